@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The whole set-up in one command.
+#   bash tools/build.sh run [velmora options]   set up, build, start velmora
+#   bash tools/build.sh test                    set up, build, run the whole suite
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+mode=${1:-run}
+[ $# -gt 0 ] && shift
+
+bash tools/setup.sh
+
+jobs=$( (command -v nproc >/dev/null && nproc) || sysctl -n hw.ncpu 2>/dev/null || echo 4)
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+
+configure_and_build() {  # folder, cmake options...
+    local dir=$1; shift
+    cmake -S "$top" -B "$dir" "${generator[@]}" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+run_suite() {  # folder, label
+    echo "== tests: $2"
+    (cd "$1" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy \
+        ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+case "$mode" in
+run)
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    if [ -x build/host/velmora ]; then
+        exec build/host/velmora "$@"
+    fi
+    echo "velmora is not there yet: the host and the game are still being built; the libraries and tests are."
+    ;;
+test)
+    # The sanitizer builds first; the normal build's suite closes the run.
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        run_suite build-asan "AddressSanitizer and UndefinedBehaviorSanitizer"
+
+    configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF
+    if (cd build-tsan && ctest -N -L threads | grep -q 'Test *#'); then
+        echo "== tests: ThreadSanitizer (the tests labelled threads)"
+        (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L threads --timeout 600)
+    fi
+
+    if command -v clang++ >/dev/null; then
+        CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+        bash tools/run-fuzz.sh build-fuzz
+    fi
+
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_suite build "normal build"
+    ;;
+*)
+    echo "usage: bash tools/build.sh run [options] | test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target a bounded number of times on its seed corpus.
+set -euo pipefail
+dir=${1:-build-fuzz}
+runs=${FUZZ_RUNS:-20000}
+top=$(cd "$(dirname "$0")/.." && pwd)
+found=0
+for f in "$dir"/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    found=1
+    name=$(basename "$f")
+    seeds="$top/fuzz/corpus/${name#fuzz_}"
+    work=$(mktemp -d)
+    [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+    echo "== fuzz: $name ($runs runs)"
+    ASAN_OPTIONS=detect_leaks=1 "$f" -runs="$runs" -max_total_time=60 -print_final_stats=0 "$work" >"$work.log" 2>&1 ||
+        { tail -n 40 "$work.log"; rm -rf "$work" "$work.log"; echo "fuzz: $name failed" >&2; exit 1; }
+    rm -rf "$work" "$work.log"
+done
+[ "$found" = 1 ] || echo "== fuzz: no targets yet"
