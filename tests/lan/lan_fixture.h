@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct lan_net : ::testing::Test {
@@ -73,9 +75,11 @@ struct lan_net : ::testing::Test {
         ASSERT_TRUE(lan_join(at(i), lan_room_at(&room, address_of(host))));
     }
 
-    // Machine 0 hosts, machines 1..n-1 join it directly; ticks until all are in the room.
+    // Machine 0 hosts, machines 1..n-1 (opened here when missing) join it directly; ticks until all are in the room.
     void form_room(int n)
     {
+        while (machines.size() < static_cast<size_t>(n))
+            add(("M" + std::to_string(machines.size())).c_str());
         ASSERT_TRUE(lan_host(at(0)));
         for (int i = 1; i < n; ++i)
             join_direct(i, 0);
