@@ -245,7 +245,7 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         const uint32_t *pair = s->pages + ((v & 0x100) ? 2 : 0);
         const uint32_t tile_row_of = ((v >> 4) & 15) << 5, pixel_row = v & 15;
         walk_runs(out, y, s->first_state, [&](int a, int b) {
-            tile_row t;
+            tile_row t{};
             uint32_t tile_at = ~0u;
             for (int x = a; x < b; x++) {
                 const uint32_t u = (s->flip_x ? origin + static_cast<uint32_t>(S - x)
@@ -320,7 +320,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
         const uint32_t tile_row_of = ((v >> 24) & 15) << 5, pixel_row = (v >> 20) & 15;
         walk_runs(out, y, s->first_state, [&](int a, int b) {
             uint32_t u = static_cast<uint32_t>(a - S) * s->x_step + s->x_start;
-            tile_row t;
+            tile_row t{};
             uint32_t tile_at = ~0u;
             for (int x = a; x < b; x++, u += s->x_step) {
                 if (((u >> 24) & 0x3F) != tile_at) {

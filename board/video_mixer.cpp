@@ -110,7 +110,10 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
     const uint16_t background = mixer[mixer_background / 2];
     sorted[n++] = {mix_colour_base(background), 0, 0, mix_id_background, 8, mix_colour_shift(background),
                    colour_offset_set(select & offset_select_background, global, select & offset_select_background_choice)};
-    std::sort(sorted, sorted + n, [](const mix_layer &a, const mix_layer &b) { return a.key > b.key; });
+    // Largest key first (the keys all differ).
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0 && sorted[j].key > sorted[j - 1].key; j--)
+            std::swap(sorted[j], sorted[j - 1]);
 
     const bool own_bank = (sprite_control & sprite_control_own_bank) == sprite_control_own_bank;
     const uint8_t sprite_offset =

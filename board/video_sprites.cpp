@@ -131,7 +131,7 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     const uint16_t w0 = sprite_word_of(entry, 0), w1 = sprite_word_of(entry, 1), w2 = sprite_word_of(entry, 2),
                    w3 = sprite_word_of(entry, 3), w4 = sprite_word_of(entry, 4), w5 = sprite_word_of(entry, 5),
                    w6 = sprite_word_of(entry, 6), w7 = sprite_word_of(entry, 7);
-    sprite_draw d;
+    sprite_draw d{};
     const uint32_t banks = video.sprite_bank_count != 0 ? video.sprite_bank_count : 1;
     d.bank = sprite_bank(w3) % banks;
     d.screen = static_cast<int>(sprite_screen(w3));
