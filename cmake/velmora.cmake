@@ -20,14 +20,23 @@ function(velmora_library name)
 endfunction()
 
 # One GoogleTest executable per library: tests/<folder>/*.cpp.
+# THREAD_TESTS is a gtest filter (a:b:c) of the tests that get the CTest label "threads",
+# which the ThreadSanitizer step runs; the other tests are discovered without it.
 function(velmora_test name folder)
-    cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(A "" "THREAD_TESTS" "LINKS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
     if(NOT srcs)
         return()
     endif()
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_LINKS} velmora_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen;SDL_AUDIO_DRIVER=dummy")
+    set(env "SDL_VIDEO_DRIVER=offscreen;SDL_AUDIO_DRIVER=dummy")
+    if(A_THREAD_TESTS)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${A_THREAD_TESTS}"
+            PROPERTIES ENVIRONMENT "${env}")
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${A_THREAD_TESTS}"
+            PROPERTIES LABELS threads ENVIRONMENT "${env}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+    endif()
 endfunction()

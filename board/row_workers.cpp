@@ -1,0 +1,113 @@
+// The row worker pool. Its lock and conditions are plain statically initialised pthread
+// objects that are never destroyed: a fatal fault that calls exit() while workers sleep on
+// them must not hang in a destructor.
+#include "board/row_workers.h"
+
+#include <pthread.h>
+
+#include <cstdint>
+
+namespace {
+
+struct worker_pool {
+    int count;                     // workers running, 0-7
+    pthread_mutex_t lock;          // guards every field
+    pthread_cond_t work;           // broadcast when a job is posted
+    pthread_cond_t done;           // signalled by the last worker to finish
+    uint64_t generation;           // job number
+    int finished;                  // workers done with the current job
+    zeb_row_function job_function;
+    void *job_data;
+    int job_first, job_last;
+};
+
+worker_pool pool = {0, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER,
+                    0, 0, nullptr, nullptr, 0, 0};
+
+void *worker_entry(void *argument)
+{
+    const int k = static_cast<int>(reinterpret_cast<intptr_t>(argument));
+    uint64_t seen = 0;
+    for (;;) {
+        pthread_mutex_lock(&pool.lock);
+        while (pool.generation == seen)
+            pthread_cond_wait(&pool.work, &pool.lock);
+        const zeb_row_function fn = pool.job_function;
+        void *const data = pool.job_data;
+        const int first = pool.job_first, last = pool.job_last;
+        const int w = pool.count;
+        const uint64_t generation = pool.generation;
+        pthread_mutex_unlock(&pool.lock);
+
+        // Band k + 1 of w + 1 (the caller has band 0); 64-bit so long ranges cannot overflow.
+        const int64_t n = static_cast<int64_t>(last) - first + 1;
+        const int64_t a = n * (k + 1) / (w + 1);
+        const int64_t b = n * (k + 2) / (w + 1);
+        if (a < b)
+            fn(data, static_cast<int>(first + a), static_cast<int>(first + b - 1));
+
+        pthread_mutex_lock(&pool.lock);
+        if (++pool.finished == w)
+            pthread_cond_signal(&pool.done);
+        pthread_mutex_unlock(&pool.lock);
+        seen = generation;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void zeb_workers_start(int n)
+{
+    pthread_mutex_lock(&pool.lock);
+    const bool running = pool.count > 0;
+    pthread_mutex_unlock(&pool.lock);
+    if (n <= 0 || running)
+        return;
+    const int wanted = n < zeb_workers_most ? n : zeb_workers_most;
+    for (int k = 0; k < wanted; k++) {
+        // A thread that cannot be made ends the loop; the pool runs with those it has.
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, worker_entry, reinterpret_cast<void *>(static_cast<intptr_t>(k))) != 0)
+            break;
+        pthread_detach(thread);
+        pthread_mutex_lock(&pool.lock);
+        pool.count++;
+        pthread_mutex_unlock(&pool.lock);
+    }
+}
+
+int zeb_workers_count()
+{
+    pthread_mutex_lock(&pool.lock);
+    const int count = pool.count;
+    pthread_mutex_unlock(&pool.lock);
+    return count;
+}
+
+void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_row)
+{
+    const int w = zeb_workers_count();
+    if (w == 0) {
+        fn(data, first_row, last_row);
+        return;
+    }
+    pthread_mutex_lock(&pool.lock);
+    pool.job_function = fn;
+    pool.job_data = data;
+    pool.job_first = first_row;
+    pool.job_last = last_row;
+    pool.finished = 0;
+    pool.generation++;
+    pthread_cond_broadcast(&pool.work);
+    pthread_mutex_unlock(&pool.lock);
+
+    const int64_t d = (static_cast<int64_t>(last_row) - first_row + 1) / (w + 1);
+    if (d > 0)
+        fn(data, first_row, static_cast<int>(first_row + d - 1));
+
+    pthread_mutex_lock(&pool.lock);
+    while (pool.finished < w)
+        pthread_cond_wait(&pool.done, &pool.lock);
+    pthread_mutex_unlock(&pool.lock);
+}

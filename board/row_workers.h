@@ -1,0 +1,28 @@
+// The video's row workers: a few threads started once, which share the picture rows of
+// every video row loop with the main thread.
+#pragma once
+
+#include <cstdint>
+
+// A row function draws rows first_row to last_row (inclusive) from its set-up record.
+using zeb_row_function = void (*)(void *data, int first_row, int last_row);
+
+constexpr int zeb_workers_most = 7;
+
+// Starts min(n, 7) workers, once; nothing when n <= 0 or workers already run.
+void zeb_workers_start(int n);
+// Workers running.
+int zeb_workers_count();
+// Runs fn over first_row to last_row cut into contiguous bands, the first band on the calling
+// thread; returns when every band is done. Main thread only, one job at a time.
+void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_row);
+
+// zeb_row_job<f> adapts a row function taking its own set-up type, void f(T*, int, int).
+template <class F> struct zeb_row_set_up;
+template <class T> struct zeb_row_set_up<void (*)(T *, int, int)> {
+    using type = T;
+};
+template <auto Fn> void zeb_row_job(void *data, int first_row, int last_row)
+{
+    Fn(static_cast<typename zeb_row_set_up<decltype(Fn)>::type *>(data), first_row, last_row);
+}

@@ -1,0 +1,164 @@
+// The row worker pool. Workers can be started only once in a process, so every test that
+// starts them runs in a child process of its own (a fresh run of this test program).
+#include "board/row_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct band {
+    int first, last;
+    bool on_caller;
+};
+
+struct recorder {
+    std::mutex lock;
+    pthread_t caller;
+    std::vector<band> bands;
+    std::vector<int> rows_drawn;  // per row, how often it was drawn
+};
+
+void record_rows(recorder *r, int first, int last)
+{
+    std::lock_guard<std::mutex> hold(r->lock);
+    r->bands.push_back({first, last, pthread_equal(pthread_self(), r->caller) != 0});
+    for (int y = first; y <= last; y++)
+        r->rows_drawn[y]++;
+}
+
+// Runs one job and checks that it was cut into the expected bands, caller's first.
+// Reports on standard error and exits 1 on a mismatch, so that it can run in a child.
+void expect_bands(int first, int last, const std::vector<band> &expected)
+{
+    recorder r;
+    r.caller = pthread_self();
+    r.rows_drawn.assign(256, 0);
+    zeb_workers_rows(zeb_row_job<record_rows>, &r, first, last);
+    bool same = r.bands.size() == expected.size();
+    for (const band &e : expected) {
+        bool found = false;
+        for (const band &b : r.bands)
+            found |= b.first == e.first && b.last == e.last && b.on_caller == e.on_caller;
+        same &= found;
+    }
+    for (int y = 0; y < 256; y++)
+        same &= r.rows_drawn[y] == (y >= first && y <= last ? 1 : 0);
+    if (!same) {
+        for (const band &b : r.bands)
+            std::fprintf(stderr, "band %d-%d%s\n", b.first, b.last, b.on_caller ? " (caller)" : "");
+        std::exit(1);
+    }
+}
+
+void in_child_with_workers(int n, void (*body)())
+{
+    zeb_workers_start(n);
+    body();
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(row_workers, without_workers_a_job_runs_whole_on_the_caller)
+{
+    ASSERT_EQ(zeb_workers_count(), 0);  // no test starts workers in this process
+    recorder r;
+    r.caller = pthread_self();
+    r.rows_drawn.assign(256, 0);
+    zeb_workers_rows(zeb_row_job<record_rows>, &r, 0, 223);
+    ASSERT_EQ(r.bands.size(), 1u);
+    EXPECT_EQ(r.bands[0].first, 0);
+    EXPECT_EQ(r.bands[0].last, 223);
+    EXPECT_TRUE(r.bands[0].on_caller);
+}
+
+TEST(row_workers, three_workers_cut_the_picture_into_four_bands)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(in_child_with_workers(3, [] {
+                    if (zeb_workers_count() != 3)
+                        std::exit(2);
+                    expect_bands(0, 223, {{0, 55, true}, {56, 111, false}, {112, 167, false}, {168, 223, false}});
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(row_workers, a_range_shorter_than_the_threads_leaves_the_caller_idle)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Three rows for four threads: d = 0 for the caller, one row to each worker.
+    EXPECT_EXIT(in_child_with_workers(3, [] {
+                    expect_bands(10, 12, {{10, 10, false}, {11, 11, false}, {12, 12, false}});
+                    // One row: only the last worker has a band; the others still finish.
+                    expect_bands(7, 7, {{7, 7, false}});
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(row_workers, at_most_seven_start_and_only_once)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(in_child_with_workers(12, [] {
+                    if (zeb_workers_count() != 7)
+                        std::exit(2);
+                    zeb_workers_start(2);
+                    if (zeb_workers_count() != 7)
+                        std::exit(3);
+                    // 224 rows over 8 threads: 28 each.
+                    std::vector<band> expected;
+                    for (int k = 0; k < 8; k++)
+                        expected.push_back({28 * k, 28 * k + 27, k == 0});
+                    expect_bands(0, 223, expected);
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(row_workers, no_count_starts_nothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(in_child_with_workers(0, [] {
+                    zeb_workers_start(-4);
+                    std::exit(zeb_workers_count() == 0 ? 0 : 2);
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(row_workers, many_jobs_in_a_row_each_cover_their_rows_once)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A worker must take every job exactly once, however quickly jobs follow each other.
+    EXPECT_EXIT(in_child_with_workers(3, [] {
+                    for (int job = 0; job < 2000; job++) {
+                        const int first = job % 50, last = first + job % 170;
+                        recorder r;
+                        r.caller = pthread_self();
+                        r.rows_drawn.assign(256, 0);
+                        zeb_workers_rows(zeb_row_job<record_rows>, &r, first, last);
+                        for (int y = 0; y < 256; y++)
+                            if (r.rows_drawn[y] != (y >= first && y <= last ? 1 : 0))
+                                std::exit(1);
+                    }
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(row_workers, exit_from_the_main_thread_does_not_wait_for_sleeping_workers)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fatal fault ends the process with status 3 while the workers sleep on the pool.
+    EXPECT_EXIT(
+        {
+            zeb_workers_start(3);
+            expect_bands(0, 223, {{0, 55, true}, {56, 111, false}, {112, 167, false}, {168, 223, false}});
+            std::fprintf(stderr, "fault\n");
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "fault");
+}
