@@ -1,0 +1,114 @@
+#include "runtime/address.h"
+
+#include "asset_system/assets.h"
+#include "board/board.h"
+#include "runtime/fault.h"
+#include "runtime/memory.h"
+
+uint8_t outside_copy[outside_copy_count][outside_copy_size];
+uint32_t outside_address[outside_copy_count];
+unsigned outside_next;
+
+namespace {
+
+constexpr uint32_t video_ram_mask = zeb_video_ram_size - 1;
+constexpr uint32_t sprite_ram_mask = zeb_sprite_ram_size - 1;
+constexpr uint32_t sound_ram_mask = zeb_sound_ram_size - 1;
+
+// Program ROM as the V60 sees it: the first two megabytes and its repeat from 0xF00000.
+bool in_rom(uint32_t address) { return address <= 0x1FFFFF || address >= 0xF00000; }
+
+// The offset of p within [base, base + size), or -1.
+int64_t offset_in(const void *p, const void *base, uint64_t size)
+{
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    const auto b = reinterpret_cast<uintptr_t>(base);
+    if (a < b || a - b >= size)
+        return -1;
+    return static_cast<int64_t>(a - b);
+}
+
+}  // namespace
+
+uint8_t *pointer_to(uint32_t address)
+{
+    switch (zeb_region(address)) {
+    case 2: return work_ram(address);
+    case 3: return zeb_board.video_ram + (address & video_ram_mask);
+    case 4: return zeb_board.sprite_ram + (address & sprite_ram_mask);
+    case 7: return zeb_board.sound_ram + (address & sound_ram_mask);
+    default: return ram_outside(address);
+    }
+}
+
+const uint8_t *rom_pointer(uint32_t address)
+{
+    const uint32_t a = address & zeb_address_mask;
+    const uint32_t region = zeb_region(a);
+    if (a != 0 && (region <= 1 || region == 15)) {
+        if (const uint8_t *p = data_if_any(a))
+            return p;
+    }
+    if (data_elsewhere && region >= 8 && region <= 14) {
+        if (const uint8_t *p = data_elsewhere(a))
+            return p;
+    }
+    switch (region) {
+    case 2:
+    case 3:
+    case 4:
+    case 7: return pointer_to(a);
+    default: return ram_outside(a);
+    }
+}
+
+uint8_t *ram_outside(uint32_t address)
+{
+    const uint32_t a = address & zeb_address_mask;
+    if (a == 0)
+        return nullptr;
+    if (!in_rom(a))
+        fault_work_ram_access(a);
+    unsigned k = 0;
+    while (k < outside_copy_count && outside_address[k] != a)
+        ++k;
+    if (k == outside_copy_count) {
+        k = outside_next;
+        outside_next = (outside_next + 1) % outside_copy_count;
+    }
+    // Refilled on every call: the copy must show the data as it is now.
+    for (uint32_t i = 0; i < outside_copy_size; ++i) {
+        const uint8_t *p = data_if_any(a + i);
+        outside_copy[k][i] = p ? *p : 0;
+    }
+    outside_address[k] = a;
+    return outside_copy[k];
+}
+
+uint32_t address_outside(const void *pointer)
+{
+    if (!pointer)
+        return 0;
+    uint32_t a = 0;
+    if (program_data_address(pointer, &a))
+        return a;
+    if (address_elsewhere) {
+        if (const uint32_t elsewhere = address_elsewhere(pointer))
+            return elsewhere;
+    }
+    int64_t offset = offset_in(pointer, zeb_board.video_ram, zeb_video_ram_size);
+    if (offset >= 0)
+        return 0x300000 | static_cast<uint32_t>(offset);
+    offset = offset_in(pointer, zeb_board.sprite_ram, zeb_sprite_ram_size);
+    if (offset >= 0)
+        return 0x400000 | static_cast<uint32_t>(offset);
+    offset = offset_in(pointer, zeb_board.sound_ram, zeb_sound_ram_size);
+    if (offset >= 0)
+        return 0x700000 | static_cast<uint32_t>(offset);
+    for (unsigned k = 0; k < outside_copy_count; ++k) {
+        offset = offset_in(pointer, outside_copy[k], outside_copy_size);
+        if (offset >= 0)
+            return (outside_address[k] + static_cast<uint32_t>(offset)) & zeb_address_mask;
+    }
+    fault_pointer_outside();
+}
