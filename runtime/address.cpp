@@ -5,9 +5,6 @@
 #include "runtime/fault.h"
 #include "runtime/memory.h"
 
-data_elsewhere_hook data_elsewhere;
-address_elsewhere_hook address_elsewhere;
-
 uint8_t outside_copy[outside_copy_count][outside_copy_size];
 uint32_t outside_address[outside_copy_count];
 unsigned outside_next;

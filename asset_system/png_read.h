@@ -1,0 +1,21 @@
+// Reading the assets folder's PNG pictures of palette indexes (or grey levels): one byte a
+// pixel, never a colour. Only the subset such pictures need is read; anything else is
+// reported with a short phrase that follows the file's name ("%s %s").
+#pragma once
+
+#include <cstdint>
+
+// A decoded picture: width x height bytes, top row first, each the pixel's value
+// (0 to 2^depth - 1). Owned by the record; all zero when empty or after a failed read.
+struct png_image {
+    uint32_t width;
+    uint32_t height;
+    uint8_t *pixels;
+};
+
+// Null on success with the record filled; else a static phrase and the record zeroed.
+const char *png_read(const char *path, png_image *image);
+// The same from bytes in memory.
+const char *png_decode(const uint8_t *data, uint64_t size, png_image *image);
+// Frees the pixels and zeroes the record.
+void png_free(png_image *image);

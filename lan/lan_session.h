@@ -1,0 +1,200 @@
+// The LAN session record and the library's internal operations, shared by the library's
+// files and by the tests and fuzz target that look inside a session.
+#pragma once
+
+#include "lan/lan.h"
+#include "lan/lan_udp.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint8_t lan_protocol_version = 2;
+constexpr size_t lan_header_size = 15;
+constexpr size_t lan_max_datagram = 1400;
+
+// Timing in ticks.
+constexpr uint32_t lan_beacon_period = 30;
+constexpr uint32_t lan_list_period = 30;
+constexpr uint32_t lan_sweep_period = 60;
+constexpr uint32_t lan_seek_period = 60;
+constexpr uint32_t lan_join_period = 10;
+constexpr uint32_t lan_heard_window = 20;
+constexpr uint32_t lan_silence_limit = 181;
+constexpr uint32_t lan_answer_limit = 301;
+constexpr uint32_t lan_seek_window = 60;
+constexpr int32_t lan_seek_answers = 16;
+
+// Datagrams taken from one socket in one tick at the most: a flood cannot hold the caller up.
+constexpr int lan_drain_limit = 256;
+
+using lan_kind = uint8_t;
+enum : lan_kind {
+    lan_beacon = 1,
+    lan_join_kind = 2,
+    lan_list = 3,
+    lan_leave_kind = 4,
+    lan_refusal = 5,
+    lan_start_kind = 6,
+    lan_input = 7,
+    lan_frames = 8,
+    lan_block_kind = 9,
+    lan_seek = 10,
+};
+
+enum : uint8_t { lan_reason_full = 1, lan_reason_playing = 2 };
+
+// The socket a datagram came in on.
+enum lan_socket_kind : uint8_t { lan_main_socket, lan_search_socket, lan_beacon_socket };
+
+struct lan_header {
+    uint8_t magic[4];
+    uint8_t protocol_version;
+    uint8_t app_version;
+    lan_kind kind;
+    uint32_t sender_id;
+    uint32_t room_id;
+};
+
+struct room_member {
+    uint32_t id;
+    char name[12];
+    int32_t players;
+    int32_t first_slot;
+    lan_address address;
+    uint32_t heard_tick;
+    uint8_t gone;
+    uint8_t silent;   // from the host's list
+    uint8_t status;
+};
+
+struct game_member {
+    uint32_t id;
+    char name[12];
+    int32_t players;
+    int32_t first_slot;
+    lan_address address;
+    int32_t address_known;   // 1 once a block from it has been accepted
+    uint32_t heard_tick;
+    uint8_t gone;
+    uint8_t status;
+    uint8_t game_number;     // of its last accepted block
+    uint64_t block_length;
+    std::array<uint8_t, lan_max_block> block;
+};
+
+struct lan_session {
+    lan_settings settings;
+    lan_socket main_socket;
+    lan_socket search_socket;
+    lan_socket beacon_socket;
+    uint8_t hold_sweep;
+    uint32_t own_id;
+    uint32_t loss_state;
+    char name[12];
+    int32_t players;
+    lan_role role;
+    uint32_t tick;
+    const char *problem;
+    uint32_t room_id;
+    std::array<room_member, lan_max_members> members;
+    int32_t member_count;
+    uint16_t list_version;
+    uint8_t list_changed;
+    lan_address host_address;
+    uint32_t join_tick;
+    uint32_t search_start_tick;
+    uint32_t seek_window_start;
+    int32_t seek_answers;
+    std::array<lan_room, lan_max_rooms> rooms;
+    std::array<uint32_t, lan_max_rooms> room_heard_tick;
+    int32_t room_count;
+    uint8_t game_number;
+    std::array<uint8_t, lan_max_payload> payload;
+    size_t payload_length;
+    uint8_t game_started;
+    int32_t first_slot;
+    uint8_t waiting_member;   // 255 = none
+    uint8_t own_status;
+    std::array<game_member, lan_max_members> game_members;
+    int32_t game_member_count;
+};
+
+// Datagram writer: a byte beyond the 1,400th is counted but not stored, and such a datagram
+// is never sent.
+struct lan_writer {
+    std::array<uint8_t, lan_max_datagram> data;
+    size_t length;
+};
+
+void lan_put8(lan_writer *w, uint32_t v);
+void lan_put16(lan_writer *w, uint32_t v);
+void lan_put32(lan_writer *w, uint32_t v);
+void lan_put64(lan_writer *w, uint64_t v);
+void lan_put_bytes(lan_writer *w, const void *data, size_t length);
+void lan_put_name(lan_writer *w, const char *name);
+void lan_put_header(lan_writer *w, const lan_session *s, lan_kind kind);
+
+// Datagram reader: a read past the end gives 0 and marks the datagram short.
+struct lan_reader {
+    const uint8_t *data;
+    size_t length;
+    size_t at;
+    bool short_read;
+};
+
+uint8_t lan_get8(lan_reader *r);
+uint16_t lan_get16(lan_reader *r);
+uint32_t lan_get32(lan_reader *r);
+uint64_t lan_get64(lan_reader *r);
+// Copies length bytes (zeros past the end, marking the datagram short).
+void lan_get_bytes(lan_reader *r, void *out, size_t length);
+// Reads a 10-byte name field and cleans it.
+void lan_get_name(lan_reader *r, char out[12]);
+
+// Sends a datagram from one of the session's sockets through the loss simulation. Not sent
+// when it is longer than 1,400 bytes or the destination's IPv4 part is 0.
+void lan_send(lan_session *s, lan_socket socket, lan_address to, const lan_writer *w);
+// One draw of the loss simulation: true when the send is to be dropped.
+bool lan_loss_drops(lan_session *s);
+
+// Hands one received datagram to its receiver after the acceptance checks.
+void take_datagram(lan_session *s, lan_socket_kind socket, lan_address source,
+                   const uint8_t *data, size_t length);
+
+// Session helpers shared by the rooms and blocks files.
+bool lan_is_hosting(const lan_session *s);
+bool lan_in_room_or_game(const lan_session *s);
+bool lan_frames_game(const lan_session *s);
+bool lan_blocks_game(const lan_session *s);
+uint16_t lan_beacon_port_of(const lan_session *s);
+void lan_end_room(lan_session *s, const char *problem);
+int lan_find_member(const lan_session *s, uint32_t id);
+game_member *lan_find_game_member(lan_session *s, uint32_t id);
+void lan_recount_slots(lan_session *s);
+void lan_remove_member(lan_session *s, int index);
+
+// Rooms.
+void send_beacon(lan_session *s, lan_address to);
+void send_beacons(lan_session *s);
+void sweep_beacon(lan_session *s);
+void send_seek(lan_session *s);
+void send_join(lan_session *s);
+void send_list(lan_session *s);
+void send_leave(lan_session *s, lan_address to);
+void heard_beacon(lan_session *s, const lan_header *h, lan_reader *r, lan_address source);
+void answer_seek(lan_session *s, lan_address source);
+void heard_join(lan_session *s, const lan_header *h, lan_reader *r, lan_address source);
+void heard_list(lan_session *s, lan_reader *r);
+void heard_leave(lan_session *s, int index);
+bool take_over(lan_session *s);
+void lan_room_tick(lan_session *s);
+
+// Blocks-mode games.
+void start_link(lan_session *s, const uint32_t *ids, const int32_t *players, int count);
+void send_start(lan_session *s, lan_address to);
+void send_block(lan_session *s, lan_address to, const uint8_t *data, size_t length);
+void heard_start(lan_session *s, lan_reader *r);
+void heard_block(lan_session *s, const lan_header *h, lan_reader *r, lan_address source);
+void lan_blocks_host_tick(lan_session *s);
+void lan_blocks_member_tick(lan_session *s);

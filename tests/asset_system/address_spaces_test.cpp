@@ -1,0 +1,394 @@
+#include "asset_system/assets.h"
+#include "asset_system/game_tables.h"
+#include "runtime/address.h"
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+#include "support/asset_regions.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The hooks and caches are process globals: each test starts and ends without them.
+struct lookups : ::testing::Test {
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+    static void clear()
+    {
+        data_elsewhere = nullptr;
+        address_elsewhere = nullptr;
+        sprite_blocks = nullptr;
+        sprite_block_count = 0;
+        last_block.store(0);
+        pcm_blocks = nullptr;
+        pcm_block_count = 0;
+        last_pcm.store(0);
+        std::memset(pcm_headers, 0, sizeof pcm_headers);
+        frames = 0;
+    }
+};
+
+using lookups_death = lookups;
+
+uint8_t elsewhere_bytes[16];
+const uint8_t *elsewhere_from_0x900000(uint32_t address)
+{
+    return address >= 0x900000 && address < 0x900010 ? elsewhere_bytes + (address - 0x900000) : nullptr;
+}
+
+TEST_F(lookups, program_addresses_fold_onto_the_program_rom)
+{
+    synthetic_region r(program, {{0x000000, 0x100}, {0x100000, 0x100}});
+    const uint8_t *p = data_at(0x000010);
+    EXPECT_EQ(p, program.pieces[0].bytes + 0x10);
+    EXPECT_EQ(data_at(0x040010), p);      // the 256 KB program ROM repeats through the first megabyte
+    EXPECT_EQ(data_at(0xF00010), p);      // and again from 0xF00000
+    EXPECT_EQ(data_at(0xFC0010), p);
+    EXPECT_EQ(data_at(0x100010), program.pieces[1].bytes + 0x10);   // the data ROM is not folded
+    EXPECT_EQ(data_at(0x80000010), p);    // only the low 24 bits count
+    EXPECT_EQ(*data_at(0x000010), asset_pattern(0x10));
+}
+
+TEST_F(lookups, fold_by_hand)
+{
+    struct { uint32_t address, folded; } cases[] = {
+        {0x000000, 0x000000}, {0x03FFFF, 0x03FFFF}, {0x040000, 0x000000}, {0x0FFFFF, 0x03FFFF},
+        {0x100000, 0x100000}, {0x1FFFFF, 0x1FFFFF}, {0xF00000, 0x000000}, {0xF4ABCD, 0x00ABCD},
+        {0xFFFFFF, 0x03FFFF}, {0x01100000, 0x100000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(program_fold(c.address), c.folded);
+    }
+}
+
+TEST_F(lookups, work_ram_through_data_at_repeats_over_its_megabyte)
+{
+    EXPECT_EQ(data_at(0x200123), game + 0x123);
+    EXPECT_EQ(data_at(0x220123), game + 0x123);
+    EXPECT_EQ(data_at(0x2FFFFF), game + 0x1FFFF);
+}
+
+TEST_F(lookups, data_if_any_stays_in_the_program_rom)
+{
+    synthetic_region r(program, {{0x000000, 0x10}});
+    EXPECT_EQ(data_if_any(0x200000), nullptr);
+    EXPECT_EQ(data_if_any(0x300000), nullptr);
+    EXPECT_EQ(data_if_any(0xE00000), nullptr);
+    EXPECT_EQ(data_if_any(0xF00000), data_if_any(0x000000));
+    EXPECT_NE(data_if_any(0x000000), nullptr);
+    data_elsewhere = elsewhere_from_0x900000;
+    EXPECT_EQ(data_if_any(0x900000), nullptr);   // never the hook
+}
+
+TEST_F(lookups, a_gap_between_pieces_has_no_data)
+{
+    synthetic_region r(program, {{0x1000, 0x10}, {0x1020, 0x10}});
+    EXPECT_EQ(data_if_any(0x1010), nullptr);
+    EXPECT_EQ(data_if_any(0x101F), nullptr);
+    EXPECT_EQ(data_if_any(0x0FFF), nullptr);
+    EXPECT_EQ(data_if_any(0x1030), nullptr);
+    EXPECT_EQ(*data_if_any(0x100F), asset_pattern(0x100F));
+    EXPECT_EQ(*data_if_any(0x1020), asset_pattern(0x1020));
+}
+
+TEST_F(lookups_death, data_at_where_no_asset_has_data_is_fatal)
+{
+    EXPECT_EXIT(
+        {
+            synthetic_region r(program, {{0x1000, 0x10}, {0x1020, 0x10}});
+            frames = 7;
+            data_at(0x1010);
+        },
+        ::testing::ExitedWithCode(3), "Game data read at 001010, where no asset has data \\(frame 7\\)");
+    EXPECT_EXIT(data_at(0x000000), ::testing::ExitedWithCode(3), "Game data read at 000000");
+    // Outside the ROM and work RAM, with no hook, and with a hook that does not know it.
+    EXPECT_EXIT(data_at(0x900004), ::testing::ExitedWithCode(3), "Game data read at 900004");
+    EXPECT_EXIT(
+        {
+            data_elsewhere = elsewhere_from_0x900000;
+            data_at(0x900010);
+        },
+        ::testing::ExitedWithCode(3), "Game data read at 900010");
+}
+
+TEST_F(lookups, data_at_asks_the_console_for_other_regions)
+{
+    data_elsewhere = elsewhere_from_0x900000;
+    EXPECT_EQ(data_at(0x900004), elsewhere_bytes + 4);
+    EXPECT_EQ(data_at(0x5A900004), elsewhere_bytes + 4);   // the hook sees 24 bits
+}
+
+TEST_F(lookups, the_boards_rom_reader_is_the_same_lookup)
+{
+    synthetic_region r(program, {{0x0100, 0x10}});
+    EXPECT_EQ(data_byte_at(0x0104, 0x00FF), data_at(0x0104));
+    EXPECT_EQ(data_byte_at(0xF00105, 0xFF00), data_at(0x0105));
+}
+
+TEST_F(lookups, the_cache_is_checked_before_use)
+{
+    synthetic_region r(program, {{0x1000, 0x10}, {0x2000, 0x10}, {0x3000, 0x10}});
+    EXPECT_EQ(*data_at(0x2004), asset_pattern(0x2004));
+    EXPECT_EQ(program.last_piece.load(), 1u);
+    program.last_piece.store(99);   // past the count, as a stale value from another load
+    EXPECT_EQ(*data_at(0x3004), asset_pattern(0x3004));
+    EXPECT_EQ(program.last_piece.load(), 2u);
+    EXPECT_EQ(*data_at(0x1000), asset_pattern(0x1000));   // a cached piece that misses costs a search
+    EXPECT_EQ(program.last_piece.load(), 0u);
+    EXPECT_EQ(data_if_any(0x2010), nullptr);               // a miss leaves the cache
+    EXPECT_EQ(program.last_piece.load(), 0u);
+}
+
+TEST_F(lookups, an_empty_region_answers_nothing)
+{
+    EXPECT_EQ(program.piece_count, 0u);
+    EXPECT_EQ(data_if_any(0x000000), nullptr);
+    EXPECT_EQ(assets_sound_data(0x0000), nullptr);
+    uint32_t a = 0x55;
+    EXPECT_EQ(program_data_address(game, &a), 0);
+    EXPECT_EQ(a, 0x55u);
+}
+
+TEST_F(lookups, program_data_address_turns_pointers_back)
+{
+    // Piece bytes where one piece's end is where the next one's bytes begin.
+    static uint8_t shared[0x30];   // the pieces take the first 0x20 bytes
+    asset_piece pieces[] = {
+        {0x1000, 0x10, shared, nullptr},
+        {0x5000, 0x10, shared + 0x10, nullptr},
+        {0x9000, 0x08, nullptr, nullptr},   // a piece without bytes
+    };
+    program.pieces = pieces;
+    program.piece_count = 3;
+    program.last_piece.store(0);
+    uint32_t a = 0;
+    EXPECT_EQ(program_data_address(shared + 4, &a), 1);
+    EXPECT_EQ(a, 0x1004u);
+    EXPECT_EQ(program_data_address(shared + 0x10, &a), 1);   // the next piece begins there
+    EXPECT_EQ(a, 0x5000u);
+    EXPECT_EQ(program_data_address(shared + 0x20, &a), 1);   // one past the last piece's end
+    EXPECT_EQ(a, 0x5010u);
+    a = 0x77;
+    EXPECT_EQ(program_data_address(shared + 0x21, &a), 0);
+    EXPECT_EQ(program_data_address(game + 0x10, &a), 0);
+    EXPECT_EQ(a, 0x77u);   // untouched on a miss
+
+    // A new load with the same piece count is seen.
+    synthetic_region r(program, {{0x2000, 4}, {0x3000, 4}, {0x4000, 4}});
+    EXPECT_EQ(program_data_address(data_at(0x3002), &a), 1);
+    EXPECT_EQ(a, 0x3002u);
+    EXPECT_EQ(program_data_address(data_at(0x4003) + 1, &a), 1);
+    EXPECT_EQ(a, 0x4004u);
+}
+
+TEST_F(lookups, sound_addresses_are_taken_as_they_are)
+{
+    synthetic_region r(sound, {{0x0234, 0x16}, {0x44DB, 0x10}});
+    EXPECT_EQ(*assets_sound_data(0x0234), asset_pattern(0x0234));
+    EXPECT_EQ(assets_sound_byte(0x44E0), assets_sound_data(0x44E0));
+    EXPECT_EQ(*assets_sound_byte(0x44EA), asset_pattern(0x44EA));
+    EXPECT_EQ(assets_sound_data(0x80234), nullptr);   // no folding
+    EXPECT_EQ(assets_sound_data(0x0233), nullptr);
+    EXPECT_EQ(assets_sound_data(0x024A), nullptr);
+    EXPECT_EQ(data_if_any(0x0234), nullptr);            // the program region is another space
+}
+
+TEST_F(lookups, pcm_bytes_headers_blocks_and_gaps)
+{
+    for (uint32_t i = 0; i < pcm_header_bytes; ++i)
+        pcm_headers[i] = static_cast<uint8_t>(i ^ 0x5A);
+    static uint8_t a[0x100], b[0x40];
+    for (int i = 0; i < 0x100; ++i)
+        a[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 0x40; ++i)
+        b[i] = static_cast<uint8_t>(0x80 | i);
+    pcm_block blocks[] = {
+        {0x0000, 0x2000, a, nullptr},     // under the headers: they answer there
+        {0x2000, 0x100, a, nullptr},
+        {0x3000, 0x40, b, nullptr},
+        {0x3FFFC0, 0x40, b, nullptr},     // the last bytes of the 4 MB
+    };
+    pcm_blocks = blocks;
+    pcm_block_count = 4;
+
+    EXPECT_EQ(assets_pcm_byte(0x000005), 0x05 ^ 0x5A);
+    EXPECT_EQ(assets_pcm_byte(0x400005), assets_pcm_byte(0x000005));
+    EXPECT_EQ(assets_pcm_byte(0x0017FF), (0x17FF ^ 0x5A) & 0xFF);
+    EXPECT_EQ(assets_pcm_byte(0x002010), 0x10);
+    EXPECT_EQ(assets_pcm_byte(0x402010), 0x10);
+    EXPECT_EQ(assets_pcm_byte(0x002100), 0xFF);   // between two blocks
+    EXPECT_EQ(assets_pcm_byte(0x002FFF), 0xFF);
+    EXPECT_EQ(assets_pcm_byte(0x003001), 0x81);
+    EXPECT_EQ(assets_pcm_byte(0x3FFFFF), 0xBF);
+    EXPECT_EQ(assets_pcm_byte(0xFFFFFFFF), 0xBF);  // folds onto 0x3FFFFF
+    EXPECT_EQ(assets_pcm_byte(0x001800), 0x00);    // the first block, past the headers
+}
+
+TEST_F(lookups, pcm_without_blocks)
+{
+    EXPECT_EQ(assets_pcm_byte(0x0010), 0x00);   // header bytes, zero before a load
+    EXPECT_EQ(assets_pcm_byte(0x1800), 0xFF);
+}
+
+TEST_F(lookups, sprite_words_in_blocks_and_gaps)
+{
+    EXPECT_EQ(sprite_word(0), 0xFFFFFFFFu);   // no blocks
+    static uint32_t w1[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
+    static uint32_t w2[2] = {0xABCDEF01, 0x12345678};
+    sprite_block blocks[] = {{0x000010, 4, w1}, {0x300000, 2, w2}};
+    sprite_blocks = blocks;
+    sprite_block_count = 2;
+    EXPECT_EQ(sprite_word(0x000010), 0x11111111u);
+    EXPECT_EQ(sprite_word(0x000013), 0x44444444u);
+    EXPECT_EQ(sprite_word(0x000014), 0xFFFFFFFFu);   // between two blocks
+    EXPECT_EQ(sprite_word(0x00000F), 0xFFFFFFFFu);
+    EXPECT_EQ(sprite_word(0x300001), 0x12345678u);   // bank 3
+    EXPECT_EQ(sprite_word(0x300002), 0xFFFFFFFFu);
+}
+
+TEST_F(lookups, the_graphics_source_for_the_video)
+{
+    const graphics_source *g = assets_graphics();
+    EXPECT_EQ(g->tile_pens, tile_pens);
+    EXPECT_EQ(g->tile_count, 32768u);
+    EXPECT_EQ(g->sprite_word, &sprite_word);
+    EXPECT_EQ(g->sprite_bank_count, 4u);
+}
+
+TEST_F(lookups, counts_of_both_regions)
+{
+    synthetic_region p(program, {{0x0000, 6}, {0x00A4, 0x10}});
+    synthetic_region s(sound, {{0x0004, 0x34}});
+    EXPECT_EQ(assets_piece_count(), 3u);
+    EXPECT_EQ(assets_data_bytes(), 6u + 0x10 + 0x34);
+}
+
+// Tables of a small list with synthetic addresses.
+const uint8_t *first_data, *second_data, *third_data;
+const game_table_entry small_tables[] = {
+    {"first", 0x000100, &first_data},
+    {"second", 0xF00204, &second_data},   // shown again at 0xF00000 and up
+    {"third", 0x100010, &third_data},
+};
+
+struct binding : lookups {
+    void SetUp() override
+    {
+        lookups::SetUp();
+        first_data = second_data = third_data = nullptr;
+        assets_problem[0] = 0;
+    }
+};
+
+TEST_F(binding, binds_every_table_to_its_piece)
+{
+    synthetic_region r(program, {{0x000100, 0x10}, {0x000200, 0x10}, {0x100000, 0x20}});
+    EXPECT_EQ(assets_bind_tables(small_tables, 3, false), nullptr);
+    EXPECT_EQ(first_data, program.pieces[0].bytes);
+    EXPECT_EQ(second_data, program.pieces[1].bytes + 4);
+    EXPECT_EQ(third_data, program.pieces[2].bytes + 0x10);
+}
+
+TEST_F(binding, a_table_no_piece_holds_stops_the_binding)
+{
+    synthetic_region r(program, {{0x000100, 0x10}, {0x100000, 0x20}});
+    EXPECT_STREQ(assets_bind_tables(small_tables, 3, false), "the assets have no table second");
+    EXPECT_STREQ(assets_problem, "the assets have no table second");
+    EXPECT_NE(first_data, nullptr);   // bound before the failure: kept
+    EXPECT_EQ(third_data, nullptr);   // after it: not reached
+}
+
+TEST_F(binding, names_must_give_the_tables_address)
+{
+    synthetic_region r(program, {{0x000100, 0x10}, {0x000200, 0x10}, {0x100000, 0x20}});
+    r.set_names({{"first", 0x040100}, {"second", 0x000208}, {"zeta", 0x123456}});
+    EXPECT_STREQ(assets_bind_tables(small_tables, 3, true), "the assets have no table second");
+    EXPECT_NE(first_data, nullptr);   // 0x040100 folds onto the table's 0x000100
+    // A pack load has no names check.
+    EXPECT_EQ(assets_bind_tables(small_tables, 3, false), nullptr);
+    r.set_names({{"first", 0x000100}, {"second", 0x000204}});
+    EXPECT_EQ(assets_bind_tables(small_tables, 3, true), nullptr);
+}
+
+TEST_F(binding, a_table_without_a_known_address_is_not_bound)
+{
+    // The unknown-address marker must never fold onto a real piece (it would read 0x03FFFF).
+    synthetic_region r(program, {{0x000000, 0x40000}});
+    const uint8_t *unknown_data = nullptr;
+    const game_table_entry tables[] = {{"first", 0x000100, &first_data}, {"unknown", unknown_address, &unknown_data}};
+    EXPECT_STREQ(assets_bind_tables(tables, 2, false), "the assets have no table unknown");
+    EXPECT_EQ(unknown_data, nullptr);
+    EXPECT_NE(first_data, nullptr);
+}
+
+TEST(game_tables, the_list_in_table_order)
+{
+    ASSERT_EQ(game_table_count, 547u);
+    struct { unsigned index; const char *name; uint32_t address; const uint8_t **target; } cases[] = {
+        {0, "boot_e80000_bytes", 0x0000B4, &boot_e80000_bytes_data},
+        {3, "game_mode_jumps", 0x0008CC, &game_mode_jumps_data},
+        {543, "perspective_scales", 0x19A340, &perspective_scales_data},
+        {546, "kanji_font", 0x1CF000, &kanji_font_data},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(game_tables[c.index].name, c.name);
+        EXPECT_EQ(game_tables[c.index].address, c.address);
+        EXPECT_EQ(game_tables[c.index].target, c.target);
+    }
+    for (unsigned i = 0; i < game_table_count; ++i) {
+        SCOPED_TRACE(game_tables[i].name);
+        for (unsigned k = 0; k < i; ++k)
+            ASSERT_STRNE(game_tables[k].name, game_tables[i].name);
+        for (unsigned k = 0; k < i; ++k)
+            ASSERT_NE(game_tables[k].target, game_tables[i].target);
+    }
+}
+
+TEST_F(binding, the_games_list_stops_at_its_first_unknown_table)
+{
+    synthetic_region r(program, {{0x000000, 0x40000}, {0x100000, 0xD0000}});
+    boot_e80000_bytes_data = nullptr;
+    EXPECT_STREQ(assets_bind_game_tables(false), "the assets have no table boot_interrupt_control_bytes");
+    EXPECT_EQ(boot_e80000_bytes_data, program.pieces[0].bytes + 0xB4);
+    boot_e80000_bytes_data = nullptr;
+}
+
+TEST_F(lookups, dump_of_both_regions)
+{
+    synthetic_region p(program, {{0x000010, 3}});
+    synthetic_region s(sound, {{0x0234, 2}});
+    temp_dir d;
+    ASSERT_EQ(assets_dump(d.file("dump.bin").c_str()), 1);
+    const std::string got = read_file(d.file("dump.bin"));
+    const std::vector<uint8_t> expected = {
+        0x10, 0x00, 0x00, 0x00, 3, 0, 0, 0, asset_pattern(0x10), asset_pattern(0x11), asset_pattern(0x12),
+        0x34, 0x02, 0x00, 0x80, 2, 0, 0, 0, asset_pattern(0x234), asset_pattern(0x235),
+    };
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(std::memcmp(got.data(), expected.data(), expected.size()), 0);
+    EXPECT_EQ(assets_dump((d.path + "/no/such/folder/dump.bin").c_str()), 0);
+}
+
+TEST_F(lookups, dump_of_the_multi_byte_values)
+{
+    synthetic_region p(program, {{0x001000, 8}, {0x002000, 2}});
+    // Marks: width in the high nibble, byte index in the low nibble.
+    uint8_t units[9] = {0x20, 0x21, 0x40, 0x41, 0x42, 0x43, 0x10, 0x00, 0x00};
+    p.pieces[0].units = units;
+    temp_dir d;
+    ASSERT_EQ(assets_dump_units(d.file("units.txt").c_str()), 1);
+    EXPECT_EQ(read_file(d.file("units.txt")),
+              "# ADDRESS WIDTH: the values of the program's data wider than a byte, as the loader lays them\n"
+              "# out (TAMZEL_DUMP_UNITS); every other byte is a byte of its own\n"
+              "001000 2\n"
+              "001002 4\n");
+}
+
+}  // namespace
