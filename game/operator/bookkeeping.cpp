@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "runtime/memory.h"
+#include "runtime/world.h"
 
 namespace {
 namespace bl = bookkeeping_layout;
@@ -115,4 +116,36 @@ void bookkeeping_clear_credits()
     store_checksum();
     for (uint32_t i = bl::credit_word_seat_1; i < bl::credit_copy_seat_2 + 2; i++)
         write8(at(bl::address + i + bl::mirror_distance), 0);
+}
+
+void count_total_time()
+{
+    if (world->v20E700 != 0)  // test mode
+        return;
+    // a vertical blank counts as 17 thousandths of a second
+    uint32_t acc = static_cast<uint16_t>(world->v20E03A + 17u);
+    if (acc < 1000) {
+        world->v20E03A = static_cast<uint16_t>(acc);
+        return;
+    }
+    uint8_t *seconds = at(bl::address + bl::seconds_run);
+    const uint32_t counted = read32(seconds);
+    // once every 73 counted seconds one second's worth is dropped, to bring 17 a frame close to
+    // real time at 60 frames a second
+    if (counted % 73 == 0) {
+        if (acc < 2000) {
+            world->v20E03A = static_cast<uint16_t>(acc);
+            return;
+        }
+        acc -= 2000;
+    } else {
+        acc -= 1000;
+    }
+    world->v20E03A = static_cast<uint16_t>(acc);
+    if (counted == 0xFFFFFFFFu)
+        return;
+    write32(seconds, counted + 1);
+    store_checksum();
+    uint8_t *mirror = seconds + bl::mirror_distance;
+    write32(mirror, read32(mirror) + 1);
 }

@@ -5,6 +5,7 @@
 #include "game/operator/settings.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "runtime/world.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,15 @@ struct operator_fixture {
         zeb_init(rom.data());
         zeb_board.work_ram = game;
         std::memset(game, 0, work_ram_size);
+        set_up_io();
         // a bookkeeping block that is not the defaults, to see whether a reset happened
         for (uint32_t i = 0; i < bl::size; i++)
             zeb_board.sound_ram[0x1F00 + i] = 0xA5;
         psw = psw_interrupt_enable;
     }
+
+    // The board set-up makes ports 3, 6 and 7 of the second I/O chip outputs.
+    static void set_up_io() { zeb_write8(0xC8001E, 0xC8); }
 
     uint16_t signature() const { return crc_of(&rom[signature_text_address], signature_text_size); }
 
@@ -279,9 +284,16 @@ TEST(settings_driver, ready_wait_ends_when_no_board_time_passes)
     zeb_board.instant_eeprom = 0;
     zeb_init(f.rom.data());
     zeb_board.work_ram = game;
-    f.put_eeprom(f.good_record());
+    operator_fixture::set_up_io();
+    image r = f.good_record();
+    std::memcpy(work_ram(sl::address), r.data(), r.size());
+    zeb_board.eeprom[0] = 0;
+    zeb_board.eeprom[1] = 0;
     eeprom_write_settings();  // would spin for ever without its bound
-    SUCCEED();
+    // the chip took the first word and was still busy for the rest: no board time passed
+    EXPECT_EQ(zeb_board.eeprom[0], read16(&r[0]));
+    EXPECT_EQ(zeb_board.eeprom[1], 0);
+    EXPECT_EQ(zeb_read8(eeprom_port_address) & 0xF0, 0x10) << "the driver ends with CS low";
 }
 
 TEST(bookkeeping, checksum_of_zero_block_and_rebuild)
@@ -373,4 +385,43 @@ TEST(bookkeeping, clear_credits_zeroes_the_credit_words_in_both_blocks)
     EXPECT_EQ(zeb_board.sound_ram[0x1F00 + 0x73], f.book_defaults[0x71]);
     EXPECT_EQ(zeb_board.sound_ram[0x1F00 + 0x7C], f.book_defaults[0x7A]);
     EXPECT_EQ(read16(zeb_board.sound_ram + 0x1F00), bookkeeping_checksum(bl::address + bl::primary));
+}
+
+TEST(bookkeeping, running_time_counts_seconds_with_a_dropped_second_every_73)
+{
+    operator_fixture f;
+    bookkeeping_reset();
+    uint8_t *seconds = zeb_board.sound_ram + 0x1F00 + bl::seconds_run;
+    auto frames_to_next_second = [&](uint32_t start_seconds) {
+        bookkeeping_set32(bl::address + bl::seconds_run, start_seconds);
+        world->v20E03A = 0;
+        int frames = 0;
+        while (read32(seconds) == start_seconds && frames < 1000) {
+            count_total_time();
+            frames++;
+        }
+        return frames;
+    };
+    world->v20E700 = 0;
+    EXPECT_EQ(frames_to_next_second(1), 59);  // 59 x 17 = 1003
+    EXPECT_EQ(world->v20E03A, 3);
+    EXPECT_EQ(read32(seconds + bl::mirror_distance), 2u);
+    EXPECT_EQ(read16(zeb_board.sound_ram + 0x1F00), bookkeeping_checksum(bl::address + bl::primary));
+
+    EXPECT_EQ(frames_to_next_second(73), 118);  // 118 x 17 = 2006: acc must reach 2000
+    EXPECT_EQ(world->v20E03A, 6);
+
+    // the counter stops at all ones; the accumulator still moves on
+    bookkeeping_set32(bl::address + bl::seconds_run, 0xFFFFFFFFu);
+    world->v20E03A = 990;
+    count_total_time();
+    EXPECT_EQ(read32(seconds), 0xFFFFFFFFu);
+    EXPECT_EQ(world->v20E03A, 7);
+
+    // nothing is counted in the test mode
+    world->v20E700 = 1;
+    world->v20E03A = 995;
+    count_total_time();
+    EXPECT_EQ(world->v20E03A, 995);
+    world->v20E700 = 0;
 }
