@@ -43,3 +43,13 @@ list(GET lines 5 early)
 if(NOT early STREQUAL other_early)
     message(FATAL_ERROR "the same inputs gave different hashes before any poke")
 endif()
+
+# runs that cannot end, options the harness does not know, and hashes it cannot make yet are refused
+file(WRITE ${WORK}/endless.script "1 hold test\n")
+foreach(args "--script;${WORK}/endless.script" "--script;${SCRIPT};--frames;3"
+             "--script;${SCRIPT};--video-hashes;${WORK}/v.txt" "--hashes;${WORK}/h.txt")
+    execute_process(COMMAND ${HARNESS} ${args} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(NOT rc EQUAL 1)
+        message(FATAL_ERROR "harness ${args}: exit status ${rc}, not 1")
+    endif()
+endforeach()
