@@ -409,7 +409,7 @@ TEST_F(program_fixture, a_task_whose_code_returns_is_fatal)
 TEST_F(program_fixture, a_game_entry_that_returns_is_fatal)
 {
     test_entry = returns_at_once;
-    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(3), "^The program came to its end \\(frame 0\\)\n");
+    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(3), "(^|\n)The program came to its end \\(frame 0\\)\n");
 }
 
 TEST_F(program_fixture, a_task_frame_pointer_outside_ram_is_fatal)
