@@ -33,6 +33,14 @@ uint8_t *ram_byte(uint32_t region, uint32_t address)
     return zeb_board.sound_ram + (address & (zeb_sound_ram_size - 1));
 }
 
+// Bit offsets are signed, as in the V60's bit-field operands: offset -1 is bit 7 of the byte
+// before. (For offsets from 0 up this is offset / 8 and offset mod 8.)
+uint32_t bit_byte(uint32_t address, uint32_t offset)
+{
+    return address + static_cast<uint32_t>(static_cast<int32_t>(offset) >> 3);
+}
+constexpr uint32_t bit_in_byte(uint32_t offset) { return offset & 7; }
+
 uint8_t read_bit_byte(uint32_t address) { return zeb_read8(address & address_mask); }
 void write_bit_byte(uint32_t address, uint8_t value) { zeb_write8(address & address_mask, value); }
 
@@ -161,8 +169,8 @@ uint32_t search_bits_up(uint32_t address, uint32_t offset, uint32_t count, uint3
                         uint32_t &last)
 {
     span s;
-    uint32_t at = address + offset / 8;
-    uint32_t bit = offset % 8;
+    uint32_t at = bit_byte(address, offset);
+    uint32_t bit = bit_in_byte(offset);
     const uint32_t wanted = bit_value & 1;
     last = at;
     uint8_t byte = 0;
@@ -185,8 +193,8 @@ void move_bits_up(uint32_t source, uint32_t source_offset, uint32_t destination,
                   uint32_t &source_byte)
 {
     span s;
-    uint32_t sa = source + source_offset / 8, sb = source_offset % 8;
-    uint32_t da = destination + destination_offset / 8, db = destination_offset % 8;
+    uint32_t sa = bit_byte(source, source_offset), sb = bit_in_byte(source_offset);
+    uint32_t da = bit_byte(destination, destination_offset), db = bit_in_byte(destination_offset);
     source_byte = sa;
     destination_byte = da;
     if (count == 0)
@@ -228,14 +236,14 @@ void move_bits_down(uint32_t source, uint32_t source_offset, uint32_t destinatio
 {
     span s;
     if (count == 0) {
-        source_byte = source + source_offset / 8;
-        destination_byte = destination + destination_offset / 8;
+        source_byte = bit_byte(source, source_offset);
+        destination_byte = bit_byte(destination, destination_offset);
         return;
     }
     const uint32_t source_last = source_offset + count - 1;
     const uint32_t destination_last = destination_offset + count - 1;
-    uint32_t sa = source + source_last / 8, sb = source_last % 8;
-    uint32_t da = destination + destination_last / 8, db = destination_last % 8;
+    uint32_t sa = bit_byte(source, source_last), sb = bit_in_byte(source_last);
+    uint32_t da = bit_byte(destination, destination_last), db = bit_in_byte(destination_last);
     uint8_t in = read_bit_byte(sa);
     uint8_t out = read_bit_byte(da);
     bool dirty = false;
