@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fake_code.h"
+#include "runtime_state.h"
 #include "runtime/code_calls.h"
 #include "runtime/registers.h"
 
@@ -30,6 +31,7 @@ struct code_calls : ::testing::Test {
     {
         call_code_elsewhere = nullptr;
         game_code_install(nullptr);
+        restore_registers();
     }
 };
 
