@@ -12,6 +12,7 @@
 #include "runtime/program.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "runtime/fake_board.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ std::array<game_function, game_function_count> functions;
 game_code_list list;
 
 constexpr uint32_t task_frame = 0x21FF84;
-constexpr uint32_t vector_base = 0x21A000;
-constexpr uint8_t vblank_vector = 0x10;
 
 benchmark::State *running_state;
 void (*entry)();
@@ -45,7 +44,7 @@ void second_code()
 
 void swapping_boot()
 {
-    privileged[privileged_system_base] = vector_base;
+    privileged[privileged_system_base] = fake_vector_base;
     psw = psw_interrupt_enable;
     for (auto _ : *running_state) {
         zeb_signal_irq(zeb_irq_vblank_start);
@@ -70,14 +69,7 @@ void install_code()
 
 void set_up_board()
 {
-    std::memset(game, 0, work_ram_size);
-    zeb_init(nullptr);
-    program_reset();
-    zeb_board.irq_changed = program_irq_line;
-    int_control_write(0, vblank_vector);
-    int_control_write(7, 0);
-    int_control_write(6, static_cast<uint8_t>(~(1u << zeb_irq_vblank_start)));
-    write32(work_ram(vector_base + 0x100 + vblank_vector * 4), code[1].address);
+    fake_board_reset(code[1].address);
     write32(work_ram(task_frame + task_frame_entry), code[0].address);
     write32(work_ram(task_frame + task_frame_psw), psw_interrupt_enable);
     write32(work_ram(task_token_cell), task_frame);
