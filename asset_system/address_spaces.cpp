@@ -41,26 +41,23 @@ uint64_t length_of(const pcm_block &b) { return b.length; }
 
 // The entry of a sorted array that holds a key, or -1: the cached entry first (checked
 // against the count and its own range, since another thread may have written the cache),
-// then a binary search for the first entry that starts above the key.
+// then a binary search.
 template <typename T>
 int64_t find(const T *entries, uint64_t count, std::atomic<uint64_t> &cache, uint32_t key)
 {
     const uint64_t cached = cache.load(std::memory_order_relaxed);
     if (cached < count && static_cast<uint32_t>(key - start_of(entries[cached])) < length_of(entries[cached]))
         return static_cast<int64_t>(cached);
-    if (count == 0)
+    if (count == 0 || key < start_of(entries[0]))
         return -1;
-    uint64_t lo = 0, hi = count;
-    while (lo < hi) {
-        const uint64_t mid = lo + (hi - lo) / 2;
-        if (start_of(entries[mid]) <= key)
-            lo = mid + 1;
-        else
-            hi = mid;
+    // The last entry that starts at or below the key; without branches to mispredict.
+    const T *base = entries;
+    for (uint64_t n = count; n > 1;) {
+        const uint64_t half = n / 2;
+        base = start_of(base[half]) <= key ? base + half : base;
+        n -= half;
     }
-    if (lo == 0)
-        return -1;
-    const uint64_t i = lo - 1;
+    const uint64_t i = static_cast<uint64_t>(base - entries);
     if (key - start_of(entries[i]) >= length_of(entries[i]))
         return -1;
     cache.store(i, std::memory_order_relaxed);

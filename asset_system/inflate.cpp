@@ -300,10 +300,18 @@ int copy_symbols(inflate_state *s, const inflate_table *lengths, const inflate_t
         const uint8_t *from = to - dist;
         if (dist >= len) {
             std::memcpy(to, from, len);
+        } else if (dist == 1) {
+            std::memset(to, *from, len);
         } else {
-            // overlapping: byte by byte, so the copy repeats the last dist bytes
-            for (uint64_t i = 0; i < len; i++)
-                to[i] = from[i];
+            // overlapping: the copy repeats the last dist bytes, as byte by byte would;
+            // in steps of dist, each step reads only bytes already written
+            uint64_t done = 0;
+            while (done + dist <= len) {
+                std::memcpy(to + done, from + done, dist);
+                done += dist;
+            }
+            for (; done < len; done++)
+                to[done] = from[done];
         }
         s->out_count += len;
     }

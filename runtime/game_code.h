@@ -4,6 +4,8 @@
 // it; tests install small lists of their own.
 #pragma once
 
+#include "runtime/address.h"
+
 #include <cstdint>
 
 using game_function = void (*)();
@@ -27,3 +29,38 @@ struct game_code_list {
 const game_code_list &game_code_in_use();
 // Installs a list (kept by pointer, not copied); null empties it.
 void game_code_install(const game_code_list *list);
+
+// The game's numbers and addresses as runtime/game_code.def lists them, for the checks below
+// and for building the game's list.
+struct game_code_row {
+    uint32_t number;
+    uint32_t address;   // unknown_address where not known yet
+};
+inline constexpr game_code_row game_code_rows[] = {
+#define GAME_CODE(number, name, address) {number, address},
+#define GAME_CODE_UNNAMED(number, address) {number, address},
+#include "runtime/game_code.def"
+#undef GAME_CODE
+#undef GAME_CODE_UNNAMED
+};
+static_assert(sizeof game_code_rows / sizeof game_code_rows[0] == game_code_count);
+
+namespace game_code_check {
+// Numbers 1-244 in order; the known addresses rise strictly with them.
+constexpr bool rows_in_order()
+{
+    uint32_t previous = 0;
+    for (uint32_t i = 0; i < game_code_count; ++i) {
+        if (game_code_rows[i].number != i + 1)
+            return false;
+        const uint32_t a = game_code_rows[i].address;
+        if (a == unknown_address)
+            continue;
+        if (a > 0xFFFFFF || (previous && a <= previous))
+            return false;
+        previous = a;
+    }
+    return true;
+}
+static_assert(rows_in_order());
+}  // namespace game_code_check

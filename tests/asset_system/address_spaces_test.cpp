@@ -1,5 +1,6 @@
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
+#include "board/board.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -129,6 +130,21 @@ TEST_F(lookups, the_boards_rom_reader_is_the_same_lookup)
     synthetic_region r(program, {{0x0100, 0x10}});
     EXPECT_EQ(data_byte_at(0x0104, 0x00FF), data_at(0x0104));
     EXPECT_EQ(data_byte_at(0xF00105, 0xFF00), data_at(0x0105));
+}
+
+TEST_F(lookups, the_board_reads_the_program_rom_through_the_installed_reader)
+{
+    synthetic_region r(program, {{0x001000, 0x10}, {0x100000, 0x10}});
+    const auto kept_rom = zeb_board.rom;
+    const auto kept_reader = zeb_board.rom_byte;
+    zeb_board.rom = nullptr;
+    zeb_board.rom_byte = data_byte_at;
+    EXPECT_EQ(zeb_read16(0x001004), asset_pattern(0x1004) | asset_pattern(0x1005) << 8);
+    EXPECT_EQ(zeb_read8(0xF01005), asset_pattern(0x1005));
+    EXPECT_EQ(zeb_read32(0x10000C), asset_pattern(0x10000C) | asset_pattern(0x10000D) << 8 |
+                                        asset_pattern(0x10000E) << 16 | static_cast<uint32_t>(asset_pattern(0x10000F)) << 24);
+    zeb_board.rom = kept_rom;
+    zeb_board.rom_byte = kept_reader;
 }
 
 TEST_F(lookups, the_cache_is_checked_before_use)

@@ -294,59 +294,37 @@ TEST(inflate, fixed_blocks)
 TEST(inflate, dynamic_blocks)
 {
     const dynamic_head head;
-    // literal/length lengths: 'A' and end of block, 1 bit each; one distance code of 1 bit
-    std::vector<uint8_t> lit(257, 0);
-    lit['A'] = 1;
-    lit[256] = 1;
-    {
-        bit_writer w;
-        head.start(w, 0, 0);
-        head.lengths(w, lit);
-        head.lengths(w, {1});
-        const auto codes = canonical_codes(lit);
-        w.code(codes['A'], 1);
-        w.code(codes['A'], 1);
-        w.code(codes[256], 1);
-        EXPECT_TRUE(inflates_to(w.out, {'A', 'A'}));
-    }
-    {
-        // an incomplete code ('A' and end of block with 2 bits each) is accepted
+    struct lengths_case {
+        const char *what;
+        std::vector<std::pair<unsigned, uint8_t>> lengths; // literal/length symbols and their lengths
+        uint8_t distance_length;                           // of the one distance code
+        std::vector<unsigned> symbols;                     // written with the code the lengths give
+        int result;
+        bytes expected;
+    };
+    const lengths_case cases[] = {
+        {"'A' and end of block, 1 bit each", {{'A', 1}, {256, 1}}, 1, {'A', 'A', 256}, 1, {'A', 'A'}},
+        {"an incomplete code: 2 bits each", {{'A', 2}, {256, 2}}, 0, {'A', 256}, 1, {'A'}},
+        {"no code for the end of block", {{'A', 1}, {'B', 1}}, 1, {'A'}, 0, {'A'}},
+        {"over-subscribed: three codes of 1 bit", {{'A', 1}, {'B', 1}, {256, 1}}, 1, {'A', 256}, 0, {'A'}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         std::vector<uint8_t> l(257, 0);
-        l['A'] = 2;
-        l[256] = 2;
+        for (auto [symbol, length] : c.lengths)
+            l[symbol] = length;
         bit_writer w;
         head.start(w, 0, 0);
         head.lengths(w, l);
-        head.lengths(w, {0});
+        head.lengths(w, {c.distance_length});
         const auto codes = canonical_codes(l);
-        w.code(codes['A'], 2);
-        w.code(codes[256], 2);
-        EXPECT_TRUE(inflates_to(w.out, {'A'}));
-    }
-    {
-        // no code for the end of block
-        std::vector<uint8_t> l(257, 0);
-        l['A'] = 1;
-        l['B'] = 1;
-        bit_writer w;
-        head.start(w, 0, 0);
-        head.lengths(w, l);
-        head.lengths(w, {1});
-        w.code(0, 1);
-        EXPECT_EQ(inflate_exact(w.out, 1), 0);
-    }
-    {
-        // over-subscribed literal/length code: three codes of 1 bit
-        std::vector<uint8_t> l(257, 0);
-        l['A'] = 1;
-        l['B'] = 1;
-        l[256] = 1;
-        bit_writer w;
-        head.start(w, 0, 0);
-        head.lengths(w, l);
-        head.lengths(w, {1});
-        w.put(0, 8);
-        EXPECT_EQ(inflate_exact(w.out, 1), 0);
+        for (unsigned symbol : c.symbols)
+            w.code(codes[symbol], l[symbol]);
+        bytes out(c.expected.size());
+        EXPECT_EQ(inflate_raw(w.out.data(), w.out.size(), out.data(), out.size()), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(out, c.expected);
+        }
     }
     {
         // repeat of the previous length (16) with no previous length

@@ -15,6 +15,7 @@ struct lan_net : ::testing::Test {
     struct machine {
         int on_wire;
         lan_session *s;
+        bool stopped;   // not ticked: a machine that hangs or lost its network
     };
     std::vector<machine> machines;
 
@@ -27,11 +28,17 @@ struct lan_net : ::testing::Test {
     // Opens a session on a machine of its own (192.168.1.10, .11, ...).
     int add(const char *name, int players = 1, lan_settings settings = console_settings())
     {
-        const int m = wire.add_machine(ip(192, 168, 1, static_cast<uint32_t>(10 + machines.size())));
+        const int m = wire.add_machine(ip(192, 168, 1, static_cast<uint32_t>(10 + wire.machine_ips.size())));
+        return add_on(m, name, players, settings);
+    }
+
+    // Opens another session on wire machine m (several programs on one computer).
+    int add_on(int m, const char *name, int players = 1, lan_settings settings = console_settings())
+    {
         wire.current = m;
         lan_session *s = lan_open(&settings, name, players);
         EXPECT_NE(s, nullptr);
-        machines.push_back(machine{m, s});
+        machines.push_back(machine{m, s, false});
         return static_cast<int>(machines.size() - 1);
     }
 
@@ -53,7 +60,7 @@ struct lan_net : ::testing::Test {
         for (int k = 0; k < n; ++k) {
             wire.advance();
             for (size_t i = 0; i < machines.size(); ++i)
-                if (machines[i].s)
+                if (machines[i].s && !machines[i].stopped)
                     lan_update(at(static_cast<int>(i)));
         }
     }

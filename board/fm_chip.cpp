@@ -1,0 +1,588 @@
+// The FM synthesiser, one output sample at a time.
+#include "board/fm_chip.h"
+
+#include "runtime/memory.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t channel_offsets[6] = {0, 1, 2, 0x100, 0x101, 0x102};
+constexpr uint32_t operator_offsets[4] = {0, 8, 4, 12};
+
+// Detune steps by keycode for detune values 1-3 (value 0 is always 0).
+constexpr uint8_t detune_steps[32][3] = {
+    {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {1, 2, 2}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3},
+    {1, 2, 4}, {1, 3, 4}, {1, 3, 4}, {1, 3, 5}, {2, 4, 5}, {2, 4, 6}, {2, 4, 6}, {2, 5, 7},
+    {2, 5, 8}, {3, 6, 8}, {3, 6, 9}, {3, 7, 10}, {4, 8, 11}, {4, 8, 12}, {4, 9, 13}, {5, 10, 14},
+    {5, 11, 16}, {6, 12, 17}, {6, 13, 19}, {7, 14, 20}, {8, 16, 22}, {8, 16, 22}, {8, 16, 22},
+    {8, 16, 22},
+};
+
+// Samples per LFO step, by LFO rate.
+constexpr uint32_t lfo_periods[8] = {109, 78, 72, 68, 63, 45, 9, 6};
+
+// Pitch modulation: two shift counts per byte (high nibble, low nibble), by PM sensitivity
+// and the size of the LFO's pitch value.
+constexpr uint8_t pm_shifts[8][8] = {
+    {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77},
+    {0x77, 0x77, 0x77, 0x77, 0x72, 0x72, 0x72, 0x72},
+    {0x77, 0x77, 0x77, 0x72, 0x72, 0x72, 0x17, 0x17},
+    {0x77, 0x77, 0x72, 0x72, 0x17, 0x17, 0x12, 0x12},
+    {0x77, 0x77, 0x72, 0x17, 0x17, 0x17, 0x12, 0x07},
+    {0x77, 0x77, 0x17, 0x12, 0x07, 0x07, 0x02, 0x01},
+    {0x77, 0x77, 0x17, 0x12, 0x07, 0x07, 0x02, 0x01},
+    {0x77, 0x77, 0x17, 0x12, 0x07, 0x07, 0x02, 0x01},
+};
+
+// AM offset shift by AM sensitivity.
+constexpr uint8_t am_shifts[4] = {7, 3, 1, 0};
+
+// Algorithms: the inputs of operators 2, 3, 4 (indexes into the output list below) and
+// which of operators 1-3 are added to operator 4's output.
+struct fm_algorithm { uint8_t input[3]; uint8_t sum; };
+constexpr fm_algorithm algorithms[8] = {
+    {{1, 2, 3}, 0}, {{0, 5, 3}, 0}, {{0, 2, 6}, 0}, {{1, 0, 7}, 0},
+    {{1, 0, 3}, 2}, {{1, 1, 1}, 6}, {{1, 0, 0}, 6}, {{0, 0, 0}, 7},
+};
+
+using increment_row = std::array<uint8_t, 8>;
+
+constexpr std::array<increment_row, 64> make_increments()
+{
+    std::array<increment_row, 64> t{};
+    constexpr increment_row by_rate_mod4[4] = {
+        {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1},
+        {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1},
+    };
+    constexpr increment_row fast[12] = {
+        {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2}, {1, 2, 1, 2, 1, 2, 1, 2},
+        {1, 2, 2, 2, 1, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 4, 2, 2, 2, 4},
+        {2, 4, 2, 4, 2, 4, 2, 4}, {2, 4, 4, 4, 2, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
+        {4, 4, 4, 8, 4, 4, 4, 8}, {4, 8, 4, 8, 4, 8, 4, 8}, {4, 8, 8, 8, 4, 8, 8, 8},
+    };
+    for (int r = 2; r <= 5; r++)
+        t[r] = {0, 1, 0, 1, 0, 1, 0, 1};
+    for (int r = 6; r <= 7; r++)
+        t[r] = {0, 1, 1, 1, 0, 1, 1, 1};
+    for (int r = 8; r <= 47; r++)
+        t[r] = by_rate_mod4[r % 4];
+    for (int r = 48; r <= 59; r++)
+        t[r] = fast[r - 48];
+    for (int r = 60; r <= 63; r++)
+        t[r] = {8, 8, 8, 8, 8, 8, 8, 8};
+    return t;
+}
+constexpr std::array<increment_row, 64> envelope_increments = make_increments();
+
+struct fm_tables {
+    uint16_t log_sine[256];
+    uint16_t exponent[256];
+};
+
+const fm_tables &tables()
+{
+    static const fm_tables t = [] {
+        fm_tables r{};
+        const double pi = std::acos(-1.0);
+        for (int i = 0; i < 256; i++) {
+            const double s = std::sin((2 * i + 1) * pi / 1024);
+            r.log_sine[i] = static_cast<uint16_t>(std::lround(-std::log2(s) * 256));
+            r.exponent[i] = static_cast<uint16_t>(std::lround((std::exp2((255 - i) / 256.0) - 1) * 1024));
+        }
+        return r;
+    }();
+    return t;
+}
+
+uint32_t timer_a_value(const fm_chip *c) { return c->registers[0x24] * 4u + (c->registers[0x25] & 3u); }
+uint32_t timer_b_value(const fm_chip *c) { return c->registers[0x26]; }
+
+void set_irq(fm_chip *c, bool up)
+{
+    if (c->irq_state == up)
+        return;
+    c->irq_state = up;
+    if (c->update_irq)
+        c->update_irq(c->context, up);
+}
+
+void arm(fm_chip *c, int timer, int32_t clocks)
+{
+    if (c->set_timer)
+        c->set_timer(c->context, timer, clocks);
+}
+
+void write_mode(fm_chip *c, uint8_t value)
+{
+    c->registers[0x27] = value;
+    c->status &= static_cast<uint8_t>(~(0x80u | ((value >> 4) & 3u)));
+    set_irq(c, (c->status & 3) != 0);
+
+    if (!(value & 2)) {
+        arm(c, 1, -1);
+        c->timer_running[1] = 0;
+    } else if (!c->timer_running[1]) {
+        // timer B counts in steps of 16 samples: a load part-way through a step loses it
+        const int32_t samples = static_cast<int32_t>(16 * (256 - timer_b_value(c))) - (c->total_clocks & 15);
+        arm(c, 1, samples * static_cast<int32_t>(fm_clocks_per_sample));
+        c->timer_running[1] = 1;
+    }
+    if (value & 1) {
+        if (!c->timer_running[0]) {
+            arm(c, 0, static_cast<int32_t>((1024 - timer_a_value(c)) * fm_clocks_per_sample));
+            c->timer_running[0] = 1;
+        }
+    } else {
+        arm(c, 0, -1);
+        c->timer_running[0] = 0;
+    }
+}
+
+void write_register(fm_chip *c, uint32_t address, uint8_t value)
+{
+    c->modified_channels = 0x3F;
+    const uint32_t low = address & 0xFF;
+
+    if (address == 0x27) {
+        write_mode(c, value);
+        return;
+    }
+    if (low >= 0xA0 && low <= 0xAF) {
+        const uint32_t n = low & 3;
+        if (n == 3)
+            return;
+        if (low & 4) {
+            // frequency high byte: held in the latch until the low byte is written
+            c->registers[low < 0xA8 ? 0xB8 : 0xB9] = value & 0x3F;
+        } else {
+            c->registers[address] = value;
+            c->registers[address + 4] = c->registers[low < 0xA8 ? 0xB8 : 0xB9];
+        }
+        return;
+    }
+    if (low >= 0xB8 && low <= 0xBF)
+        return;
+
+    c->registers[address] = value;
+    if (address == 0x28) {
+        const uint32_t ch = value & 7;
+        if ((ch & 3) == 3)
+            return;
+        fm_channel &channel = c->channels[ch < 4 ? ch : ch - 1];
+        for (int op = 0; op < 4; op++) {
+            uint8_t &keys = channel.operators[op].live_keys;
+            keys = static_cast<uint8_t>((keys & ~1u) | ((value >> (4 + op)) & 1u));
+        }
+    }
+}
+
+uint32_t static_step(uint32_t block_freq, int32_t detune, uint32_t multiple)
+{
+    const uint32_t fnum2 = (block_freq * 2) & 0xFFE;
+    const uint32_t base = (fnum2 << (block_freq >> 11)) >> 2;
+    return (((base + static_cast<uint32_t>(detune)) & 0x1FFFF) * multiple) >> 1;
+}
+
+void prepare_operator(fm_chip *c, fm_channel &channel, int ch, int op_index)
+{
+    fm_operator &op = channel.operators[op_index];
+    const uint8_t *r = c->registers;
+    const uint32_t co = channel.register_offset;
+    const uint32_t oo = co + op.register_offset;
+
+    uint32_t fa = 0xA0 + co, fb = 0xA4 + co;
+    if (ch == 2 && (r[0x27] & 0xC0) != 0) {
+        // third channel with per-operator frequencies: operators 1-3 take their own
+        static constexpr uint32_t own_low[3] = {0xA9, 0xAA, 0xA8};
+        if (op_index < 3) {
+            fa = own_low[op_index];
+            fb = own_low[op_index] + 4;
+        }
+    }
+    op.block_freq = (r[fb] & 0x3Fu) * 256 + r[fa];
+
+    const uint32_t keycode = (op.block_freq >> 10) * 2 + ((0xFE80u >> ((op.block_freq >> 7) & 15)) & 1);
+    const uint32_t dt = (r[0x30 + oo] >> 4) & 3;
+    op.detune = dt ? detune_steps[keycode][dt - 1] : 0;
+    if (r[0x30 + oo] & 0x40)
+        op.detune = -op.detune;
+    op.multiple = (r[0x30 + oo] & 15u) * 2;
+    if (op.multiple == 0)
+        op.multiple = 1;
+
+    const bool lfo_on = (r[0x22] & 8) != 0;
+    const uint32_t pms = r[0xB4 + co] & 7;
+    op.phase_step = (lfo_on && pms) ? 1 : static_step(op.block_freq, op.detune, op.multiple);
+
+    op.total_level = (r[0x40 + oo] & 0x7Fu) * 8;
+    const uint32_t s = r[0x80 + oo] >> 4;
+    op.sustain = (s | ((s + 1) & 16)) << 5;
+
+    const uint32_t ksr = keycode >> (3 - (r[0x50 + oo] >> 6));
+    const uint32_t rate_regs[3] = {r[0x50 + oo] & 0x1Fu, r[0x60 + oo] & 0x1Fu, r[0x70 + oo] & 0x1Fu};
+    for (int i = 0; i < 3; i++) {
+        const uint32_t rr = 2 * rate_regs[i];
+        op.rates[i] = static_cast<uint8_t>(rr == 0 ? 0 : std::min(63u, ksr + rr));
+    }
+    op.rates[3] = static_cast<uint8_t>(std::min(63u, ksr + 4 * (r[0x80 + oo] & 15u) + 2));
+
+    const uint8_t live = op.live_keys != 0;
+    if (live != op.key_state) {
+        if (live) {
+            if (op.state != fm_attack) {
+                op.state = fm_attack;
+                op.ssg_inverted = (r[0x90 + oo] & 0x0C) == 0x0C;
+                op.phase = 0;
+                if (op.rates[fm_attack] >= 62)
+                    op.attenuation = 0;
+            }
+        } else if (op.state != fm_release) {
+            op.state = fm_release;
+            if (op.ssg_inverted) {
+                op.attenuation = (0x200 - op.attenuation) & 0x3FF;
+                op.ssg_inverted = 0;
+            }
+        }
+        op.key_state = live;
+    }
+    op.live_keys &= static_cast<uint8_t>(~4u);
+}
+
+void prepare(fm_chip *c)
+{
+    c->active_channels = 0;
+    for (int ch = 0; ch < 6; ch++) {
+        fm_channel &channel = c->channels[ch];
+        for (int op = 0; op < 4; op++) {
+            prepare_operator(c, channel, ch, op);
+            const fm_operator &o = channel.operators[op];
+            if (!(o.state == fm_release && o.attenuation >= 0x380))
+                c->active_channels |= 1u << ch;
+        }
+    }
+    c->modified_channels = 0;
+    c->prepare_count = 0;
+}
+
+void ssg_eg(const uint8_t ssg, fm_operator &op)
+{
+    if (!(ssg & 8)) {
+        op.ssg_inverted = 0;
+        return;
+    }
+    if (!(op.attenuation & 0x200))
+        return;
+    if (ssg & 1) {
+        // hold modes
+        op.ssg_inverted = ((ssg >> 2) ^ (ssg >> 1)) & 1;
+        if (op.state != fm_attack)
+            op.attenuation = op.ssg_inverted ? 0x200 : 0x3FF;
+    } else {
+        // repeat modes
+        op.ssg_inverted ^= (ssg >> 1) & 1;
+        if (op.state == fm_decay || op.state == fm_sustain) {
+            op.state = fm_attack;
+            if (op.rates[fm_attack] >= 62)
+                op.attenuation = 0;
+        }
+        if (!(ssg & 2))
+            op.phase = 0;
+    }
+    if (op.state == fm_release)
+        op.attenuation = 0x3FF;
+}
+
+void envelope(const fm_chip *c, uint8_t ssg, fm_operator &op)
+{
+    if (op.state == fm_attack && op.attenuation == 0)
+        op.state = fm_decay;
+    if (op.state == fm_decay && op.attenuation >= op.sustain)
+        op.state = fm_sustain;
+
+    const uint32_t rate = op.rates[op.state];
+    const uint32_t shift = rate >> 2;
+    const uint32_t counter = (c->envelope_counter >> 2) << shift;
+    if ((counter & 0x7FF) != 0)
+        return;
+    const uint32_t inc = envelope_increments[rate][(counter >> (rate < 48 ? 11 : shift)) & 7];
+
+    if (op.state == fm_attack) {
+        if (rate < 62)
+            op.attenuation = static_cast<uint16_t>(op.attenuation - (inc * (op.attenuation + 1u) + 15) / 16);
+        return;
+    }
+    uint32_t att = op.attenuation;
+    if (ssg & 8) {
+        if (att < 0x200)
+            att += 4 * inc;
+    } else {
+        att += inc;
+    }
+    op.attenuation = static_cast<uint16_t>(std::min(att, 0x3FFu));
+}
+
+uint32_t dynamic_step(const fm_operator &op, uint32_t pms, int32_t pm)
+{
+    uint32_t fnum = (op.block_freq * 2) & 0xFFE;
+    if (pms) {
+        const uint32_t f = (op.block_freq >> 4) & 0x7F;
+        const uint8_t pair = pm_shifts[pms][pm < 0 ? -pm : pm];
+        uint32_t adjust = ((f >> (pair >> 4)) + (f >> (pair & 15))) << (pms > 5 ? pms - 5 : 0);
+        adjust >>= 2;
+        if (pm < 0)
+            adjust = 0u - adjust;
+        fnum = (fnum + adjust) & 0xFFF;
+    }
+    const uint32_t base = (fnum << (op.block_freq >> 11)) >> 2;
+    return (((base + static_cast<uint32_t>(op.detune)) & 0x1FFFF) * op.multiple) >> 1;
+}
+
+int32_t operator_value(const fm_operator &op, const fm_tables &t, uint32_t am, int32_t modulation)
+{
+    if (op.attenuation > 0x380)
+        return 0;
+    uint32_t att = op.ssg_inverted ? (0x200u - op.attenuation) & 0x3FF : op.attenuation;
+    att = std::min(att + op.total_level + am, 0x3FFu);
+    const uint32_t x = (op.phase >> 10) + static_cast<uint32_t>(modulation);
+    const uint32_t index = (x & 0x100) ? (~x & 0xFF) : (x & 0xFF);
+    const uint32_t level = t.log_sine[index] + 4 * att;
+    const int32_t v = static_cast<int32_t>(((t.exponent[level & 0xFF] * 4u) | 0x1000u) >> (level >> 8));
+    return (x & 0x200) ? -v : v;
+}
+
+}  // namespace
+
+void zeb_fm_init(fm_chip *chip)
+{
+    void *context = chip->context;
+    auto set_timer = chip->set_timer;
+    auto update_irq = chip->update_irq;
+    auto set_busy_end = chip->set_busy_end;
+    auto is_busy = chip->is_busy;
+    std::memset(chip, 0, sizeof *chip);
+    chip->context = context;
+    chip->set_timer = set_timer;
+    chip->update_irq = update_irq;
+    chip->set_busy_end = set_busy_end;
+    chip->is_busy = is_busy;
+
+    for (int ch = 0; ch < 6; ch++) {
+        chip->channels[ch].register_offset = channel_offsets[ch];
+        for (int op = 0; op < 4; op++)
+            chip->channels[ch].operators[op].register_offset = operator_offsets[op];
+    }
+    chip->active_channels = 0x3F;
+    chip->modified_channels = 0x3F;
+    (void)tables();
+    zeb_fm_reset(chip);
+}
+
+void zeb_fm_reset(fm_chip *chip)
+{
+    chip->status = 0;
+    set_irq(chip, false);
+    std::memset(chip->registers, 0, sizeof chip->registers);
+    for (uint32_t a : {0xB4u, 0xB5u, 0xB6u, 0x1B4u, 0x1B5u, 0x1B6u})
+        chip->registers[a] = 0xC0;
+    chip->modified_channels = 0x3F;
+    chip->registers[0x27] = 0;
+    set_irq(chip, (chip->status & 3) != 0);
+    for (int t = 0; t < 2; t++) {
+        arm(chip, t, -1);
+        chip->timer_running[t] = 0;
+    }
+    for (fm_channel &channel : chip->channels) {
+        channel.feedback[0] = channel.feedback[1] = 0;
+        channel.feedback_input = 0;
+        for (fm_operator &op : channel.operators) {
+            op.phase = 0;
+            op.attenuation = 0x3FF;
+            op.state = fm_release;
+            op.ssg_inverted = 0;
+            op.key_state = 0;
+            op.live_keys = 0;
+        }
+    }
+}
+
+uint8_t zeb_fm_read(fm_chip *chip, uint32_t port)
+{
+    if ((port & 3) != 0)
+        return 0;
+    const bool busy = chip->is_busy && chip->is_busy(chip->context);
+    return static_cast<uint8_t>((chip->status & 0x7F) | (busy ? 0x80 : 0));
+}
+
+void zeb_fm_write(fm_chip *chip, uint32_t port, uint8_t value)
+{
+    switch (port & 3) {
+    case 0:
+        chip->address = value;
+        return;
+    case 2:
+        chip->address = static_cast<uint16_t>(value | 0x100);
+        return;
+    case 1:
+        if (chip->address & 0x100)
+            return;
+        break;
+    case 3:
+        if (!(chip->address & 0x100))
+            return;
+        break;
+    }
+
+    switch (chip->address) {
+    case 0x2A:
+        chip->dac_data = static_cast<uint16_t>((chip->dac_data & 1) | ((value ^ 0x80u) << 1));
+        break;
+    case 0x2B:
+        chip->dac_enable = value >> 7;
+        break;
+    case 0x2C:
+        chip->dac_data = static_cast<uint16_t>((chip->dac_data & 0x1FE) | ((value >> 3) & 1));
+        break;
+    default:
+        write_register(chip, chip->address, value);
+        break;
+    }
+    if (chip->set_busy_end)
+        chip->set_busy_end(chip->context, fm_busy_clocks);
+}
+
+void zeb_fm_timer_expired(fm_chip *chip, int timer)
+{
+    const uint8_t mode = chip->registers[0x27];
+    int32_t period;
+    if (timer == 0) {
+        if (mode & 4) {
+            chip->status = static_cast<uint8_t>((chip->status | 1) & 0x7F);
+            set_irq(chip, true);
+        }
+        if ((mode & 0xC0) == 0x80) {
+            // CSM: the timer keys the third channel's four operators for one recompute
+            for (fm_operator &op : chip->channels[2].operators)
+                op.live_keys |= 4;
+            chip->modified_channels |= 1u << 2;
+        }
+        period = static_cast<int32_t>((1024 - timer_a_value(chip)) * fm_clocks_per_sample);
+    } else {
+        if (mode & 8) {
+            chip->status = static_cast<uint8_t>((chip->status | 2) & 0x7F);
+            set_irq(chip, true);
+        }
+        period = static_cast<int32_t>(16 * (256 - timer_b_value(chip)) * fm_clocks_per_sample);
+    }
+    chip->timer_running[timer] = 0;
+    arm(chip, timer, period);
+    chip->timer_running[timer] = 1;
+}
+
+void zeb_fm_generate(fm_chip *chip, int32_t out[2])
+{
+    const fm_tables &t = tables();
+    uint8_t *r = chip->registers;
+
+    chip->total_clocks++;
+    if (chip->modified_channels != 0 || chip->prepare_count++ > 4095)
+        prepare(chip);
+
+    chip->envelope_counter++;
+    if ((chip->envelope_counter & 3) == 3)
+        chip->envelope_counter++;
+    const bool envelope_tick = (chip->envelope_counter & 3) == 0;
+
+    int32_t pm = 0;
+    if (!(r[0x22] & 8)) {
+        chip->lfo_counter = 0;
+        chip->lfo_am = 63;
+    } else {
+        const uint32_t old = chip->lfo_counter;
+        chip->lfo_counter++;
+        if ((old & 0xFF) >= lfo_periods[r[0x22] & 7])
+            chip->lfo_counter = (old & ~0xFFu) + 0x102;
+        const uint32_t lfo = chip->lfo_counter;
+        uint32_t am = (lfo >> 8) & 63;
+        if (!(lfo & 0x4000))
+            am ^= 63;
+        chip->lfo_am = static_cast<uint8_t>(am);
+        uint32_t p = (lfo >> 10) & 7;
+        if (lfo & 0x2000)
+            p ^= 7;
+        pm = (lfo & 0x4000) ? -static_cast<int32_t>(p) : static_cast<int32_t>(p);
+    }
+
+    for (fm_channel &channel : chip->channels) {
+        channel.feedback[0] = channel.feedback[1];
+        channel.feedback[1] = channel.feedback_input;
+        const uint32_t pms = r[0xB4 + channel.register_offset] & 7;
+        for (fm_operator &op : channel.operators) {
+            const uint8_t ssg = r[0x90 + channel.register_offset + op.register_offset];
+            ssg_eg(ssg, op);
+            if (envelope_tick)
+                envelope(chip, ssg, op);
+            op.phase += op.phase_step == 1 ? dynamic_step(op, pms, pm) : op.phase_step;
+        }
+    }
+
+    int32_t side[2] = {0, 0};
+    uint32_t channels = chip->active_channels;
+    if (chip->dac_enable) {
+        const int32_t dac = sign_extend(chip->dac_data, 9);
+        if (r[0x1B6] & 0x80)
+            side[0] = dac;
+        if (r[0x1B6] & 0x40)
+            side[1] = dac;
+        channels &= ~(1u << 5);
+    }
+
+    for (int ch = 0; ch < 6; ch++) {
+        if (!(channels & (1u << ch)))
+            continue;
+        fm_channel &channel = chip->channels[ch];
+        const uint32_t co = channel.register_offset;
+        const uint8_t b4 = r[0xB4 + co];
+        const uint32_t am_offset = (chip->lfo_am * 2u) >> am_shifts[(b4 >> 4) & 3];
+        auto am_of = [&](const fm_operator &op) {
+            return (r[0x60 + co + op.register_offset] & 0x80) ? am_offset : 0u;
+        };
+
+        const uint32_t feedback = (r[0xB0 + co] >> 3) & 7;
+        const int32_t modulation = feedback ? (channel.feedback[0] + channel.feedback[1]) >> (10 - feedback) : 0;
+        int32_t out_values[4];
+        out_values[0] = operator_value(channel.operators[0], t, am_of(channel.operators[0]), modulation);
+        channel.feedback_input = static_cast<int16_t>(out_values[0]);
+        if (!(b4 & 0xC0))
+            continue;
+
+        const fm_algorithm &alg = algorithms[r[0xB0 + co] & 7];
+        for (int op = 1; op < 4; op++) {
+            int32_t in = 0;
+            switch (alg.input[op - 1]) {
+            case 1: in = out_values[0]; break;
+            case 2: in = out_values[1]; break;
+            case 3: in = out_values[2]; break;
+            case 5: in = out_values[0] + out_values[1]; break;
+            case 6: in = out_values[0] + out_values[2]; break;
+            case 7: in = out_values[1] + out_values[2]; break;
+            default: break;
+            }
+            out_values[op] = operator_value(channel.operators[op], t, am_of(channel.operators[op]), in >> 1);
+        }
+        int32_t result = out_values[3] >> 5;
+        for (int op = 0; op < 3; op++) {
+            if (alg.sum & (1u << op))
+                result = std::clamp(result + (out_values[op] >> 5), -257, 256);
+        }
+        if (b4 & 0x80)
+            side[0] += result;
+        if (b4 & 0x40)
+            side[1] += result;
+    }
+    out[0] = side[0] * 128 / 6;
+    out[1] = side[1] * 128 / 6;
+}

@@ -1,0 +1,394 @@
+// The PCM sample chip: register writes and one output sample at a time.
+#include "board/ondrel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Envelope times in milliseconds for rates 4-63.
+constexpr double envelope_times[60] = {
+    6222.95, 4978.37, 4148.66, 3556.01, 3111.47, 2489.21, 2074.33, 1778.0, 1555.74, 1244.63,
+    1037.19, 889.02, 777.87, 622.31, 518.59, 444.54, 388.93, 311.16, 259.32, 222.27,
+    194.47, 155.6, 129.66, 111.16, 97.23, 77.82, 64.85, 55.6, 48.62, 38.91,
+    32.43, 27.8, 24.31, 19.46, 16.24, 13.92, 12.15, 9.75, 8.12, 6.98,
+    6.08, 4.9, 4.08, 3.49, 3.04, 2.49, 2.13, 1.9, 1.72, 1.41,
+    1.18, 1.04, 0.91, 0.73, 0.59, 0.5, 0.45, 0.45, 0.45, 0.45,
+};
+
+constexpr double pitch_depth_cents[8] = {0, 3.378, 5.065, 6.75, 10.114, 20.17, 40.18, 79.307};
+constexpr double amplitude_depth_db[8] = {0, 0.4, 0.8, 1.5, 3, 6, 12, 24};
+constexpr double lfo_frequencies[8] = {0.168, 2.019, 3.196, 4.206, 5.215, 5.888, 6.224, 7.066};
+
+// Level glide per sample in 20.12: towards a lower level number, towards a higher one.
+constexpr int32_t glide_down = -152;
+constexpr int32_t glide_up = 76;
+
+// Slot select value to slot; 7, 15, 23 and 31 select none.
+constexpr int8_t value_to_voice[32] = {
+    0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 9, 10, 11, 12, 13, -1,
+    14, 15, 16, 17, 18, 19, 20, -1, 21, 22, 23, 24, 25, 26, 27, -1,
+};
+
+constexpr uint32_t sample_space_mask = 0x3FFFFF;
+
+struct ondrel_tables {
+    float rate;                  // the rate they were built for; 0 before the first build
+    int32_t attack_steps[64];
+    int32_t decay_steps[64];     // decay 1, decay 2 and release
+    int32_t pitch_steps[1024];
+    int32_t pan_levels[2][16][128];
+    int32_t volume_to_linear[1024];
+    uint8_t pitch_waveform[256];
+    uint8_t amplitude_waveform[256];
+    int32_t pitch_scale[8][256];
+    int32_t amplitude_scale[8][256];
+};
+
+ondrel_tables tables;
+
+void build_tables(float rate)
+{
+    ondrel_tables &t = tables;
+    t.rate = rate;
+    for (int i = 0; i < 64; i++) {
+        t.attack_steps[i] = 0;
+        t.decay_steps[i] = 0;
+        if (i >= 4) {
+            const double ms = envelope_times[i - 4];
+            t.attack_steps[i] = static_cast<int32_t>(67108864.0 / (ms * 44100 / 1000));
+            t.decay_steps[i] = static_cast<int32_t>(67108864.0 / (ms * 14.32833 * 44100 / 1000));
+        }
+    }
+    t.attack_steps[63] = 0x4000000;
+
+    for (int i = 0; i < 1024; i++)
+        t.pitch_steps[i] = static_cast<int32_t>((1024 + i) * static_cast<double>(rate) / 1024 * 4096);
+
+    for (int pan = 0; pan < 16; pan++) {
+        double side0 = 1, side1 = 1;
+        if (pan == 8) {
+            side0 = side1 = 0;
+        } else if (pan >= 1 && pan <= 7) {
+            side0 = pan == 7 ? 0 : std::pow(10.0, -3.0 * pan / 20);
+        } else if (pan >= 9) {
+            side1 = pan == 9 ? 0 : std::pow(10.0, -3.0 * (16 - pan) / 20);
+        }
+        for (int level = 0; level < 128; level++) {
+            const double f = std::pow(10.0, -24.0 * level / 64 / 20) / 4;
+            t.pan_levels[0][pan][level] = static_cast<int32_t>(f * side0 * 4096);
+            t.pan_levels[1][pan][level] = static_cast<int32_t>(f * side1 * 4096);
+        }
+    }
+
+    for (int i = 0; i < 1024; i++)
+        t.volume_to_linear[i] = static_cast<int32_t>(std::pow(10.0, (96 - 96.0 * i / 1024) / -20) * 4096);
+
+    for (int i = 0; i < 256; i++) {
+        int p;
+        if (i < 64)
+            p = 2 * i + 128;
+        else if (i < 128)
+            p = 383 - 2 * i;
+        else if (i < 192)
+            p = 384 - 2 * i;
+        else
+            p = 2 * i - 383;
+        t.pitch_waveform[i] = static_cast<uint8_t>(p);
+        t.amplitude_waveform[i] = static_cast<uint8_t>(i < 128 ? 255 - 2 * i : 2 * i - 256);
+    }
+
+    for (int d = 0; d < 8; d++) {
+        for (int j = -128; j < 128; j++)
+            t.pitch_scale[d][j + 128] =
+                static_cast<int32_t>(std::pow(2.0, (pitch_depth_cents[d] * j / 128) / 1200) * 256);
+        for (int j = 0; j < 256; j++)
+            t.amplitude_scale[d][j] =
+                static_cast<int32_t>(std::pow(10.0, (-amplitude_depth_db[d] * j / 256) / 20) * 256);
+    }
+}
+
+void set_up_lfos(const ondrel_chip *chip, ondrel_slot &slot)
+{
+    const uint8_t lfo = slot.registers[6];
+    const int32_t step = static_cast<int32_t>(lfo_frequencies[(lfo >> 3) & 7] * 256 / chip->rate * 256);
+    slot.pitch_lfo.phase_step = step;
+    slot.pitch_lfo.waveform = tables.pitch_waveform;
+    slot.pitch_lfo.scale = tables.pitch_scale[slot.pitch_lfo.depth];
+    slot.amplitude_lfo.phase_step = step;
+    slot.amplitude_lfo.waveform = tables.amplitude_waveform;
+    slot.amplitude_lfo.scale = tables.amplitude_scale[slot.amplitude_lfo.depth];
+}
+
+// The amplitude depth field has four bits but only eight depths exist.
+uint8_t amplitude_depth(uint8_t value) { return value & 7; }
+
+void take_envelope_settings(ondrel_slot &slot)
+{
+    slot.attack = slot.registers[7] >> 4;
+    slot.decay1 = slot.registers[7] & 15;
+    slot.decay_level = slot.registers[8] >> 4;
+    slot.decay2 = slot.registers[8] & 15;
+    slot.key_rate_scale = slot.registers[9] >> 4;
+    slot.release = slot.registers[9] & 15;
+}
+
+void key_on(ondrel_slot &slot)
+{
+    slot.offset = 0;
+    slot.previous_sample = 0;
+    slot.level = slot.level_target * 4096;
+    envelope_calc(&slot);
+    slot.envelope.state = ondrel_attack;
+    slot.envelope.volume = 0x15F0000;
+}
+
+void load_header(ondrel_chip *chip, ondrel_slot &slot)
+{
+    const uint32_t number = slot.registers[1] + 256u * (slot.registers[2] & 1u);
+    uint8_t h[12];
+    for (uint32_t i = 0; i < 12; i++)
+        h[i] = chip->read_byte(number * 12 + i);
+
+    slot.start = (h[0] & 0x3Fu) << 16 | h[1] << 8 | h[2];
+    slot.format = (h[0] >> 4) & 0x0E;
+    slot.loop = static_cast<uint32_t>(h[3] << 8 | h[4]);
+    slot.end = 0x10000u - static_cast<uint32_t>(h[5] << 8 | h[6]);
+    slot.registers[6] = h[7];
+    slot.registers[7] = h[8];
+    slot.registers[8] = h[9];
+    slot.registers[9] = h[10];
+    slot.registers[10] = h[11];
+    take_envelope_settings(slot);
+    slot.category = chip->category_of ? static_cast<uint8_t>(chip->category_of(slot.start) & 3) : 0;
+
+    slot.pitch_lfo.depth = h[7] & 7;
+    slot.amplitude_lfo.depth = amplitude_depth(h[11] & 15);
+    if (h[7] != 0 || slot.amplitude_lfo.depth != 0)
+        set_up_lfos(chip, slot);
+}
+
+void set_pitch(const ondrel_chip *chip, ondrel_slot &slot)
+{
+    slot.octave = slot.registers[3] >> 4;
+    slot.pitch = (slot.registers[3] & 15u) << 6 | slot.registers[2] >> 2;
+    const uint32_t s = (slot.octave - 1u) & 15;
+    // 64 bits: octaves 4-8 shift the pitch step past 32 bits
+    uint64_t f = static_cast<uint64_t>(tables.pitch_steps[slot.pitch]);
+    if (s <= 7)
+        f <<= s;
+    else
+        f >>= 16 - s;
+    slot.step = static_cast<uint32_t>(static_cast<double>(f) / chip->rate);
+}
+
+int32_t fetch(const ondrel_chip *chip, const ondrel_slot &slot, uint32_t i)
+{
+    uint32_t v;
+    if (slot.format & 4) {
+        const uint32_t a = slot.start + (i >> 1) * 3;
+        const uint32_t mid = chip->read_byte((a + 1) & sample_space_mask);
+        if (i & 1)
+            v = chip->read_byte((a + 2) & sample_space_mask) * 256u + (mid & 0xF0);
+        else
+            v = chip->read_byte(a & sample_space_mask) * 256u + ((mid << 4) & 0xF0);
+    } else {
+        v = chip->read_byte((slot.start + i) & sample_space_mask) * 256u;
+    }
+    return static_cast<int16_t>(v);
+}
+
+// Advances the envelope by one sample; false when the slot has stopped.
+bool envelope_step(ondrel_envelope &e)
+{
+    switch (e.state) {
+    case ondrel_attack: {
+        const int64_t rise = (static_cast<int64_t>(e.steps[0]) * (0x40B8000 - e.volume)) >> 24;
+        e.volume = static_cast<int32_t>(e.volume + rise);
+        if (e.volume > 0x3FEFFFF) {
+            e.volume = 0x3FF0000;
+            e.state = e.steps[1] > 0x3FFFFFF ? ondrel_decay2 : ondrel_decay1;
+        }
+        break;
+    }
+    case ondrel_decay1:
+        e.volume = std::max(0, e.volume - e.steps[1]);
+        if ((e.volume >> 22) <= e.decay_level)
+            e.state = ondrel_decay2;
+        break;
+    case ondrel_decay2:
+        e.volume = std::max(0, e.volume - e.steps[2]);
+        break;
+    default:
+        if (e.steps[3] >= e.volume) {
+            e.volume = 0;
+            return false;
+        }
+        e.volume -= e.steps[3];
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void envelope_calc(ondrel_slot *slot)
+{
+    const int32_t octave = slot->octave & 8 ? static_cast<int32_t>(slot->octave) - 16 : slot->octave;
+    const int32_t scale = slot->key_rate_scale == 15
+                              ? 0
+                              : 2 * (octave + slot->key_rate_scale) + static_cast<int32_t>((slot->pitch >> 9) & 1);
+    auto entry = [scale](uint8_t setting) {
+        if (setting == 0)
+            return 0;
+        if (setting == 15)
+            return 63;
+        return std::clamp(scale + 4 * setting, 0, 63);
+    };
+    ondrel_envelope &e = slot->envelope;
+    e.steps[0] = tables.attack_steps[entry(slot->attack)];
+    e.steps[1] = tables.decay_steps[entry(slot->decay1)];
+    e.steps[2] = tables.decay_steps[entry(slot->decay2)];
+    e.steps[3] = tables.decay_steps[entry(slot->release)];
+    e.decay_level = 15 - slot->decay_level;
+}
+
+void ondrel_init(ondrel_chip *chip, uint32_t clock, uint8_t (*reader)(uint32_t address))
+{
+    std::memset(chip, 0, sizeof *chip);
+    chip->read_byte = reader;
+    for (int32_t &g : chip->gains)
+        g = 256;
+    chip->rate = static_cast<float>(clock) / static_cast<float>(ondrel_clock_divider);
+    if (tables.rate != chip->rate)
+        build_tables(chip->rate);
+}
+
+void ondrel_reset(ondrel_chip *chip)
+{
+    for (ondrel_slot &slot : chip->slots)
+        slot.playing = false;
+}
+
+uint8_t ondrel_read(ondrel_chip *) { return 0; }
+
+void ondrel_write(ondrel_chip *chip, uint32_t offset, uint8_t value)
+{
+    switch (offset) {
+    case 1:
+        chip->current_slot = value_to_voice[value & 31];
+        return;
+    case 2:
+        chip->current_register = value;
+        return;
+    case 0:
+        break;
+    default:
+        return;
+    }
+    if (chip->current_register >= ondrel_register_count || chip->current_slot < 0)
+        return;
+
+    ondrel_slot &slot = chip->slots[chip->current_slot];
+    const uint8_t reg = chip->current_register;
+    slot.registers[reg] = value;
+    switch (reg) {
+    case 0:
+        slot.pan = value >> 4;
+        break;
+    case 1:
+        load_header(chip, slot);
+        if (slot.playing)
+            key_on(slot);
+        break;
+    case 2:
+    case 3:
+        set_pitch(chip, slot);
+        break;
+    case 4:
+        if (value & 0x80) {
+            slot.playing = true;
+            key_on(slot);
+        } else if (slot.playing) {
+            if (slot.release == 15)
+                slot.playing = false;
+            else
+                slot.envelope.state = ondrel_release;
+        }
+        break;
+    case 5:
+        slot.level_target = value >> 1;
+        if (value & 1)
+            slot.level = slot.level_target * 4096;
+        else
+            slot.level_step = (slot.level >> 12) <= slot.level_target ? glide_up : glide_down;
+        break;
+    case 6:
+    case 10:
+        slot.pitch_lfo.depth = slot.registers[6] & 7;
+        slot.amplitude_lfo.depth = amplitude_depth(slot.registers[10] & 15);
+        if (value != 0)
+            set_up_lfos(chip, slot);
+        break;
+    default:  // 7, 8, 9
+        take_envelope_settings(slot);
+        envelope_calc(&slot);
+        break;
+    }
+}
+
+void ondrel_generate(ondrel_chip *chip, int32_t side0[], int32_t side1[], int count)
+{
+    const ondrel_tables &t = tables;
+    for (int n = 0; n < count; n++) {
+        int32_t out0 = 0, out1 = 0;
+        for (int k = 0; k < ondrel_slot_count; k++) {
+            ondrel_slot &slot = chip->slots[k];
+            if (!slot.playing)
+                continue;
+
+            const uint32_t i = slot.offset >> 12;
+            const int32_t fetched = fetch(chip, slot, i);
+            const int32_t frac = static_cast<int32_t>(slot.offset & 0xFFF);
+            const int32_t previous = slot.previous_sample;
+
+            uint32_t step = slot.step;
+            if (slot.pitch_lfo.depth) {
+                slot.pitch_lfo.phase = static_cast<uint16_t>(slot.pitch_lfo.phase + slot.pitch_lfo.phase_step);
+                const int32_t scale = slot.pitch_lfo.scale[slot.pitch_lfo.waveform[slot.pitch_lfo.phase >> 8]];
+                step = ((step * static_cast<uint32_t>(scale)) >> 8) & 0xFFFFF;
+            }
+            slot.offset += step;
+            if ((slot.offset >> 12) != i)
+                slot.previous_sample = fetched;
+            if (slot.offset >= slot.end * 4096)
+                slot.offset -= (slot.end - slot.loop) * 4096;
+
+            if ((slot.level >> 12) != slot.level_target)
+                slot.level += slot.level_step;
+
+            int32_t s = (frac * fetched + (4096 - frac) * previous) >> 12;
+            if (slot.amplitude_lfo.depth) {
+                slot.amplitude_lfo.phase =
+                    static_cast<uint16_t>(slot.amplitude_lfo.phase + slot.amplitude_lfo.phase_step);
+                const int32_t scale =
+                    slot.amplitude_lfo.scale[slot.amplitude_lfo.waveform[slot.amplitude_lfo.phase >> 8]];
+                s = s * scale * 16 >> 12;
+            }
+
+            if (!envelope_step(slot.envelope))
+                slot.playing = false;
+
+            int64_t a = (static_cast<int64_t>(t.volume_to_linear[slot.envelope.volume >> 16]) * s) >> 10;
+            const int32_t gain = chip->gains[slot.category];
+            if (gain != 256)
+                a = a * gain >> 8;
+            const int32_t level = std::clamp(slot.level >> 12, 0, 127);
+            out0 += static_cast<int32_t>((t.pan_levels[0][slot.pan][level] * a) >> 12);
+            out1 += static_cast<int32_t>((t.pan_levels[1][slot.pan][level] * a) >> 12);
+        }
+        side0[n] = std::clamp(out0, -32768, 32767);
+        side1[n] = std::clamp(out1, -32768, 32767);
+    }
+}

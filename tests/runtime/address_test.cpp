@@ -1,0 +1,181 @@
+#include "runtime/address.h"
+
+#include "asset_system/assets.h"
+#include "board/board.h"
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+#include "support/asset_regions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct conversions : ::testing::Test {
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset()
+    {
+        data_elsewhere = nullptr;
+        address_elsewhere = nullptr;
+        std::memset(outside_copy, 0, sizeof outside_copy);
+        std::memset(outside_address, 0, sizeof outside_address);
+        outside_next = 0;
+        frames = 0;
+    }
+};
+using conversions_death = conversions;
+
+uint8_t console_data[0x40];
+const uint8_t *console_data_at(uint32_t address)
+{
+    return address >= 0x900000 && address < 0x900040 ? console_data + (address - 0x900000) : nullptr;
+}
+uint32_t console_address_of(const void *p)
+{
+    const auto *b = static_cast<const uint8_t *>(p);
+    return b >= console_data && b < console_data + sizeof console_data
+               ? 0x900000 + static_cast<uint32_t>(b - console_data) : 0;
+}
+
+TEST_F(conversions, pointer_to_reaches_the_rams_in_place)
+{
+    struct { uint32_t address; uint8_t *expected; } cases[] = {
+        {0x200123, game + 0x123},
+        {0x2FFFFF, game + 0x1FFFF},                        // work RAM repeats over its megabyte
+        {0x300010, zeb_board.video_ram + 0x10},
+        {0x33FF00, zeb_board.video_ram + 0x1FF00},
+        {0x400002, zeb_board.sprite_ram + 2},
+        {0x420002, zeb_board.sprite_ram + 2},
+        {0x700700, zeb_board.sound_ram + 0x700},
+        {0x7F3F00, zeb_board.sound_ram + 0x1F00},          // 8 KB repeated
+        {0xFF200004, game + 4},                            // only 24 bits count
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(pointer_to(c.address), c.expected);
+    }
+    EXPECT_EQ(pointer_to(0), nullptr);
+}
+
+TEST_F(conversions, rom_pointer_reads_the_game_data_in_place)
+{
+    synthetic_region r(program, {{0x001000, 0x10}, {0x100000, 0x10}});
+    EXPECT_EQ(rom_pointer(0x001004), program.pieces[0].bytes + 4);
+    EXPECT_EQ(rom_pointer(0xF01004), program.pieces[0].bytes + 4);
+    EXPECT_EQ(rom_pointer(0x041004), program.pieces[0].bytes + 4);
+    EXPECT_EQ(rom_pointer(0x100008), program.pieces[1].bytes + 8);
+    EXPECT_EQ(rom_pointer(0x200010), game + 0x10);
+    EXPECT_EQ(rom_pointer(0x300010), zeb_board.video_ram + 0x10);
+    EXPECT_EQ(rom_pointer(0x400010), zeb_board.sprite_ram + 0x10);
+    EXPECT_EQ(rom_pointer(0x700010), zeb_board.sound_ram + 0x10);
+    EXPECT_EQ(rom_pointer(0), nullptr);
+    data_elsewhere = console_data_at;
+    EXPECT_EQ(rom_pointer(0x900008), console_data + 8);
+    EXPECT_EQ(rom_pointer(0x12900008), console_data + 8);
+}
+
+TEST_F(conversions, rom_pointer_copies_data_that_no_piece_holds_whole)
+{
+    // 0x0FFC-0x0FFF lie before the piece: the copy reads 0 there and the piece's bytes after.
+    synthetic_region r(program, {{0x001000, 0x10}});
+    const uint8_t *p = rom_pointer(0x000FFC);
+    ASSERT_EQ(p, outside_copy[0]);
+    EXPECT_EQ(outside_address[0], 0x000FFCu);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(p[i], 0);
+    for (uint32_t i = 4; i < 0x14; ++i)
+        EXPECT_EQ(p[i], asset_pattern(0x0FFC + i));
+    EXPECT_EQ(p[0x14], 0);
+    EXPECT_EQ(p[511], 0);
+}
+
+TEST_F(conversions, ram_outside_of_null_is_null)
+{
+    EXPECT_EQ(ram_outside(0), nullptr);
+    EXPECT_EQ(ram_outside(0x01000000), nullptr);   // zero in 24 bits
+    EXPECT_EQ(outside_next, 0u);
+}
+
+TEST_F(conversions, outside_copies_are_reused_round_robin)
+{
+    synthetic_region r(program, {{0x000000, 0x40000}, {0x100000, 0x1000}});
+    const uint32_t addresses[] = {0x001000, 0x002000, 0x100100, 0xF03000, 0x005000};
+    uint8_t *got[5];
+    for (int i = 0; i < 5; ++i)
+        got[i] = ram_outside(addresses[i]);
+    EXPECT_EQ(got[0], outside_copy[0]);
+    EXPECT_EQ(got[1], outside_copy[1]);
+    EXPECT_EQ(got[2], outside_copy[2]);
+    EXPECT_EQ(got[3], outside_copy[3]);
+    EXPECT_EQ(got[4], outside_copy[0]);   // the fifth takes the first's buffer
+    EXPECT_EQ(outside_address[0], 0x005000u);
+    EXPECT_EQ(outside_address[3], 0xF03000u);
+    EXPECT_EQ(got[3][0], asset_pattern(0x003000));   // 0xF03000 shows 0x003000
+    EXPECT_EQ(got[2][0x10], asset_pattern(0x100110));
+    EXPECT_EQ(outside_next, 1u);
+
+    // An address already held is refilled in the same buffer, and the round robin stays.
+    program.pieces[1].bytes[0x100] = 0xEE;
+    EXPECT_EQ(ram_outside(0x100100), outside_copy[2]);
+    EXPECT_EQ(outside_copy[2][0], 0xEE);
+    EXPECT_EQ(outside_next, 1u);
+}
+
+TEST_F(conversions_death, ram_outside_of_a_ram_address_is_fatal)
+{
+    EXPECT_EXIT(ram_outside(0x300000), ::testing::ExitedWithCode(3), "^Work RAM access at 300000 \\(frame 0\\)\n");
+    EXPECT_EXIT(ram_outside(0x800000), ::testing::ExitedWithCode(3), "^Work RAM access at 800000 \\(frame 0\\)\n");
+    EXPECT_EXIT(
+        {
+            frames = 9;
+            ram_outside(0x200000);
+        },
+        ::testing::ExitedWithCode(3), "^Work RAM access at 200000 \\(frame 9\\)\n");
+    // pointer_to and rom_pointer end there for what they do not serve themselves.
+    EXPECT_EXIT(pointer_to(0xC00000), ::testing::ExitedWithCode(3), "^Work RAM access at C00000");
+    EXPECT_EXIT(rom_pointer(0x900000), ::testing::ExitedWithCode(3), "^Work RAM access at 900000");
+    EXPECT_EXIT(
+        {
+            data_elsewhere = console_data_at;
+            rom_pointer(0x900040);   // not the console's either
+        },
+        ::testing::ExitedWithCode(3), "^Work RAM access at 900040");
+}
+
+TEST_F(conversions, address_outside_of_each_memory)
+{
+    synthetic_region r(program, {{0x012340, 0x20}});
+    EXPECT_EQ(address_outside(nullptr), 0u);
+    EXPECT_EQ(address_outside(program.pieces[0].bytes + 5), 0x012345u);
+    EXPECT_EQ(address_outside(program.pieces[0].bytes + 0x20), 0x012360u);   // just past the piece
+    EXPECT_EQ(address_outside(zeb_board.video_ram + 0x1FF00), 0x31FF00u);
+    EXPECT_EQ(address_outside(zeb_board.sprite_ram), 0x400000u);
+    EXPECT_EQ(address_outside(zeb_board.sprite_ram + 0x1FFFF), 0x41FFFFu);
+    EXPECT_EQ(address_outside(zeb_board.sound_ram + 0x1FFF), 0x701FFFu);
+    address_elsewhere = console_address_of;
+    EXPECT_EQ(address_outside(console_data + 0x21), 0x900021u);
+    EXPECT_EQ(address_outside(zeb_board.video_ram + 2), 0x300002u);   // a 0 answer is not the hook's
+}
+
+TEST_F(conversions, a_pointer_into_an_outside_copy_converts_to_its_tag)
+{
+    synthetic_region r(program, {{0x012000, 0x200}, {0x012210, 0x400}});
+    uint8_t *p = ram_outside(0x012340);   // inside the second piece: the copy is tagged all the same
+    outside_address[1] = 0x012340;         // and a copy with the tag set by hand
+    EXPECT_EQ(address_outside(outside_copy[1] + 10), 0x01234Au);
+    EXPECT_EQ(address_outside(p + 511), 0x012340u + 511);
+    // A round trip through a copy: the pointer is into the copy, not the piece.
+    uint8_t *q = ram_outside(0x0121F8);
+    EXPECT_EQ(address_outside(q + 0x10), 0x012208u);
+}
+
+TEST_F(conversions_death, a_pointer_into_nothing_the_board_has_is_fatal)
+{
+    static uint8_t elsewhere[4];
+    EXPECT_EXIT(address_outside(elsewhere + 1), ::testing::ExitedWithCode(3),
+                "^A pointer into the game's state points outside it \\(frame 0\\)\n");
+}
+
+}  // namespace
