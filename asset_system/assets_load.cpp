@@ -457,9 +457,23 @@ piece_outcome read_piece(const char *assets_folder, asset_region *region, const 
     return piece_failed;
 }
 
+int read_region_pieces(const char *assets_folder, asset_region *region);
+
 }  // namespace
 
 int read_region(const char *assets_folder, asset_region *region)
+{
+    // The cache's keys begin with the region's folder, so one region never reads another's
+    // entries: emptying it after each region is the same as after both.
+    empty_file_cache();
+    const int ok = read_region_pieces(assets_folder, region);
+    empty_file_cache();
+    return ok;
+}
+
+namespace {
+
+int read_region_pieces(const char *assets_folder, asset_region *region)
 {
     char region_folder[assets_path_size], path[assets_path_size];
     if (!assets_path(region_folder, assets_folder, region->folder) ||
@@ -520,13 +534,13 @@ int read_region(const char *assets_folder, asset_region *region)
     return ok;
 }
 
+}  // namespace
+
 const char *assets_load(const char *assets_folder)
 {
     assets_problem[0] = '\0';
     assets_reset();
-    const bool regions = read_region(assets_folder, &program) && read_region(assets_folder, &sound);
-    empty_file_cache();
-    if (!regions)
+    if (!read_region(assets_folder, &program) || !read_region(assets_folder, &sound))
         return assets_problem;
     if (!assets_read_tilesets(assets_folder) || !assets_read_sprites(assets_folder) ||
         !assets_read_samples(assets_folder))
