@@ -33,9 +33,8 @@ void update_line()
         zeb_board.sound_irq(live != 0, vector);
 }
 
-}  // namespace
-
-uint8_t zeb_sound_rom_byte(uint32_t address)
+// The byte at a 19-bit sound ROM address, from the first reader that has data there.
+uint8_t sound_rom_byte(uint32_t address)
 {
     address &= sound_rom_mask;
     const uint8_t *p = nullptr;
@@ -49,6 +48,8 @@ uint8_t zeb_sound_rom_byte(uint32_t address)
         no_sound_data(address);
     return *p;
 }
+
+}  // namespace
 
 const uint8_t *zeb_sound_rom_at(uint32_t address)
 {
@@ -65,9 +66,9 @@ uint8_t zeb_z80_read(uint32_t address)
 {
     address &= 0xFFFF;
     if (address < bank_window)
-        return zeb_sound_rom_byte(address);
+        return sound_rom_byte(address);
     if (address < pcm_window)
-        return zeb_sound_rom_byte((zeb_board.sound_rom_bank & 0x3Fu) * bank_size + (address & (bank_size - 1)));
+        return sound_rom_byte((zeb_board.sound_rom_bank & 0x3Fu) * bank_size + (address & (bank_size - 1)));
     if (address < shared_ram_window)
         return zeb_board.pcm_read ? zeb_board.pcm_read(address & 0x1FFF) : open_bus;
     return zeb_board.sound_ram[address & (zeb_sound_ram_size - 1)];

@@ -18,8 +18,6 @@ uint8_t zeb_z80_in(uint32_t port);
 void zeb_z80_out(uint32_t port, uint8_t value);
 // Pointer to sound ROM data at a 19-bit address; where no data is the process ends.
 const uint8_t *zeb_sound_rom_at(uint32_t address);
-// The byte at a 19-bit sound ROM address, same rules and fault.
-uint8_t zeb_sound_rom_byte(uint32_t address);
 void zeb_sound_signal_irq(uint8_t input);
 void zeb_sound_clear_irq(uint8_t input);
 uint8_t zeb_pcm_sample_read(uint32_t chip_address);

@@ -1,9 +1,10 @@
 // The video chips as the game programs them: register offsets and bits in video RAM,
-// the mixer registers of each screen, the two palette layouts, the sprite groupings and
-// the sprite_entry command words. Constants and small decoders only; the drawing lives
+// the mixer registers of each screen, the palette's colour fields (its second layout is the
+// bus's, board/board.h), the sprite groupings and the sprite_entry command words. Constants and small decoders only; the drawing lives
 // in board/video_*.cpp.
 #pragma once
 
+#include "board/board.h"
 #include "runtime/memory.h"
 
 #include <array>
@@ -20,9 +21,7 @@ constexpr int video_wide_mode_last_column = 415;                             // 
 
 // ---- video RAM --------------------------------------------------------------------------
 
-constexpr uint32_t video_ram_size = 0x20000;
-constexpr uint32_t video_ram_mask = video_ram_size - 1;
-constexpr uint32_t sprite_ram_size = 0x20000;
+constexpr uint32_t video_ram_mask = zeb_video_ram_size - 1;
 constexpr uint32_t tile_page_bytes = 0x400;  // 16 rows of 32 cells
 constexpr uint32_t tile_page_mask = 0x7F;    // a page register byte names page & 0x7F
 
@@ -210,22 +209,6 @@ constexpr unsigned colour_red(uint16_t c) { return c & 0x1F; }
 constexpr unsigned colour_green(uint16_t c) { return (c >> 5) & 0x1F; }
 constexpr unsigned colour_blue(uint16_t c) { return (c >> 10) & 0x1F; }
 
-// The second layout: the low bit of each channel apart in bits 12-14, the upper four bits of
-// red, green and blue in bits 0-3, 4-7 and 8-11; bit 15 as stored.
-constexpr uint16_t palette_to_second_layout(uint16_t c)
-{
-    const unsigned r = colour_red(c), g = colour_green(c), b = colour_blue(c);
-    return static_cast<uint16_t>((c & 0x8000) | (b & 1) << 14 | (g & 1) << 13 | (r & 1) << 12 |
-                                 (b >> 1) << 8 | (g >> 1) << 4 | (r >> 1));
-}
-constexpr uint16_t palette_from_second_layout(uint16_t c)
-{
-    const unsigned r = ((c & 0xF) << 1) | ((c >> 12) & 1);
-    const unsigned g = (((c >> 4) & 0xF) << 1) | ((c >> 13) & 1);
-    const unsigned b = (((c >> 8) & 0xF) << 1) | ((c >> 14) & 1);
-    return static_cast<uint16_t>((c & 0x8000) | b << 10 | g << 5 | r);
-}
-
 // ---- sprite control registers (as latched at the buffer swap) -----------------------------
 
 constexpr int sprite_control_count = 8;
@@ -300,5 +283,3 @@ constexpr int32_t sext12(uint32_t v) { return sign_extend(v, 12); }
 
 static_assert(mix_blend_mask(0x0003) == 0x0008 && mix_blend_mask(0x0013) == 0x000F &&
               mix_blend_mask(0x0023) == 0xFFF8 && mix_blend_mask(0x0030) == 0xFFFF);
-static_assert(palette_from_second_layout(palette_to_second_layout(0x7FFF)) == 0x7FFF);
-static_assert(palette_from_second_layout(0x100F) == 0x001F);  // red bits 1-4 and red bit 0

@@ -15,6 +15,10 @@ constexpr uint32_t address_mask = 0xFFFFFF;
 const game_code_entry *code_at(uint32_t address)
 {
     const game_code_list &list = game_code_in_use();
+    // Empty slots and console numbers lie outside the list's span: no search for them.
+    if (list.code_count == 0 || address < list.code[0].address ||
+        address > list.code[list.code_count - 1].address)
+        return nullptr;
     uint32_t lo = 0, hi = list.code_count;
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;

@@ -33,6 +33,14 @@ uint8_t *ram_byte(uint32_t region, uint32_t address)
     return zeb_board.sound_ram + (address & (zeb_sound_ram_size - 1));
 }
 
+// Bit offsets are signed, as in the V60's bit-field operands: offset -1 is bit 7 of the byte
+// before. (For offsets from 0 up this is offset / 8 and offset mod 8.)
+uint32_t bit_byte(uint32_t address, uint32_t offset)
+{
+    return address + static_cast<uint32_t>(static_cast<int32_t>(offset) >> 3);
+}
+constexpr uint32_t bit_in_byte(uint32_t offset) { return offset & 7; }
+
 uint8_t read_bit_byte(uint32_t address) { return zeb_read8(address & address_mask); }
 void write_bit_byte(uint32_t address, uint8_t value) { zeb_write8(address & address_mask, value); }
 
@@ -161,8 +169,8 @@ uint32_t search_bits_up(uint32_t address, uint32_t offset, uint32_t count, uint3
                         uint32_t &last)
 {
     span s;
-    uint32_t at = address + offset / 8;
-    uint32_t bit = offset % 8;
+    uint32_t at = bit_byte(address, offset);
+    uint32_t bit = bit_in_byte(offset);
     const uint32_t wanted = bit_value & 1;
     last = at;
     uint8_t byte = 0;
@@ -180,17 +188,19 @@ uint32_t search_bits_up(uint32_t address, uint32_t offset, uint32_t count, uint3
     return count;
 }
 
-void move_bits_up(uint32_t source, uint32_t source_offset, uint32_t destination,
-                  uint32_t destination_offset, uint32_t count, uint32_t &destination_byte,
-                  uint32_t &source_byte)
+namespace {
+
+// The bit-string move in either direction (step +1 or -1), from the given first bit.
+void move_bits(uint32_t sa, uint32_t sb, uint32_t da, uint32_t db, uint32_t count, int step,
+               uint32_t &destination_byte, uint32_t &source_byte)
 {
-    span s;
-    uint32_t sa = source + source_offset / 8, sb = source_offset % 8;
-    uint32_t da = destination + destination_offset / 8, db = destination_offset % 8;
     source_byte = sa;
     destination_byte = da;
     if (count == 0)
         return;
+    const uint32_t first_bit = step > 0 ? 0 : 7;
+    const uint32_t past_bit = step > 0 ? 8 : 0xFFFFFFFF;  // the bit after the last of a byte
+    const uint32_t byte_step = static_cast<uint32_t>(step);
     uint8_t in = read_bit_byte(sa);
     uint8_t out = read_bit_byte(da);
     bool dirty = false;
@@ -203,17 +213,19 @@ void move_bits_up(uint32_t source, uint32_t source_offset, uint32_t destination,
         const bool more = i + 1 < count;
         // The destination leaves its byte before the source enters the next one, so a
         // source that runs into bytes already written reads the copied bits.
-        if (++db == 8) {
+        db += byte_step;
+        if (db == past_bit) {
             write_bit_byte(da, out);
             dirty = false;
-            db = 0;
-            ++da;
+            db = first_bit;
+            da += byte_step;
             if (more)
                 out = read_bit_byte(da);
         }
-        if (++sb == 8) {
-            sb = 0;
-            ++sa;
+        sb += byte_step;
+        if (sb == past_bit) {
+            sb = first_bit;
+            sa += byte_step;
             if (more)
                 in = read_bit_byte(sa);
         }
@@ -222,47 +234,29 @@ void move_bits_up(uint32_t source, uint32_t source_offset, uint32_t destination,
         write_bit_byte(da, out);
 }
 
+} // namespace
+
+void move_bits_up(uint32_t source, uint32_t source_offset, uint32_t destination,
+                  uint32_t destination_offset, uint32_t count, uint32_t &destination_byte,
+                  uint32_t &source_byte)
+{
+    span s;
+    move_bits(bit_byte(source, source_offset), bit_in_byte(source_offset),
+              bit_byte(destination, destination_offset), bit_in_byte(destination_offset), count, 1,
+              destination_byte, source_byte);
+}
+
 void move_bits_down(uint32_t source, uint32_t source_offset, uint32_t destination,
                     uint32_t destination_offset, uint32_t count, uint32_t &destination_byte,
                     uint32_t &source_byte)
 {
     span s;
-    if (count == 0) {
-        source_byte = source + source_offset / 8;
-        destination_byte = destination + destination_offset / 8;
-        return;
-    }
-    const uint32_t source_last = source_offset + count - 1;
-    const uint32_t destination_last = destination_offset + count - 1;
-    uint32_t sa = source + source_last / 8, sb = source_last % 8;
-    uint32_t da = destination + destination_last / 8, db = destination_last % 8;
-    uint8_t in = read_bit_byte(sa);
-    uint8_t out = read_bit_byte(da);
-    bool dirty = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t mask = static_cast<uint8_t>(1u << db);
-        out = static_cast<uint8_t>(((in >> sb) & 1u) ? out | mask : out & ~mask);
-        dirty = true;
-        source_byte = sa;
-        destination_byte = da;
-        const bool more = i + 1 < count;
-        if (db-- == 0) {
-            write_bit_byte(da, out);
-            dirty = false;
-            db = 7;
-            --da;
-            if (more)
-                out = read_bit_byte(da);
-        }
-        if (sb-- == 0) {
-            sb = 7;
-            --sa;
-            if (more)
-                in = read_bit_byte(sa);
-        }
-    }
-    if (dirty)
-        write_bit_byte(da, out);
+    // From the last bit of each string; with no bits, the bytes of the offsets themselves.
+    const uint32_t back = count == 0 ? 0 : count - 1;
+    const uint32_t source_last = source_offset + back;
+    const uint32_t destination_last = destination_offset + back;
+    move_bits(bit_byte(source, source_last), bit_in_byte(source_last), bit_byte(destination, destination_last),
+              bit_in_byte(destination_last), count, -1, destination_byte, source_byte);
 }
 
 void divx_pair(uint32_t divisor, uint32_t &low, uint32_t &high)

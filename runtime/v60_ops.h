@@ -30,7 +30,7 @@ bool search_bytes(uint32_t address, uint32_t count, uint32_t value, bool flag, u
                   uint32_t &stop);
 
 // Bit strings: bit 0 is a byte's least significant bit, and bit 7 is followed by bit 0 of
-// the next byte; bit offset o means bit o mod 8 of byte address + o / 8.
+// the next byte; a bit offset o (signed) is bit o mod 8 of byte address + floor(o / 8).
 // Scans count bits upward for the first equal to bit_value; returns the bits passed (count
 // when none matched); last: the byte holding the bit examined last.
 uint32_t search_bits_up(uint32_t address, uint32_t offset, uint32_t count, uint32_t bit_value,

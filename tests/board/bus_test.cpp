@@ -421,3 +421,28 @@ TEST_F(bus, zeb_init_state_and_kept_hooks)
     EXPECT_EQ(zeb_board.dip_switches[1], 0xFF);
     EXPECT_EQ(zeb_board.random_seed, zeb_random_initial_seed);
 }
+
+TEST_F(bus, zeb_reset_is_the_controller_timer_io_and_link_part_alone)
+{
+    zeb_board.palette_ram[1][7] = 0x1234;
+    zeb_board.eeprom[2] = 0x5678;
+    zeb_board.work_ram[9] = 0x9A;
+    zeb_board.irq_mask = 0;
+    zeb_board.irq_pending = 0;
+    zeb_board.timer_due[0] = 5000;
+    zeb_board.next_timer = 5000;
+    zeb_board.io_direction[1] = 0xFF;
+    zeb_board.link_control = 1;
+    zeb_board.now = 77;
+    zeb_reset();
+    EXPECT_EQ(zeb_board.irq_mask, 0xFF);
+    EXPECT_EQ(zeb_board.irq_pending, 0xFF);
+    EXPECT_EQ(zeb_board.timer_due[0], 0u);
+    EXPECT_EQ(zeb_board.next_timer, zeb_no_timer);
+    EXPECT_EQ(zeb_board.io_direction[1], 0);
+    EXPECT_EQ(zeb_board.link_control, 0);
+    EXPECT_EQ(zeb_board.palette_ram[1][7], 0x1234);
+    EXPECT_EQ(zeb_board.eeprom[2], 0x5678);
+    EXPECT_EQ(zeb_board.work_ram[9], 0x9A);
+    EXPECT_EQ(zeb_board.now, 77u);
+}

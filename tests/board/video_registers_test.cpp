@@ -2,27 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(video_registers, second_palette_layout_splits_off_the_low_bits)
-{
-    struct colour_case { uint16_t first, second; };
-    constexpr colour_case cases[] = {
-        {0x001F, 0x100F},  // red 31: bits 1-4 in 0-3, bit 0 in 12
-        {0x03E0, 0x20F0},  // green 31
-        {0x7C00, 0x4F00},  // blue 31
-        {0x7FFF, 0x7FFF},  // all colour bits
-        {0x8000, 0x8000},  // bit 15 as stored
-        {0x0421, 0x7000},  // red, green and blue 1: only the low bits
-        {0x0842, 0x0111},  // red, green and blue 2
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.first);
-        EXPECT_EQ(palette_to_second_layout(c.first), c.second);
-        EXPECT_EQ(palette_from_second_layout(c.second), c.first);
-    }
-    for (uint32_t v = 0; v < 0x10000; v++)
-        ASSERT_EQ(palette_to_second_layout(palette_from_second_layout(static_cast<uint16_t>(v))), v);
-}
-
 TEST(video_registers, blend_masks_name_groups_by_mode)
 {
     struct mask_case { uint16_t reg, mask; };

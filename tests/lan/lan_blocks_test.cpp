@@ -381,3 +381,20 @@ TEST_F(lan_net, after_a_take_over_the_game_goes_on_without_new_starts)
     EXPECT_TRUE(at(2)->game_members[index_of(at(2), at(0)->own_id)].gone);
 }
 }
+
+namespace {
+// Blocks carry no sequence number: a block that arrives late replaces a newer one. Peers
+// speak this format, so it stays; the caller must live with an occasional older block.
+TEST_F(lan_net, a_late_block_replaces_a_newer_one)
+{
+    start_game(2);
+    auto block = [&](uint32_t v) {
+        datagram d(lan_block_kind, at(1)->own_id, at(0)->room_id);
+        d.u8(at(0)->game_number).u8(0).u16(4).u32(v);
+        take_datagram(at(0), lan_main_socket, address_of(1), d.data(), d.size());
+    };
+    block(2);
+    block(1);
+    EXPECT_EQ(counter_of(at(0), 1), 1u);
+}
+}

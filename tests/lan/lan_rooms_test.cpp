@@ -200,10 +200,7 @@ TEST_F(lan_net, a_fifth_machine_is_refused_as_full)
 
 TEST_F(lan_net, frames_mode_refuses_a_join_beyond_four_players)
 {
-    lan_settings frames = console_settings();
-    frames.mode = lan_frames_mode;
-    frames.input_bytes = 2;
-    frames.input_window = 3;
+    const lan_settings frames = frames_settings();
     for (int i = 0; i < 4; ++i)
         add(("F" + std::to_string(i)).c_str(), 1, frames);
     const int two = add("TWO", 2, frames);
@@ -272,51 +269,37 @@ TEST_F(lan_net, a_list_marks_members_the_host_has_not_heard_as_silent)
     EXPECT_EQ(m[2].heard, 0);
 }
 
-// Hands the host's last list, as sent, to machine i from the host's address.
-void hand_list(lan_net &net, int i)
-{
-    for (auto it = net.wire.sent.rbegin(); it != net.wire.sent.rend(); ++it)
-        if (it->kind() == lan_list) {
-            take_datagram(net.at(i), lan_main_socket, it->from, it->data.data(), it->data.size());
-            return;
-        }
-    ADD_FAILURE() << "no list was sent";
-}
+// The host forgets member 2 while member 2 still thinks it is in, and a list that leaves it
+// out reaches member 2 (the host sends lists to its members only: handed over here). Blocks
+// mode reports "LEFT OUT"; frames mode goes idle without a text.
+struct left_out_fixture : lan_net, ::testing::WithParamInterface<int> {};
 
-TEST_F(lan_net, a_member_left_out_of_the_list_ends_with_left_out)
+TEST_P(left_out_fixture, a_member_left_out_of_the_list_leaves_the_room)
 {
+    const bool blocks = GetParam() == lan_blocks_mode;
+    for (int i = 0; i < 3; ++i)
+        add(("M" + std::to_string(i)).c_str(), 1, blocks ? console_settings() : frames_settings());
     form_room(3);
     const uint32_t id2 = at(2)->own_id;
-    // the host forgets member 2 while member 2 still thinks it is in, and a list that leaves
-    // it out reaches it (the host sends lists to its members only: handed over here)
     lan_remove_member(at(0), 2);
     at(0)->list_changed = 1;
     wire.clear_sent();
     tick(1);
-    hand_list(*this, 2);
+    const wire_send *list = nullptr;
+    for (const wire_send &w : wire.sent)
+        if (w.kind() == lan_list)
+            list = &w;
+    ASSERT_NE(list, nullptr);
+    take_datagram(at(2), lan_main_socket, list->from, list->data.data(), list->data.size());
     EXPECT_EQ(lan_role_of(at(2)), lan_idle);
-    EXPECT_STREQ(lan_problem(at(2)), "LEFT OUT");
     EXPECT_EQ(at(2)->member_count, 0);
+    if (blocks)
+        EXPECT_STREQ(lan_problem(at(2)), "LEFT OUT");
+    else
+        EXPECT_EQ(lan_problem(at(2)), nullptr);
     EXPECT_NE(at(0)->members[1].id, id2);
 }
-
-TEST_F(lan_net, frames_mode_member_left_out_goes_idle_without_a_problem)
-{
-    lan_settings frames = console_settings();
-    frames.mode = lan_frames_mode;
-    frames.input_bytes = 1;
-    frames.input_window = 1;
-    for (int i = 0; i < 3; ++i)
-        add(("F" + std::to_string(i)).c_str(), 1, frames);
-    form_room(3);
-    lan_remove_member(at(0), 2);
-    at(0)->list_changed = 1;
-    wire.clear_sent();
-    tick(1);
-    hand_list(*this, 2);
-    EXPECT_EQ(lan_role_of(at(2)), lan_idle);
-    EXPECT_EQ(lan_problem(at(2)), nullptr);
-}
+INSTANTIATE_TEST_SUITE_P(modes, left_out_fixture, ::testing::Values(lan_blocks_mode, lan_frames_mode));
 
 TEST_F(lan_net, a_member_that_leaves_is_removed_at_once)
 {
@@ -382,10 +365,7 @@ TEST_F(lan_net, a_host_that_leaves_is_taken_over_at_the_next_tick)
 
 TEST_F(lan_net, frames_mode_ends_the_room_when_the_host_goes)
 {
-    lan_settings frames = console_settings();
-    frames.mode = lan_frames_mode;
-    frames.input_bytes = 1;
-    frames.input_window = 1;
+    const lan_settings frames = frames_settings();
     for (int i = 0; i < 2; ++i)
         add(("F" + std::to_string(i)).c_str(), 1, frames);
     form_room(2);

@@ -61,6 +61,8 @@ TEST(fault_death, the_recent_calls_follow_the_faults_that_take_them)
         EXPECT_EXIT(
             {
                 calls = 0;
+                for (auto &r : recent)
+                    r = 0;
                 game_trace(0x1234);
                 game_trace(0x5678);
                 frames = 1234;

@@ -110,7 +110,7 @@ TEST(host_task_death, a_task_that_comes_to_its_end_is_fatal)
         {
             host_task_switch(host_task_create(returns_at_once));
         },
-        ::testing::ExitedWithCode(3), "^A task came to its end\n");
+        ::testing::ExitedWithCode(3), "(^|\n)A task came to its end\n");
 }
 
 TEST(host_task_death, a_task_needs_an_entry)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "fake_board.h"
 #include "fake_code.h"
 #include "runtime_state.h"
 #include "runtime/code_calls.h"
@@ -34,8 +35,6 @@ namespace {
 constexpr uint32_t second_code_number = 1;   // the second task's code
 constexpr uint32_t vblank_number = 2;        // the vertical-blank handler
 constexpr uint32_t task_frame = 0x21FF84;
-constexpr uint32_t vector_base = 0x21A000;   // privileged register 5 of the fake game
-constexpr uint8_t vblank_vector = 0x10;
 constexpr uint32_t swap_flag = 0x20E028;
 
 std::string log_text;
@@ -115,8 +114,7 @@ void second_code()
 // own loop (screen 2's in the game).
 void boot()
 {
-    privileged[privileged_system_base] = vector_base;
-    write32(work_ram(vector_base + 0x100 + vblank_vector * 4), fake_code::address_of(vblank_number));
+    privileged[privileged_system_base] = fake_vector_base;
     write_task_frame(fake_code::address_of(second_code_number), 0x40000);
     write32(work_ram(task_token_cell), task_frame);
     world->v20E028 = 0xFF;
@@ -148,15 +146,7 @@ struct program_fixture : ::testing::Test {
         fake_code::install();
         fake_code::set(second_code_number, second_code);
         fake_code::set(vblank_number, vblank_handler);
-        std::memset(game, 0, work_ram_size);
-        zeb_board.irq_changed = nullptr;
-        zeb_init(nullptr);
-        program_reset();
-        zeb_board.irq_changed = program_irq_line;
-        // Only the vertical-blank start is unmasked; nothing pending.
-        int_control_write(0, vblank_vector);
-        int_control_write(7, 0);
-        int_control_write(6, static_cast<uint8_t>(~(1u << zeb_irq_vblank_start)));
+        fake_board_reset(fake_code::address_of(vblank_number));
         call_code_elsewhere = nullptr;
         program_frame_done = nullptr;
         test_entry = boot;
@@ -319,8 +309,7 @@ struct interrupt_fixture : program_fixture {
     void SetUp() override
     {
         program_fixture::SetUp();
-        privileged[privileged_system_base] = vector_base | 0xABC;  // bits 0-11 do not count
-        write32(work_ram(vector_base + 0x100 + vblank_vector * 4), fake_code::address_of(vblank_number));
+        privileged[privileged_system_base] = fake_vector_base | 0xABC;  // bits 0-11 do not count
         zeb_signal_irq(zeb_irq_vblank_start);
     }
 };
@@ -381,7 +370,7 @@ bool elsewhere(uint32_t code)
 
 TEST_F(interrupt_fixture, a_handler_outside_the_game_code_goes_to_the_hook)
 {
-    write32(work_ram(vector_base + 0x100 + vblank_vector * 4), 0xFF00ABCD);
+    write32(work_ram(fake_vblank_entry), 0xFF00ABCD);
     psw = 0x40000;
     call_code_elsewhere = elsewhere;
     elsewhere_ran = false;
@@ -391,7 +380,7 @@ TEST_F(interrupt_fixture, a_handler_outside_the_game_code_goes_to_the_hook)
 
 TEST_F(interrupt_fixture, a_handler_that_nobody_serves_is_fatal)
 {
-    write32(work_ram(vector_base + 0x100 + vblank_vector * 4), 0xFF00ABCD);
+    write32(work_ram(fake_vblank_entry), 0xFF00ABCD);
     psw = 0x40000;
     frames = 4;
     EXPECT_EXIT(take_interrupts(), ::testing::ExitedWithCode(3), "No code at 00ABCD \\(frame 4\\)");
@@ -409,7 +398,7 @@ TEST_F(program_fixture, a_task_whose_code_returns_is_fatal)
 TEST_F(program_fixture, a_game_entry_that_returns_is_fatal)
 {
     test_entry = returns_at_once;
-    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(3), "^The program came to its end \\(frame 0\\)\n");
+    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(3), "(^|\n)The program came to its end \\(frame 0\\)\n");
 }
 
 TEST_F(program_fixture, a_task_frame_pointer_outside_ram_is_fatal)

@@ -1,0 +1,5 @@
+// In the arcade program every game function that velmora's console layer takes over is the
+// game's own again, under its plain name.
+#include "game/operator/settings.h"
+
+void load_settings() { original_load_settings(); }

@@ -1,0 +1,16 @@
+// Reading files out of a zip archive in memory, recognised by CRC-32 and size alone:
+// the end record, the central directory and the local headers; stored and deflated entries.
+#pragma once
+
+#include <cstdint>
+
+struct rom_file {
+    const char *name;
+    uint32_t crc32;
+    uint32_t size;
+};
+
+// Fills the still-empty slots (null) of a file table from the entries that match them: a
+// new buffer (free with std::free) of the file's size for each. 0 when the archive has no
+// end record or a central directory entry is broken, else 1. Entry names are never read.
+int zip_read_files(const uint8_t *archive, uint64_t size, const rom_file *table, uint32_t count, uint8_t **slots);

@@ -1,0 +1,110 @@
+// The video's drawing steps, shared by its files and reached by the tests: clip windows as
+// per-row runs, the layers' row functions with their set-ups, the sprite list walk and the
+// mixer's set-up and rows.
+#pragma once
+
+#include "board/board.h"
+#include "board/video.h"
+
+#include <cstdint>
+
+// ---- register and video RAM reads --------------------------------------------------------
+
+inline uint16_t video_register(uint32_t offset) { return read16(zeb_board.video_ram + (offset & video_ram_mask)); }
+// Halfword number i of video RAM.
+inline uint16_t video_halfword(uint32_t i) { return read16(zeb_board.video_ram + ((i << 1) & video_ram_mask)); }
+
+// ---- clip windows ------------------------------------------------------------------------
+
+// A clip window in picture columns and rows; right and bottom exclusive.
+struct clip_window {
+    int left, right, top, bottom;
+};
+
+// Builds the run lists and row table for one layer; returns the state of each row's first run
+// (1 drawn, 0 blank). enable and outside are the layer's clip bits, select its window set.
+uint8_t find_clip_runs(bool enable, bool outside, unsigned select);
+void sort_by_left(const clip_window windows[clip_window_count], int order[clip_window_count]);
+void merge_windows(uint16_t list[clip_run_length], const clip_window windows[clip_window_count],
+                   const int order[clip_window_count], unsigned mask, int first, int end);
+
+// ---- layers ------------------------------------------------------------------------------
+
+struct scrolled_setup {
+    layer_buffer *destination;
+    bool line_scroll, line_select;
+    uint32_t table_base;  // halfwords
+    uint32_t x_start, y_scroll;
+    uint32_t pages[4];    // top-left, top-right, bottom-left, bottom-right
+    uint32_t bank;
+    uint8_t first_state;
+    bool flip_x, flip_y;
+};
+
+struct zoomed_setup {
+    layer_buffer *destination;
+    uint32_t pages[4];
+    uint32_t bank;
+    uint8_t first_state;
+    uint32_t x_start, x_step, y_start, y_step;  // 12.20 fixed point
+};
+
+struct bitmap_setup {
+    bool bits8;
+    uint32_t scroll_x, scroll_y, colour_base;
+    uint8_t first_state;
+};
+
+// Tile layers 2 and 3.
+void draw_scrolled(int layer);
+void draw_scrolled_rows(scrolled_setup *set_up, int first_row, int last_row);
+// Tile layers 0 and 1, and the old picture of a tilemap fade.
+void draw_zoomed_pages(int layer, const uint32_t pages[4], int bank, layer_buffer *destination);
+void draw_zoomed_rows(zoomed_setup *set_up, int first_row, int last_row);
+void draw_text_rows(bool *flip, int first_row, int last_row);
+void draw_text(bool flip);
+void draw_bitmap_rows(bitmap_setup *set_up, int first_row, int last_row);
+void draw_bitmap();
+void draw_background();
+void observe_tilemap(int layer);
+
+// ---- sprites -----------------------------------------------------------------------------
+
+void draw_sprite_list(int first_entry, int first_row, int last_row);
+void draw_sprite_list_rows(int *first_entry, int first_row, int last_row);
+// Draws the list from first_entry over the whole picture: on this thread when the sprite
+// observer is set, else on the row workers.
+void draw_sprite_list_all(int first_entry);
+// The side sprites use: 0 when latched sprite control register 6 bit 0 is set.
+void set_sprite_side();
+
+// ---- mixer -------------------------------------------------------------------------------
+
+struct mix_layer {
+    uint16_t colour_base;  // added to the colour index
+    uint16_t blend_mask;   // sprite groups this layer may blend over
+    uint8_t blend_over;    // bit i: may blend over layer id i
+    uint8_t id;            // 0-5 layers, 6 sprites, 7 background
+    uint8_t key;           // sort key
+    uint8_t colour_shift;  // 0-3
+    uint8_t offset_set;    // 0, 1 or 2 (none)
+};
+
+constexpr int mix_list_length = 8;  // six layers, the background and the sprites
+
+struct mix_setup {
+    int screen;
+    unsigned blend_ratio;
+    unsigned group_shift, group_mask, group_or;
+    uint16_t shadow_bit15;
+    uint16_t colour_mask, shadow_colour;
+    uint8_t sprite_flips;
+    int colour_offsets[3][3];  // [set][red, green, blue]; set 2 all zero
+    mix_layer priority_lists[16][mix_list_length];
+    int fade_id;               // mixer id of the faded layer, or -1
+    int fade_frames_left, fade_total;
+};
+
+// Fills the set-up of screen s for the layers drawn (bit per id) this frame.
+void build_mix_setup(mix_setup *set_up, int screen, unsigned drawn);
+void mix_rows(mix_setup *set_up, int first_row, int last_row);

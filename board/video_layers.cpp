@@ -1,0 +1,486 @@
+// The tile, text and bitmap layers: clip windows turned into per-row runs, the scrolled
+// layers 2 and 3 with line scroll and line select, the zoomed layers 0 and 1, the fixed text
+// layer, the bitmap and the background. Each layer is drawn into its layer buffer by rows on
+// the row workers; the mixer combines the buffers.
+#include "board/row_workers.h"
+#include "board/video_draw.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const uint8_t no_pens[256] = {};
+
+// The 256 pens of a tile; a tile that no tileset supplied is transparent.
+inline const uint8_t *tile_pens_of(uint32_t index)
+{
+    if (video.tile_pens == nullptr || video.tile_count == 0)
+        return no_pens;
+    const uint8_t *pens = video.tile_pens[index % video.tile_count];
+    return pens != nullptr ? pens : no_pens;
+}
+
+// Sixteen pens of one pixel row of the tile a cell names, mirrored as the cell says, and the
+// colour bits of its pixels.
+struct tile_row {
+    uint8_t pens[16];
+    uint16_t colour;
+};
+
+inline void fetch_tile_row(tile_row &t, uint16_t cell, uint32_t bank, unsigned pixel_row)
+{
+    const uint8_t *pens = tile_pens_of(tile_index(cell, bank));
+    const unsigned r = cell & tile_cell_flip_y ? 15 - pixel_row : pixel_row;
+    const uint8_t *row = pens + r * 16;
+    if (cell & tile_cell_flip_x) {
+        for (int i = 0; i < 16; i++)
+            t.pens[i] = row[15 - i];
+    } else {
+        std::memcpy(t.pens, row, 16);
+    }
+    t.colour = cell & tile_cell_colour;
+}
+
+inline uint16_t tile_pixel(const tile_row &t, unsigned column)
+{
+    const uint8_t pen = t.pens[column & 15];
+    return pen != 0 ? static_cast<uint16_t>(t.colour | pen) : 0;
+}
+
+bool row_is_blank(const uint16_t *row)
+{
+    uint16_t any = 0;
+    for (int x = 0; x <= video.last_column; x++)
+        any |= row[x];
+    return any == 0;
+}
+
+// Walks row y's clip runs: blank runs are written 0, drawn runs handed to draw(a, b) for the
+// columns a to b - 1 (all below 536).
+template <class Draw> void walk_runs(uint16_t *row, int y, uint8_t state, Draw draw)
+{
+    const uint16_t *list = video.clip_runs[video.clip_run_of_row[y]];
+    const int last = video.last_column;
+    int a = list[0];
+    if (a > last)
+        return;
+    for (int i = 1; i < clip_run_length; i++) {
+        const int b = list[i];
+        const int from = a, to = std::min(b, video_columns);
+        if (to > from) {
+            if (state)
+                draw(from, to);
+            else
+                std::fill(row + from, row + to, 0);
+        }
+        if (b > last)
+            return;
+        a = b;
+        state ^= 1;
+    }
+}
+
+clip_window window_from_registers(int k)
+{
+    const int l = video_register(clip_window_left(k)) & 0x1FF;
+    const int t = video_register(clip_window_top(k)) & 0xFF;
+    const int r = video_register(clip_window_right(k)) & 0x1FF;
+    const int b = video_register(clip_window_bottom(k)) & 0xFF;
+    const int L = video.last_column, S = video.side;
+    clip_window w;
+    if (video_register(video_control) & video_control_global_flip) {
+        w = {L - r, L + 1 - l, 223 - b, 224 - t};
+    } else {
+        if (S != 0 && l == 0 && r >= 319)
+            w = {0, L + 1, t, b + 1};
+        else
+            w = {l + S, r + S + 1, t, b + 1};
+    }
+    // A window turned off the picture keeps no columns; its edges stay at or right of 0 so
+    // that the run lists, which hold unsigned columns, never see a negative edge.
+    w.left = std::max(w.left, 0);
+    w.right = std::clamp(w.right, 0, L + 1);
+    w.top = std::max(w.top, 0);
+    w.bottom = std::clamp(w.bottom, 0, 224);
+    return w;
+}
+
+unsigned rows_mask(const clip_window windows[clip_window_count], unsigned select, int y)
+{
+    unsigned m = 0;
+    for (int k = 0; k < clip_window_count; k++)
+        if ((select >> k & 1) && windows[k].top <= y && y < windows[k].bottom)
+            m |= 1u << k;
+    return m;
+}
+
+}  // namespace
+
+// ---- clip windows ------------------------------------------------------------------------
+
+void sort_by_left(const clip_window windows[clip_window_count], int order[clip_window_count])
+{
+    for (int k = 0; k < clip_window_count; k++)
+        order[k] = k;
+    for (int i = 1; i < clip_window_count; i++) {
+        const int w = order[i];
+        int j = i;
+        while (j > 0 && windows[w].left < windows[order[j - 1]].left) {
+            order[j] = order[j - 1];
+            j--;
+        }
+        order[j] = w;
+    }
+}
+
+void merge_windows(uint16_t list[clip_run_length], const clip_window windows[clip_window_count],
+                   const int order[clip_window_count], unsigned mask, int first, int end)
+{
+    int n = 0;
+    list[n++] = static_cast<uint16_t>(first);
+    bool any = false;
+    for (int i = 0; i < clip_window_count; i++) {
+        const clip_window &w = windows[order[i]];
+        if (!(mask >> order[i] & 1))
+            continue;
+        if (!any || w.left > list[n - 1]) {
+            list[n++] = static_cast<uint16_t>(w.left);
+            list[n++] = static_cast<uint16_t>(w.right);
+            any = true;
+        } else if (w.right > list[n - 1]) {
+            list[n - 1] = static_cast<uint16_t>(w.right);
+        }
+    }
+    list[n] = static_cast<uint16_t>(end);
+}
+
+uint8_t find_clip_runs(bool enable, bool outside, unsigned select)
+{
+    const int L = video.last_column, S = video.side;
+    std::memset(video.clip_run_of_row, 0, sizeof video.clip_run_of_row);
+    std::memset(video.clip_runs, 0, sizeof video.clip_runs);
+    video.clip_runs[0][0] = 0;
+    video.clip_runs[0][1] = static_cast<uint16_t>(L + 1);
+    if (!enable)
+        return 1;
+
+    clip_window windows[clip_window_count];
+    for (int k = 0; k < clip_window_count; k++)
+        windows[k] = window_from_registers(k);
+    int order[clip_window_count];
+    sort_by_left(windows, order);
+    for (unsigned m = 1; m < 32; m++)
+        if (m & select)
+            merge_windows(video.clip_runs[m], windows, order, m, 0, L + 1);
+
+    const uint16_t line_control = video_register(video_line_control);
+    if (!(line_control & line_control_clip_any)) {
+        for (int y = 0; y < video_rows; y++)
+            video.clip_run_of_row[y] = static_cast<uint8_t>(rows_mask(windows, select, y));
+        return outside ? 1 : 0;
+    }
+
+    // Per-line windows: windows 2 and 3 take their columns from the line tables, row by row.
+    const bool flip = video_register(video_control) & video_control_global_flip;
+    const uint32_t T = line_table_base(line_control);
+    for (int y = 0; y < video_rows; y++) {
+        clip_window row[clip_window_count];
+        std::memcpy(row, windows, sizeof row);
+        bool present[clip_window_count] = {true, true, true, true, true};
+        for (int k = 2; k <= 3; k++) {
+            if (!(line_control & line_control_clip(k)) || !(select >> k & 1))
+                continue;
+            const uint32_t e = static_cast<uint32_t>(flip ? 223 - y : y);
+            const uint32_t at = T + line_table_layer_step * (k - 2) + 2 * e;
+            const uint16_t left_entry = read16(zeb_board.video_ram + (at & video_ram_mask));
+            const uint16_t right_entry = read16(zeb_board.video_ram + ((at + line_table_vertical) & video_ram_mask));
+            if (left_entry == 0xFFFF || right_entry == 0xFFFF) {
+                present[k] = false;
+                continue;
+            }
+            const int le = left_entry & 0x1FF, re = right_entry & 0x1FF;
+            clip_window &w = row[k];
+            if (flip) {
+                w.left = L - re;
+                w.right = L - le + 1;
+            } else if (S != 0 && le == 0 && re >= 319) {
+                w.left = 0;
+                w.right = L + 1;
+            } else {
+                w.left = S + le;
+                w.right = S + re + 1;
+            }
+            w.left = std::max(w.left, 0);
+            w.right = std::min(w.right, L + 1);
+            if (w.left >= w.right)
+                present[k] = false;
+        }
+        unsigned m = rows_mask(row, select, y);
+        for (int k = 2; k <= 3; k++)
+            if (!present[k])
+                m &= ~(1u << k);
+        int row_order[clip_window_count];
+        sort_by_left(row, row_order);
+        merge_windows(video.clip_runs[clip_row_lists + y], row, row_order, m, 0, L + 1);
+        video.clip_run_of_row[y] = static_cast<uint8_t>(clip_row_lists + y);
+    }
+    return outside ? 1 : 0;
+}
+
+// ---- scrolled layers 2 and 3 ---------------------------------------------------------------
+
+void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
+{
+    const int L = video.last_column, S = video.side;
+    for (int y = first_row; y <= last_row; y++) {
+        uint16_t *out = s->destination->pixels[y];
+        uint32_t r = static_cast<uint32_t>(s->flip_y ? 223 - y : y);
+        uint32_t origin = s->x_start + static_cast<uint32_t>(s->flip_x ? L - 2 * S : 0);
+        if (s->line_scroll)
+            origin += video_halfword(s->table_base + r) & 0x3FF;
+        if (s->line_select)
+            r = read16(zeb_board.video_ram + ((2 * (s->table_base + r) + line_table_vertical) & 0x1FFFE));
+        const uint32_t v = r + s->y_scroll;
+        const uint32_t *pair = s->pages + ((v & 0x100) ? 2 : 0);
+        const uint32_t tile_row_of = ((v >> 4) & 15) << 5, pixel_row = v & 15;
+        walk_runs(out, y, s->first_state, [&](int a, int b) {
+            tile_row t{};
+            uint32_t tile_at = ~0u;
+            for (int x = a; x < b; x++) {
+                const uint32_t u = (s->flip_x ? origin + static_cast<uint32_t>(S - x)
+                                              : origin + static_cast<uint32_t>(x - S)) & 0x3FF;
+                if ((u >> 4) != tile_at) {
+                    tile_at = u >> 4;
+                    const uint32_t page = pair[(u >> 9) & 1];
+                    fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 4) & 0x1F)), s->bank, pixel_row);
+                }
+                out[x] = tile_pixel(t, u);
+            }
+        });
+        s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
+    }
+}
+
+namespace {
+
+// The flips of tile layer n from the control register.
+void layer_flips(int n, bool &flip_x, bool &flip_y)
+{
+    const uint16_t control = video_register(video_control);
+    const bool global = control & video_control_global_flip;
+    if (control & video_control_own_flip(n)) {
+        flip_x = !global;
+        flip_y = control & video_control_own_flip_y_follows ? global : !global;
+    } else {
+        flip_x = flip_y = global;
+    }
+}
+
+uint8_t layer_clip_runs(int n)
+{
+    const uint16_t enable = video_register(video_layer_enable);
+    return find_clip_runs(enable & layer_enable_tile_clip_on(n), enable & layer_enable_tile_clip_outside(n),
+                          clip_select_of(video_register(video_clip_select), n));
+}
+
+}  // namespace
+
+void draw_scrolled(int n)
+{
+    static scrolled_setup s;
+    const uint16_t line_control = video_register(video_line_control);
+    const bool line_clip = line_control & line_control_clip(n);
+    s.destination = &video.layers[mix_id_tile_0 + n];
+    s.line_scroll = (line_control & line_control_scroll(n)) && !line_clip;
+    s.line_select = (line_control & line_control_select(n)) && !line_clip;
+    s.table_base = (line_control & line_control_base) + 0x100u * (n - 2);
+    s.x_start = (video_register(tile_scroll_x(n)) & 0x3FFu) - (video_register(tile_centre_x(n)) & 0x1FFu);
+    s.y_scroll = video_register(tile_scroll_y(n)) & 0x1FF;
+    const uint16_t top = video_register(tile_pages_top(n)), bottom = video_register(tile_pages_bottom(n));
+    s.pages[0] = top & tile_page_mask;
+    s.pages[1] = (top >> 8) & tile_page_mask;
+    s.pages[2] = bottom & tile_page_mask;
+    s.pages[3] = (bottom >> 8) & tile_page_mask;
+    s.bank = tile_layer_bank(zeb_board.tile_banks, n);
+    s.first_state = layer_clip_runs(n);
+    layer_flips(n, s.flip_x, s.flip_y);
+    zeb_workers_rows(zeb_row_job<draw_scrolled_rows>, &s, 0, video_rows - 1);
+}
+
+// ---- zoomed layers 0 and 1 -----------------------------------------------------------------
+
+void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
+{
+    const int S = video.side;
+    for (int y = first_row; y <= last_row; y++) {
+        uint16_t *out = s->destination->pixels[y];
+        const uint32_t v = static_cast<uint32_t>(y) * s->y_step + s->y_start;
+        const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
+        const uint32_t tile_row_of = ((v >> 24) & 15) << 5, pixel_row = (v >> 20) & 15;
+        walk_runs(out, y, s->first_state, [&](int a, int b) {
+            uint32_t u = static_cast<uint32_t>(a - S) * s->x_step + s->x_start;
+            tile_row t{};
+            uint32_t tile_at = ~0u;
+            for (int x = a; x < b; x++, u += s->x_step) {
+                if (((u >> 24) & 0x3F) != tile_at) {
+                    tile_at = (u >> 24) & 0x3F;
+                    const uint32_t page = pair[(u >> 29) & 1];
+                    fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 24) & 0x1F)), s->bank, pixel_row);
+                }
+                out[x] = tile_pixel(t, u >> 20);
+            }
+        });
+        s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
+    }
+}
+
+void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *destination)
+{
+    static zoomed_setup s;
+    const uint16_t control = video_register(video_control);
+    const uint32_t zx = video_register(tile_zoom_x(n)) & tile_zoom_mask;
+    const uint32_t zy = control & video_control_own_zoom_y ? video_register(tile_zoom_y(n)) & tile_zoom_mask : zx;
+    s.destination = destination;
+    for (int i = 0; i < 4; i++)
+        s.pages[i] = pages[i];
+    s.bank = static_cast<uint32_t>(bank);
+    s.first_state = layer_clip_runs(n);
+    bool flip_x, flip_y;
+    layer_flips(n, flip_x, flip_y);
+    s.x_step = (tile_zoom_one << 20) / std::max(zx, tile_zoom_least);
+    s.y_step = (tile_zoom_one << 20) / std::max(zy, tile_zoom_least);
+    const uint16_t rcx = video_register(tile_centre_x(n)), rcy = video_register(tile_centre_y(n));
+    const uint32_t cx = static_cast<uint32_t>(zx == tile_zoom_one ? sign_extend(rcx, 9) : sign_extend(rcx, 10));
+    const uint32_t cy = static_cast<uint32_t>(zy == tile_zoom_one ? sign_extend(rcy, 9) : sign_extend(rcy, 10));
+    s.x_start = ((video_register(tile_scroll_x(n)) & 0x3FFu) << 20 | (video_register(tile_scroll_x_fraction(n)) >> 8) << 12) +
+                (0u - cx) * s.x_step;
+    s.y_start = ((video_register(tile_scroll_y(n)) & 0x1FFu) << 20 | (video_register(tile_scroll_y_fraction(n)) & 0xFE00u) << 4) +
+                (0u - cy) * s.y_step;
+    if (flip_x) {
+        s.x_start += static_cast<uint32_t>(video.last_column - 2 * video.side) * s.x_step;
+        s.x_step = 0u - s.x_step;
+    }
+    if (flip_y) {
+        s.y_start += 223u * s.y_step;
+        s.y_step = 0u - s.y_step;
+    }
+    zeb_workers_rows(zeb_row_job<draw_zoomed_rows>, &s, 0, video_rows - 1);
+}
+
+// ---- text layer --------------------------------------------------------------------------
+
+void draw_text_rows(bool *flip, int first_row, int last_row)
+{
+    const uint16_t control = video_register(video_text_control);
+    const uint32_t map = static_cast<uint32_t>(control & 0x1F0) << 7;  // halfwords
+    const uint32_t bank = static_cast<uint32_t>(control & 7) << 9;
+    const int L = video.last_column, S = video.side;
+    layer_buffer &text = video.layers[mix_id_text];
+    for (int y = first_row; y <= last_row; y++) {
+        uint16_t *out = text.pixels[y];
+        const uint32_t t = static_cast<uint32_t>(*flip ? 255 - y : y);
+        for (int x = 0; x <= L; x++) {
+            int a = S != 0 ? x - S : x;
+            if (S != 0 && (a < 0 || a >= video_arcade_columns)) {
+                out[x] = 0;
+                continue;
+            }
+            if (*flip)
+                a = 511 - a;
+            const uint32_t ua = static_cast<uint32_t>(a);
+            const uint16_t cell = video_halfword(map | ((t >> 3) << 6) | (ua >> 3));
+            const uint8_t pattern = zeb_board.video_ram[((((cell & text_cell_character) | bank) << 5) |
+                                                         ((t & 7) << 2) | ((ua >> 1) & 3)) & video_ram_mask];
+            const unsigned pen = ua & 1 ? pattern & 0xF : pattern >> 4;
+            out[x] = pen != 0 ? static_cast<uint16_t>(text_cell_colour(cell) | pen) : 0;
+        }
+        text.row_empty[y] = 0;  // the mixer always reads the text rows
+    }
+}
+
+void draw_text(bool flip)
+{
+    static bool f;
+    f = flip;
+    zeb_workers_rows(zeb_row_job<draw_text_rows>, &f, 0, video_rows - 1);
+}
+
+// ---- bitmap layer ------------------------------------------------------------------------
+
+void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
+{
+    const int S = video.side;
+    layer_buffer &bitmap = video.layers[mix_id_bitmap];
+    for (int y = first_row; y <= last_row; y++) {
+        uint16_t *out = bitmap.pixels[y];
+        const uint32_t w = static_cast<uint32_t>(y) + s->scroll_y;
+        walk_runs(out, y, s->first_state, [&](int a, int b) {
+            for (int x = a; x < b; x++) {
+                const uint32_t u = static_cast<uint32_t>(x - S) + s->scroll_x;
+                uint32_t pen;
+                if (s->bits8) {
+                    pen = zeb_board.video_ram[(u & 0x1FF) | ((w & 0xFF) << 9)];
+                } else {
+                    const uint16_t h = video_halfword(((u >> 2) & 0x7F) | ((w & 0x1FF) << 7));
+                    pen = (h >> (4 * (u & 3))) & 0xF;
+                }
+                out[x] = pen != 0 ? static_cast<uint16_t>(pen + s->colour_base) : 0;
+            }
+        });
+        bitmap.row_empty[y] = row_is_blank(out) ? 1 : 0;
+    }
+}
+
+void draw_bitmap()
+{
+    static bitmap_setup s;
+    const uint16_t enable = video_register(video_layer_enable);
+    const uint16_t colour = video_register(bitmap_colour);
+    s.bits8 = video_register(video_control) & video_control_bitmap_8bit;
+    s.scroll_x = video_register(bitmap_scroll_x) & 0x1FF;
+    s.scroll_y = video_register(bitmap_scroll_y) & 0x1FF;
+    s.colour_base = s.bits8 ? 16u * (colour & 0x1FF0) : 16u * (colour & 0x1FFF);
+    s.first_state = find_clip_runs(enable & layer_enable_bitmap_clip_on, enable & layer_enable_bitmap_clip_outside,
+                                   clip_select_bitmap);
+    zeb_workers_rows(zeb_row_job<draw_bitmap_rows>, &s, 0, video_rows - 1);
+}
+
+// ---- background --------------------------------------------------------------------------
+
+void draw_background()
+{
+    const uint16_t R = video_register(video_background);
+    const bool flip = video_register(video_control) & video_control_global_flip;
+    layer_buffer &background = video.layers[mix_id_background];
+    for (int y = 0; y < video_rows; y++) {
+        const uint16_t value = R & background_per_line
+                                   ? static_cast<uint16_t>(((y + R) & background_line_offset) | (R & background_group))
+                                   : static_cast<uint16_t>(R & background_group);
+        uint16_t *out = background.pixels[flip ? 223 - y : y];
+        std::fill(out, out + video.last_column + 1, value);
+    }
+}
+
+// ---- tile observer -----------------------------------------------------------------------
+
+void observe_tilemap(int n)
+{
+    if (zeb_video_tile_observer == nullptr)
+        return;
+    const uint16_t top = video_register(tile_pages_top(n)), bottom = video_register(tile_pages_bottom(n));
+    const uint32_t pages[4] = {top & tile_page_mask, (top >> 8) & tile_page_mask, bottom & tile_page_mask,
+                               (bottom >> 8) & tile_page_mask};
+    const uint32_t bank = tile_layer_bank(zeb_board.tile_banks, n);
+    for (int p = 0; p < 4; p++) {
+        bool seen = false;
+        for (int q = 0; q < p; q++)
+            seen |= pages[q] == pages[p];
+        if (seen)
+            continue;
+        for (uint32_t i = 0; i < 512; i++) {
+            const uint16_t cell = video_halfword((pages[p] << 9) | i);
+            zeb_video_tile_observer(n, tile_index(cell, bank), (cell >> 4) & 0x1FF);
+        }
+    }
+}

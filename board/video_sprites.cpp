@@ -1,0 +1,332 @@
+// The sprite chip: at each sprite event it erases and swaps the double-buffered sprite
+// pictures and walks the sprite_entry list in sprite RAM, drawing each command with zoom,
+// flips, clipping, indirect colours and shadows into the buffer that is not shown. Every
+// row band walks the whole list and draws only its own rows.
+#include "board/row_workers.h"
+#include "board/video_draw.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// What one walk keeps from command to command.
+struct sprite_walk {
+    int first_row, last_row;
+    int last_column;                  // Ls
+    int left, right, top, bottom;     // clip window, inclusive
+    int ex_left, ex_right, ex_top, ex_bottom;  // exclusion window, inclusive
+    int origin_x, origin_y;
+    bool wide_clip;                   // Wf: a whole-arcade clip becomes the whole picture
+};
+
+inline uint16_t sprite_word_of(uint32_t entry, int word)
+{
+    return read16(zeb_board.sprite_ram + (entry & sprite_entry_mask) * sprite_entry_bytes + 2u * word);
+}
+
+// One drawn sprite, worked out from its command.
+struct sprite_draw {
+    int screen;
+    uint32_t bank;
+    bool bits8, from_sprite_ram, no_end_code, shadow, indirect;
+    unsigned pixels_per_word, pen_bits, end_code;
+    uint32_t row_words;
+    uint16_t colour_bits;      // M
+    uint16_t table[16];
+    uint16_t transparent;      // T
+    uint8_t plane;
+    uint32_t step_x;           // 16.16
+    int start_column, end_column, column_step;
+    uint16_t *buffer;          // the back buffer of the screen
+    uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
+};
+
+inline uint32_t fetch_word(const sprite_draw &d, uint32_t address)
+{
+    if (d.from_sprite_ram) {
+        const uint8_t *p = zeb_board.sprite_ram + 4u * (address & 0x7FFF);
+        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+               static_cast<uint32_t>(p[2]) << 8 | p[3];
+    }
+    return video.sprite_word((d.bank << 20) | (address & 0xFFFFF));
+}
+
+// The colour of pen value v, or -1 when it is not drawn.
+inline int sprite_colour(const sprite_draw &d, unsigned v)
+{
+    if (d.indirect) {
+        const uint16_t c = d.bits8 ? static_cast<uint16_t>(d.table[v >> 4] | (v & 0xF)) : d.table[v];
+        return (c & d.transparent) == d.transparent ? -1 : c;
+    }
+    return v == 0 ? -1 : static_cast<int>(v | d.colour_bits);
+}
+
+inline void put_pixel(const sprite_draw &d, const sprite_walk &w, int c, int r, unsigned v)
+{
+    if (c < w.left || c > w.right)
+        return;
+    if (c >= w.ex_left && c <= w.ex_right && r >= w.ex_top && r <= w.ex_bottom)
+        return;
+    const int colour = sprite_colour(d, v);
+    if (colour < 0)
+        return;
+    uint16_t *at = d.buffer + static_cast<size_t>(r) * video_columns + c;
+    if (d.shadow) {
+        *at &= 0x7FFF;
+        return;
+    }
+    *at = static_cast<uint16_t>(colour);
+    if (d.planes != nullptr)
+        d.planes[static_cast<size_t>(r) * video_columns + c] = d.plane;
+}
+
+void draw_sprite_row(const sprite_draw &d, const sprite_walk &w, int r, uint32_t address)
+{
+    int c = d.start_column;
+    const int end = d.end_column;
+    uint32_t a = 0;
+    const unsigned ppw = d.pixels_per_word, bits = d.pen_bits;
+    const unsigned mask = (1u << bits) - 1;
+    while (c != end) {
+        const uint32_t word = fetch_word(d, address++);
+        unsigned v = 0;
+        for (unsigned j = 0; j < ppw; j++) {
+            v = (word >> (32 - bits * (j + 1))) & mask;
+            if (a > 0xFFFF || c == end) {
+                a -= 0x10000;
+                continue;
+            }
+            const bool edge = j == 0 || j == ppw - 1;
+            const unsigned skip = d.no_end_code ? 0 : (edge ? d.end_code : 0);
+            const bool drawn = v != skip;
+            for (;;) {
+                if (drawn)
+                    put_pixel(d, w, c, r, v);
+                c += d.column_step;
+                a += d.step_x;
+                if (a > 0xFFFF || c == end)
+                    break;
+            }
+            a -= 0x10000;
+        }
+        if (!d.no_end_code && v == d.end_code)
+            break;
+    }
+}
+
+void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, unsigned height)
+{
+    uint16_t colours[256];
+    const unsigned n = d.bits8 ? 256 : 16;
+    for (unsigned v = 0; v < n; v++)
+        colours[v] = d.indirect ? (d.bits8 ? static_cast<uint16_t>(d.table[v >> 4] | (v & 0xF)) : d.table[v])
+                                : static_cast<uint16_t>(v | d.colour_bits);
+    zeb_video_sprite_observer(d.screen, (d.bank << 20) | address, static_cast<int>(row_words),
+                              static_cast<int>(height), d.bits8, d.no_end_code, colours);
+}
+
+void draw_sprite(const sprite_walk &w, uint32_t entry)
+{
+    const uint16_t w0 = sprite_word_of(entry, 0), w1 = sprite_word_of(entry, 1), w2 = sprite_word_of(entry, 2),
+                   w3 = sprite_word_of(entry, 3), w4 = sprite_word_of(entry, 4), w5 = sprite_word_of(entry, 5),
+                   w6 = sprite_word_of(entry, 6), w7 = sprite_word_of(entry, 7);
+    sprite_draw d{};
+    const uint32_t banks = video.sprite_bank_count != 0 ? video.sprite_bank_count : 1;
+    d.bank = sprite_bank(w3) % banks;
+    d.screen = static_cast<int>(sprite_screen(w3));
+    if (!(video.shown_screens >> d.screen & 1))
+        return;
+    d.bits8 = w0 & sprite_8bit;
+    d.pixels_per_word = d.bits8 ? 4 : 8;
+    d.pen_bits = d.bits8 ? 8 : 4;
+    d.end_code = d.bits8 ? 255 : 15;
+    const unsigned P = sprite_row_words(w1, d.bits8);
+    const int Wd = w3 & sprite_size_mask, Hd = w2 & sprite_size_mask;
+    const unsigned Hs = sprite_source_height(w1);
+    if (Wd == 0 || P == 0 || Hs == 0 || Hd == 0)
+        return;
+    d.from_sprite_ram = w0 & sprite_from_sprite_ram;
+    if (!d.from_sprite_ram && video.sprite_word == nullptr)
+        return;
+    d.no_end_code = w0 & sprite_no_end_code;
+    d.colour_bits = static_cast<uint16_t>(0x8000 | (w7 & (d.bits8 ? sprite_colour_8bit : sprite_colour_4bit)));
+    d.indirect = w0 & sprite_indirect;
+    const uint8_t *latched = zeb_board.sprite_latched;
+    if (d.indirect) {
+        const uint32_t table_entry = w0 & sprite_table_follows ? entry + 1 : (w7 & sprite_table_entry);
+        const uint16_t top_bit = static_cast<uint16_t>((latched[sprite_control_pattern_column] & 1) << 15);
+        for (int i = 0; i < 16; i++) {
+            const uint16_t h = sprite_word_of(table_entry + i / 8, i % 8);
+            d.table[i] = static_cast<uint16_t>((h & (d.bits8 ? 0xFFF0 : 0xFFFF)) | top_bit);
+        }
+        d.transparent = transparent_bits[latched[sprite_control_pattern_row] & 3][latched[sprite_control_pattern_column] & 3];
+        if (d.bits8)
+            d.transparent &= 0xFFF0;
+    }
+    d.plane = static_cast<uint8_t>((w1 & sprite_extra_colours ? 1 : 0) | (w7 & sprite_see_through ? 2 : 0));
+    d.shadow = (w0 & sprite_shadow) && (latched[sprite_control_pattern_column] & 1);
+    d.step_x = (static_cast<uint32_t>(P * d.pixels_per_word) << 16) / static_cast<uint32_t>(Wd);
+    const uint32_t step_y = (Hs << 16) / static_cast<uint32_t>(Hd);
+
+    const uint32_t address = (static_cast<uint32_t>(sprite_address_high(w2)) << 16) | w6;
+    if (zeb_video_sprite_observer != nullptr && !d.from_sprite_ram)
+        report_sprite(d, address, P, Hs);
+
+    int x = sext12(w5) + video.sprite_side + (w0 & sprite_add_origin_x ? w.origin_x : 0);
+    int y = sext12(w4) + (w0 & sprite_add_origin_y ? w.origin_y : 0);
+    switch (sprite_anchor_x(w0)) {
+    case sprite_anchor_far: x -= Wd - 1; break;
+    case sprite_anchor_near: break;
+    default: x -= (Wd - 1) >> 1; break;
+    }
+    switch (sprite_anchor_y(w0)) {
+    case sprite_anchor_far: y -= Hd - 1; break;
+    case sprite_anchor_near: break;
+    default: y -= (Hd - 1) >> 1; break;
+    }
+
+    // Columns: the end is cut to the clip edge it passes; the start is not cut.
+    if (w0 & sprite_flip_x) {
+        d.start_column = x + Wd - 1;
+        d.column_step = -1;
+        d.end_column = d.start_column - Wd;
+        if (d.end_column < w.left - 1) {
+            if (d.start_column < w.left)
+                return;
+            d.end_column = w.left - 1;
+        }
+    } else {
+        d.start_column = x;
+        d.column_step = 1;
+        d.end_column = d.start_column + Wd;
+        if (d.end_column > w.right + 1) {
+            if (d.start_column > w.right)
+                return;
+            d.end_column = w.right + 1;
+        }
+    }
+
+    // Rows: destination row i is start + i x step and reads source row floor(i x Sy / 0x10000),
+    // so the rows outside the clip (and this band) are stepped over at once.
+    const bool flip_y = w0 & sprite_flip_y;
+    const int start_row = flip_y ? y + Hd - 1 : y;
+    int first_i, last_i;
+    if (flip_y) {
+        first_i = std::max(0, start_row - w.bottom);
+        last_i = std::min(Hd - 1, start_row - w.top);
+    } else {
+        first_i = std::max(0, w.top - start_row);
+        last_i = std::min(Hd - 1, w.bottom - start_row);
+    }
+    if (first_i > last_i)
+        return;
+    d.buffer = &video.sprites[d.screen][video.displayed_sprite_buffer ^ 1][0][0];
+    d.planes = video.extra_palette ? &video.see_through[d.screen][video.displayed_sprite_buffer ^ 1][0][0] : nullptr;
+    for (int i = first_i; i <= last_i; i++) {
+        const int r = flip_y ? start_row - i : start_row + i;
+        const uint64_t source_row = static_cast<uint64_t>(i) * step_y >> 16;
+        draw_sprite_row(d, w, r, static_cast<uint32_t>(address + P * source_row));
+    }
+}
+
+}  // namespace
+
+void set_sprite_side()
+{
+    video.sprite_side = zeb_board.sprite_latched[sprite_control_wide] & 1 ? 0 : video.wide_side;
+}
+
+void draw_sprite_list(int first_entry, int first_row, int last_row)
+{
+    sprite_walk w;
+    const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
+    w.first_row = first_row;
+    w.last_row = last_row;
+    w.last_column = wide ? video_wide_mode_last_column : 319 + 2 * video.sprite_side;
+    w.left = 0;
+    w.right = w.last_column;
+    w.top = first_row;
+    w.bottom = last_row;
+    w.ex_top = 0;
+    w.ex_bottom = -1;
+    w.ex_left = 0;
+    w.ex_right = -1;
+    w.origin_x = w.origin_y = 0;
+    w.wide_clip = video.wide_side != 0 && !wide;
+
+    uint32_t e = static_cast<uint32_t>(first_entry);
+    for (int n = 0; n < sprite_walk_limit; n++) {
+        const uint16_t w0 = sprite_word_of(e, 0);
+        switch (sprite_command(w0)) {
+        case sprite_command_end:
+            return;
+        case sprite_command_jump:
+            if (w0 & sprite_jump_sets_origin) {
+                w.origin_y = sext12(sprite_word_of(e, 1));
+                w.origin_x = sext12(sprite_word_of(e, 2));
+            }
+            e = w0 & sprite_jump_target;
+            break;
+        case sprite_command_clip:
+            if (w0 & sprite_set_clip) {
+                const int left = sext12(sprite_word_of(e, 2)), right = sext12(sprite_word_of(e, 3));
+                if (w.wide_clip && left <= 0 && right >= 319) {
+                    w.left = 0;
+                    w.right = w.last_column;
+                } else {
+                    w.left = std::max(0, left + video.sprite_side);
+                    w.right = std::min(w.last_column, right + video.sprite_side);
+                }
+                w.top = std::max(first_row, sext12(w0));
+                w.bottom = std::min(last_row, sext12(sprite_word_of(e, 1)));
+            }
+            if (w0 & sprite_set_exclusion) {
+                w.ex_top = sext12(sprite_word_of(e, 4));
+                w.ex_bottom = sext12(sprite_word_of(e, 5));
+                w.ex_left = sext12(sprite_word_of(e, 6)) + video.sprite_side;
+                w.ex_right = sext12(sprite_word_of(e, 7)) + video.sprite_side;
+            }
+            e++;
+            break;
+        default:
+            draw_sprite(w, e);
+            e += (w0 & (sprite_indirect | sprite_table_follows)) == (sprite_indirect | sprite_table_follows) ? 3 : 1;
+            break;
+        }
+    }
+}
+
+void draw_sprite_list_rows(int *first_entry, int first_row, int last_row)
+{
+    draw_sprite_list(*first_entry, first_row, last_row);
+}
+
+void draw_sprite_list_all(int first_entry)
+{
+    static int entry;
+    entry = first_entry;
+    if (zeb_video_sprite_observer != nullptr)
+        draw_sprite_list(entry, 0, video_rows - 1);
+    else
+        zeb_workers_rows(zeb_row_job<draw_sprite_list_rows>, &entry, 0, video_rows - 1);
+}
+
+void zeb_video_sprites(bool erase, bool draw)
+{
+    const int shown = video.displayed_sprite_buffer;
+    if (erase) {
+        for (int s = 0; s < 2; s++)
+            std::fill(&video.sprites[s][shown][0][0], &video.sprites[s][shown][0][0] + video_rows * video_columns,
+                      sprite_pixel_none);
+        if (video.extra_palette == 1)
+            std::memset(video.see_through[0][shown], 0, sizeof video.see_through[0][shown]);
+        if (video.extra_palette & 1)
+            std::memset(video.see_through[1][shown], 0, sizeof video.see_through[1][shown]);
+    }
+    if (draw) {
+        video.displayed_sprite_buffer ^= 1;
+        set_sprite_side();
+        draw_sprite_list_all(0);
+    }
+}

@@ -1,0 +1,125 @@
+// The headless board harness: runs the board and the runtime with the fake game under a
+// control script and writes the per-frame hash files, so that two runs can be compared byte
+// for byte. Not a product program.
+//   board_harness --script FILE [--hashes FILE] [--video-hashes FILE] [--sound-hashes FILE]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/hashes.h"
+#include "board/script.h"
+#include "fake_game.h"
+#include "runtime/code_calls.h"
+#include "runtime/program.h"
+#include "runtime/world.h"
+
+namespace {
+
+constexpr const char *usage = "usage: board_harness --script FILE [--hashes FILE] [--video-hashes FILE] "
+                              "[--sound-hashes FILE]";
+
+// The three hash files; a kind whose producer is not part of the harness yet cannot be asked for.
+enum { state_hashes, video_hashes, sound_hashes, hash_kinds };
+struct hash_file {
+    const char *option;
+    bool produced;
+    const char *path;
+    std::FILE *file;
+};
+hash_file hash_files[hash_kinds] = {
+    {"--hashes", true, nullptr, nullptr},
+    {"--video-hashes", false, nullptr, nullptr},
+    {"--sound-hashes", false, nullptr, nullptr},
+};
+
+zeb_script *script;
+
+[[noreturn]] void fail(const char *summary, const char *detail)
+{
+    std::fprintf(stderr, "%s\n%s\n", summary, detail);
+    std::exit(1);
+}
+
+// Inside a world span, so that a poke into one of the game's fixed variables stays.
+void on_controls_update()
+{
+    world_ram_begin();
+    zeb_script_apply(script, zeb_board.frame);
+    world_ram_end();
+}
+
+void on_frame_done()
+{
+    const uint64_t n = program_frames();
+    if (std::FILE *f = hash_files[state_hashes].file) {
+        char line[64];
+        const int length = zeb_hash_line(line, sizeof line, n - 1, zeb_state_hash());
+        if (std::fwrite(line, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length))
+            fail("The hash file cannot be written.", hash_files[state_hashes].path);
+    }
+    if (zeb_script_frames(script) != 0 && n >= zeb_script_frames(script))
+        program_stop();
+}
+
+void on_log(const char *) {}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const char *script_path = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const char **target = nullptr;
+        if (std::strcmp(argv[i], "--script") == 0)
+            target = &script_path;
+        for (hash_file &h : hash_files)
+            if (std::strcmp(argv[i], h.option) == 0)
+                target = &h.path;
+        if (!target || i + 1 == argc) {
+            std::fprintf(stderr, "Unknown option.\n%s\n", usage);
+            return 1;
+        }
+        *target = argv[++i];
+    }
+    if (!script_path) {
+        std::fprintf(stderr, "Unknown option.\n%s\n", usage);
+        return 1;
+    }
+    for (const hash_file &h : hash_files)
+        if (h.path && !h.produced)
+            fail("The harness cannot write these hashes yet.", h.option);
+
+    char error[512];
+    script = zeb_script_load(script_path, error, sizeof error);
+    if (!script)
+        fail("The control script cannot be read.", error);
+    if (zeb_script_frames(script) == 0)
+        fail("The control script cannot be read.", "it has no end line, so the run would not end");
+    for (hash_file &h : hash_files) {
+        if (!h.path)
+            continue;
+        h.file = std::fopen(h.path, "wb");
+        if (!h.file)
+            fail("A hash file cannot be created.", h.path);
+    }
+
+    zeb_board.irq_changed = program_irq_line;
+    zeb_board.controls_update = on_controls_update;
+    zeb_board.log = on_log;
+    zeb_board.instant_eeprom = 1;
+    zeb_init(nullptr);
+    program_reset();
+    program_frame_done = on_frame_done;
+    fake_game_install();
+    program_run();
+
+    int status = 0;
+    for (hash_file &h : hash_files)
+        if (h.file && std::fclose(h.file) != 0) {
+            std::fprintf(stderr, "A hash file cannot be written.\n%s\n", h.path);
+            status = 1;
+        }
+    zeb_script_free(script);
+    return status;
+}
