@@ -394,3 +394,66 @@ TEST_F(lan_net, leaving_and_hosting_again_start_clean)
     EXPECT_EQ(lan_members(at(0), m), 0);
 }
 }
+
+namespace {
+// A flood cannot hold the caller up: at most 256 datagrams are taken from a socket a tick.
+TEST_F(lan_net, a_tick_takes_a_bounded_number_of_datagrams_from_a_socket)
+{
+    const int h = add("HOST");
+    lan_host(at(h));
+    const datagram junk(lan_seek, 0x42, 0);  // on the main socket: read and ignored
+    for (int i = 0; i < 300; ++i)
+        wire.inject(machines[h].on_wire, lan_make_address(ip(192, 168, 1, 90), 9), address_of(h),
+                    std::vector<uint8_t>(junk.bytes));
+    ASSERT_EQ(wire.waiting(at(h)->main_socket), 300u);
+    tick(1);
+    EXPECT_EQ(wire.waiting(at(h)->main_socket), 300u - lan_drain_limit);
+    tick(1);
+    EXPECT_EQ(wire.waiting(at(h)->main_socket), 0u);
+}
+
+TEST_F(lan_net, empty_datagrams_do_not_end_a_ticks_draining)
+{
+    const int h = add("HOST");
+    const int j = add("J");
+    lan_host(at(h));
+    machines[j].stopped = true;
+    wire.inject(machines[h].on_wire, address_of(j), address_of(h), {});
+    const datagram join = datagram(lan_join_kind, at(j)->own_id, 0).name("J").u8(1).u8(0);
+    wire.inject(machines[h].on_wire, address_of(j), address_of(h), join.bytes);
+    tick(1);
+    EXPECT_EQ(at(h)->member_count, 2);
+}
+
+TEST_F(lan_net, a_host_without_a_beacon_socket_opens_one_at_its_next_beacon)
+{
+    const int h = add("HOST");
+    wire.fail_opens = true;
+    ASSERT_TRUE(lan_host(at(h)));  // not reported: the host answers no seeks for now
+    EXPECT_EQ(at(h)->beacon_socket, lan_no_socket);
+    wire.fail_opens = false;
+    tick(29);
+    EXPECT_EQ(at(h)->beacon_socket, lan_no_socket);
+    tick(1);
+    ASSERT_NE(at(h)->beacon_socket, lan_no_socket);
+    EXPECT_EQ(lan_port(at(h)) != 0, true);
+    EXPECT_EQ(wire.sockets[at(h)->beacon_socket - 1000].port, 27721);
+}
+
+TEST_F(lan_net, the_beacon_port_setting_moves_seeks_and_the_hosts_socket)
+{
+    lan_settings settings = console_settings();
+    settings.room_port = 30000;
+    settings.beacon_port = 31234;
+    const int h = add("HOST", 1, settings);
+    const int s = add_on(machines[h].on_wire, "SEEKER", 1, settings);
+    lan_host(at(h));
+    EXPECT_EQ(wire.sockets[at(h)->beacon_socket - 1000].port, 31234);
+    lan_search(at(s));
+    EXPECT_EQ(wire.sockets[at(s)->search_socket - 1000].port, 30000);
+    EXPECT_EQ(wire.sent.back().to, lan_make_address(lan_loopback, 31234));
+    tick(1);
+    lan_room rooms[lan_max_rooms];
+    EXPECT_EQ(lan_rooms(at(s), rooms), 1);
+}
+}
