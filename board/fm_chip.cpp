@@ -250,6 +250,7 @@ void prepare_operator(fm_chip *c, fm_channel &channel, int ch, int op_index)
         op.key_state = live;
     }
     op.live_keys &= static_cast<uint8_t>(~4u);
+    op.modulated_pm = fm_no_pm;
 }
 
 void prepare(fm_chip *c)
@@ -341,7 +342,7 @@ uint32_t dynamic_step(const fm_operator &op, uint32_t pms, int32_t pm)
     return (((base + static_cast<uint32_t>(op.detune)) & 0x1FFFF) * op.multiple) >> 1;
 }
 
-int32_t operator_value(const fm_operator &op, const fm_tables &t, uint32_t am, int32_t modulation)
+inline __attribute__((always_inline)) int32_t operator_value(const fm_operator &op, const fm_tables &t, uint32_t am, int32_t modulation)
 {
     if (op.attenuation > 0x380)
         return 0;
@@ -516,19 +517,6 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
         pm = (lfo & 0x4000) ? -static_cast<int32_t>(p) : static_cast<int32_t>(p);
     }
 
-    for (fm_channel &channel : chip->channels) {
-        channel.feedback[0] = channel.feedback[1];
-        channel.feedback[1] = channel.feedback_input;
-        const uint32_t pms = r[0xB4 + channel.register_offset] & 7;
-        for (fm_operator &op : channel.operators) {
-            const uint8_t ssg = r[0x90 + channel.register_offset + op.register_offset];
-            ssg_eg(ssg, op);
-            if (envelope_tick)
-                envelope(chip, ssg, op);
-            op.phase += op.phase_step == 1 ? dynamic_step(op, pms, pm) : op.phase_step;
-        }
-    }
-
     int32_t side[2] = {0, 0};
     uint32_t channels = chip->active_channels;
     if (chip->dac_enable) {
@@ -540,11 +528,32 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
         channels &= ~(1u << 5);
     }
 
+    // Each channel's envelopes and phases move on, then its output is made; the channels
+    // share nothing within a sample, so one pass per channel does both.
     for (int ch = 0; ch < 6; ch++) {
-        if (!(channels & (1u << ch)))
-            continue;
         fm_channel &channel = chip->channels[ch];
         const uint32_t co = channel.register_offset;
+        channel.feedback[0] = channel.feedback[1];
+        channel.feedback[1] = channel.feedback_input;
+        const uint32_t pms = r[0xB4 + co] & 7;
+        for (fm_operator &op : channel.operators) {
+            const uint8_t ssg = r[0x90 + co + op.register_offset];
+            ssg_eg(ssg, op);
+            if (envelope_tick)
+                envelope(chip, ssg, op);
+            if (op.phase_step != 1) {
+                op.phase += op.phase_step;
+            } else {
+                if (op.modulated_pm != pm) {
+                    op.modulated_step = dynamic_step(op, pms, pm);
+                    op.modulated_pm = static_cast<int8_t>(pm);
+                }
+                op.phase += op.modulated_step;
+            }
+        }
+
+        if (!(channels & (1u << ch)))
+            continue;
         const uint8_t b4 = r[0xB4 + co];
         const uint32_t am_offset = (chip->lfo_am * 2u) >> am_shifts[(b4 >> 4) & 3];
         auto am_of = [&](const fm_operator &op) {
@@ -553,9 +562,9 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
 
         const uint32_t feedback = (r[0xB0 + co] >> 3) & 7;
         const int32_t modulation = feedback ? (channel.feedback[0] + channel.feedback[1]) >> (10 - feedback) : 0;
-        int32_t out_values[4];
-        out_values[0] = operator_value(channel.operators[0], t, am_of(channel.operators[0]), modulation);
-        channel.feedback_input = static_cast<int16_t>(out_values[0]);
+        int32_t values[4] = {0, 0, 0, 0};
+        values[0] = operator_value(channel.operators[0], t, am_of(channel.operators[0]), modulation);
+        channel.feedback_input = static_cast<int16_t>(values[0]);
         if (!(b4 & 0xC0))
             continue;
 
@@ -563,20 +572,20 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
         for (int op = 1; op < 4; op++) {
             int32_t in = 0;
             switch (alg.input[op - 1]) {
-            case 1: in = out_values[0]; break;
-            case 2: in = out_values[1]; break;
-            case 3: in = out_values[2]; break;
-            case 5: in = out_values[0] + out_values[1]; break;
-            case 6: in = out_values[0] + out_values[2]; break;
-            case 7: in = out_values[1] + out_values[2]; break;
+            case 1: in = values[0]; break;
+            case 2: in = values[1]; break;
+            case 3: in = values[2]; break;
+            case 5: in = values[0] + values[1]; break;
+            case 6: in = values[0] + values[2]; break;
+            case 7: in = values[1] + values[2]; break;
             default: break;
             }
-            out_values[op] = operator_value(channel.operators[op], t, am_of(channel.operators[op]), in >> 1);
+            values[op] = operator_value(channel.operators[op], t, am_of(channel.operators[op]), in >> 1);
         }
-        int32_t result = out_values[3] >> 5;
+        int32_t result = values[3] >> 5;
         for (int op = 0; op < 3; op++) {
             if (alg.sum & (1u << op))
-                result = std::clamp(result + (out_values[op] >> 5), -257, 256);
+                result = std::clamp(result + (values[op] >> 5), -257, 256);
         }
         if (b4 & 0x80)
             side[0] += result;

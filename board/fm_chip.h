@@ -23,7 +23,13 @@ struct fm_operator {
     uint32_t total_level;      // x 8
     uint32_t sustain;
     uint8_t rates[4];          // attack, decay, sustain, release; 0-63
+    // the step last computed under pitch modulation, for the LFO pitch value it was made
+    // for (fm_no_pm: none since the last recompute)
+    int8_t modulated_pm;
+    uint32_t modulated_step;
 };
+
+constexpr int8_t fm_no_pm = 127;
 
 struct fm_channel {
     uint32_t register_offset;  // 0, 1, 2, 0x100, 0x101, 0x102

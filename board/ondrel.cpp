@@ -341,54 +341,76 @@ void ondrel_write(ondrel_chip *chip, uint32_t offset, uint8_t value)
 void ondrel_generate(ondrel_chip *chip, int32_t side0[], int32_t side1[], int count)
 {
     const ondrel_tables &t = tables;
-    for (int n = 0; n < count; n++) {
-        int32_t out0 = 0, out1 = 0;
-        for (int k = 0; k < ondrel_slot_count; k++) {
-            ondrel_slot &slot = chip->slots[k];
-            if (!slot.playing)
-                continue;
+    for (int n = 0; n < count; n++)
+        side0[n] = side1[n] = 0;
 
-            const uint32_t i = slot.offset >> 12;
+    // Slots share nothing within a sample, so each slot runs the whole batch in turn, its
+    // state held in locals; the sides are summed and clamped afterwards.
+    for (ondrel_slot &slot : chip->slots) {
+        if (!slot.playing)
+            continue;
+        uint32_t offset = slot.offset;
+        int32_t previous_sample = slot.previous_sample;
+        int32_t level = slot.level;
+        const int32_t level_target = slot.level_target, level_step = slot.level_step;
+        uint16_t pitch_phase = slot.pitch_lfo.phase, amplitude_phase = slot.amplitude_lfo.phase;
+        ondrel_envelope envelope = slot.envelope;
+        const int32_t gain = chip->gains[slot.category];
+        const int32_t *pan0 = t.pan_levels[0][slot.pan];
+        const int32_t *pan1 = t.pan_levels[1][slot.pan];
+        const uint32_t end = slot.end * 4096, loop_back = (slot.end - slot.loop) * 4096;
+        bool playing = true;
+
+        for (int n = 0; n < count && playing; n++) {
+            const uint32_t i = offset >> 12;
             const int32_t fetched = fetch(chip, slot, i);
-            const int32_t frac = static_cast<int32_t>(slot.offset & 0xFFF);
-            const int32_t previous = slot.previous_sample;
+            const int32_t frac = static_cast<int32_t>(offset & 0xFFF);
+            const int32_t previous = previous_sample;
 
             uint32_t step = slot.step;
             if (slot.pitch_lfo.depth) {
-                slot.pitch_lfo.phase = static_cast<uint16_t>(slot.pitch_lfo.phase + slot.pitch_lfo.phase_step);
-                const int32_t scale = slot.pitch_lfo.scale[slot.pitch_lfo.waveform[slot.pitch_lfo.phase >> 8]];
+                pitch_phase = static_cast<uint16_t>(pitch_phase + slot.pitch_lfo.phase_step);
+                const int32_t scale = slot.pitch_lfo.scale[slot.pitch_lfo.waveform[pitch_phase >> 8]];
                 step = ((step * static_cast<uint32_t>(scale)) >> 8) & 0xFFFFF;
             }
-            slot.offset += step;
-            if ((slot.offset >> 12) != i)
-                slot.previous_sample = fetched;
-            if (slot.offset >= slot.end * 4096)
-                slot.offset -= (slot.end - slot.loop) * 4096;
+            offset += step;
+            if ((offset >> 12) != i)
+                previous_sample = fetched;
+            if (offset >= end)
+                offset -= loop_back;
 
-            if ((slot.level >> 12) != slot.level_target)
-                slot.level += slot.level_step;
+            if ((level >> 12) != level_target)
+                level += level_step;
 
             int32_t s = (frac * fetched + (4096 - frac) * previous) >> 12;
             if (slot.amplitude_lfo.depth) {
-                slot.amplitude_lfo.phase =
-                    static_cast<uint16_t>(slot.amplitude_lfo.phase + slot.amplitude_lfo.phase_step);
-                const int32_t scale =
-                    slot.amplitude_lfo.scale[slot.amplitude_lfo.waveform[slot.amplitude_lfo.phase >> 8]];
+                amplitude_phase = static_cast<uint16_t>(amplitude_phase + slot.amplitude_lfo.phase_step);
+                const int32_t scale = slot.amplitude_lfo.scale[slot.amplitude_lfo.waveform[amplitude_phase >> 8]];
                 s = s * scale * 16 >> 12;
             }
 
-            if (!envelope_step(slot.envelope))
-                slot.playing = false;
+            playing = envelope_step(envelope);
 
-            int64_t a = (static_cast<int64_t>(t.volume_to_linear[slot.envelope.volume >> 16]) * s) >> 10;
-            const int32_t gain = chip->gains[slot.category];
+            int64_t a = (static_cast<int64_t>(t.volume_to_linear[envelope.volume >> 16]) * s) >> 10;
             if (gain != 256)
                 a = a * gain >> 8;
-            const int32_t level = std::clamp(slot.level >> 12, 0, 127);
-            out0 += static_cast<int32_t>((t.pan_levels[0][slot.pan][level] * a) >> 12);
-            out1 += static_cast<int32_t>((t.pan_levels[1][slot.pan][level] * a) >> 12);
+            // the glide never leaves 0-127: it stops on reaching its target's integer part
+            const int32_t l = level >> 12;
+            side0[n] += static_cast<int32_t>((pan0[l] * a) >> 12);
+            side1[n] += static_cast<int32_t>((pan1[l] * a) >> 12);
         }
-        side0[n] = std::clamp(out0, -32768, 32767);
-        side1[n] = std::clamp(out1, -32768, 32767);
+
+        slot.offset = offset;
+        slot.previous_sample = previous_sample;
+        slot.level = level;
+        slot.pitch_lfo.phase = pitch_phase;
+        slot.amplitude_lfo.phase = amplitude_phase;
+        slot.envelope = envelope;
+        slot.playing = playing;
+    }
+
+    for (int n = 0; n < count; n++) {
+        side0[n] = std::clamp(side0[n], -32768, 32767);
+        side1[n] = std::clamp(side1[n], -32768, 32767);
     }
 }

@@ -163,6 +163,20 @@ void take_datagram(lan_session *s, lan_socket_kind socket, lan_address source,
                    const uint8_t *data, size_t length);
 
 // Session helpers shared by the rooms and blocks files.
+inline bool lan_same_address(lan_address a, lan_address b)
+{
+    return lan_address_ipv4(a) == lan_address_ipv4(b) && lan_address_port(a) == lan_address_port(b);
+}
+// A game member's address is trusted once a block from it was accepted; before that, the
+// address the host's list gave for it (when there is one) is the only one it may come from.
+inline bool lan_from_game_member(const game_member *g, lan_address source)
+{
+    if (g->address_known)
+        return lan_same_address(g->address, source);
+    return lan_address_ipv4(g->address) == 0 || lan_same_address(g->address, source);
+}
+// Not heard for the silence limit or more: a room, member or host to drop.
+inline bool lan_silent(const lan_session *s, uint32_t heard_tick) { return s->tick - heard_tick >= lan_silence_limit; }
 bool lan_is_hosting(const lan_session *s);
 bool lan_in_room_or_game(const lan_session *s);
 bool lan_frames_game(const lan_session *s);
