@@ -7,18 +7,11 @@
 #include <cstring>
 
 namespace {
-bool same_address(lan_address a, lan_address b)
-{
-    return lan_address_ipv4(a) == lan_address_ipv4(b) && lan_address_port(a) == lan_address_port(b);
-}
-
-bool silent(const lan_session *s, uint32_t heard_tick) { return s->tick - heard_tick >= lan_silence_limit; }
-
 void mark_silent_gone(lan_session *s)
 {
     for (int i = 0; i < s->game_member_count; ++i) {
         game_member &g = s->game_members[i];
-        if (g.id != s->own_id && !g.gone && silent(s, g.heard_tick))
+        if (g.id != s->own_id && !g.gone && lan_silent(s, g.heard_tick))
             g.gone = 1;
     }
 }
@@ -185,10 +178,8 @@ void heard_block(lan_session *s, const lan_header *h, lan_reader *r, lan_address
     game_member *g = lan_find_game_member(s, h->sender_id);
     if (!g || game_number != s->game_number || g->gone)
         return;
-    if (g->address_known && !same_address(g->address, source))
-        return;
     // The first block is taken only from the address the room list gave, when it gave one.
-    if (!g->address_known && lan_address_ipv4(g->address) != 0 && !same_address(g->address, source))
+    if (!lan_from_game_member(g, source))
         return;
     g->address = source;
     g->address_known = 1;

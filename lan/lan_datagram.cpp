@@ -24,12 +24,6 @@ void lan_put32(lan_writer *w, uint32_t v)
     lan_put16(w, v >> 16);
 }
 
-void lan_put64(lan_writer *w, uint64_t v)
-{
-    lan_put32(w, static_cast<uint32_t>(v));
-    lan_put32(w, static_cast<uint32_t>(v >> 32));
-}
-
 void lan_put_bytes(lan_writer *w, const void *data, size_t length)
 {
     const uint8_t *p = static_cast<const uint8_t *>(data);
@@ -79,12 +73,6 @@ uint32_t lan_get32(lan_reader *r)
     return lo | static_cast<uint32_t>(lan_get16(r)) << 16;
 }
 
-uint64_t lan_get64(lan_reader *r)
-{
-    const uint64_t lo = lan_get32(r);
-    return lo | static_cast<uint64_t>(lan_get32(r)) << 32;
-}
-
 void lan_get_bytes(lan_reader *r, void *out, size_t length)
 {
     uint8_t *p = static_cast<uint8_t *>(out);
@@ -105,11 +93,6 @@ void lan_get_name(lan_reader *r, char out[12])
 }
 
 namespace {
-bool same_address(lan_address a, lan_address b)
-{
-    return lan_address_ipv4(a) == lan_address_ipv4(b) && lan_address_port(a) == lan_address_port(b);
-}
-
 // Datagrams at the host from its room members.
 void take_at_host(lan_session *s, const lan_header *h, lan_reader *r, lan_address source)
 {
@@ -125,7 +108,7 @@ void take_at_host(lan_session *s, const lan_header *h, lan_reader *r, lan_addres
         return;
     // A member's address changes only through its own joins: anything else from another
     // address is not from that member.
-    if (!same_address(s->members[i].address, source))
+    if (!lan_same_address(s->members[i].address, source))
         return;
     s->members[i].heard_tick = s->tick;
     if (h->kind == lan_leave_kind)
@@ -134,37 +117,28 @@ void take_at_host(lan_session *s, const lan_header *h, lan_reader *r, lan_addres
         heard_block(s, h, r, source);
 }
 
-// A game member's address is trusted once a block from it was accepted; before that, the
-// address the host's list gave for it (when there is one) is the only one it may come from.
-bool from_game_member(const game_member *g, lan_address source)
-{
-    if (g->address_known)
-        return same_address(g->address, source);
-    return lan_address_ipv4(g->address) == 0 || same_address(g->address, source);
-}
-
 // Peer traffic of a blocks-mode room or game. True when the handling ends here.
 bool take_peer(lan_session *s, const lan_header *h, lan_reader *r, lan_address source)
 {
     game_member *g = lan_find_game_member(s, h->sender_id);
-    const bool matches = g && g->address_known && same_address(g->address, source);
+    const bool matches = g && g->address_known && lan_same_address(g->address, source);
     if (h->sender_id != s->members[0].id) {
         if (h->kind == lan_block_kind)
             heard_block(s, h, r, source);
-        else if (h->kind == lan_leave_kind && g && from_game_member(g, source))
+        else if (h->kind == lan_leave_kind && g && lan_from_game_member(g, source))
             g->gone = 1;
         return true;
     }
     if (h->kind == lan_block_kind) {
         heard_block(s, h, r, source);
-        if (g && g->address_known && same_address(g->address, source)) {
+        if (g && g->address_known && lan_same_address(g->address, source)) {
             s->host_address = source;
             s->members[0].address = source;
             s->members[0].heard_tick = s->tick;
         }
         return true;
     }
-    if (matches && !same_address(source, s->host_address)) {
+    if (matches && !lan_same_address(source, s->host_address)) {
         s->host_address = source;
         s->members[0].address = source;
     }
@@ -244,7 +218,7 @@ void take_datagram(lan_session *s, lan_socket_kind socket, lan_address source,
         take_at_host(s, &h, &r, source);
         return;
     }
-    if (s->role == lan_joining && s->room_id == 0 && same_address(source, s->host_address))
+    if (s->role == lan_joining && s->room_id == 0 && lan_same_address(source, s->host_address))
         s->room_id = h.room_id;
     if (s->settings.mode == lan_blocks_mode && lan_in_room_or_game(s) && s->member_count > 0 &&
         h.room_id == s->room_id) {
@@ -252,6 +226,6 @@ void take_datagram(lan_session *s, lan_socket_kind socket, lan_address source,
             return;
     }
     if ((s->role == lan_joining || lan_in_room_or_game(s)) && h.room_id == s->room_id &&
-        same_address(source, s->host_address))
+        lan_same_address(source, s->host_address))
         take_from_host(s, &h, &r, source);
 }

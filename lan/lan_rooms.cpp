@@ -5,11 +5,6 @@
 #include <cstring>
 
 namespace {
-bool same_address(lan_address a, lan_address b)
-{
-    return lan_address_ipv4(a) == lan_address_ipv4(b) && lan_address_port(a) == lan_address_port(b);
-}
-
 int32_t players_in_room(const lan_session *s)
 {
     int32_t n = 0;
@@ -49,14 +44,13 @@ void open_beacon_socket(lan_session *s)
         s->beacon_socket = lan_sockets.open(lan_beacon_port_of(s), true);
 }
 
-bool silent(const lan_session *s, uint32_t heard_tick) { return s->tick - heard_tick >= lan_silence_limit; }
 
 void searching_tick(lan_session *s)
 {
     if ((s->tick - s->search_start_tick) % lan_seek_period == 0)
         send_seek(s);
     for (int i = 0; i < s->room_count;) {
-        if (silent(s, s->room_heard_tick[i])) {
+        if (lan_silent(s, s->room_heard_tick[i])) {
             const int last = s->room_count - 1;
             s->rooms[i] = s->rooms[last];
             s->room_heard_tick[i] = s->room_heard_tick[last];
@@ -79,7 +73,7 @@ void joining_tick(lan_session *s)
 
 void member_tick(lan_session *s)
 {
-    if (s->member_count > 0 && silent(s, s->members[0].heard_tick)) {
+    if (s->member_count > 0 && lan_silent(s, s->members[0].heard_tick)) {
         if (s->settings.mode == lan_blocks_mode)
             take_over(s);
         else
@@ -98,7 +92,7 @@ void host_tick(lan_session *s)
 {
     for (int i = 1; i < s->member_count;) {
         room_member &m = s->members[i];
-        if (m.gone || !silent(s, m.heard_tick)) {
+        if (m.gone || !lan_silent(s, m.heard_tick)) {
             ++i;
             continue;
         }
@@ -210,7 +204,7 @@ void heard_beacon(lan_session *s, const lan_header *h, lan_reader *r, lan_addres
     if (i < s->room_count) {
         // A room already known is moved to another address only by its own host's traffic,
         // so a forged beacon cannot redirect the joiners.
-        if (!same_address(s->rooms[i].address, source))
+        if (!lan_same_address(s->rooms[i].address, source))
             return;
     } else {
         if (s->room_count >= lan_max_rooms)

@@ -130,7 +130,6 @@ struct lan_writer {
 void lan_put8(lan_writer *w, uint32_t v);
 void lan_put16(lan_writer *w, uint32_t v);
 void lan_put32(lan_writer *w, uint32_t v);
-void lan_put64(lan_writer *w, uint64_t v);
 void lan_put_bytes(lan_writer *w, const void *data, size_t length);
 void lan_put_name(lan_writer *w, const char *name);
 void lan_put_header(lan_writer *w, const lan_session *s, lan_kind kind);
@@ -146,7 +145,6 @@ struct lan_reader {
 uint8_t lan_get8(lan_reader *r);
 uint16_t lan_get16(lan_reader *r);
 uint32_t lan_get32(lan_reader *r);
-uint64_t lan_get64(lan_reader *r);
 // Copies length bytes (zeros past the end, marking the datagram short).
 void lan_get_bytes(lan_reader *r, void *out, size_t length);
 // Reads a 10-byte name field and cleans it.
@@ -163,6 +161,20 @@ void take_datagram(lan_session *s, lan_socket_kind socket, lan_address source,
                    const uint8_t *data, size_t length);
 
 // Session helpers shared by the rooms and blocks files.
+inline bool lan_same_address(lan_address a, lan_address b)
+{
+    return lan_address_ipv4(a) == lan_address_ipv4(b) && lan_address_port(a) == lan_address_port(b);
+}
+// A game member's address is trusted once a block from it was accepted; before that, the
+// address the host's list gave for it (when there is one) is the only one it may come from.
+inline bool lan_from_game_member(const game_member *g, lan_address source)
+{
+    if (g->address_known)
+        return lan_same_address(g->address, source);
+    return lan_address_ipv4(g->address) == 0 || lan_same_address(g->address, source);
+}
+// Not heard for the silence limit or more: a room, member or host to drop.
+inline bool lan_silent(const lan_session *s, uint32_t heard_tick) { return s->tick - heard_tick >= lan_silence_limit; }
 bool lan_is_hosting(const lan_session *s);
 bool lan_in_room_or_game(const lan_session *s);
 bool lan_frames_game(const lan_session *s);

@@ -219,7 +219,7 @@ TEST_F(lookups, pcm_bytes_headers_blocks_and_gaps)
 {
     for (uint32_t i = 0; i < pcm_header_bytes; ++i)
         pcm_headers[i] = static_cast<uint8_t>(i ^ 0x5A);
-    static uint8_t a[0x100], b[0x40];
+    static uint8_t a[0x2000], b[0x40]; // a holds all of the first block it stands for
     for (int i = 0; i < 0x100; ++i)
         a[i] = static_cast<uint8_t>(i);
     for (int i = 0; i < 0x40; ++i)

@@ -72,3 +72,47 @@ std::vector<uint8_t> libpng_write(const libpng_picture &p)
     png_destroy_write_struct(&png, &info);
     return out;
 }
+
+namespace {
+
+struct read_cursor {
+    const std::vector<uint8_t> *file;
+    size_t at;
+};
+
+void take_bytes(png_structp png, png_bytep out, size_t n)
+{
+    auto *c = static_cast<read_cursor *>(png_get_io_ptr(png));
+    if (c->at + n > c->file->size())
+        png_error(png, "past the end");
+    std::memcpy(out, c->file->data() + c->at, n);
+    c->at += n;
+}
+
+} // namespace
+
+bool libpng_read(const std::vector<uint8_t> &file, uint32_t *width, uint32_t *height, int *depth,
+                 int *colour_type, std::vector<uint8_t> *values)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    read_cursor cursor{&file, 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &cursor, take_bytes);
+    png_read_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    *depth = png_get_bit_depth(png, info);
+    *colour_type = png_get_color_type(png, info);
+    png_set_packing(png); // one byte a pixel, the palette index kept
+    png_read_update_info(png, info);
+    values->assign(size_t{*width} * *height, 0);
+    for (uint32_t y = 0; y < *height; y++)
+        png_read_row(png, values->data() + size_t{y} * *width, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}

@@ -19,3 +19,8 @@ struct libpng_picture {
 
 // The whole file; empty when libpng refused.
 std::vector<uint8_t> libpng_write(const libpng_picture &p);
+
+// A PNG file read by libpng, which checks every CRC and the Adler-32: one value a pixel
+// (palette indexes or grey levels, unpacked). False when libpng refuses the file.
+bool libpng_read(const std::vector<uint8_t> &file, uint32_t *width, uint32_t *height, int *depth,
+                 int *colour_type, std::vector<uint8_t> *values);

@@ -10,6 +10,16 @@
 #include <string>
 #include <vector>
 
+// Frames-mode settings for the room rules that differ in that mode.
+inline lan_settings frames_settings()
+{
+    lan_settings s = console_settings();
+    s.mode = lan_frames_mode;
+    s.input_bytes = 1;
+    s.input_window = 1;
+    return s;
+}
+
 struct lan_net : ::testing::Test {
     virtual_wire wire;
     struct machine {

@@ -200,10 +200,7 @@ TEST_F(lan_net, a_fifth_machine_is_refused_as_full)
 
 TEST_F(lan_net, frames_mode_refuses_a_join_beyond_four_players)
 {
-    lan_settings frames = console_settings();
-    frames.mode = lan_frames_mode;
-    frames.input_bytes = 2;
-    frames.input_window = 3;
+    const lan_settings frames = frames_settings();
     for (int i = 0; i < 4; ++i)
         add(("F" + std::to_string(i)).c_str(), 1, frames);
     const int two = add("TWO", 2, frames);
@@ -272,51 +269,37 @@ TEST_F(lan_net, a_list_marks_members_the_host_has_not_heard_as_silent)
     EXPECT_EQ(m[2].heard, 0);
 }
 
-// Hands the host's last list, as sent, to machine i from the host's address.
-void hand_list(lan_net &net, int i)
-{
-    for (auto it = net.wire.sent.rbegin(); it != net.wire.sent.rend(); ++it)
-        if (it->kind() == lan_list) {
-            take_datagram(net.at(i), lan_main_socket, it->from, it->data.data(), it->data.size());
-            return;
-        }
-    ADD_FAILURE() << "no list was sent";
-}
+// The host forgets member 2 while member 2 still thinks it is in, and a list that leaves it
+// out reaches member 2 (the host sends lists to its members only: handed over here). Blocks
+// mode reports "LEFT OUT"; frames mode goes idle without a text.
+struct left_out_fixture : lan_net, ::testing::WithParamInterface<int> {};
 
-TEST_F(lan_net, a_member_left_out_of_the_list_ends_with_left_out)
+TEST_P(left_out_fixture, a_member_left_out_of_the_list_leaves_the_room)
 {
+    const bool blocks = GetParam() == lan_blocks_mode;
+    for (int i = 0; i < 3; ++i)
+        add(("M" + std::to_string(i)).c_str(), 1, blocks ? console_settings() : frames_settings());
     form_room(3);
     const uint32_t id2 = at(2)->own_id;
-    // the host forgets member 2 while member 2 still thinks it is in, and a list that leaves
-    // it out reaches it (the host sends lists to its members only: handed over here)
     lan_remove_member(at(0), 2);
     at(0)->list_changed = 1;
     wire.clear_sent();
     tick(1);
-    hand_list(*this, 2);
+    const wire_send *list = nullptr;
+    for (const wire_send &w : wire.sent)
+        if (w.kind() == lan_list)
+            list = &w;
+    ASSERT_NE(list, nullptr);
+    take_datagram(at(2), lan_main_socket, list->from, list->data.data(), list->data.size());
     EXPECT_EQ(lan_role_of(at(2)), lan_idle);
-    EXPECT_STREQ(lan_problem(at(2)), "LEFT OUT");
     EXPECT_EQ(at(2)->member_count, 0);
+    if (blocks)
+        EXPECT_STREQ(lan_problem(at(2)), "LEFT OUT");
+    else
+        EXPECT_EQ(lan_problem(at(2)), nullptr);
     EXPECT_NE(at(0)->members[1].id, id2);
 }
-
-TEST_F(lan_net, frames_mode_member_left_out_goes_idle_without_a_problem)
-{
-    lan_settings frames = console_settings();
-    frames.mode = lan_frames_mode;
-    frames.input_bytes = 1;
-    frames.input_window = 1;
-    for (int i = 0; i < 3; ++i)
-        add(("F" + std::to_string(i)).c_str(), 1, frames);
-    form_room(3);
-    lan_remove_member(at(0), 2);
-    at(0)->list_changed = 1;
-    wire.clear_sent();
-    tick(1);
-    hand_list(*this, 2);
-    EXPECT_EQ(lan_role_of(at(2)), lan_idle);
-    EXPECT_EQ(lan_problem(at(2)), nullptr);
-}
+INSTANTIATE_TEST_SUITE_P(modes, left_out_fixture, ::testing::Values(lan_blocks_mode, lan_frames_mode));
 
 TEST_F(lan_net, a_member_that_leaves_is_removed_at_once)
 {
@@ -382,10 +365,7 @@ TEST_F(lan_net, a_host_that_leaves_is_taken_over_at_the_next_tick)
 
 TEST_F(lan_net, frames_mode_ends_the_room_when_the_host_goes)
 {
-    lan_settings frames = console_settings();
-    frames.mode = lan_frames_mode;
-    frames.input_bytes = 1;
-    frames.input_window = 1;
+    const lan_settings frames = frames_settings();
     for (int i = 0; i < 2; ++i)
         add(("F" + std::to_string(i)).c_str(), 1, frames);
     form_room(2);
@@ -412,5 +392,67 @@ TEST_F(lan_net, leaving_and_hosting_again_start_clean)
     EXPECT_FALSE(lan_hosting(at(0)));
     lan_member m[lan_max_members];
     EXPECT_EQ(lan_members(at(0), m), 0);
+}
+}
+
+namespace {
+// A flood cannot hold the caller up: at most 256 datagrams are taken from a socket a tick.
+TEST_F(lan_net, a_tick_takes_a_bounded_number_of_datagrams_from_a_socket)
+{
+    const int h = add("HOST");
+    lan_host(at(h));
+    const datagram junk(lan_seek, 0x42, 0);  // on the main socket: read and ignored
+    for (int i = 0; i < 300; ++i)
+        wire.inject(machines[h].on_wire, lan_make_address(ip(192, 168, 1, 90), 9), address_of(h),
+                    std::vector<uint8_t>(junk.bytes));
+    ASSERT_EQ(wire.waiting(at(h)->main_socket), 300u);
+    tick(1);
+    EXPECT_EQ(wire.waiting(at(h)->main_socket), 300u - lan_drain_limit);
+    tick(1);
+    EXPECT_EQ(wire.waiting(at(h)->main_socket), 0u);
+}
+
+TEST_F(lan_net, empty_datagrams_do_not_end_a_ticks_draining)
+{
+    const int h = add("HOST");
+    const int j = add("J");
+    lan_host(at(h));
+    machines[j].stopped = true;
+    wire.inject(machines[h].on_wire, address_of(j), address_of(h), {});
+    const datagram join = datagram(lan_join_kind, at(j)->own_id, 0).name("J").u8(1).u8(0);
+    wire.inject(machines[h].on_wire, address_of(j), address_of(h), join.bytes);
+    tick(1);
+    EXPECT_EQ(at(h)->member_count, 2);
+}
+
+TEST_F(lan_net, a_host_without_a_beacon_socket_opens_one_at_its_next_beacon)
+{
+    const int h = add("HOST");
+    wire.fail_opens = true;
+    ASSERT_TRUE(lan_host(at(h)));  // not reported: the host answers no seeks for now
+    EXPECT_EQ(at(h)->beacon_socket, lan_no_socket);
+    wire.fail_opens = false;
+    tick(29);
+    EXPECT_EQ(at(h)->beacon_socket, lan_no_socket);
+    tick(1);
+    ASSERT_NE(at(h)->beacon_socket, lan_no_socket);
+    EXPECT_EQ(wire.sockets[at(h)->beacon_socket - 1000].port, 27721);
+}
+
+TEST_F(lan_net, the_beacon_port_setting_moves_seeks_and_the_hosts_socket)
+{
+    lan_settings settings = console_settings();
+    settings.room_port = 30000;
+    settings.beacon_port = 31234;
+    const int h = add("HOST", 1, settings);
+    const int s = add_on(machines[h].on_wire, "SEEKER", 1, settings);
+    lan_host(at(h));
+    EXPECT_EQ(wire.sockets[at(h)->beacon_socket - 1000].port, 31234);
+    lan_search(at(s));
+    EXPECT_EQ(wire.sockets[at(s)->search_socket - 1000].port, 30000);
+    EXPECT_EQ(wire.sent.back().to, lan_make_address(lan_loopback, 31234));
+    tick(1);
+    lan_room rooms[lan_max_rooms];
+    EXPECT_EQ(lan_rooms(at(s), rooms), 1);
 }
 }
