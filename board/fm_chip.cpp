@@ -272,7 +272,10 @@ void prepare(fm_chip *c)
 void ssg_eg(const uint8_t ssg, fm_operator &op)
 {
     if (!(ssg & 8)) {
-        op.ssg_inverted = 0;
+        // written only when set: a byte store each sample next to the envelope fields
+        // read just after it would stall their load
+        if (op.ssg_inverted)
+            op.ssg_inverted = 0;
         return;
     }
     if (!(op.attenuation & 0x200))

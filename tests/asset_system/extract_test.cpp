@@ -403,17 +403,20 @@ TEST(game_assets_extract, from_a_zipped_rom_set_and_not_from_a_bad_one)
                  "no qrx-72904.ic37 (or not this version of it)");
     EXPECT_FALSE(exists(assets));
 
-    const auto set = synthetic_rom_files(files, rom_file_count);
-    std::vector<zip_entry> entries;
-    for (uint32_t i = 0; i < rom_file_count; i++)
-        entries.push_back({"f" + std::to_string(i), set[i], static_cast<uint16_t>(i % 3 ? 0 : 8)});
-    const rom_bytes zip = zip_archive(entries);
-    ASSERT_TRUE(write_file(dir.file("set.zip"), zip.data(), zip.size()));
-    ASSERT_EQ(assets_extract(dir.file("set.zip").c_str(), assets.c_str(), test_lists), nullptr);
-    // the sound piece at 0x0020 is file 4's bytes 0x20-0x23
     char expected[16];
-    std::snprintf(expected, sizeof expected, "%02X %02X %02X %02X\n", set[4][0x20], set[4][0x21], set[4][0x22],
-                  set[4][0x23]);
+    {
+        // the set is built and written, then let go before the extraction
+        const auto set = synthetic_rom_files(files, rom_file_count);
+        std::vector<zip_entry> entries;
+        for (uint32_t i = 0; i < rom_file_count; i++)
+            entries.push_back({"f" + std::to_string(i), set[i], static_cast<uint16_t>(i % 3 ? 0 : 8)});
+        const rom_bytes zip = zip_archive(entries);
+        ASSERT_TRUE(write_file(dir.file("set.zip"), zip.data(), zip.size()));
+        // the sound piece at 0x0020 is file 4's bytes 0x20-0x23
+        std::snprintf(expected, sizeof expected, "%02X %02X %02X %02X\n", set[4][0x20], set[4][0x21],
+                      set[4][0x22], set[4][0x23]);
+    }
+    ASSERT_EQ(assets_extract(dir.file("set.zip").c_str(), assets.c_str(), test_lists), nullptr);
     const std::string pieces = read_file(assets + "/sound/data/pieces.txt");
     EXPECT_NE(pieces.find(expected), std::string::npos);
     // every sprite row of the pattern is drawn: each bank is one frame of 32,768 rows

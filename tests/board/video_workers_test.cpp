@@ -1,0 +1,85 @@
+// Pictures drawn on the row workers are the same, byte for byte, as pictures drawn by the
+// main thread alone. Workers start once a process, so each count runs in a child process.
+#include "board/row_workers.h"
+#include "support/video_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Hashes of a few frames of the busy scene (the fade runs through them), and of the sprite
+// buffers and layer buffers the last one left.
+std::vector<uint64_t> scene_hashes()
+{
+    video_scene::build();
+    video_scene::start_fade();
+    std::vector<uint64_t> hashes;
+    for (int f = 0; f < 3; f++) {
+        video_scene::frame();
+        hashes.push_back(zeb_video_frame_hash());
+    }
+    hashes.push_back(fnv1a64_of(video.sprites, sizeof video.sprites));
+    hashes.push_back(fnv1a64_of(video.layers, sizeof video.layers));
+    hashes.push_back(fnv1a64_of(&video.fade_buffer, sizeof video.fade_buffer));
+    return hashes;
+}
+
+void same_with_workers(int n)
+{
+    const std::vector<uint64_t> alone = scene_hashes();
+    zeb_workers_start(n);
+    if (zeb_workers_count() != n)
+        std::exit(2);
+    const std::vector<uint64_t> shared = scene_hashes();
+    for (size_t i = 0; i < alone.size(); i++)
+        if (alone[i] != shared[i]) {
+            std::fprintf(stderr, "hash %zu differs: %016llx alone, %016llx with %d workers\n", i,
+                         static_cast<unsigned long long>(alone[i]), static_cast<unsigned long long>(shared[i]), n);
+            std::exit(1);
+        }
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(video_workers, pictures_are_the_same_with_1_3_and_7_workers)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int n : {1, 3, 7}) {
+        SCOPED_TRACE(n);
+        EXPECT_EXIT(same_with_workers(n), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(video_workers, the_scene_is_not_blank)
+{
+    // The comparison above means something only if the scene draws every kind of thing.
+    ASSERT_EQ(zeb_workers_count(), 0);
+    video_scene::build();
+    video_scene::start_fade();
+    video_scene::frame();  // the first swap shows a buffer that was never erased
+    video_scene::frame();
+    int width = 0;
+    const screen_picture *p = zeb_video_frame(0, &width);
+    EXPECT_EQ(width, 536);
+    int distinct_rows = 0;
+    for (int y = 1; y < video_rows; y++)
+        distinct_rows += std::memcmp(p->pixels[y], p->pixels[y - 1], sizeof p->pixels[y]) != 0;
+    EXPECT_GT(distinct_rows, 200);
+    for (int id : {0, 1, 2, 3, 4, 5}) {
+        int empty = 0;
+        for (int y = 0; y < video_rows; y++)
+            empty += video.layers[id].row_empty[y];
+        EXPECT_LT(empty, video_rows) << "layer " << id;
+    }
+    int sprite_pixels = 0;
+    for (int y = 0; y < video_rows; y++)
+        for (int x = 0; x < video_columns; x++)
+            sprite_pixels += video.sprites[1][video.displayed_sprite_buffer ^ 1][y][x] != sprite_pixel_none;
+    EXPECT_GT(sprite_pixels, 20000);
+    EXPECT_EQ(video.fade_frames_left, 22);
+}
