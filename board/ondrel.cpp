@@ -165,7 +165,7 @@ void load_header(ondrel_chip *chip, ondrel_slot &slot)
 
     slot.pitch_lfo.depth = h[7] & 7;
     slot.amplitude_lfo.depth = amplitude_depth(h[11] & 15);
-    if (h[7] != 0 || slot.amplitude_lfo.depth != 0)
+    if (h[7] != 0 || (h[11] & 15) != 0)
         set_up_lfos(chip, slot);
 }
 
