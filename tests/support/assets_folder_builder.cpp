@@ -1,6 +1,7 @@
 #include "support/assets_folder_builder.h"
 
 #include "asset_system/assets_load.h"
+#include "asset_system/extract.h"
 #include "support/asset_regions.h"
 #include "support/temp_dir.h"
 
@@ -468,5 +469,6 @@ bool assets_folder_builder::write()
     return write_region("data", program_pieces, spec.program_pieces, false) &&
            write_region("sound/data", sound_pieces, spec.sound_pieces, true) && write_tilesets() &&
            write_sheets() && write_samples() &&
-           write_file(path("version.txt"), format_text("%08X\n", spec.version));
+           write_file(path("version.txt"),
+                      format_text("%08X\n", spec.version ? spec.version : game_assets_version()));
 }
