@@ -167,26 +167,27 @@ void byte_write(uint32_t address, uint8_t value)
 uint16_t halfword_read(uint32_t address)
 {
     address &= zeb_address_mask;
-    if (address & 1)
-        return static_cast<uint16_t>(byte_read(address) | byte_read(address + 1) << 8);
+    // Direct RAM first: its second byte wraps within the RAM even at the top of the region.
     uint32_t wrap;
     if (const uint8_t *ram = direct_ram(address, wrap))
         return static_cast<uint16_t>(ram[address & wrap] | ram[(address + 1) & wrap] << 8);
+    if (address & 1)
+        return static_cast<uint16_t>(byte_read(address) | byte_read(address + 1) << 8);
     return zeb_bus_read(address, zeb_lanes_both);
 }
 
 void halfword_write(uint32_t address, uint16_t value)
 {
     address &= zeb_address_mask;
-    if (address & 1) {
-        byte_write(address, static_cast<uint8_t>(value));
-        byte_write(address + 1, static_cast<uint8_t>(value >> 8));
-        return;
-    }
     uint32_t wrap;
     if (uint8_t *ram = direct_ram(address, wrap)) {
         ram[address & wrap] = static_cast<uint8_t>(value);
         ram[(address + 1) & wrap] = static_cast<uint8_t>(value >> 8);
+        return;
+    }
+    if (address & 1) {
+        byte_write(address, static_cast<uint8_t>(value));
+        byte_write(address + 1, static_cast<uint8_t>(value >> 8));
         return;
     }
     zeb_bus_write(address, value, zeb_lanes_both);

@@ -165,7 +165,7 @@ void load_header(ondrel_chip *chip, ondrel_slot &slot)
 
     slot.pitch_lfo.depth = h[7] & 7;
     slot.amplitude_lfo.depth = amplitude_depth(h[11] & 15);
-    if (h[7] != 0 || slot.amplitude_lfo.depth != 0)
+    if (h[7] != 0 || (h[11] & 15) != 0)
         set_up_lfos(chip, slot);
 }
 
@@ -181,22 +181,6 @@ void set_pitch(const ondrel_chip *chip, ondrel_slot &slot)
     else
         f >>= 16 - s;
     slot.step = static_cast<uint32_t>(static_cast<double>(f) / chip->rate);
-}
-
-int32_t fetch(const ondrel_chip *chip, const ondrel_slot &slot, uint32_t i)
-{
-    uint32_t v;
-    if (slot.format & 4) {
-        const uint32_t a = slot.start + (i >> 1) * 3;
-        const uint32_t mid = chip->read_byte((a + 1) & sample_space_mask);
-        if (i & 1)
-            v = chip->read_byte((a + 2) & sample_space_mask) * 256u + (mid & 0xF0);
-        else
-            v = chip->read_byte(a & sample_space_mask) * 256u + ((mid << 4) & 0xF0);
-    } else {
-        v = chip->read_byte((slot.start + i) & sample_space_mask) * 256u;
-    }
-    return static_cast<int16_t>(v);
 }
 
 // Advances the envelope by one sample; false when the slot has stopped.
@@ -338,77 +322,108 @@ void ondrel_write(ondrel_chip *chip, uint32_t offset, uint8_t value)
     }
 }
 
-void ondrel_generate(ondrel_chip *chip, int32_t side0[], int32_t side1[], int count)
+namespace {
+
+// One slot over a batch of samples, summed into the sides. The sample format and the two
+// LFOs stay as they are through a batch, so each combination has its own loop.
+template <bool twelve_bit, bool pitch_lfo, bool amplitude_lfo>
+void run_slot(const ondrel_chip *chip, ondrel_slot &slot, int32_t side0[], int32_t side1[], int count)
 {
     const ondrel_tables &t = tables;
+    uint32_t offset = slot.offset;
+    int32_t previous_sample = slot.previous_sample;
+    int32_t level = slot.level;
+    const int32_t level_target = slot.level_target, level_step = slot.level_step;
+    uint16_t pitch_phase = slot.pitch_lfo.phase, amplitude_phase = slot.amplitude_lfo.phase;
+    ondrel_envelope envelope = slot.envelope;
+    const int32_t gain = chip->gains[slot.category];
+    const int32_t *pan0 = t.pan_levels[0][slot.pan];
+    const int32_t *pan1 = t.pan_levels[1][slot.pan];
+    const uint32_t end = slot.end * 4096, loop_back = (slot.end - slot.loop) * 4096;
+    const uint32_t start = slot.start;
+    auto read = chip->read_byte;
+    bool playing = true;
+
+    for (int n = 0; n < count && playing; n++) {
+        const uint32_t i = offset >> 12;
+        uint32_t raw;
+        if constexpr (twelve_bit) {
+            const uint32_t a = start + (i >> 1) * 3;
+            const uint32_t mid = read((a + 1) & sample_space_mask);
+            if (i & 1)
+                raw = read((a + 2) & sample_space_mask) * 256u + (mid & 0xF0);
+            else
+                raw = read(a & sample_space_mask) * 256u + ((mid << 4) & 0xF0);
+        } else {
+            raw = read((start + i) & sample_space_mask) * 256u;
+        }
+        const int32_t fetched = static_cast<int16_t>(raw);
+        const int32_t frac = static_cast<int32_t>(offset & 0xFFF);
+        const int32_t previous = previous_sample;
+
+        uint32_t step = slot.step;
+        if constexpr (pitch_lfo) {
+            pitch_phase = static_cast<uint16_t>(pitch_phase + slot.pitch_lfo.phase_step);
+            const int32_t scale = slot.pitch_lfo.scale[slot.pitch_lfo.waveform[pitch_phase >> 8]];
+            step = ((step * static_cast<uint32_t>(scale)) >> 8) & 0xFFFFF;
+        }
+        offset += step;
+        if ((offset >> 12) != i)
+            previous_sample = fetched;
+        if (offset >= end)
+            offset -= loop_back;
+
+        if ((level >> 12) != level_target)
+            level += level_step;
+
+        int32_t s = (frac * fetched + (4096 - frac) * previous) >> 12;
+        if constexpr (amplitude_lfo) {
+            amplitude_phase = static_cast<uint16_t>(amplitude_phase + slot.amplitude_lfo.phase_step);
+            const int32_t scale = slot.amplitude_lfo.scale[slot.amplitude_lfo.waveform[amplitude_phase >> 8]];
+            s = s * scale * 16 >> 12;
+        }
+
+        playing = envelope_step(envelope);
+
+        int64_t a = (static_cast<int64_t>(t.volume_to_linear[envelope.volume >> 16]) * s) >> 10;
+        if (gain != 256)
+            a = a * gain >> 8;
+        // the glide never leaves 0-127: it stops on reaching its target's integer part
+        const int32_t l = level >> 12;
+        side0[n] += static_cast<int32_t>((pan0[l] * a) >> 12);
+        side1[n] += static_cast<int32_t>((pan1[l] * a) >> 12);
+    }
+
+    slot.offset = offset;
+    slot.previous_sample = previous_sample;
+    slot.level = level;
+    slot.pitch_lfo.phase = pitch_phase;
+    slot.amplitude_lfo.phase = amplitude_phase;
+    slot.envelope = envelope;
+    slot.playing = playing;
+}
+
+using slot_runner = void (*)(const ondrel_chip *, ondrel_slot &, int32_t[], int32_t[], int);
+constexpr slot_runner slot_runners[8] = {
+    run_slot<false, false, false>, run_slot<false, false, true>, run_slot<false, true, false>,
+    run_slot<false, true, true>,   run_slot<true, false, false>, run_slot<true, false, true>,
+    run_slot<true, true, false>,   run_slot<true, true, true>,
+};
+
+}  // namespace
+
+void ondrel_generate(ondrel_chip *chip, int32_t side0[], int32_t side1[], int count)
+{
     for (int n = 0; n < count; n++)
         side0[n] = side1[n] = 0;
-
-    // Slots share nothing within a sample, so each slot runs the whole batch in turn, its
-    // state held in locals; the sides are summed and clamped afterwards.
+    // Slots share nothing within a sample, so each slot runs the whole batch in turn; the
+    // sides are summed and clamped afterwards.
     for (ondrel_slot &slot : chip->slots) {
         if (!slot.playing)
             continue;
-        uint32_t offset = slot.offset;
-        int32_t previous_sample = slot.previous_sample;
-        int32_t level = slot.level;
-        const int32_t level_target = slot.level_target, level_step = slot.level_step;
-        uint16_t pitch_phase = slot.pitch_lfo.phase, amplitude_phase = slot.amplitude_lfo.phase;
-        ondrel_envelope envelope = slot.envelope;
-        const int32_t gain = chip->gains[slot.category];
-        const int32_t *pan0 = t.pan_levels[0][slot.pan];
-        const int32_t *pan1 = t.pan_levels[1][slot.pan];
-        const uint32_t end = slot.end * 4096, loop_back = (slot.end - slot.loop) * 4096;
-        bool playing = true;
-
-        for (int n = 0; n < count && playing; n++) {
-            const uint32_t i = offset >> 12;
-            const int32_t fetched = fetch(chip, slot, i);
-            const int32_t frac = static_cast<int32_t>(offset & 0xFFF);
-            const int32_t previous = previous_sample;
-
-            uint32_t step = slot.step;
-            if (slot.pitch_lfo.depth) {
-                pitch_phase = static_cast<uint16_t>(pitch_phase + slot.pitch_lfo.phase_step);
-                const int32_t scale = slot.pitch_lfo.scale[slot.pitch_lfo.waveform[pitch_phase >> 8]];
-                step = ((step * static_cast<uint32_t>(scale)) >> 8) & 0xFFFFF;
-            }
-            offset += step;
-            if ((offset >> 12) != i)
-                previous_sample = fetched;
-            if (offset >= end)
-                offset -= loop_back;
-
-            if ((level >> 12) != level_target)
-                level += level_step;
-
-            int32_t s = (frac * fetched + (4096 - frac) * previous) >> 12;
-            if (slot.amplitude_lfo.depth) {
-                amplitude_phase = static_cast<uint16_t>(amplitude_phase + slot.amplitude_lfo.phase_step);
-                const int32_t scale = slot.amplitude_lfo.scale[slot.amplitude_lfo.waveform[amplitude_phase >> 8]];
-                s = s * scale * 16 >> 12;
-            }
-
-            playing = envelope_step(envelope);
-
-            int64_t a = (static_cast<int64_t>(t.volume_to_linear[envelope.volume >> 16]) * s) >> 10;
-            if (gain != 256)
-                a = a * gain >> 8;
-            // the glide never leaves 0-127: it stops on reaching its target's integer part
-            const int32_t l = level >> 12;
-            side0[n] += static_cast<int32_t>((pan0[l] * a) >> 12);
-            side1[n] += static_cast<int32_t>((pan1[l] * a) >> 12);
-        }
-
-        slot.offset = offset;
-        slot.previous_sample = previous_sample;
-        slot.level = level;
-        slot.pitch_lfo.phase = pitch_phase;
-        slot.amplitude_lfo.phase = amplitude_phase;
-        slot.envelope = envelope;
-        slot.playing = playing;
+        const int kind = ((slot.format & 4) ? 4 : 0) | (slot.pitch_lfo.depth ? 2 : 0) | (slot.amplitude_lfo.depth ? 1 : 0);
+        slot_runners[kind](chip, slot, side0, side1, count);
     }
-
     for (int n = 0; n < count; n++) {
         side0[n] = std::clamp(side0[n], -32768, 32767);
         side1[n] = std::clamp(side1[n], -32768, 32767);

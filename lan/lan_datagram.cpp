@@ -24,12 +24,6 @@ void lan_put32(lan_writer *w, uint32_t v)
     lan_put16(w, v >> 16);
 }
 
-void lan_put64(lan_writer *w, uint64_t v)
-{
-    lan_put32(w, static_cast<uint32_t>(v));
-    lan_put32(w, static_cast<uint32_t>(v >> 32));
-}
-
 void lan_put_bytes(lan_writer *w, const void *data, size_t length)
 {
     const uint8_t *p = static_cast<const uint8_t *>(data);
@@ -77,12 +71,6 @@ uint32_t lan_get32(lan_reader *r)
 {
     const uint32_t lo = lan_get16(r);
     return lo | static_cast<uint32_t>(lan_get16(r)) << 16;
-}
-
-uint64_t lan_get64(lan_reader *r)
-{
-    const uint64_t lo = lan_get32(r);
-    return lo | static_cast<uint64_t>(lan_get32(r)) << 32;
 }
 
 void lan_get_bytes(lan_reader *r, void *out, size_t length)

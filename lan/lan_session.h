@@ -130,7 +130,6 @@ struct lan_writer {
 void lan_put8(lan_writer *w, uint32_t v);
 void lan_put16(lan_writer *w, uint32_t v);
 void lan_put32(lan_writer *w, uint32_t v);
-void lan_put64(lan_writer *w, uint64_t v);
 void lan_put_bytes(lan_writer *w, const void *data, size_t length);
 void lan_put_name(lan_writer *w, const char *name);
 void lan_put_header(lan_writer *w, const lan_session *s, lan_kind kind);
@@ -146,7 +145,6 @@ struct lan_reader {
 uint8_t lan_get8(lan_reader *r);
 uint16_t lan_get16(lan_reader *r);
 uint32_t lan_get32(lan_reader *r);
-uint64_t lan_get64(lan_reader *r);
 // Copies length bytes (zeros past the end, marking the datagram short).
 void lan_get_bytes(lan_reader *r, void *out, size_t length);
 // Reads a 10-byte name field and cleans it.

@@ -35,6 +35,28 @@ TEST_F(bus, work_ram_words_wrap_within_the_128_kb)
     EXPECT_EQ(read16(zeb_board.work_ram + 0x101), 0xBEEF);
 }
 
+TEST_F(bus, odd_halfwords_at_the_top_of_a_ram_region_wrap_within_the_ram)
+{
+    // The second byte stays in the RAM (offset 0), not in the next region's memory.
+    zeb_board.work_ram[0x1FFFF] = 0x11;
+    zeb_board.work_ram[0x00000] = 0x22;
+    zeb_board.video_ram[0] = 0x99;
+    EXPECT_EQ(zeb_read16(0x2FFFFF), 0x2211);
+    zeb_write16(0x2FFFFF, 0xA1B2);
+    EXPECT_EQ(zeb_board.work_ram[0x1FFFF], 0xB2);
+    EXPECT_EQ(zeb_board.work_ram[0x00000], 0xA1);
+    EXPECT_EQ(zeb_board.video_ram[0], 0x99);
+
+    zeb_board.sound_ram[0x1FFF] = 0x33;
+    zeb_board.sound_ram[0x0000] = 0x44;
+    EXPECT_EQ(zeb_read16(0x7FFFFF), 0x4433);
+    zeb_write16(0x7FFFFF, 0xC3D4);
+    EXPECT_EQ(zeb_board.sound_ram[0x1FFF], 0xD4);
+    EXPECT_EQ(zeb_board.sound_ram[0x0000], 0xC3);
+    EXPECT_EQ(zeb_board.link_ram[0], 0);
+    EXPECT_EQ(zeb_board.unmapped_reads + zeb_board.unmapped_writes, 0u);
+}
+
 TEST_F(bus, work_ram_kept_by_init_and_cleared)
 {
     static uint8_t installed[0x20000];

@@ -523,3 +523,48 @@ TEST(fm_chip, pitch_modulation_moves_the_tone)
     EXPECT_EQ(hi, ((2000u + 93) << 4) >> 2);
     EXPECT_EQ(lo, ((2000u - 93) << 4) >> 2);
 }
+
+TEST(fm_chip, ssg_eg_repeat_and_hold_modes)
+{
+    // operator 4: attack at once, the fastest decay (4 x 8 a tick with SSG-EG), sustain
+    // level 15 so that it stays in decay
+    auto set_up = [](fm_fixture &f, uint8_t mode) {
+        f.tone(0, 1, 512, 1, 0x00);
+        f.write(0x6C, 0x1F);
+        f.write(0x8C, 0xF0);
+        f.write(0x9C, mode);
+        f.write(0x28, 0x80);
+    };
+    {
+        fm_fixture f;  // repeat: back to the attack each time bit 9 is reached
+        set_up(f, 0x08);
+        const fm_operator &op = f.chip.channels[0].operators[3];
+        int restarts = 0;
+        uint16_t highest = 0;
+        for (int i = 0; i < 2000; i++) {
+            const uint16_t before = op.attenuation;
+            f.run(1);
+            highest = std::max(highest, op.attenuation);
+            restarts += before >= 0x200 && op.attenuation == 0;
+        }
+        EXPECT_GT(restarts, 20);
+        EXPECT_LT(highest, 0x200 + 32);
+    }
+    {
+        fm_fixture f;  // hold, not inverted: silent once bit 9 is reached
+        set_up(f, 0x09);
+        f.run(300);
+        EXPECT_EQ(f.chip.channels[0].operators[3].attenuation, 0x3FF);
+        for (int32_t v : f.run(4096))
+            EXPECT_EQ(v, 0);
+    }
+    {
+        fm_fixture f;  // hold, inverted: held at 0x200, heard as 0x200 - 0x200 = full level
+        set_up(f, 0x0B);
+        f.run(300);
+        EXPECT_EQ(f.chip.channels[0].operators[3].attenuation, 0x200);
+        EXPECT_EQ(f.chip.channels[0].operators[3].ssg_inverted, 1);
+        const auto out = f.run(4096);
+        EXPECT_EQ(*std::max_element(out.begin(), out.end()), 5440);
+    }
+}

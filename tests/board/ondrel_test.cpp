@@ -104,7 +104,9 @@ TEST(ondrel, slot_select_mapping_and_deselect)
     ondrel_fixture f;
     struct select_case { uint8_t value; int32_t slot; };
     constexpr select_case cases[] = {{0, 0}, {6, 6}, {7, -1}, {8, 7}, {14, 13}, {15, -1}, {16, 14},
-                                     {22, 20}, {23, -1}, {24, 21}, {30, 27}, {31, -1}};
+                                     {22, 20}, {23, -1}, {24, 21}, {30, 27}, {31, -1},
+                                     // the select register has five bits
+                                     {32, 0}, {0x48, 7}, {0xFF, -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.value));
         f.select(c.value);
@@ -430,22 +432,26 @@ TEST(ondrel, envelope_rates_follow_key_rate_scale)
 
 TEST(ondrel, amplitude_lfo_depth_7_swings_24_db)
 {
-    ondrel_fixture f;
-    header h{0x1000, 0, 0, 64};
-    h.lfo = 0x38;  // 7.066 Hz, no pitch depth
-    h.am_depth = 7;
-    ondrel_fixture::put_header(0, h);
-    std::memset(sample_space + 0x1000, 0x40, 64);
-    f.play(0, 0, 1, 0, 0);
-    EXPECT_EQ(f.chip.slots[0].amplitude_lfo.depth, 7);
-    EXPECT_EQ(f.chip.slots[0].amplitude_lfo.phase_step, 10);  // (int)(7.066 x 256 / rate x 256)
-    std::vector<int32_t> s0, s1;
-    f.run(8000, s0, s1);
-    const auto [lo, hi] = std::minmax_element(s0.begin() + 2, s0.end());
-    EXPECT_EQ(*hi, full_constant_output);  // waveform 0: scale 256
-    // waveform 255: scale (int)(10^(-24 x 255 / 256 / 20) x 256) = 16; 16384 x 16 x 16 >> 12 = 1024,
-    // (4052 x 1024) >> 10 = 4052, (1024 x 4052) >> 12 = 1013
-    EXPECT_EQ(*lo, 1013);
+    // the depth field has four bits over eight depths: 15 reads as 7
+    for (uint8_t depth : {7, 15}) {
+        SCOPED_TRACE(int(depth));
+        ondrel_fixture f;
+        header h{0x1000, 0, 0, 64};
+        h.lfo = 0x38;  // 7.066 Hz, no pitch depth
+        h.am_depth = depth;
+        ondrel_fixture::put_header(0, h);
+        std::memset(sample_space + 0x1000, 0x40, 64);
+        f.play(0, 0, 1, 0, 0);
+        EXPECT_EQ(f.chip.slots[0].amplitude_lfo.depth, 7);
+        EXPECT_EQ(f.chip.slots[0].amplitude_lfo.phase_step, 10);  // (int)(7.066 x 256 / rate x 256)
+        std::vector<int32_t> s0, s1;
+        f.run(8000, s0, s1);
+        const auto [lo, hi] = std::minmax_element(s0.begin() + 2, s0.end());
+        EXPECT_EQ(*hi, full_constant_output);  // waveform 0: scale 256
+        // waveform 255: scale (int)(10^(-24 x 255 / 256 / 20) x 256) = 16; 16384 x 16 x 16 >> 12 = 1024,
+        // (4052 x 1024) >> 10 = 4052, (1024 x 4052) >> 12 = 1013
+        EXPECT_EQ(*lo, 1013);
+    }
 }
 
 TEST(ondrel, pitch_lfo_depth_7_bends_the_step)

@@ -10,7 +10,7 @@
 #include "board/board.h"
 #include "board/sound_chips.h"
 #include "runtime/checksums.h"
-#include "support/allocation_counter.h"
+#include "allocation_counter.h"
 
 namespace {
 
@@ -324,6 +324,28 @@ TEST(sound_chips, timer_a_runs_in_board_time)
     f.fm(0x27, 0x10);  // stop
     sound_chips_timers_due(100000);
     EXPECT_EQ(zeb_z80_in(0x80) & 1, 0);
+}
+
+TEST(sound_chips, a_write_during_a_timer_expiry_is_timed_at_its_due_time)
+{
+    sound_fixture f;
+    sound_fixture::fm_tone(0, 1, 512);
+    f.fm(0x28, 0x00);  // set up, not keyed
+    f.fm(0x24, 0xF8);
+    f.fm(0x25, 0x02);  // timer A 994: 30 x 144 clocks, 10,800 cycles
+    f.fm(0x27, 0x05);
+    // the sound CPU answers the interrupt by keying the channel on, from inside the expiry
+    zeb_board.sound_irq = [](bool line, uint8_t) {
+        if (line)
+            sound_fixture::fm(0x28, 0x80);
+    };
+    f.at(20000);  // the running block started after the due time
+    sound_chips_timers_due(20000);
+    sound_chips_end_frame(360 * 100);
+    const auto fm = f.frame(0);
+    for (int i = 0; i <= 30; i++)
+        EXPECT_EQ(fm[2 * i], 0) << i;  // key-on at the recompute of sample 30, phase 0
+    EXPECT_NE(fm[2 * 32], 0);
 }
 
 TEST(sound_chips, timers_due_together_fire_a_first)

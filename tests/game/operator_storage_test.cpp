@@ -142,15 +142,19 @@ TEST(settings_crc16, known_values)
 
 TEST(settings_load, repair_table)
 {
-    enum change { none, b_differs, a_bad, both_bad, other_signature_a_good, other_signature_both_bad,
+    enum change { none, b_differs, b_crc_bad, a_bad, both_bad, other_signature_a_good,
+                  other_signature_b_good, other_signature_counts_differ, other_signature_both_bad,
                   older_magic, erased };
     struct row { const char *name; change c; };
     const row rows[] = {
         {"both copies right and equal", none},
         {"copy B differs, both CRCs right", b_differs},
+        {"copy B equal to A, its stored CRC damaged", b_crc_bad},
         {"copy A damaged", a_bad},
         {"both copies damaged", both_bad},
         {"another program, copy A right", other_signature_a_good},
+        {"another program, only copy B right", other_signature_b_good},
+        {"another program, both right with different counts", other_signature_counts_differ},
         {"another program, both damaged", other_signature_both_bad},
         {"older magic TUVO", older_magic},
         {"erased EEPROM", erased},
@@ -161,6 +165,11 @@ TEST(settings_load, repair_table)
         image stored = f.good_record();
         image expected = stored;
         bool written = true, reset = false;
+        // copy B with a write count of its own and a CRC that matches it
+        const auto b_counts = [&stored](uint16_t count) {
+            write16(&stored[sl::write_count + sl::copy_distance], count);
+            write16(&stored[sl::crc_b], crc_of(&stored[sl::copy_b], sl::copy_size));
+        };
         switch (r.c) {
         case none:
             written = false;
@@ -171,6 +180,10 @@ TEST(settings_load, repair_table)
             write16(&stored[sl::crc_b], crc_of(&stored[sl::copy_b], sl::copy_size));
             break;
         }
+        case b_crc_bad:
+            // copy B's bytes agree with copy A, but its stored CRC does not match both
+            stored[sl::crc_b] ^= 0x01;
+            break;
         case a_bad:
             stored[sl::copy_a + 3] ^= 0x10;  // copy A no longer matches CRC A; B is right
             break;
@@ -183,6 +196,19 @@ TEST(settings_load, repair_table)
         case other_signature_a_good:
             write16(&stored[sl::signature], f.signature() ^ 0x5555);
             expected = f.sealed_defaults(321);  // the write count survives
+            reset = true;
+            break;
+        case other_signature_b_good:
+            write16(&stored[sl::signature], f.signature() ^ 0x5555);
+            b_counts(55);
+            stored[sl::copy_a + 3] ^= 0x10;
+            expected = f.sealed_defaults(55);  // copy B's count, the only right copy
+            reset = true;
+            break;
+        case other_signature_counts_differ:
+            write16(&stored[sl::signature], f.signature() ^ 0x5555);
+            b_counts(55);
+            expected = f.sealed_defaults(321);  // copy A's count comes first
             reset = true;
             break;
         case other_signature_both_bad:
@@ -323,6 +349,8 @@ TEST(bookkeeping, counters_saturate_in_primary_and_mirror)
     write16(zeb_board.sound_ram + 0x1F00, 0x1234);  // a stale checksum shows any rewrite
     bookkeeping_increment16(games);
     EXPECT_EQ(read16(zeb_board.sound_ram + 0x1F00), 0x1234) << "nothing is written at the limit";
+    EXPECT_EQ(read16(p), 0xFFFF);
+    EXPECT_EQ(read16(m), 0xFFFF) << "the mirror is not stepped either";
     write16(zeb_board.sound_ram + 0x1F00, sum_before);
 
     // the mirror moves by the amount, so a mirror that differs keeps differing
@@ -343,6 +371,7 @@ TEST(bookkeeping, counters_saturate_in_primary_and_mirror)
     bookkeeping_increment8(byte_counter);
     bookkeeping_increment8(byte_counter);
     EXPECT_EQ(zeb_board.sound_ram[0x1F32], 0xFF);
+    EXPECT_EQ(zeb_board.sound_ram[0x1F32 + 0x7C], 0xFF) << "the mirror stops with its primary";
     bookkeeping_add8(byte_counter, 1);
     EXPECT_EQ(zeb_board.sound_ram[0x1F32 + 0x7C], 0xFF);
 

@@ -53,7 +53,7 @@ TEST_F(lan_net, a_start_reaches_every_member_once)
         EXPECT_EQ(m[i].this_machine, 1);
         EXPECT_STREQ(m[1].name, "B");
     }
-    EXPECT_TRUE(lan_game_started(at(0), nullptr, nullptr, nullptr) == false);
+    EXPECT_FALSE(lan_game_started(at(0), nullptr, nullptr, nullptr));
 }
 
 TEST_F(lan_net, blocks_reach_every_other_member)

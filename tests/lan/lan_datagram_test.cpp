@@ -370,13 +370,14 @@ TEST_F(lan_net, the_host_takes_a_members_traffic_only_from_its_address)
     const uint32_t id = at(1)->own_id;
     const lan_address real = address_of(1);
     const lan_address forged = lan_make_address(ip(192, 168, 1, 66), lan_address_port(real));
-    const uint32_t heard = h->members[1].heard_tick;
     tick(5);
+    h->members[1].heard_tick = h->tick - 3;
+    const uint32_t heard = h->members[1].heard_tick;
     const datagram leave(lan_leave_kind, id, h->room_id);
     take_datagram(h, lan_main_socket, forged, leave.data(), leave.size());
     EXPECT_EQ(h->member_count, 2);
     EXPECT_EQ(h->members[1].address, real);
-    EXPECT_EQ(h->members[1].heard_tick, heard + 0) << "a forged datagram refreshed the member";
+    EXPECT_EQ(h->members[1].heard_tick, heard) << "a forged datagram refreshed the member";
 
     const datagram join = datagram(lan_join_kind, id, h->room_id).name("MOVED").u8(1).u8(4);
     take_datagram(h, lan_main_socket, forged, join.data(), join.size());

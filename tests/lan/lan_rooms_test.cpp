@@ -436,7 +436,6 @@ TEST_F(lan_net, a_host_without_a_beacon_socket_opens_one_at_its_next_beacon)
     EXPECT_EQ(at(h)->beacon_socket, lan_no_socket);
     tick(1);
     ASSERT_NE(at(h)->beacon_socket, lan_no_socket);
-    EXPECT_EQ(lan_port(at(h)) != 0, true);
     EXPECT_EQ(wire.sockets[at(h)->beacon_socket - 1000].port, 27721);
 }
 

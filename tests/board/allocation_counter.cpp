@@ -1,6 +1,6 @@
-// Replaces the global operator new and delete of every test program with counting forms
+// Replaces the global operator new and delete of the board tests with counting forms
 // over malloc and free.
-#include "support/allocation_counter.h"
+#include "allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
