@@ -1,6 +1,6 @@
 // The video's services: set-up, wide side, extra palette, overlays and colour lookups.
 #include "video_fixture.h"
-#include "support/allocation_counter.h"
+#include "allocation_counter.h"
 #include "support/video_scene.h"
 
 #include <algorithm>
