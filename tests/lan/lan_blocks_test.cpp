@@ -398,3 +398,35 @@ TEST_F(lan_net, a_late_block_replaces_a_newer_one)
     EXPECT_EQ(counter_of(at(0), 1), 1u);
 }
 }
+
+namespace {
+// Two programs on one computer, the second joined over loopback, and a third on another
+// computer: the host heard the second from 127.0.0.1, and its list says so, but from the
+// third computer that program is at the host's address.
+TEST_F(lan_net, a_member_beside_the_host_and_one_elsewhere_share_blocks)
+{
+    const int h = add("HOST");
+    const int beside = add_on(machines[h].on_wire, "BESIDE");
+    const int away = add("AWAY");
+    ASSERT_TRUE(lan_host(at(h)));
+    lan_room room;
+    ASSERT_TRUE(lan_join(at(beside), lan_room_at(&room, lan_make_address(lan_loopback, lan_port(at(h))))));
+    join_direct(away, h);
+    ASSERT_TRUE(tick_until([&] {
+        return lan_role_of(at(beside)) == lan_in_room && lan_role_of(at(away)) == lan_in_room &&
+               at(away)->member_count == 3;
+    }, 100));
+    ASSERT_TRUE(lan_start(at(h), "go", 2));
+    ASSERT_TRUE(tick_until([&] {
+        return lan_role_of(at(beside)) == lan_in_game && lan_role_of(at(away)) == lan_in_game;
+    }, 100));
+    for (uint32_t t = 1; t <= 5; ++t) {
+        for (int i : {h, beside, away})
+            publish_counter(at(i), 10 * static_cast<uint32_t>(i) + t);
+        tick(1);
+    }
+    EXPECT_EQ(counter_of(at(away), index_of(at(away), at(beside)->own_id)), 10u * beside + 5);
+    EXPECT_EQ(counter_of(at(beside), index_of(at(beside), at(away)->own_id)), 10u * away + 5);
+    EXPECT_EQ(counter_of(at(away), index_of(at(away), at(h)->own_id)), 10u * h + 5);
+}
+}
