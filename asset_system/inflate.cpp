@@ -1,5 +1,6 @@
 #include "asset_system/inflate.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -106,8 +107,12 @@ inline void refill(inflate_state *s)
         // again by the next refill, so the bits above bit_count are always true input
         const uint8_t *p = s->in + s->in_pos;
         uint64_t w = 0;
-        for (int i = 7; i >= 0; i--)
-            w = w << 8 | p[i];
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&w, p, 8);
+        } else {
+            for (int i = 7; i >= 0; i--)
+                w = w << 8 | p[i];
+        }
         s->bits |= w << s->bit_count;
         s->in_pos += (63 - s->bit_count) >> 3;
         s->bit_count |= 56;
@@ -167,6 +172,8 @@ inline int decode(inflate_state *s, const inflate_table *t)
     }
     return -1;
 }
+
+int decode_block(inflate_state *s, const inflate_table *lengths, const inflate_table *distances);
 
 int stored_block(inflate_state *s)
 {
@@ -267,7 +274,19 @@ int build_codes(inflate_table *table, const uint8_t *lengths, unsigned count)
     return build_table(*table, lengths, count);
 }
 
-int copy_symbols(inflate_state *s, const inflate_table *lengths, const inflate_table *distances)
+int copy_symbols(inflate_state *state, const inflate_table *lengths, const inflate_table *distances)
+{
+    // worked on in a local copy: the output bytes written cannot alias it, so the bit
+    // buffer and the counts stay in registers
+    inflate_state local = *state;
+    const int result = decode_block(&local, lengths, distances);
+    *state = local;
+    return result;
+}
+
+namespace {
+
+int decode_block(inflate_state *s, const inflate_table *lengths, const inflate_table *distances)
 {
     uint8_t *out = s->out;
     for (;;) {
@@ -316,6 +335,8 @@ int copy_symbols(inflate_state *s, const inflate_table *lengths, const inflate_t
         s->out_count += len;
     }
 }
+
+} // namespace
 
 int inflate_raw(const uint8_t *in, uint64_t in_size, uint8_t *out, uint64_t out_size)
 {

@@ -112,14 +112,11 @@ bool read_sample_line(const char *assets_folder, char **fields, block_list &list
 
 bool read_sample_list(const char *assets_folder)
 {
-    char path[assets_path_size];
-    char *text = nullptr;
-    if (assets_path(path, assets_folder, "sound/samples/samples.txt"))
-        text = reinterpret_cast<char *>(assets_read_file(path));
-    if (!text) {
-        assets_report("%s/sound/samples/samples.txt cannot be read", assets_folder);
+    char *text = assets_read_list(assets_folder, "sound/samples/samples.txt");
+    if (!text)
         return false;
-    }
+    char path[assets_path_size];
+    assets_path(path, assets_folder, "sound/samples/samples.txt");  // it was read: it fits
     block_list list;
     bool ok = true;
     char *cursor = text;
@@ -167,14 +164,11 @@ int64_t start_in_sets(const char *value)
 
 bool read_header_list(const char *assets_folder)
 {
-    char path[assets_path_size];
-    char *text = nullptr;
-    if (assets_path(path, assets_folder, "sound/samples/headers.txt"))
-        text = reinterpret_cast<char *>(assets_read_file(path));
-    if (!text) {
-        assets_report("%s/sound/samples/headers.txt cannot be read", assets_folder);
+    char *text = assets_read_list(assets_folder, "sound/samples/headers.txt");
+    if (!text)
         return false;
-    }
+    char path[assets_path_size];
+    assets_path(path, assets_folder, "sound/samples/headers.txt");  // it was read: it fits
     bool ok = true;
     char *cursor = text;
     while (char *line = list_next_line(&cursor)) {

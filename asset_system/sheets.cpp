@@ -203,13 +203,9 @@ uint64_t sprite_merge(sprite_piece *pieces, uint64_t count, sprite_block *blocks
 int assets_read_sprites(const char *assets_folder)
 {
     sheet_list list;
-    char path[assets_path_size];
-    if (assets_path(path, assets_folder, "sprites/sheets.txt"))
-        list.text = reinterpret_cast<char *>(assets_read_file(path));
-    if (!list.text) {
-        assets_report("%s/sprites/sheets.txt cannot be read", assets_folder);
+    list.text = assets_read_list(assets_folder, "sprites/sheets.txt");
+    if (!list.text)
         return 0;
-    }
     char *cursor = list.text;
     while (char *line = list_next_line(&cursor)) {
         char *fields[1];

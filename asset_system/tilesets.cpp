@@ -128,16 +128,22 @@ char *list_next_line(char **text)
     return line;
 }
 
-int assets_read_tilesets(const char *assets_folder)
+char *assets_read_list(const char *assets_folder, const char *relative)
 {
     char path[assets_path_size];
     char *text = nullptr;
-    if (assets_path(path, assets_folder, "tilesets/tilesets.txt"))
+    if (assets_path(path, assets_folder, relative))
         text = reinterpret_cast<char *>(assets_read_file(path));
-    if (!text) {
-        assets_report("%s/tilesets/tilesets.txt cannot be read", assets_folder);
+    if (!text)
+        assets_report("%s/%s cannot be read", assets_folder, relative);
+    return text;
+}
+
+int assets_read_tilesets(const char *assets_folder)
+{
+    char *text = assets_read_list(assets_folder, "tilesets/tilesets.txt");
+    if (!text)
         return 0;
-    }
     uint32_t supplied = 0;
     bool ok = true;
     char *cursor = text;

@@ -13,6 +13,10 @@
 // carriage returns. The line is cut in place; at most max fields are kept. Returns the count.
 int list_fields(char *line, char **fields, int max);
 
+// A list file of the assets folder (relative to it) read whole, NUL-terminated (free with
+// std::free); null with "%s cannot be read" (its full path) set when it cannot be read.
+char *assets_read_list(const char *assets_folder, const char *relative);
+
 // The next line of a list file's text, cut in place at its line feed; null at the end.
 char *list_next_line(char **text);
 

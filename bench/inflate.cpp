@@ -1,5 +1,6 @@
 // Raw DEFLATE decoding of a 4 MB picture-like stream: ours against zlib's.
 #include "asset_system/inflate.h"
+#include "support/zlib_deflate.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -29,21 +30,6 @@ std::vector<uint8_t> picture_like()
     return d;
 }
 
-std::vector<uint8_t> deflated(const std::vector<uint8_t> &data, int level)
-{
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&z, data.size()));
-    z.next_in = const_cast<Bytef *>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 struct bench_input {
     std::vector<uint8_t> data, stream;
 };
@@ -54,7 +40,7 @@ const bench_input &input(int level)
     bench_input &in = inputs[level];
     if (in.data.empty()) {
         in.data = picture_like();
-        in.stream = deflated(in.data, level);
+        in.stream = zlib_raw_deflate(in.data.data(), in.data.size(), level);
     }
     return in;
 }

@@ -94,3 +94,39 @@ void sound_frame(benchmark::State &state)
 BENCHMARK(sound_frame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The two chips apart, over the same set-up: one frame's samples of each.
+void fm_chip_frame(benchmark::State &state)
+{
+    set_up();
+    uint64_t t = 0;
+    for (auto _ : state) {
+        t += 333334;
+        zeb_board.sound_now = t;
+        sound_chips_timers_due(t);
+        fm(0x28, 0xF0);  // the write runs the FM chip up to t
+        state.PauseTiming();
+        sound_chips_end_frame(t);  // the other chip and the frame's take, not timed
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(fm_chip_frame)->Unit(benchmark::kMicrosecond);
+
+void pcm_chip_frame(benchmark::State &state)
+{
+    set_up();
+    uint64_t t = 0;
+    for (auto _ : state) {
+        t += 333334;
+        zeb_board.sound_now = t;
+        sound_chips_pcm_banks_changing();  // runs the PCM chip up to t
+        state.PauseTiming();
+        sound_chips_end_frame(t);  // the other chip and the frame's take, not timed
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(pcm_chip_frame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

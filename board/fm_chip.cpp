@@ -218,6 +218,8 @@ void prepare_operator(fm_chip *c, fm_channel &channel, int ch, int op_index)
     const uint32_t pms = r[0xB4 + co] & 7;
     op.phase_step = (lfo_on && pms) ? 1 : static_step(op.block_freq, op.detune, op.multiple);
 
+    op.ssg_eg = r[0x90 + oo];
+    op.am_enable = r[0x60 + oo] >> 7;
     op.total_level = (r[0x40 + oo] & 0x7Fu) * 8;
     const uint32_t s = r[0x80 + oo] >> 4;
     op.sustain = (s | ((s + 1) & 16)) << 5;
@@ -258,6 +260,8 @@ void prepare(fm_chip *c)
     c->active_channels = 0;
     for (int ch = 0; ch < 6; ch++) {
         fm_channel &channel = c->channels[ch];
+        channel.algorithm_feedback = c->registers[0xB0 + channel.register_offset];
+        channel.outputs = c->registers[0xB4 + channel.register_offset];
         for (int op = 0; op < 4; op++) {
             prepare_operator(c, channel, ch, op);
             const fm_operator &o = channel.operators[op];
@@ -535,12 +539,11 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
     // share nothing within a sample, so one pass per channel does both.
     for (int ch = 0; ch < 6; ch++) {
         fm_channel &channel = chip->channels[ch];
-        const uint32_t co = channel.register_offset;
         channel.feedback[0] = channel.feedback[1];
         channel.feedback[1] = channel.feedback_input;
-        const uint32_t pms = r[0xB4 + co] & 7;
+        const uint32_t pms = channel.outputs & 7;
         for (fm_operator &op : channel.operators) {
-            const uint8_t ssg = r[0x90 + co + op.register_offset];
+            const uint8_t ssg = op.ssg_eg;
             ssg_eg(ssg, op);
             if (envelope_tick)
                 envelope(chip, ssg, op);
@@ -557,13 +560,11 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
 
         if (!(channels & (1u << ch)))
             continue;
-        const uint8_t b4 = r[0xB4 + co];
+        const uint8_t b4 = channel.outputs;
         const uint32_t am_offset = (chip->lfo_am * 2u) >> am_shifts[(b4 >> 4) & 3];
-        auto am_of = [&](const fm_operator &op) {
-            return (r[0x60 + co + op.register_offset] & 0x80) ? am_offset : 0u;
-        };
+        auto am_of = [&](const fm_operator &op) { return op.am_enable ? am_offset : 0u; };
 
-        const uint32_t feedback = (r[0xB0 + co] >> 3) & 7;
+        const uint32_t feedback = (channel.algorithm_feedback >> 3) & 7;
         const int32_t modulation = feedback ? (channel.feedback[0] + channel.feedback[1]) >> (10 - feedback) : 0;
         int32_t values[4] = {0, 0, 0, 0};
         values[0] = operator_value(channel.operators[0], t, am_of(channel.operators[0]), modulation);
@@ -571,7 +572,7 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
         if (!(b4 & 0xC0))
             continue;
 
-        const fm_algorithm &alg = algorithms[r[0xB0 + co] & 7];
+        const fm_algorithm &alg = algorithms[channel.algorithm_feedback & 7];
         for (int op = 1; op < 4; op++) {
             int32_t in = 0;
             switch (alg.input[op - 1]) {

@@ -23,6 +23,8 @@ struct fm_operator {
     uint32_t total_level;      // x 8
     uint32_t sustain;
     uint8_t rates[4];          // attack, decay, sustain, release; 0-63
+    uint8_t ssg_eg;            // register 0x90+
+    uint8_t am_enable;         // register 0x60+ bit 7
     // the step last computed under pitch modulation, for the LFO pitch value it was made
     // for (fm_no_pm: none since the last recompute)
     int8_t modulated_pm;
@@ -35,6 +37,8 @@ struct fm_channel {
     uint32_t register_offset;  // 0, 1, 2, 0x100, 0x101, 0x102
     int16_t feedback[2];       // older, newer
     int16_t feedback_input;    // operator 1's last output
+    uint8_t algorithm_feedback;  // register 0xB0+, as of the last recompute
+    uint8_t outputs;             // register 0xB4+, as of the last recompute
     fm_operator operators[4];  // operators 1-4
 };
 

@@ -1,12 +1,14 @@
 #include "asset_system/assets_load.h"
 
 #include "asset_system/assets.h"
+#include "asset_system/extract.h"
 #include "asset_system/samples.h"
 #include "support/assets_folder_builder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,6 +125,11 @@ TEST(assets_load, the_synthetic_folder_loads_and_reads_back)
         SCOPED_TRACE(built.table_names[t]);
         EXPECT_EQ(built.table_data[t], data_if_any(built.tables[t].address));
     }
+
+    // The folder is this build's: the host takes it as current.
+    char version[16];
+    std::snprintf(version, sizeof version, "%08X\n", game_assets_version());
+    EXPECT_EQ(read_file(dir.file("version.txt")), version);
 }
 
 TEST(assets_load, a_table_that_names_txt_places_elsewhere_is_not_bound)

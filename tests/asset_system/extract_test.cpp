@@ -399,11 +399,11 @@ TEST(game_assets_extract, from_a_zipped_rom_set_and_not_from_a_bad_one)
     temp_dir dir;
     const std::string assets = dir.file("assets");
     // a ROM set that fails to load leaves the folder untouched: not even made
-    EXPECT_STREQ(assets_extract(dir.file("missing.zip").c_str(), assets.c_str(), test_lists),
+    EXPECT_STREQ(game_assets_extract(dir.file("missing.zip").c_str(), assets.c_str()),
                  "no qrx-72904.ic37 (or not this version of it)");
     EXPECT_FALSE(exists(assets));
 
-    char expected[16];
+    std::string expected;
     {
         // the set is built and written, then let go before the extraction
         const auto set = synthetic_rom_files(files, rom_file_count);
@@ -412,14 +412,34 @@ TEST(game_assets_extract, from_a_zipped_rom_set_and_not_from_a_bad_one)
             entries.push_back({"f" + std::to_string(i), set[i], static_cast<uint16_t>(i % 3 ? 0 : 8)});
         const rom_bytes zip = zip_archive(entries);
         ASSERT_TRUE(write_file(dir.file("set.zip"), zip.data(), zip.size()));
-        // the sound piece at 0x0020 is file 4's bytes 0x20-0x23
-        std::snprintf(expected, sizeof expected, "%02X %02X %02X %02X\n", set[4][0x20], set[4][0x21],
-                      set[4][0x22], set[4][0x23]);
+        // the sound piece fm_global_init (0x0234, 0x16 bytes) is file 4's bytes there
+        for (uint32_t i = 0; i < 0x16; i++) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", set[4][0x234 + i]);
+            expected += std::string(i ? " " : "") + hex;
+        }
     }
-    ASSERT_EQ(assets_extract(dir.file("set.zip").c_str(), assets.c_str(), test_lists), nullptr);
+    ASSERT_EQ(game_assets_extract(dir.file("set.zip").c_str(), assets.c_str()), nullptr);
     const std::string pieces = read_file(assets + "/sound/data/pieces.txt");
-    EXPECT_NE(pieces.find(expected), std::string::npos);
+    EXPECT_NE(pieces.find("======== fm_global_init (000234) ========\n" + expected + "\n"), std::string::npos);
     // every sprite row of the pattern is drawn: each bank is one frame of 32,768 rows
     EXPECT_NE(read_file(assets + "/sprites/bank_3.json").find("\"height\": 32768, \"word\": \"300000\""),
               std::string::npos);
+    char version[16];
+    std::snprintf(version, sizeof version, "%08X\n", game_assets_version());
+    EXPECT_EQ(read_file(assets + "/version.txt"), version);
+    EXPECT_NE(read_file(assets + "/data/layout.json").find("\"name\": \"kanji_font\", \"size\": 200704"),
+              std::string::npos);
+}
+
+TEST(assets_extract_images, a_path_that_would_be_cut_is_not_written)
+{
+    temp_dir dir;
+    plain_images();
+    // a folder path of about 1,010 characters: its files' full paths pass 1,023
+    std::string folder = dir.path;
+    while (folder.size() < 1000)
+        folder += "/" + std::string(std::min<size_t>(200, 1009 - folder.size()), 'f');
+    EXPECT_EQ(std::string(assets_extract_images(folder.c_str(), test_lists)),
+              folder + "/tilesets/tilesets.txt cannot be written");
 }

@@ -1,5 +1,6 @@
 #include "asset_system/inflate.h"
 #include "runtime/checksums.h"
+#include "support/zlib_deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,19 +13,10 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 
-// Raw DEFLATE (no zlib head or trailer) as zlib writes it.
 bytes deflate_with_zlib(const bytes &data, int level, int strategy)
 {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 9, strategy), Z_OK);
-    bytes out(deflateBound(&z, data.size()) + 16);
-    z.next_in = const_cast<Bytef *>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
+    bytes out = zlib_raw_deflate(data.data(), data.size(), level, strategy);
+    EXPECT_FALSE(out.empty());
     return out;
 }
 

@@ -21,7 +21,7 @@ struct assets_folder_spec {
     uint32_t sample_length = 100;   // samples of the first; the others vary
     uint32_t program_pieces = 8;    // pieces of each kind in turn (at least 8)
     uint32_t sound_pieces = 8;
-    uint32_t version = 0x12345678;  // written to version.txt
+    uint32_t version = 0;           // written to version.txt; 0: this build's assets version
 };
 
 // The full-size folder: as many files and sections as the extraction writes.
@@ -63,6 +63,8 @@ struct assets_folder_builder {
     bool write();
     // Binds loads to this folder's table list (assets_tables) until the builder goes.
     void install_tables();
+    // Loads the written folder and writes its pack; false (with assets_problem) on failure.
+    bool write_pack(const std::string &pack_path);
     ~assets_folder_builder();
 
     static uint8_t tile_pen(uint32_t tile, uint32_t pixel);

@@ -2,8 +2,8 @@
 
 #include "runtime/checksums.h"
 #include "support/temp_dir.h"
+#include "support/zlib_deflate.h"
 
-#include <zlib.h>
 
 uint8_t rom_pattern(uint32_t file, uint32_t offset)
 {
@@ -71,28 +71,13 @@ void put32(rom_bytes &b, uint32_t v)
     put16(b, v >> 16);
 }
 
-rom_bytes raw_deflate(const rom_bytes &data)
-{
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    rom_bytes out(deflateBound(&z, data.size()));
-    z.next_in = const_cast<Bytef *>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 } // namespace
 
 rom_bytes zip_archive(const std::vector<zip_entry> &entries, const std::string &comment)
 {
     rom_bytes zip, central;
     for (const auto &e : entries) {
-        const rom_bytes packed = e.method == 8 ? raw_deflate(e.data) : e.data;
+        const rom_bytes packed = e.method == 8 ? zlib_raw_deflate(e.data.data(), e.data.size(), 6) : e.data;
         const uint32_t crc = crc32_of(e.data.data(), e.data.size());
         const auto offset = static_cast<uint32_t>(zip.size());
         // local header
