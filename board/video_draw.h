@@ -91,6 +91,7 @@ struct mix_layer {
 };
 
 constexpr int mix_list_length = 8;  // six layers, the background and the sprites
+constexpr int fade_channel_values = 95;  // a channel 0-31 plus an offset -32 to 31
 
 struct mix_setup {
     int screen;
@@ -101,10 +102,29 @@ struct mix_setup {
     uint8_t sprite_flips;
     int colour_offsets[3][3];  // [set][red, green, blue]; set 2 all zero
     mix_layer priority_lists[16][mix_list_length];
+    // Per list: for a set of ids that would stop a walk (a bit per id), the set of list
+    // positions they hold; and the position of the sprite entry.
+    uint8_t stop_positions[16][256];
+    uint8_t sprite_position[16];
+    // The finished pixel of every palette colour with each offset set the lists use (a bit
+    // per set in offset_sets_used), for pixels that are neither blended, faded nor shadowed.
+    unsigned offset_sets_used;
+    uint32_t plain_colours[3][palette_colours];
     int fade_id;               // mixer id of the faded layer, or -1
-    int fade_frames_left, fade_total;
+    int64_t fade_frames_left, fade_total;
+    // The fade's weighting of every pair of channel values (each -32 to 62 with its offset):
+    // [old + 32][new + 32] = (old x k + new x (T - k)) / T.
+    int8_t fade_mix[fade_channel_values][fade_channel_values];
 };
+
+// Fills fade_mix for frames left k and total T.
+void build_fade_mix(mix_setup *set_up);
 
 // Fills the set-up of screen s for the layers drawn (bit per id) this frame.
 void build_mix_setup(mix_setup *set_up, int screen, unsigned drawn);
 void mix_rows(mix_setup *set_up, int first_row, int last_row);
+// Fills plain_colours for the palette colours (first_row x 128) to (last_row x 128 + 127).
+void plain_colour_rows(mix_setup *set_up, int first_row, int last_row);
+constexpr int plain_colour_rows_count = palette_colours / 128;
+// Mixes the screen of a filled set-up into its picture, on the row workers.
+void mix_screen(mix_setup *set_up);

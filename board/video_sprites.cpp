@@ -38,6 +38,8 @@ struct sprite_draw {
     uint8_t plane;
     uint32_t step_x;           // 16.16
     int start_column, end_column, column_step;
+    int first_n, last_n;       // the columns (counted from the start) inside the clip
+    int32_t colour_of[256];    // the colour of each pen, or -1 where it is not drawn
     uint16_t *buffer;          // the back buffer of the screen
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
 };
@@ -62,57 +64,77 @@ inline int sprite_colour(const sprite_draw &d, unsigned v)
     return v == 0 ? -1 : static_cast<int>(v | d.colour_bits);
 }
 
-inline void put_pixel(const sprite_draw &d, const sprite_walk &w, int c, int r, unsigned v)
+// One source row as colours, source pixel by source pixel (-1 not drawn), and how many of its
+// pixels the row shows before an end code ends it.
+struct source_row {
+    uint32_t address;
+    int length;
+    int32_t colours[63 * 8];
+};
+
+// Decodes the words of a source row up to the pixel the last visible column needs. A pixel
+// equal to its skip value (the end code at either end of a word, 0 in the middle; 0
+// everywhere without end codes) is not drawn; a word ending in the end code ends the row.
+void decode_row(const sprite_draw &d, uint32_t address, int needed, source_row &row)
 {
-    if (c < w.left || c > w.right)
-        return;
-    if (c >= w.ex_left && c <= w.ex_right && r >= w.ex_top && r <= w.ex_bottom)
-        return;
-    const int colour = sprite_colour(d, v);
-    if (colour < 0)
-        return;
-    uint16_t *at = d.buffer + static_cast<size_t>(r) * video_columns + c;
-    if (d.shadow) {
-        *at &= 0x7FFF;
-        return;
+    const unsigned ppw = d.pixels_per_word, bits = d.pen_bits, mask = (1u << bits) - 1;
+    const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
+    row.address = address;
+    row.length = static_cast<int>(d.row_words * ppw);
+    int i = 0;
+    for (uint32_t k = 0; k < d.row_words && i <= needed; k++) {
+        const uint32_t word = fetch_word(d, address + k);
+        unsigned v = 0;
+        for (unsigned j = 0; j < ppw; j++, i++) {
+            v = (word >> (32 - bits * (j + 1))) & mask;
+            const unsigned skip = j == 0 || j == ppw - 1 ? edge_skip : 0;
+            row.colours[i] = v == skip ? -1 : d.colour_of[v];
+        }
+        if (!d.no_end_code && v == d.end_code) {
+            row.length = i;
+            return;
+        }
     }
-    *at = static_cast<uint16_t>(colour);
-    if (d.planes != nullptr)
-        d.planes[static_cast<size_t>(r) * video_columns + c] = d.plane;
 }
 
-void draw_sprite_row(const sprite_draw &d, const sprite_walk &w, int r, uint32_t address)
+// Column n of the sprite (counted from its start column) shows source pixel n x Sx >> 16:
+// the 16.16 accumulator walk of the chip, one column after another. Transparent pixels keep
+// what the buffer holds, without a branch.
+template <bool shadow, bool planes, bool exclusion>
+void put_row(const sprite_draw &d, const sprite_walk &w, int r, const source_row &row)
 {
-    int c = d.start_column;
-    const int end = d.end_column;
-    uint32_t a = 0;
-    const unsigned ppw = d.pixels_per_word, bits = d.pen_bits;
-    const unsigned mask = (1u << bits) - 1;
-    while (c != end) {
-        const uint32_t word = fetch_word(d, address++);
-        unsigned v = 0;
-        for (unsigned j = 0; j < ppw; j++) {
-            v = (word >> (32 - bits * (j + 1))) & mask;
-            if (a > 0xFFFF || c == end) {
-                a -= 0x10000;
-                continue;
-            }
-            const bool edge = j == 0 || j == ppw - 1;
-            const unsigned skip = d.no_end_code ? 0 : (edge ? d.end_code : 0);
-            const bool drawn = v != skip;
-            for (;;) {
-                if (drawn)
-                    put_pixel(d, w, c, r, v);
-                c += d.column_step;
-                a += d.step_x;
-                if (a > 0xFFFF || c == end)
-                    break;
-            }
-            a -= 0x10000;
+    uint16_t *line = d.buffer + static_cast<size_t>(r) * video_columns;
+    uint8_t *plane_line = planes ? d.planes + static_cast<size_t>(r) * video_columns : nullptr;
+    // the last column whose source pixel the row still has
+    const uint64_t shown = ((static_cast<uint64_t>(row.length) << 16) - 1) / d.step_x;
+    const int last = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(d.last_n), shown));
+    uint64_t position = static_cast<uint64_t>(d.first_n) * d.step_x;
+    int c = d.start_column + d.first_n * d.column_step;
+    for (int n = d.first_n; n <= last; n++, c += d.column_step, position += d.step_x) {
+        const int32_t colour = row.colours[position >> 16];
+        if (exclusion && c >= w.ex_left && c <= w.ex_right)
+            continue;
+        const uint16_t old = line[c];
+        if (shadow) {
+            line[c] = colour < 0 ? old : static_cast<uint16_t>(old & 0x7FFF);
+        } else {
+            line[c] = colour < 0 ? old : static_cast<uint16_t>(colour);
+            if (planes)
+                plane_line[c] = colour < 0 ? plane_line[c] : d.plane;
         }
-        if (!d.no_end_code && v == d.end_code)
-            break;
     }
+}
+
+void draw_sprite_row(const sprite_draw &d, const sprite_walk &w, int r, const source_row &row)
+{
+    const bool exclusion = r >= w.ex_top && r <= w.ex_bottom && w.ex_left <= w.ex_right;
+    const bool planes = d.planes != nullptr;
+    if (d.shadow)
+        exclusion ? put_row<true, false, true>(d, w, r, row) : put_row<true, false, false>(d, w, r, row);
+    else if (planes)
+        exclusion ? put_row<false, true, true>(d, w, r, row) : put_row<false, true, false>(d, w, r, row);
+    else
+        exclusion ? put_row<false, false, true>(d, w, r, row) : put_row<false, false, false>(d, w, r, row);
 }
 
 void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, unsigned height)
@@ -142,6 +164,7 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     d.pen_bits = d.bits8 ? 8 : 4;
     d.end_code = d.bits8 ? 255 : 15;
     const unsigned P = sprite_row_words(w1, d.bits8);
+    d.row_words = P;
     const int Wd = w3 & sprite_size_mask, Hd = w2 & sprite_size_mask;
     const unsigned Hs = sprite_source_height(w1);
     if (Wd == 0 || P == 0 || Hs == 0 || Hd == 0)
@@ -223,10 +246,37 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
         return;
     d.buffer = &video.sprites[d.screen][video.displayed_sprite_buffer ^ 1][0][0];
     d.planes = video.extra_palette ? &video.see_through[d.screen][video.displayed_sprite_buffer ^ 1][0][0] : nullptr;
+
+    // The columns inside the clip; those outside it are stepped over.
+    const int count = (d.end_column - d.start_column) * d.column_step;
+    if (d.column_step > 0) {
+        d.first_n = std::max(0, w.left - d.start_column);
+        d.last_n = std::min(count - 1, w.right - d.start_column);
+    } else {
+        d.first_n = std::max(0, d.start_column - w.right);
+        d.last_n = std::min(count - 1, d.start_column - w.left);
+    }
+    if (d.first_n > d.last_n)
+        return;
+    const int needed = static_cast<int>(static_cast<uint64_t>(d.last_n) * d.step_x >> 16);
+    const unsigned pens = d.bits8 ? 256 : 16;
+    for (unsigned v = 0; v < pens; v++)
+        d.colour_of[v] = sprite_colour(d, v);
+
+    // Destination row i reads source row i x Sy >> 16 (the chip's vertical accumulator), so
+    // the rows outside the clip and this band are stepped over at once; a source row shown on
+    // several rows is decoded once.
+    static thread_local source_row row;
+    bool decoded = false;
     for (int i = first_i; i <= last_i; i++) {
         const int r = flip_y ? start_row - i : start_row + i;
-        const uint64_t source_row = static_cast<uint64_t>(i) * step_y >> 16;
-        draw_sprite_row(d, w, r, static_cast<uint32_t>(address + P * source_row));
+        const uint64_t source = static_cast<uint64_t>(i) * step_y >> 16;
+        const uint32_t at = static_cast<uint32_t>(address + P * source);
+        if (!decoded || at != row.address) {
+            decode_row(d, at, needed, row);
+            decoded = true;
+        }
+        draw_sprite_row(d, w, r, row);
     }
 }
 

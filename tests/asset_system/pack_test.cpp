@@ -337,6 +337,11 @@ TEST(assets_pack, folder_load_pack_write_pack_load_answer_the_same)
     const std::string pack = dir.file("velmora.assets");
     ASSERT_EQ(assets_pack_write(pack.c_str()), nullptr);
     ASSERT_EQ(assets_load_pack(pack.c_str()), nullptr) << assets_problem;
+    // The builder's own pack is the same file.
+    const std::string again = dir.file("again.assets");
+    ASSERT_TRUE(built.write_pack(again));
+    EXPECT_EQ(read_file(again), read_file(pack));
+    ASSERT_EQ(assets_load_pack(pack.c_str()), nullptr) << assets_problem;
 
     EXPECT_EQ(assets_piece_count(), pieces);
     EXPECT_EQ(assets_data_bytes(), data_bytes);
