@@ -103,3 +103,16 @@ BENCHMARK(sprite_event)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(compose_both_screens)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(mix_both_screens)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(draw_layers)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+namespace {
+void nothing(void *, int, int) {}
+// One empty job: what handing rows to the workers costs by itself.
+void empty_job(benchmark::State &state)
+{
+    if (state.range(0) > 0)
+        zeb_workers_start(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        zeb_workers_rows(nothing, nullptr, 0, video_rows - 1);
+}
+}  // namespace
+BENCHMARK(empty_job)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();

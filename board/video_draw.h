@@ -112,6 +112,13 @@ struct mix_setup {
     // Per list entry: a pixel won by it needs the whole rule (it blends, is the faded layer,
     // or is a sprite in the extra-palette mode); set by mix_screen.
     uint8_t entry_needs_rule[16][mix_list_length];
+    // Per list and set of stopping ids, the first stop packed for the row loop (set by
+    // mix_screen): bits 0-2 its id, 3-5 its position, 6-7 its offset set, 8-9 its colour shift,
+    // bit 10 the whole rule needed, bit 11 the same for a pixel that shades (the walk reached
+    // the sprite entry), bits 16-29 its colour base. And for the fade's walk over the old
+    // picture: bit 0 it stops at the faded layer, bit 1 it reached the sprite entry.
+    uint32_t first_stop[16][256];
+    uint8_t fade_first_stop[16][256];
     uint32_t plain_colours[3][palette_colours];
     int fade_id;               // mixer id of the faded layer, or -1
     int64_t fade_frames_left, fade_total;

@@ -262,24 +262,20 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
             fade_stop[x] = static_cast<uint8_t>(r.fade_stops[x] | sprite_stop);
         shades[x] = static_cast<uint8_t>(shadow_colour_pixel | ((~p & shadow_bit15) != 0));
     }
-    const unsigned fade_id = static_cast<unsigned>(m->fade_id);
     const uint16_t *const *rows = r.rows;
     for (int x = 0; x <= L; x++) {
         const unsigned g = group[x];
-        const uint8_t *positions = m->stop_positions[g];
-        const int wi = walk_from(positions[stop[x]], 0);
-        const mix_layer &W = m->priority_lists[g][wi];
-        unsigned needs_rule = m->entry_needs_rule[g][wi];
-        int reached = wi;
+        const uint32_t e = m->first_stop[g][stop[x]];
+        unsigned needs_rule = (e >> (10 + shades[x])) & 1;
         if (fading) {
-            const int xi = walk_from(positions[fade_stop[x]], 0);
-            reached = std::max(reached, xi);
-            needs_rule |= m->priority_lists[g][xi].id == fade_id;
+            const unsigned old_stop = m->fade_first_stop[g][fade_stop[x]];
+            needs_rule |= (old_stop | (old_stop >> 1 & shades[x])) & 1;
         }
-        needs_rule |= shades[x] & (m->sprite_position[g] <= reached);
-        const uint32_t layer_value = rows[W.id][x] & 0x1FFFu;
-        const uint32_t v = W.id == mix_id_sprites ? sprites[x] & colour_mask : layer_value;
-        const uint32_t plain = m->plain_colours[W.offset_set][colour_index(W, v)];
+        const unsigned id = e & 7;
+        const uint32_t layer_value = rows[id][x] & 0x1FFFu;
+        const uint32_t v = id == mix_id_sprites ? sprites[x] & colour_mask : layer_value;
+        const uint32_t index = ((v & 0xF) + (e >> 16) + ((v >> ((e >> 8) & 3)) & 0x3FF0)) & palette_index_mask;
+        const uint32_t plain = m->plain_colours[(e >> 6) & 3][index];
         out[x] = __builtin_expect(needs_rule, 0) ? mix_pixel(r, x) : plain;
     }
 }
@@ -360,6 +356,21 @@ void mix_screen(mix_setup *m)
             const mix_layer &e = m->priority_lists[g][i];
             m->entry_needs_rule[g][i] = e.blend_over != 0 || (extra && e.id == mix_id_sprites) ||
                                         (m->fade_id >= 0 && e.id == m->fade_id);
+        }
+    for (unsigned g = 0; g <= m->group_mask; g++)
+        for (unsigned ids = 0; ids < 256; ids++) {
+            // (every set holds the background's bit in use: a list's positions are never empty)
+            const unsigned positions = m->stop_positions[g][ids | 1u << mix_id_background];
+            const int wi = walk_from(positions, 0);
+            const mix_layer &e = m->priority_lists[g][wi];
+            const bool rule = m->entry_needs_rule[g][wi];
+            const bool reached_sprite = m->sprite_position[g] <= wi;
+            m->first_stop[g][ids] = static_cast<uint32_t>(e.id) | static_cast<uint32_t>(wi) << 3 |
+                                    static_cast<uint32_t>(e.offset_set) << 6 | static_cast<uint32_t>(e.colour_shift) << 8 |
+                                    static_cast<uint32_t>(rule) << 10 | static_cast<uint32_t>(rule || reached_sprite) << 11 |
+                                    static_cast<uint32_t>(e.colour_base) << 16;
+            m->fade_first_stop[g][ids] = static_cast<uint8_t>((m->fade_id >= 0 && e.id == m->fade_id ? 1 : 0) |
+                                                              (reached_sprite ? 2 : 0));
         }
     zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
     zeb_workers_rows(zeb_row_job<mix_rows>, m, 0, video_rows - 1);
