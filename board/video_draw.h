@@ -109,6 +109,9 @@ struct mix_setup {
     // The finished pixel of every palette colour with each offset set the lists use (a bit
     // per set in offset_sets_used), for pixels that are neither blended, faded nor shadowed.
     unsigned offset_sets_used;
+    // Per list entry: a pixel won by it needs the whole rule (it blends, is the faded layer,
+    // or is a sprite in the extra-palette mode); set by mix_screen.
+    uint8_t entry_needs_rule[16][mix_list_length];
     uint32_t plain_colours[3][palette_colours];
     int fade_id;               // mixer id of the faded layer, or -1
     int64_t fade_frames_left, fade_total;

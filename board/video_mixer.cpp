@@ -141,110 +141,146 @@ inline uint32_t pack(const rgb &k)
            static_cast<uint32_t>(clamp_channel(k.b)) << 3;
 }
 
-template <bool fading, bool extra>
-void mix_row(const mix_setup *m, int y, const uint8_t *stops, const uint8_t *fade_stops, const uint16_t *const *rows,
-             const uint16_t *fade_row)
+// What the pixels of one row share.
+struct mix_row_state {
+    const mix_setup *m;
+    const uint8_t *stops, *fade_stops;   // per column, the ids that would stop a walk
+    const uint16_t *const *rows;         // by mixer id; the sprites' is a transparent row
+    const uint16_t *fade_row;            // the faded layer's old row
+    const uint16_t *sprite_row;
+    const uint8_t *plane_row;
+    bool extra, fading;
+};
+
+// One pixel, the whole rule: the walks, the extra palette, the fade, blending, see-through
+// and shadow, then the clamps.
+[[gnu::noinline]] uint32_t mix_pixel(const mix_row_state &r, int x)
 {
+    const mix_setup *m = r.m;
     const int s = m->screen, L = video.last_column;
     const uint16_t *palette = zeb_board.palette_ram[s];
-    const int shown = video.displayed_sprite_buffer;
     const int f = static_cast<int>(m->blend_ratio);
-    const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
-    const uint16_t *sprite_row = video.sprites[s][shown][sprite_y];
-    const uint8_t *plane_row = video.see_through[s][shown][sprite_y];
-    uint32_t *out = video.pictures[s].pixels[y];
-    const bool flip_x = m->sprite_flips & 1;
-    const unsigned group_shift = m->group_shift, group_mask = m->group_mask;
-    const uint32_t colour_mask = m->colour_mask, shadow_colour = m->shadow_colour;
-    const bool shadow_bit15 = m->shadow_bit15 != 0;
+    const int sx = m->sprite_flips & 1 ? L - x : x;
+    const uint16_t p = r.sprite_row[sx];
+    const unsigned g = (p >> m->group_shift) & m->group_mask;
+    const mix_layer *list = m->priority_lists[g];
+    const uint8_t *positions = m->stop_positions[g];
+    const uint32_t c = p & m->colour_mask;
+    const bool empty = (p & 0x7FFF) == 0x7FFF;
+    const bool shadow_colour_pixel = !empty && (c & 0x3FFE) == m->shadow_colour;
+    const unsigned sprite_stop = !empty && !shadow_colour_pixel ? 1u << mix_id_sprites : 0;
+    const bool shadowed = shadow_colour_pixel || (m->shadow_bit15 && !(p & 0x8000));
+    const int sprite_at = m->sprite_position[g];
+    const auto value_at = [&](int i) -> uint32_t {
+        const uint8_t id = list[i].id;
+        return id == mix_id_sprites ? c : r.rows[id][x] & 0x1FFFu;
+    };
 
-    for (int x = 0; x <= L; x++) {
-        const int sx = flip_x ? L - x : x;
-        const uint16_t p = sprite_row[sx];
-        const unsigned g = (p >> group_shift) & group_mask;
-        const mix_layer *list = m->priority_lists[g];
-        const uint8_t *positions = m->stop_positions[g];
-        const uint32_t c = p & colour_mask;
-        const bool empty = (p & 0x7FFF) == 0x7FFF;
-        const bool shadow_colour_pixel = !empty && (c & 0x3FFE) == shadow_colour;
-        const unsigned sprite_stop = !empty && !shadow_colour_pixel ? 1u << mix_id_sprites : 0;
-        const bool shadowed = shadow_colour_pixel || (shadow_bit15 && !(p & 0x8000));
-        const int sprite_at = m->sprite_position[g];
+    const unsigned here = positions[r.stops[x] | sprite_stop];
+    const int wi = walk_from(here, 0);
+    // the furthest entry a walk of this pixel reached: the sprite's shadow counts when a walk
+    // passed the sprite entry or stopped at it
+    int reached = wi;
+    const mix_layer &W = list[wi];
+    const uint32_t index = colour_index(W, value_at(wi));
+    const uint8_t plane = r.extra && W.id == mix_id_sprites ? r.plane_row[sx] : 0;
+    const int *offset = m->colour_offsets[W.offset_set];
+    rgb k = plane & 1 && video.extra_colour_set[s][index] ? palette_rgb(video.extra_colours[s], index, offset)
+                                                          : palette_rgb(palette, index, offset);
 
-        // The value of the entry at position i: its layer pixel, or the sprite colour.
-        // (The sprite's row is a transparent one, so both are read and one chosen: no branch
-        // on which kind of entry won.)
-        const auto value_at = [&](int i, const uint16_t *const *r) -> uint32_t {
-            const uint8_t id = list[i].id;
-            const uint32_t layer_value = r[id][x] & 0x1FFFu;
-            return id == mix_id_sprites ? c : layer_value;
-        };
-
-        const unsigned here = positions[stops[x] | sprite_stop];
-        const int wi = walk_from(here, 0);
-        // the furthest entry a walk of this pixel reached: the sprite's shadow counts when a
-        // walk passed the sprite entry or stopped at it
-        int reached = wi;
-        const mix_layer &W = list[wi];
-        const uint32_t index = colour_index(W, value_at(wi, rows));
-        // The old picture's walk, when a fade is mixed: it matters only where either picture
-        // shows the faded layer.
-        int xi = 0;
-        bool faded = false;
-        if (fading) {
-            xi = walk_from(positions[fade_stops[x] | sprite_stop], 0);
-            reached = std::max(reached, xi);
-            faded = list[xi].id == m->fade_id || W.id == m->fade_id;
-        }
-        if (!faded && !(extra && W.id == mix_id_sprites) && W.blend_over == 0 && !(shadowed && sprite_at <= reached)) {
-            out[x] = m->plain_colours[W.offset_set][index];
-            continue;
-        }
-        uint8_t plane = 0;
-        if (extra && W.id == mix_id_sprites)
-            plane = plane_row[sx];
-        const int *offset = m->colour_offsets[W.offset_set];
-        rgb k = extra && (plane & 1) && video.extra_colour_set[s][index] ? palette_rgb(video.extra_colours[s], index, offset)
-                                                                         : palette_rgb(palette, index, offset);
-
-        if (faded) {
-            const mix_layer &X = list[xi];
-            const bool old_layer = X.id == m->fade_id;
+    if (r.fading) {
+        // the old picture's walk: it changes the colour only where either picture shows the
+        // faded layer
+        const int xi = walk_from(positions[r.fade_stops[x] | sprite_stop], 0);
+        reached = std::max(reached, xi);
+        const mix_layer &X = list[xi];
+        const bool old_layer = X.id == m->fade_id;
+        if (old_layer || W.id == m->fade_id) {
             const uint16_t *q_palette = old_layer ? video.fade_palette : palette;
-            const uint32_t w = old_layer ? fade_row[x] & 0x1FFFu : value_at(xi, rows);
+            const uint32_t w = old_layer ? r.fade_row[x] & 0x1FFFu : value_at(xi);
             const rgb q = palette_rgb(q_palette, colour_index(X, w), m->colour_offsets[X.offset_set]);
             k.r = m->fade_mix[q.r + 32][k.r + 32];
             k.g = m->fade_mix[q.g + 32][k.g + 32];
             k.b = m->fade_mix[q.b + 32][k.b + 32];
         }
+    }
 
-        if (W.blend_over != 0) {
-            const int li = walk_from(here, wi + 1);
-            reached = std::max(reached, li);
-            const mix_layer &B = list[li];
-            if ((W.blend_over >> B.id & 1) && (B.id != mix_id_sprites || (W.blend_mask >> g & 1))) {
-                const rgb l = palette_rgb(palette, colour_index(B, value_at(li, rows)), m->colour_offsets[B.offset_set]);
-                k.r = (l.r * (f + 1) + k.r * (7 - f)) >> 3;
-                k.g = (l.g * (f + 1) + k.g * (7 - f)) >> 3;
-                k.b = (l.b * (f + 1) + k.b * (7 - f)) >> 3;
-            }
+    if (W.blend_over != 0) {
+        const int li = walk_from(here, wi + 1);
+        reached = std::max(reached, li);
+        const mix_layer &B = list[li];
+        if ((W.blend_over >> B.id & 1) && (B.id != mix_id_sprites || (W.blend_mask >> g & 1))) {
+            const rgb l = palette_rgb(palette, colour_index(B, value_at(li)), m->colour_offsets[B.offset_set]);
+            k.r = (l.r * (f + 1) + k.r * (7 - f)) >> 3;
+            k.g = (l.g * (f + 1) + k.g * (7 - f)) >> 3;
+            k.b = (l.b * (f + 1) + k.b * (7 - f)) >> 3;
         }
+    }
 
-        if (extra && (plane & 2)) {
-            const int li = walk_from(here, wi + 1);
-            const mix_layer &B = list[li];
-            const rgb l = palette_rgb(palette, colour_index(B, value_at(li, rows)), m->colour_offsets[B.offset_set]);
-            k.r = (l.r + k.r) / 2;
-            k.g = (l.g + k.g) / 2;
-            k.b = (l.b + k.b) / 2;
-        }
+    if (plane & 2) {
+        const int li = walk_from(here, wi + 1);
+        const mix_layer &B = list[li];
+        const rgb l = palette_rgb(palette, colour_index(B, value_at(li)), m->colour_offsets[B.offset_set]);
+        k.r = (l.r + k.r) / 2;
+        k.g = (l.g + k.g) / 2;
+        k.b = (l.b + k.b) / 2;
+    }
 
-        if (shadowed && sprite_at <= reached) {
-            k.r >>= 1;
-            k.g >>= 1;
-            k.b >>= 1;
+    if (shadowed && sprite_at <= reached) {
+        k.r >>= 1;
+        k.g >>= 1;
+        k.b >>= 1;
+    }
+    return pack(k);
+}
+
+// The row: most pixels show one palette colour with its offsets, nothing blended, faded or
+// shadowed, and take it from the plain colour table; the others go through mix_pixel.
+// The row in two passes: first, over every column (a fixed count, so that it vectorises),
+// each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
+// themselves. Most pixels show one palette colour with its offsets, nothing blended, faded or
+// shadowed, and take it from the plain colour table; the others go through mix_pixel.
+template <bool fading>
+void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_t *__restrict out)
+{
+    const mix_setup *m = r.m;
+    const int L = video.last_column;
+    const unsigned group_shift = m->group_shift, group_mask = m->group_mask;
+    const uint32_t colour_mask = m->colour_mask, shadow_colour = m->shadow_colour;
+    const uint32_t shadow_bit15 = m->shadow_bit15;
+    uint8_t group[video_columns], stop[video_columns], fade_stop[video_columns], shades[video_columns];
+    for (int x = 0; x < video_columns; x++) {
+        const uint32_t p = sprites[x];
+        const uint32_t c = p & colour_mask;
+        // bitwise rather than short-circuit forms keep this loop free of branches
+        const unsigned empty = (p & 0x7FFF) == 0x7FFF;
+        const unsigned shadow_colour_pixel = ((c & 0x3FFE) == shadow_colour) & (empty ^ 1);
+        const unsigned sprite_stop = ((empty | shadow_colour_pixel) ^ 1) << mix_id_sprites;
+        group[x] = static_cast<uint8_t>((p >> group_shift) & group_mask);
+        stop[x] = static_cast<uint8_t>(r.stops[x] | sprite_stop);
+        if (fading)
+            fade_stop[x] = static_cast<uint8_t>(r.fade_stops[x] | sprite_stop);
+        shades[x] = static_cast<uint8_t>(shadow_colour_pixel | ((~p & shadow_bit15) != 0));
+    }
+    const unsigned fade_id = static_cast<unsigned>(m->fade_id);
+    const uint16_t *const *rows = r.rows;
+    for (int x = 0; x <= L; x++) {
+        const unsigned g = group[x];
+        const uint8_t *positions = m->stop_positions[g];
+        const int wi = walk_from(positions[stop[x]], 0);
+        const mix_layer &W = m->priority_lists[g][wi];
+        unsigned needs_rule = m->entry_needs_rule[g][wi];
+        int reached = wi;
+        if (fading) {
+            const int xi = walk_from(positions[fade_stop[x]], 0);
+            reached = std::max(reached, xi);
+            needs_rule |= m->priority_lists[g][xi].id == fade_id;
         }
-        out[x] = pack(k);
+        needs_rule |= shades[x] & (m->sprite_position[g] <= reached);
+        const uint32_t layer_value = rows[W.id][x] & 0x1FFFu;
+        const uint32_t v = W.id == mix_id_sprites ? sprites[x] & colour_mask : layer_value;
+        const uint32_t plain = m->plain_colours[W.offset_set][colour_index(W, v)];
+        out[x] = __builtin_expect(needs_rule, 0) ? mix_pixel(r, x) : plain;
     }
 }
 
@@ -264,13 +300,21 @@ void plain_colour_rows(mix_setup *m, int first_row, int last_row)
 
 void mix_rows(mix_setup *m, int first_row, int last_row)
 {
-    const bool extra = video.extra_palette != 0;
     const bool fading = m->fade_id >= 0;
     const unsigned fade_bit = fading ? 1u << m->fade_id : 0;
+    const int s = m->screen, shown = video.displayed_sprite_buffer;
     // Every column of the buffers, whatever L is: a fixed count the compiler can vectorise.
     uint8_t stops[video_columns], fade_stops[video_columns];
+    uint16_t mirrored[video_columns] = {};
+    const uint16_t *rows[mix_layer_ids];
+    mix_row_state r;
+    r.m = m;
+    r.stops = stops;
+    r.fade_stops = fade_stops;
+    r.rows = rows;
+    r.extra = video.extra_palette != 0;
+    r.fading = fading;
     for (int y = first_row; y <= last_row; y++) {
-        const uint16_t *rows[mix_layer_ids];
         std::memset(stops, 1u << mix_id_background, sizeof stops);
         for (int id = 0; id < mix_layer_ids; id++) {
             const layer_buffer &layer = video.layers[id];
@@ -282,24 +326,41 @@ void mix_rows(mix_setup *m, int first_row, int last_row)
             for (int x = 0; x < video_columns; x++)
                 stops[x] |= (row[x] & 0x1FFF) != 0 ? bit : 0;
         }
-        const uint16_t *fade_row = transparent_row;
+        r.fade_row = transparent_row;
         if (fading) {
             if (!video.fade_buffer.row_empty[y])
-                fade_row = video.fade_buffer.pixels[y];
+                r.fade_row = video.fade_buffer.pixels[y];
             for (int x = 0; x < video_columns; x++)
-                fade_stops[x] = static_cast<uint8_t>((stops[x] & ~fade_bit) | ((fade_row[x] & 0x1FFF) != 0 ? fade_bit : 0));
+                fade_stops[x] = static_cast<uint8_t>((stops[x] & ~fade_bit) | ((r.fade_row[x] & 0x1FFF) != 0 ? fade_bit : 0));
+        }
+        const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
+        r.sprite_row = video.sprites[s][shown][sprite_y];
+        r.plane_row = video.see_through[s][shown][sprite_y];
+        uint32_t *out = video.pictures[s].pixels[y];
+        // The sprite row as the picture sees it (mirrored when the sprite picture is).
+        const uint16_t *sprites = r.sprite_row;
+        if (m->sprite_flips & 1) {
+            const int L = video.last_column;
+            for (int x = 0; x <= L; x++)
+                mirrored[x] = r.sprite_row[L - x];
+            sprites = mirrored;
         }
         if (fading)
-            extra ? mix_row<true, true>(m, y, stops, fade_stops, rows, fade_row)
-                  : mix_row<true, false>(m, y, stops, fade_stops, rows, fade_row);
+            mix_row<true>(r, sprites, out);
         else
-            extra ? mix_row<false, true>(m, y, stops, fade_stops, rows, fade_row)
-                  : mix_row<false, false>(m, y, stops, fade_stops, rows, fade_row);
+            mix_row<false>(r, sprites, out);
     }
 }
 
 void mix_screen(mix_setup *m)
 {
+    const bool extra = video.extra_palette != 0;
+    for (unsigned g = 0; g <= m->group_mask; g++)
+        for (int i = 0; i < mix_list_length; i++) {
+            const mix_layer &e = m->priority_lists[g][i];
+            m->entry_needs_rule[g][i] = e.blend_over != 0 || (extra && e.id == mix_id_sprites) ||
+                                        (m->fade_id >= 0 && e.id == m->fade_id);
+        }
     zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
     zeb_workers_rows(zeb_row_job<mix_rows>, m, 0, video_rows - 1);
 }

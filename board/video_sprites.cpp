@@ -39,7 +39,9 @@ struct sprite_draw {
     uint32_t step_x;           // 16.16
     int start_column, end_column, column_step;
     int first_n, last_n;       // the columns (counted from the start) inside the clip
-    int32_t colour_of[256];    // the colour of each pen, or -1 where it is not drawn
+    // the colour of each pen, or -1 where it is not drawn: at either end of a word (where the
+    // end code is skipped) and in its middle (where pen 0 is skipped)
+    int32_t edge_colour[256], middle_colour[256];
     uint16_t *buffer;          // the back buffer of the screen
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
 };
@@ -72,26 +74,29 @@ struct source_row {
     int32_t colours[63 * 8];
 };
 
-// Decodes the words of a source row up to the pixel the last visible column needs. A pixel
-// equal to its skip value (the end code at either end of a word, 0 in the middle; 0
-// everywhere without end codes) is not drawn; a word ending in the end code ends the row.
-void decode_row(const sprite_draw &d, uint32_t address, int needed, source_row &row)
+// Decodes the words of a source row that hold the pixels from `first` to `needed`; the words
+// before them are read only for the end code that would end the row early. A pixel equal to
+// its skip value (the end code at either end of a word, 0 in the middle; 0 everywhere without
+// end codes) is not drawn; a word ending in the end code ends the row.
+template <bool bits8>
+void decode_row(const sprite_draw &d, uint32_t address, int first, int needed, source_row &row)
 {
-    const unsigned ppw = d.pixels_per_word, bits = d.pen_bits, mask = (1u << bits) - 1;
-    const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
+    constexpr unsigned ppw = bits8 ? 4 : 8, bits = bits8 ? 8 : 4, mask = (1u << bits) - 1;
     row.address = address;
     row.length = static_cast<int>(d.row_words * ppw);
-    int i = 0;
-    for (uint32_t k = 0; k < d.row_words && i <= needed; k++) {
+    const uint32_t first_word = static_cast<uint32_t>(first) / ppw;
+    const uint32_t last_word = std::min(d.row_words - 1, static_cast<uint32_t>(needed) / ppw);
+    for (uint32_t k = 0; k <= last_word; k++) {
         const uint32_t word = fetch_word(d, address + k);
-        unsigned v = 0;
-        for (unsigned j = 0; j < ppw; j++, i++) {
-            v = (word >> (32 - bits * (j + 1))) & mask;
-            const unsigned skip = j == 0 || j == ppw - 1 ? edge_skip : 0;
-            row.colours[i] = v == skip ? -1 : d.colour_of[v];
+        if (k >= first_word) {
+            int32_t *out = row.colours + k * ppw;
+            out[0] = d.edge_colour[word >> (32 - bits)];
+            for (unsigned j = 1; j < ppw - 1; j++)
+                out[j] = d.middle_colour[(word >> (32 - bits * (j + 1))) & mask];
+            out[ppw - 1] = d.edge_colour[word & mask];
         }
-        if (!d.no_end_code && v == d.end_code) {
-            row.length = i;
+        if (!d.no_end_code && (word & mask) == d.end_code) {
+            row.length = static_cast<int>((k + 1) * ppw);
             return;
         }
     }
@@ -153,7 +158,8 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     const uint16_t w0 = sprite_word_of(entry, 0), w1 = sprite_word_of(entry, 1), w2 = sprite_word_of(entry, 2),
                    w3 = sprite_word_of(entry, 3), w4 = sprite_word_of(entry, 4), w5 = sprite_word_of(entry, 5),
                    w6 = sprite_word_of(entry, 6), w7 = sprite_word_of(entry, 7);
-    sprite_draw d{};
+    sprite_draw d;  // (not zeroed: its colour tables are filled below when it is drawn)
+    d.transparent = 0;
     const uint32_t banks = video.sprite_bank_count != 0 ? video.sprite_bank_count : 1;
     d.bank = sprite_bank(w3) % banks;
     d.screen = static_cast<int>(sprite_screen(w3));
@@ -258,10 +264,15 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     }
     if (d.first_n > d.last_n)
         return;
+    const int first = static_cast<int>(static_cast<uint64_t>(d.first_n) * d.step_x >> 16);
     const int needed = static_cast<int>(static_cast<uint64_t>(d.last_n) * d.step_x >> 16);
     const unsigned pens = d.bits8 ? 256 : 16;
-    for (unsigned v = 0; v < pens; v++)
-        d.colour_of[v] = sprite_colour(d, v);
+    const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
+    for (unsigned v = 0; v < pens; v++) {
+        const int32_t colour = sprite_colour(d, v);
+        d.edge_colour[v] = v == edge_skip ? -1 : colour;
+        d.middle_colour[v] = v == 0 ? -1 : colour;
+    }
 
     // Destination row i reads source row i x Sy >> 16 (the chip's vertical accumulator), so
     // the rows outside the clip and this band are stepped over at once; a source row shown on
@@ -273,7 +284,10 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
         const uint64_t source = static_cast<uint64_t>(i) * step_y >> 16;
         const uint32_t at = static_cast<uint32_t>(address + P * source);
         if (!decoded || at != row.address) {
-            decode_row(d, at, needed, row);
+            if (d.bits8)
+                decode_row<true>(d, at, first, needed, row);
+            else
+                decode_row<false>(d, at, first, needed, row);
             decoded = true;
         }
         draw_sprite_row(d, w, r, row);

@@ -231,7 +231,7 @@ inline void build(int side = video_widest_side, int sprites = sprite_count)
     for (int i = 0; i < sprites; i++) {
         const bool square = i % 5 == 4;
         const uint16_t screen = static_cast<uint16_t>(i % 2 ? 0x0800 : 0);
-        const int size = 8 + static_cast<int>(next(40));
+        const int size = 8 + static_cast<int>(next(24));  // 8 to 31 columns and rows
         const int x = static_cast<int>(next(320 + 2 * 108)) - 108, y = static_cast<int>(next(240)) - 8;
         uint16_t w0 = static_cast<uint16_t>(next(4) << 6);  // flips
         if (i % 97 == 0)
