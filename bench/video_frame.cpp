@@ -1,6 +1,7 @@
-// A whole video frame of the busy scene: the sprite event (about 1,500 zoomed sprites on two
-// screens) and both screens composed with every layer, the widest side and a tilemap fade;
-// then its two halves apart. Each with the main thread alone and with 3 row workers (workers
+// A whole video frame of the busy scene: the sprite event (1,500 zoomed sprites of 8 to 31
+// columns and rows, on two screens) and both screens composed with every layer, the widest
+// side and a tilemap fade; then its parts apart (the sprites, the composition, the mixing and
+// the layers). Each with the main thread alone and with 3 row workers (workers
 // start once a process, so the one-thread runs come first).
 #include "asset_system/assets.h"
 #include "board/row_workers.h"
@@ -72,13 +73,33 @@ void mix_both_screens(benchmark::State &state)
         }
 }
 
+// The layers alone, as a frame draws them once for both screens: tile layers 0 and 1 zoomed,
+// 2 and 3 scrolled, the text, the bitmap, the background and the fade's old picture.
+void draw_layers(benchmark::State &state)
+{
+    set_up(static_cast<int>(state.range(0)));
+    const uint32_t old_pages[4] = {0, 1, 2, 3}, pages_1[4] = {4, 5, 6, 7};
+    for (auto _ : state) {
+        draw_zoomed_pages(0, video.fade_pages, 0, &video.layers[mix_id_tile_0]);
+        draw_zoomed_pages(1, pages_1, 0, &video.layers[mix_id_tile_0 + 1]);
+        draw_scrolled(2);
+        draw_scrolled(3);
+        draw_text(false);
+        draw_bitmap();
+        draw_background();
+        draw_zoomed_pages(0, old_pages, 0, &video.fade_buffer);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(whole_frame)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sprite_event)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compose_both_screens)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(mix_both_screens)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(draw_layers)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(whole_frame)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(sprite_event)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(compose_both_screens)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(mix_both_screens)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(draw_layers)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();

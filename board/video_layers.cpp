@@ -245,17 +245,21 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         const uint32_t *pair = s->pages + ((v & 0x100) ? 2 : 0);
         const uint32_t tile_row_of = ((v >> 4) & 15) << 5, pixel_row = v & 15;
         walk_runs(out, y, s->first_state, [&](int a, int b) {
+            // a tile's pixels at a time: the source column moves by one a picture column
             tile_row t{};
-            uint32_t tile_at = ~0u;
-            for (int x = a; x < b; x++) {
+            for (int x = a; x < b;) {
                 const uint32_t u = (s->flip_x ? origin + static_cast<uint32_t>(S - x)
                                               : origin + static_cast<uint32_t>(x - S)) & 0x3FF;
-                if ((u >> 4) != tile_at) {
-                    tile_at = u >> 4;
-                    const uint32_t page = pair[(u >> 9) & 1];
-                    fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 4) & 0x1F)), s->bank, pixel_row);
-                }
-                out[x] = tile_pixel(t, u);
+                const uint32_t page = pair[(u >> 9) & 1];
+                fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 4) & 0x1F)), s->bank, pixel_row);
+                const int count = std::min(static_cast<int>(s->flip_x ? (u & 15) + 1 : 16 - (u & 15)), b - x);
+                if (s->flip_x)
+                    for (int i = 0; i < count; i++)
+                        out[x + i] = tile_pixel(t, u - static_cast<uint32_t>(i));
+                else
+                    for (int i = 0; i < count; i++)
+                        out[x + i] = tile_pixel(t, u + static_cast<uint32_t>(i));
+                x += count;
             }
         });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;

@@ -71,6 +71,7 @@ inline int sprite_colour(const sprite_draw &d, unsigned v)
 struct source_row {
     uint32_t address;
     int length;
+    int last_n;  // the sprite's last column that still has a pixel of this row
     int32_t colours[63 * 8];
 };
 
@@ -110,9 +111,7 @@ void put_row(const sprite_draw &d, const sprite_walk &w, int r, const source_row
 {
     uint16_t *line = d.buffer + static_cast<size_t>(r) * video_columns;
     uint8_t *plane_line = planes ? d.planes + static_cast<size_t>(r) * video_columns : nullptr;
-    // the last column whose source pixel the row still has
-    const uint64_t shown = ((static_cast<uint64_t>(row.length) << 16) - 1) / d.step_x;
-    const int last = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(d.last_n), shown));
+    const int last = row.last_n;
     uint64_t position = static_cast<uint64_t>(d.first_n) * d.step_x;
     int c = d.start_column + d.first_n * d.column_step;
     for (int n = d.first_n; n <= last; n++, c += d.column_step, position += d.step_x) {
@@ -288,6 +287,8 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
                 decode_row<true>(d, at, first, needed, row);
             else
                 decode_row<false>(d, at, first, needed, row);
+            const uint64_t shown = ((static_cast<uint64_t>(row.length) << 16) - 1) / d.step_x;
+            row.last_n = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(d.last_n), shown));
             decoded = true;
         }
         draw_sprite_row(d, w, r, row);
