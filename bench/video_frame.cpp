@@ -68,7 +68,6 @@ void mix_both_screens(benchmark::State &state)
             m.fade_id = s == 0 ? 1 : -1;
             m.fade_frames_left = 12;
             m.fade_total = 25;
-            build_fade_mix(&m);
             mix_screen(&m);
         }
 }

@@ -66,15 +66,22 @@ void draw_text(bool flip);
 void draw_bitmap_rows(bitmap_setup *set_up, int first_row, int last_row);
 void draw_bitmap();
 void draw_background();
+void draw_background_rows(void *, int first_row, int last_row);
 void observe_tilemap(int layer);
 
 // ---- sprites -----------------------------------------------------------------------------
 
 void draw_sprite_list(int first_entry, int first_row, int last_row);
-void draw_sprite_list_rows(int *first_entry, int first_row, int last_row);
+// The row-worker form: the list from first_entry, the back buffers' rows blanked first when
+// erase is set.
+struct sprite_list_job {
+    int first_entry;
+    bool erase;
+};
+void draw_sprite_list_rows(sprite_list_job *job, int first_row, int last_row);
 // Draws the list from first_entry over the whole picture: on this thread when the sprite
 // observer is set, else on the row workers.
-void draw_sprite_list_all(int first_entry);
+void draw_sprite_list_all(int first_entry, bool erase = false);
 // The side sprites use: 0 when latched sprite control register 6 bit 0 is set.
 void set_sprite_side();
 
@@ -127,8 +134,8 @@ struct mix_setup {
     int8_t fade_mix[fade_channel_values][fade_channel_values];
 };
 
-// Fills fade_mix for frames left k and total T.
-void build_fade_mix(mix_setup *set_up);
+// Fills row q of fade_mix for frames left k and total T (mix_screen does, for a fade).
+void build_fade_mix_row(mix_setup *set_up, int q);
 
 // Fills the set-up of screen s for the layers drawn (bit per id) this frame.
 void build_mix_setup(mix_setup *set_up, int screen, unsigned drawn);

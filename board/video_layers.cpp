@@ -452,12 +452,12 @@ void draw_bitmap()
 
 // ---- background --------------------------------------------------------------------------
 
-void draw_background()
+void draw_background_rows(void *, int first_row, int last_row)
 {
     const uint16_t R = video_register(video_background);
     const bool flip = video_register(video_control) & video_control_global_flip;
     layer_buffer &background = video.layers[mix_id_background];
-    for (int y = 0; y < video_rows; y++) {
+    for (int y = first_row; y <= last_row; y++) {
         const uint16_t value = R & background_per_line
                                    ? static_cast<uint16_t>(((y + R) & background_line_offset) | (R & background_group))
                                    : static_cast<uint16_t>(R & background_group);
@@ -465,6 +465,8 @@ void draw_background()
         std::fill(out, out + video.last_column + 1, value);
     }
 }
+
+void draw_background() { zeb_workers_rows(draw_background_rows, nullptr, 0, video_rows - 1); }
 
 // ---- tile observer -----------------------------------------------------------------------
 

@@ -120,13 +120,12 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
     }
 }
 
-void build_fade_mix(mix_setup *m)
+void build_fade_mix_row(mix_setup *m, int q)
 {
     // 64-bit: the frame count of a fade has no upper limit.
     const int64_t k = m->fade_frames_left, t = m->fade_total;
-    for (int q = 0; q < fade_channel_values; q++)
-        for (int c = 0; c < fade_channel_values; c++)
-            m->fade_mix[q][c] = static_cast<int8_t>(((q - 32) * k + (c - 32) * (t - k)) / t);
+    for (int c = 0; c < fade_channel_values; c++)
+        m->fade_mix[q][c] = static_cast<int8_t>(((q - 32) * k + (c - 32) * (t - k)) / t);
 }
 
 // Each pixel's walk down its group's list is worked out from a set of the ids that would stop
@@ -284,6 +283,10 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
 
 void plain_colour_rows(mix_setup *m, int first_row, int last_row)
 {
+    // The fade's weights share the job: row q of the table with colour row q.
+    if (m->fade_id >= 0)
+        for (int q = first_row; q <= last_row && q < fade_channel_values; q++)
+            build_fade_mix_row(m, q);
     const uint16_t *palette = zeb_board.palette_ram[m->screen];
     for (int set = 0; set < 3; set++) {
         if (!(m->offset_sets_used >> set & 1))
@@ -456,8 +459,6 @@ void zeb_video_draw_frame()
         m.fade_id = fade_mixed ? video.fade_layer + 1 : -1;
         m.fade_frames_left = video.fade_frames_left;
         m.fade_total = static_cast<int64_t>(video.fade_frames) + 1;  // no overflow at the largest count
-        if (fade_mixed)
-            build_fade_mix(&m);
         mix_screen(&m);
         if (fade_here)
             video.fade_frames_left--;

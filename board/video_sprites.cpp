@@ -362,36 +362,53 @@ void draw_sprite_list(int first_entry, int first_row, int last_row)
     }
 }
 
-void draw_sprite_list_rows(int *first_entry, int first_row, int last_row)
+namespace {
+
+// Blanks rows of both screens' sprite buffers at one index, and their see-through planes as the
+// extra-palette mode asks (screen 1's when the mode is exactly 1, screen 2's when its bit 0 is set).
+void erase_sprite_rows(int buffer, int first_row, int last_row)
 {
-    draw_sprite_list(*first_entry, first_row, last_row);
+    if (first_row > last_row)
+        return;
+    const size_t rows = static_cast<size_t>(last_row - first_row + 1);
+    for (int s = 0; s < 2; s++)
+        std::fill(video.sprites[s][buffer][first_row], video.sprites[s][buffer][first_row] + rows * video_columns,
+                  sprite_pixel_none);
+    if (video.extra_palette == 1)
+        std::memset(video.see_through[0][buffer][first_row], 0, rows * video_columns);
+    if (video.extra_palette & 1)
+        std::memset(video.see_through[1][buffer][first_row], 0, rows * video_columns);
 }
 
-void draw_sprite_list_all(int first_entry)
+}  // namespace
+
+void draw_sprite_list_rows(sprite_list_job *job, int first_row, int last_row)
 {
-    static int entry;
-    entry = first_entry;
+    // An erase asked for with the draw is done by each band on its own rows, just before it
+    // draws them: the list lands in the buffer that was shown, freshly blanked.
+    if (job->erase)
+        erase_sprite_rows(video.displayed_sprite_buffer ^ 1, first_row, last_row);
+    draw_sprite_list(job->first_entry, first_row, last_row);
+}
+
+void draw_sprite_list_all(int first_entry, bool erase)
+{
+    static sprite_list_job job;
+    job = {first_entry, erase};
     if (zeb_video_sprite_observer != nullptr)
-        draw_sprite_list(entry, 0, video_rows - 1);
+        draw_sprite_list_rows(&job, 0, video_rows - 1);
     else
-        zeb_workers_rows(zeb_row_job<draw_sprite_list_rows>, &entry, 0, video_rows - 1);
+        zeb_workers_rows(zeb_row_job<draw_sprite_list_rows>, &job, 0, video_rows - 1);
 }
 
 void zeb_video_sprites(bool erase, bool draw)
 {
-    const int shown = video.displayed_sprite_buffer;
-    if (erase) {
-        for (int s = 0; s < 2; s++)
-            std::fill(&video.sprites[s][shown][0][0], &video.sprites[s][shown][0][0] + video_rows * video_columns,
-                      sprite_pixel_none);
-        if (video.extra_palette == 1)
-            std::memset(video.see_through[0][shown], 0, sizeof video.see_through[0][shown]);
-        if (video.extra_palette & 1)
-            std::memset(video.see_through[1][shown], 0, sizeof video.see_through[1][shown]);
+    if (!draw) {
+        if (erase)
+            erase_sprite_rows(video.displayed_sprite_buffer, 0, video_rows - 1);
+        return;
     }
-    if (draw) {
-        video.displayed_sprite_buffer ^= 1;
-        set_sprite_side();
-        draw_sprite_list_all(0);
-    }
+    video.displayed_sprite_buffer ^= 1;
+    set_sprite_side();
+    draw_sprite_list_all(0, erase);
 }
