@@ -272,7 +272,9 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
         }
         const unsigned id = e & 7;
         const uint32_t layer_value = rows[id][x] & 0x1FFFu;
-        const uint32_t v = id == mix_id_sprites ? sprites[x] & colour_mask : layer_value;
+        // all ones when the sprite won: its colour, else the layer's value (no branch)
+        const uint32_t sprite_won = 0u - static_cast<uint32_t>(id == mix_id_sprites);
+        const uint32_t v = (sprites[x] & colour_mask & sprite_won) | (layer_value & ~sprite_won);
         const uint32_t index = ((v & 0xF) + (e >> 16) + ((v >> ((e >> 8) & 3)) & 0x3FF0)) & palette_index_mask;
         const uint32_t plain = m->plain_colours[(e >> 6) & 3][index];
         out[x] = __builtin_expect(needs_rule, 0) ? mix_pixel(r, x) : plain;

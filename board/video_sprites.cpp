@@ -118,13 +118,15 @@ void put_row(const sprite_draw &d, const sprite_walk &w, int r, const source_row
         const int32_t colour = row.colours[position >> 16];
         if (exclusion && c >= w.ex_left && c <= w.ex_right)
             continue;
+        // all ones where the pixel is not drawn: the buffer keeps what it holds
+        const uint32_t keep = static_cast<uint32_t>(colour >> 31);
         const uint16_t old = line[c];
         if (shadow) {
-            line[c] = colour < 0 ? old : static_cast<uint16_t>(old & 0x7FFF);
+            line[c] = static_cast<uint16_t>((old & keep) | (old & 0x7FFF & ~keep));
         } else {
-            line[c] = colour < 0 ? old : static_cast<uint16_t>(colour);
+            line[c] = static_cast<uint16_t>((old & keep) | (static_cast<uint32_t>(colour) & ~keep));
             if (planes)
-                plane_line[c] = colour < 0 ? plane_line[c] : d.plane;
+                plane_line[c] = static_cast<uint8_t>((plane_line[c] & keep) | (d.plane & ~keep));
         }
     }
 }
