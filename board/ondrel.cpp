@@ -297,12 +297,10 @@ constexpr int piece_samples = 256;
 
 // A slot's work over a piece of samples is split into three passes that share nothing but
 // their arrays: the envelope (which alone decides where a slot stops), the play position
-// with the sample fetches (the only calls), and the arithmetic of the output.
+// with the sample fetches (the only calls) and the interpolation, and the rest of the output.
 struct slot_piece {
-    int32_t linear[piece_samples];    // envelope volume made linear
-    int32_t fetched[piece_samples];   // sample at the position before the step
-    int32_t previous[piece_samples];  // sample before it, for the interpolation
-    int32_t frac[piece_samples];      // fraction of the position before the step
+    int32_t linear[piece_samples];  // envelope volume made linear
+    int32_t sample[piece_samples];  // the interpolated sample
 };
 
 // Runs the envelope over up to `count` samples; returns the samples the slot plays, the last
@@ -387,6 +385,17 @@ inline int32_t fetch(uint8_t (*read)(uint32_t), uint32_t start, uint32_t i)
     return static_cast<int16_t>(raw);
 }
 
+// An LFO's value holds while the top byte of its phase does. From the phase of a run's
+// first sample, the samples of the run (at most `limit`).
+inline int lfo_run(uint32_t phase, uint16_t phase_step, int limit)
+{
+    if (phase_step == 0)
+        return limit;
+    const uint32_t left = ((phase >> 8) + 1) * 256 - phase;  // to the next top byte, or the wrap
+    const uint32_t samples = (left + phase_step - 1) / phase_step;
+    return samples < static_cast<uint32_t>(limit) ? static_cast<int>(samples) : limit;
+}
+
 // The play position over n samples, fetching each sample once: the reader gives the same
 // byte for the same address throughout a batch (bank changes first bring the chip up to time).
 template <bool twelve_bit, bool pitch_lfo>
@@ -395,7 +404,7 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     uint32_t offset = slot.offset;
     int32_t previous_sample = slot.previous_sample;
     uint16_t pitch_phase = slot.pitch_lfo.phase;
-    const int32_t phase_step = slot.pitch_lfo.phase_step;
+    const auto phase_step = static_cast<uint16_t>(slot.pitch_lfo.phase_step);  // the phase wraps at 16 bits
     const uint8_t *waveform = slot.pitch_lfo.waveform;
     const int32_t *scale = slot.pitch_lfo.scale;
     const uint32_t step = slot.step;
@@ -405,61 +414,92 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     uint32_t fetched_index = ~0u;  // no position is this far
     int32_t fetched = 0;
 
-    for (int k = 0; k < n; k++) {
-        const uint32_t i = offset >> 12;
-        if (i != fetched_index) {
-            fetched = fetch<twelve_bit>(read, start, i);
-            fetched_index = i;
-        }
-        piece.fetched[k] = fetched;
-        piece.previous[k] = previous_sample;
-        piece.frac[k] = static_cast<int32_t>(offset & 0xFFF);
-
+    int k = 0;
+    while (k < n) {
+        // a run of samples over which the pitch LFO gives one step
         uint32_t s = step;
+        int run = n - k;
         if constexpr (pitch_lfo) {
-            pitch_phase = static_cast<uint16_t>(pitch_phase + phase_step);
-            s = ((s * static_cast<uint32_t>(scale[waveform[pitch_phase >> 8]])) >> 8) & 0xFFFFF;
+            const auto phase = static_cast<uint16_t>(pitch_phase + phase_step);
+            s = ((s * static_cast<uint32_t>(scale[waveform[phase >> 8]])) >> 8) & 0xFFFFF;
+            run = lfo_run(phase, phase_step, run);
+            pitch_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
         }
-        offset += s;
-        if ((offset >> 12) != i)
-            previous_sample = fetched;
-        if (offset >= end)
-            offset -= loop_back;
+        for (const int run_end = k + run; k < run_end; k++) {
+            const uint32_t i = offset >> 12;
+            if (i != fetched_index) {
+                fetched = fetch<twelve_bit>(read, start, i);
+                fetched_index = i;
+            }
+            // (frac x fetched + (4096 - frac) x previous) >> 12, with one product: the
+            // previous sample x 4096 divides exactly
+            const int32_t frac = static_cast<int32_t>(offset & 0xFFF);
+            piece.sample[k] = previous_sample + ((frac * (fetched - previous_sample)) >> 12);
+            offset += s;
+            if ((offset >> 12) != i)
+                previous_sample = fetched;
+            if (offset >= end)
+                offset -= loop_back;
+        }
     }
     slot.offset = offset;
     slot.previous_sample = previous_sample;
     slot.pitch_lfo.phase = pitch_phase;
 }
 
-template <bool amplitude_lfo>
+template <bool amplitude_lfo, bool unity_gain>
 void output_pass(const ondrel_chip *chip, ondrel_slot &slot, const slot_piece &piece, int32_t side0[],
                  int32_t side1[], int n)
 {
     int32_t level = slot.level;
     const int32_t level_target = slot.level_target, level_step = slot.level_step;
     uint16_t amplitude_phase = slot.amplitude_lfo.phase;
-    const int32_t phase_step = slot.amplitude_lfo.phase_step;
+    const auto phase_step = static_cast<uint16_t>(slot.amplitude_lfo.phase_step);
     const uint8_t *waveform = slot.amplitude_lfo.waveform;
     const int32_t *scale = slot.amplitude_lfo.scale;
-    // a x 256 >> 8 is a itself, so unity gain needs no case of its own
     const int64_t gain = chip->gains[slot.category];
     const int32_t *pan0 = tables.pan_levels[0][slot.pan];
     const int32_t *pan1 = tables.pan_levels[1][slot.pan];
 
-    for (int k = 0; k < n; k++) {
-        if ((level >> 12) != level_target)
-            level += level_step;
-        const int32_t frac = piece.frac[k];
-        int32_t s = (frac * piece.fetched[k] + (4096 - frac) * piece.previous[k]) >> 12;
+    auto scaled = [&](int k, int32_t amplitude) {
+        int32_t s = piece.sample[k];
+        if constexpr (amplitude_lfo)
+            s = s * amplitude * 16 >> 12;
+        const int64_t a = (static_cast<int64_t>(piece.linear[k]) * s) >> 10;
+        return unity_gain ? a : a * gain >> 8;
+    };
+
+    int k = 0;
+    while (k < n) {
+        // a run of samples over which the amplitude LFO gives one scale
+        int32_t amplitude = 256;
+        int run = n - k;
         if constexpr (amplitude_lfo) {
-            amplitude_phase = static_cast<uint16_t>(amplitude_phase + phase_step);
-            s = s * scale[waveform[amplitude_phase >> 8]] * 16 >> 12;
+            const auto phase = static_cast<uint16_t>(amplitude_phase + phase_step);
+            amplitude = scale[waveform[phase >> 8]];
+            run = lfo_run(phase, phase_step, run);
+            amplitude_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
         }
-        const int64_t a = ((static_cast<int64_t>(piece.linear[k]) * s) >> 10) * gain >> 8;
-        // the glide never leaves 0-127: it stops on reaching its target's integer part
-        const int32_t l = level >> 12;
-        side0[k] += static_cast<int32_t>((pan0[l] * a) >> 12);
-        side1[k] += static_cast<int32_t>((pan1[l] * a) >> 12);
+        const int run_end = k + run;
+        if ((level >> 12) == level_target) {
+            // no glide: the pan levels hold
+            const int64_t level0 = pan0[level >> 12], level1 = pan1[level >> 12];
+            for (; k < run_end; k++) {
+                const int64_t a = scaled(k, amplitude);
+                side0[k] += static_cast<int32_t>((level0 * a) >> 12);
+                side1[k] += static_cast<int32_t>((level1 * a) >> 12);
+            }
+        } else {
+            for (; k < run_end; k++) {
+                if ((level >> 12) != level_target)
+                    level += level_step;
+                const int64_t a = scaled(k, amplitude);
+                // the glide never leaves 0-127: it stops on reaching its target's integer part
+                const int32_t l = level >> 12;
+                side0[k] += static_cast<int32_t>((pan0[l] * a) >> 12);
+                side1[k] += static_cast<int32_t>((pan1[l] * a) >> 12);
+            }
+        }
     }
     slot.level = level;
     slot.amplitude_lfo.phase = amplitude_phase;
@@ -475,7 +515,10 @@ void run_slot(const ondrel_chip *chip, ondrel_slot &slot, int32_t side0[], int32
     const int n = envelope_pass(slot.envelope, piece.linear, count, playing);
     slot.playing = playing;
     position_pass<twelve_bit, pitch_lfo>(chip, slot, piece, n);
-    output_pass<amplitude_lfo>(chip, slot, piece, side0, side1, n);
+    if (chip->gains[slot.category] == 256)
+        output_pass<amplitude_lfo, true>(chip, slot, piece, side0, side1, n);
+    else
+        output_pass<amplitude_lfo, false>(chip, slot, piece, side0, side1, n);
 }
 
 using slot_runner = void (*)(const ondrel_chip *, ondrel_slot &, int32_t[], int32_t[], int);
