@@ -368,22 +368,34 @@ int envelope_pass(ondrel_envelope &envelope, int32_t linear[], int count, bool &
     return n;
 }
 
+// The sample at position i. 12-bit samples come in pairs of three bytes whose middle byte
+// holds both low nibbles; it is read once for both samples of a pair.
 template <bool twelve_bit>
-inline int32_t fetch(uint8_t (*read)(uint32_t), uint32_t start, uint32_t i)
-{
-    uint32_t raw;
-    if constexpr (twelve_bit) {
-        const uint32_t a = start + (i >> 1) * 3;
-        const uint32_t mid = read((a + 1) & sample_space_mask);
-        if (i & 1)
-            raw = read((a + 2) & sample_space_mask) * 256u + (mid & 0xF0);
-        else
-            raw = read(a & sample_space_mask) * 256u + ((mid << 4) & 0xF0);
-    } else {
-        raw = read((start + i) & sample_space_mask) * 256u;
+struct sample_reader {
+    uint8_t (*read)(uint32_t address);
+    uint32_t start;
+    uint32_t pair = ~0u;  // the pair whose middle byte is held; none at first
+    uint32_t middle = 0;
+
+    int32_t fetch(uint32_t i)
+    {
+        uint32_t raw;
+        if constexpr (twelve_bit) {
+            const uint32_t a = start + (i >> 1) * 3;
+            if ((i >> 1) != pair) {
+                middle = read((a + 1) & sample_space_mask);
+                pair = i >> 1;
+            }
+            if (i & 1)
+                raw = read((a + 2) & sample_space_mask) * 256u + (middle & 0xF0);
+            else
+                raw = read(a & sample_space_mask) * 256u + ((middle << 4) & 0xF0);
+        } else {
+            raw = read((start + i) & sample_space_mask) * 256u;
+        }
+        return static_cast<int16_t>(raw);
     }
-    return static_cast<int16_t>(raw);
-}
+};
 
 // An LFO's value holds while the top byte of its phase does. From the phase of a run's
 // first sample, the samples of the run (at most `limit`).
@@ -409,8 +421,7 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     const int32_t *scale = slot.pitch_lfo.scale;
     const uint32_t step = slot.step;
     const uint32_t end = slot.end * 4096, loop_back = (slot.end - slot.loop) * 4096;
-    const uint32_t start = slot.start;
-    auto read = chip->read_byte;
+    sample_reader<twelve_bit> reader{chip->read_byte, slot.start};
     uint32_t fetched_index = ~0u;  // no position is this far
     int32_t fetched = 0;
 
@@ -428,7 +439,7 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
         for (const int run_end = k + run; k < run_end; k++) {
             const uint32_t i = offset >> 12;
             if (i != fetched_index) {
-                fetched = fetch<twelve_bit>(read, start, i);
+                fetched = reader.fetch(i);
                 fetched_index = i;
             }
             // (frac x fetched + (4096 - frac) x previous) >> 12, with one product: the
