@@ -183,6 +183,12 @@ const uint8_t *data_if_any(uint32_t address)
     return region_byte(program, program_fold(address));
 }
 
+void assets_forget_places()
+{
+    std::free(by_place.pieces);
+    by_place = {};
+}
+
 int program_data_address(const void *pointer, uint32_t *address)
 {
     if (program.piece_count == 0)

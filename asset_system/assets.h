@@ -85,6 +85,9 @@ const uint8_t *data_if_any(uint32_t address);   // program ROM only; null where 
 // The board's reader of program ROM bytes (zeb_board.rom_byte); the lanes do not matter to it.
 const uint8_t *data_byte_at(uint32_t address, uint16_t lanes);
 int program_data_address(const void *pointer, uint32_t *address);
+// Drops the index behind program_data_address; every change of the program region's pieces
+// (a reset or a new load) calls it, since a new array can reuse the old one's place.
+void assets_forget_places();
 // The program ROM address a V60 address shows (the first megabyte and 0xF00000 up repeat
 // the 256 KB program ROM).
 uint32_t program_fold(uint32_t address);

@@ -118,6 +118,7 @@ void assets_reset()
         *assets_tables.tables[i].target = nullptr;
     empty_region(program);
     empty_region(sound);
+    assets_forget_places();
     std::memset(tile_pens, 0, sizeof tile_pens);
     sprite_blocks = nullptr;
     sprite_block_count = 0;

@@ -78,7 +78,9 @@ bool marks_ready(values_reader *r)
 
 bool room_for(values_reader *r, uint64_t width)
 {
-    if (static_cast<uint64_t>(r->written) + width > r->capacity) {
+    // written never passes capacity, so the room left cannot wrap; a width can (a fill
+    // count of "-1" reads as 2^64 - 1)
+    if (width > r->capacity - r->written) {
         assets_report("the asset %s holds more than its %u bytes", r->piece_name, r->capacity);
         return false;
     }

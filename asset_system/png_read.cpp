@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
 // DEFLATE yields at most 258 bytes for two bits (a 1-bit length code and a 1-bit distance
 // code), so an output larger than this cannot come from that much input: the picture is
 // refused before any memory is asked for it.

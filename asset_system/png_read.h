@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The eight bytes every PNG file begins with.
+inline constexpr uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
 // A decoded picture: width x height bytes, top row first, each the pixel's value
 // (0 to 2^depth - 1). Owned by the record; all zero when empty or after a failed read.
 struct png_image {

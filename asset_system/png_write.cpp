@@ -2,6 +2,7 @@
 
 #include "asset_system/assets_load.h"
 #include "asset_system/extract.h"
+#include "asset_system/png_read.h"
 #include "runtime/checksums.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr uint64_t stored_block_most = 65535;
 
 uint8_t *put_big32(uint8_t *p, uint32_t v)

@@ -95,7 +95,8 @@ bool read_sample_line(const char *assets_folder, char **fields, block_list &list
         block.bytes = samples;
         block.length = samples_count;
     }
-    if (block.length != length || offset + block.length > pcm_space_size) {
+    // offset is checked on its own first: "-1" reads as 2^64 - 1 and would wrap the sum
+    if (block.length != length || offset > pcm_space_size || block.length > pcm_space_size - offset) {
         assets_report("the sample %s is not as long as samples.txt says", name);
         return false;
     }

@@ -21,9 +21,7 @@ struct full_folder {
 
     full_folder()
     {
-        ok = built.write();
-        built.install_tables();
-        ok = ok && assets_load(dir.path.c_str()) == nullptr && assets_pack_write(pack.c_str()) == nullptr;
+        ok = built.write() && built.write_pack(pack);
         if (!ok)
             std::fprintf(stderr, "the full-size folder did not load: %s\n", assets_problem);
     }

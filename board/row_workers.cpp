@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -24,11 +25,28 @@ struct worker_pool {
 worker_pool pool = {0, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER,
                     0, 0, nullptr, nullptr, 0, 0};
 
+// Copies of the generation and the finished count that can be watched without the lock. A
+// frame hands the workers a dozen jobs one after another, and waking a sleeping thread costs
+// tens of microseconds on a busy machine, so each side watches these for a short while
+// before it sleeps on its condition; what they see is only a hint, taken up under the lock.
+std::atomic<uint64_t> posted_generation{0};
+std::atomic<int> finished_hint{0};
+constexpr int watch_rounds = 4000;
+
+inline void pause_briefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 void *worker_entry(void *argument)
 {
     const int k = static_cast<int>(reinterpret_cast<intptr_t>(argument));
     uint64_t seen = 0;
     for (;;) {
+        for (int i = 0; i < watch_rounds && posted_generation.load(std::memory_order_relaxed) == seen; i++)
+            pause_briefly();
         pthread_mutex_lock(&pool.lock);
         while (pool.generation == seen)
             pthread_cond_wait(&pool.work, &pool.lock);
@@ -49,6 +67,7 @@ void *worker_entry(void *argument)
         pthread_mutex_lock(&pool.lock);
         if (++pool.finished == w)
             pthread_cond_signal(&pool.done);
+        finished_hint.store(pool.finished, std::memory_order_relaxed);
         pthread_mutex_unlock(&pool.lock);
         seen = generation;
     }
@@ -99,6 +118,8 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
     pool.job_last = last_row;
     pool.finished = 0;
     pool.generation++;
+    finished_hint.store(0, std::memory_order_relaxed);
+    posted_generation.store(pool.generation, std::memory_order_relaxed);
     pthread_cond_broadcast(&pool.work);
     pthread_mutex_unlock(&pool.lock);
 
@@ -106,6 +127,8 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
     if (d > 0)
         fn(data, first_row, static_cast<int>(first_row + d - 1));
 
+    for (int i = 0; i < watch_rounds && finished_hint.load(std::memory_order_relaxed) < w; i++)
+        pause_briefly();
     pthread_mutex_lock(&pool.lock);
     while (pool.finished < w)
         pthread_cond_wait(&pool.done, &pool.lock);

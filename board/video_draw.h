@@ -66,15 +66,22 @@ void draw_text(bool flip);
 void draw_bitmap_rows(bitmap_setup *set_up, int first_row, int last_row);
 void draw_bitmap();
 void draw_background();
+void draw_background_rows(void *, int first_row, int last_row);
 void observe_tilemap(int layer);
 
 // ---- sprites -----------------------------------------------------------------------------
 
 void draw_sprite_list(int first_entry, int first_row, int last_row);
-void draw_sprite_list_rows(int *first_entry, int first_row, int last_row);
+// The row-worker form: the list from first_entry, the back buffers' rows blanked first when
+// erase is set.
+struct sprite_list_job {
+    int first_entry;
+    bool erase;
+};
+void draw_sprite_list_rows(sprite_list_job *job, int first_row, int last_row);
 // Draws the list from first_entry over the whole picture: on this thread when the sprite
 // observer is set, else on the row workers.
-void draw_sprite_list_all(int first_entry);
+void draw_sprite_list_all(int first_entry, bool erase = false);
 // The side sprites use: 0 when latched sprite control register 6 bit 0 is set.
 void set_sprite_side();
 
@@ -91,6 +98,7 @@ struct mix_layer {
 };
 
 constexpr int mix_list_length = 8;  // six layers, the background and the sprites
+constexpr int fade_channel_values = 95;  // a channel 0-31 plus an offset -32 to 31
 
 struct mix_setup {
     int screen;
@@ -101,10 +109,39 @@ struct mix_setup {
     uint8_t sprite_flips;
     int colour_offsets[3][3];  // [set][red, green, blue]; set 2 all zero
     mix_layer priority_lists[16][mix_list_length];
+    // Per list: for a set of ids that would stop a walk (a bit per id), the set of list
+    // positions they hold; and the position of the sprite entry.
+    uint8_t stop_positions[16][256];
+    uint8_t sprite_position[16];
+    // The finished pixel of every palette colour with each offset set the lists use (a bit
+    // per set in offset_sets_used), for pixels that are neither blended, faded nor shadowed.
+    unsigned offset_sets_used;
+    // Per list entry: a pixel won by it needs the whole rule (it blends, is the faded layer,
+    // or is a sprite in the extra-palette mode); set by mix_screen.
+    uint8_t entry_needs_rule[16][mix_list_length];
+    // Per list and set of stopping ids, the first stop packed for the row loop (set by
+    // mix_screen): bits 0-2 its id, 3-5 its position, 6-7 its offset set, 8-9 its colour shift,
+    // bit 10 the whole rule needed, bit 11 the same for a pixel that shades (the walk reached
+    // the sprite entry), bits 16-29 its colour base. And for the fade's walk over the old
+    // picture: bit 0 it stops at the faded layer, bit 1 it reached the sprite entry.
+    uint32_t first_stop[16][256];
+    uint8_t fade_first_stop[16][256];
+    uint32_t plain_colours[3][palette_colours];
     int fade_id;               // mixer id of the faded layer, or -1
-    int fade_frames_left, fade_total;
+    int64_t fade_frames_left, fade_total;
+    // The fade's weighting of every pair of channel values (each -32 to 62 with its offset):
+    // [old + 32][new + 32] = (old x k + new x (T - k)) / T.
+    int8_t fade_mix[fade_channel_values][fade_channel_values];
 };
+
+// Fills row q of fade_mix for frames left k and total T (mix_screen does, for a fade).
+void build_fade_mix_row(mix_setup *set_up, int q);
 
 // Fills the set-up of screen s for the layers drawn (bit per id) this frame.
 void build_mix_setup(mix_setup *set_up, int screen, unsigned drawn);
 void mix_rows(mix_setup *set_up, int first_row, int last_row);
+// Fills plain_colours for the palette colours (first_row x 128) to (last_row x 128 + 127).
+void plain_colour_rows(mix_setup *set_up, int first_row, int last_row);
+constexpr int plain_colour_rows_count = palette_colours / 128;
+// Mixes the screen of a filled set-up into its picture, on the row workers.
+void mix_screen(mix_setup *set_up);

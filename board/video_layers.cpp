@@ -245,17 +245,21 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         const uint32_t *pair = s->pages + ((v & 0x100) ? 2 : 0);
         const uint32_t tile_row_of = ((v >> 4) & 15) << 5, pixel_row = v & 15;
         walk_runs(out, y, s->first_state, [&](int a, int b) {
+            // a tile's pixels at a time: the source column moves by one a picture column
             tile_row t{};
-            uint32_t tile_at = ~0u;
-            for (int x = a; x < b; x++) {
+            for (int x = a; x < b;) {
                 const uint32_t u = (s->flip_x ? origin + static_cast<uint32_t>(S - x)
                                               : origin + static_cast<uint32_t>(x - S)) & 0x3FF;
-                if ((u >> 4) != tile_at) {
-                    tile_at = u >> 4;
-                    const uint32_t page = pair[(u >> 9) & 1];
-                    fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 4) & 0x1F)), s->bank, pixel_row);
-                }
-                out[x] = tile_pixel(t, u);
+                const uint32_t page = pair[(u >> 9) & 1];
+                fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 4) & 0x1F)), s->bank, pixel_row);
+                const int count = std::min(static_cast<int>(s->flip_x ? (u & 15) + 1 : 16 - (u & 15)), b - x);
+                if (s->flip_x)
+                    for (int i = 0; i < count; i++)
+                        out[x + i] = tile_pixel(t, u - static_cast<uint32_t>(i));
+                else
+                    for (int i = 0; i < count; i++)
+                        out[x + i] = tile_pixel(t, u + static_cast<uint32_t>(i));
+                x += count;
             }
         });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
@@ -318,17 +322,23 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
         const uint32_t v = static_cast<uint32_t>(y) * s->y_step + s->y_start;
         const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
         const uint32_t tile_row_of = ((v >> 24) & 15) << 5, pixel_row = (v >> 20) & 15;
+        // A tile's columns at a time: each source tile is 1 << 24 of u wide, so the columns
+        // left in it follow from the step (negative steps walk the tile down).
+        const uint32_t step = s->x_step;
+        const bool backward = step >= 0x80000000u;
+        const uint32_t magnitude = backward ? 0u - step : step;
         walk_runs(out, y, s->first_state, [&](int a, int b) {
-            uint32_t u = static_cast<uint32_t>(a - S) * s->x_step + s->x_start;
+            uint32_t u = static_cast<uint32_t>(a - S) * step + s->x_start;
             tile_row t{};
-            uint32_t tile_at = ~0u;
-            for (int x = a; x < b; x++, u += s->x_step) {
-                if (((u >> 24) & 0x3F) != tile_at) {
-                    tile_at = (u >> 24) & 0x3F;
-                    const uint32_t page = pair[(u >> 29) & 1];
-                    fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 24) & 0x1F)), s->bank, pixel_row);
-                }
-                out[x] = tile_pixel(t, u >> 20);
+            for (int x = a; x < b;) {
+                const uint32_t page = pair[(u >> 29) & 1];
+                fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 24) & 0x1F)), s->bank, pixel_row);
+                const uint32_t within = u & 0xFFFFFF;
+                const uint32_t left = backward ? within / magnitude + 1 : (0x1000000 - within + magnitude - 1) / magnitude;
+                const int count = static_cast<int>(std::min<uint32_t>(left, static_cast<uint32_t>(b - x)));
+                for (int i = 0; i < count; i++, u += step)
+                    out[x + i] = tile_pixel(t, u >> 20);
+                x += count;
             }
         });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
@@ -380,6 +390,9 @@ void draw_text_rows(bool *flip, int first_row, int last_row)
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = text.pixels[y];
         const uint32_t t = static_cast<uint32_t>(*flip ? 255 - y : y);
+        // The cell and its pattern row are fetched once for its eight columns.
+        uint32_t cell_at = ~0u, pattern = 0;
+        uint16_t colour = 0;
         for (int x = 0; x <= L; x++) {
             int a = S != 0 ? x - S : x;
             if (S != 0 && (a < 0 || a >= video_arcade_columns)) {
@@ -389,11 +402,16 @@ void draw_text_rows(bool *flip, int first_row, int last_row)
             if (*flip)
                 a = 511 - a;
             const uint32_t ua = static_cast<uint32_t>(a);
-            const uint16_t cell = video_halfword(map | ((t >> 3) << 6) | (ua >> 3));
-            const uint8_t pattern = zeb_board.video_ram[((((cell & text_cell_character) | bank) << 5) |
-                                                         ((t & 7) << 2) | ((ua >> 1) & 3)) & video_ram_mask];
-            const unsigned pen = ua & 1 ? pattern & 0xF : pattern >> 4;
-            out[x] = pen != 0 ? static_cast<uint16_t>(text_cell_colour(cell) | pen) : 0;
+            if ((ua >> 3) != cell_at) {
+                cell_at = ua >> 3;
+                const uint16_t cell = video_halfword(map | ((t >> 3) << 6) | cell_at);
+                pattern = read32(zeb_board.video_ram + (((((cell & text_cell_character) | bank) << 5) | ((t & 7) << 2)) &
+                                                        video_ram_mask));
+                colour = text_cell_colour(cell);
+            }
+            // byte (a >> 1) & 3 of the row, its high nibble for even a
+            const unsigned pen = (pattern >> (8 * ((ua >> 1) & 3) + (ua & 1 ? 0 : 4))) & 0xF;
+            out[x] = pen != 0 ? static_cast<uint16_t>(colour | pen) : 0;
         }
         text.row_empty[y] = 0;  // the mixer always reads the text rows
     }
@@ -448,12 +466,12 @@ void draw_bitmap()
 
 // ---- background --------------------------------------------------------------------------
 
-void draw_background()
+void draw_background_rows(void *, int first_row, int last_row)
 {
     const uint16_t R = video_register(video_background);
     const bool flip = video_register(video_control) & video_control_global_flip;
     layer_buffer &background = video.layers[mix_id_background];
-    for (int y = 0; y < video_rows; y++) {
+    for (int y = first_row; y <= last_row; y++) {
         const uint16_t value = R & background_per_line
                                    ? static_cast<uint16_t>(((y + R) & background_line_offset) | (R & background_group))
                                    : static_cast<uint16_t>(R & background_group);
@@ -461,6 +479,8 @@ void draw_background()
         std::fill(out, out + video.last_column + 1, value);
     }
 }
+
+void draw_background() { zeb_workers_rows(draw_background_rows, nullptr, 0, video_rows - 1); }
 
 // ---- tile observer -----------------------------------------------------------------------
 

@@ -31,38 +31,9 @@ inline uint32_t colour_index(const mix_layer &e, uint32_t v)
 
 inline int clamp_channel(int c) { return c < 0 ? 0 : c > 31 ? 31 : c; }
 
-// How the sprite pixel takes part in a walk down its group's list.
-enum sprite_class : uint8_t { sprite_empty, sprite_shadow_colour, sprite_opaque };
-
-struct pixel_walk {
-    const mix_layer *list;
-    const uint16_t *const *rows;  // by mixer id
-    int x;
-    sprite_class kind;
-    uint32_t sprite_value;        // c
-    uint8_t shadow_value;         // what the shadow flag becomes at the sprite entry
-};
-
-// Walks down the list from entry i; returns the entry it stops at and its value.
-inline int walk(const pixel_walk &p, int i, uint32_t &value, uint8_t &shadow)
-{
-    for (;; i++) {
-        const mix_layer &e = p.list[i];
-        if (e.id == mix_id_sprites) {
-            shadow = p.shadow_value;
-            if (p.kind == sprite_opaque) {
-                value = p.sprite_value;
-                return i;
-            }
-            continue;
-        }
-        const uint32_t v = p.rows[e.id][p.x] & 0x1FFF;
-        if (v != 0 || e.id == mix_id_background) {
-            value = v;
-            return i;
-        }
-    }
-}
+// The entry at or after position `from` where a walk stops, given the set of list positions
+// that stop it (the background's is always there).
+inline int walk_from(unsigned positions, int from) { return __builtin_ctz(positions & (~0u << from)); }
 
 }  // namespace
 
@@ -90,6 +61,7 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
     for (int c = 0; c < 3; c++)
         m->colour_offsets[colour_offset_none][c] = 0;
 
+    m->offset_sets_used = 0;
     mix_layer sorted[mix_list_length];
     int n = 0;
     for (int i = mix_id_text; i <= mix_id_bitmap; i++) {
@@ -133,113 +105,280 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
         }
         if (!placed)
             list[k++] = sprite;
+        for (int i = 0; i < k; i++) {
+            if (list[i].id == mix_id_sprites)
+                m->sprite_position[g] = static_cast<uint8_t>(i);
+            m->offset_sets_used |= 1u << list[i].offset_set;
+        }
+        for (unsigned ids = 0; ids < 256; ids++) {
+            uint8_t positions = 0;
+            for (int i = 0; i < k; i++)
+                if (ids >> list[i].id & 1)
+                    positions |= static_cast<uint8_t>(1u << i);
+            m->stop_positions[g][ids] = positions;
+        }
+    }
+}
+
+void build_fade_mix_row(mix_setup *m, int q)
+{
+    // 64-bit: the frame count of a fade has no upper limit.
+    const int64_t k = m->fade_frames_left, t = m->fade_total;
+    for (int c = 0; c < fade_channel_values; c++)
+        m->fade_mix[q][c] = static_cast<int8_t>(((q - 32) * k + (c - 32) * (t - k)) / t);
+}
+
+// Each pixel's walk down its group's list is worked out from a set of the ids that would stop
+// it: layers with a pixel, the background always, the sprite when it is opaque. The set's
+// list positions (a table per list) give the first stop at once, and the later stops of the
+// blend and see-through walks, without a branch per entry.
+namespace {
+
+inline uint32_t pack(const rgb &k)
+{
+    return static_cast<uint32_t>(clamp_channel(k.r)) << 19 | static_cast<uint32_t>(clamp_channel(k.g)) << 11 |
+           static_cast<uint32_t>(clamp_channel(k.b)) << 3;
+}
+
+// What the pixels of one row share.
+struct mix_row_state {
+    const mix_setup *m;
+    const uint8_t *stops, *fade_stops;   // per column, the ids that would stop a walk
+    const uint16_t *const *rows;         // by mixer id; the sprites' is a transparent row
+    const uint16_t *fade_row;            // the faded layer's old row
+    const uint16_t *sprite_row;
+    const uint8_t *plane_row;
+    bool extra, fading;
+};
+
+// One pixel, the whole rule: the walks, the extra palette, the fade, blending, see-through
+// and shadow, then the clamps.
+[[gnu::noinline]] uint32_t mix_pixel(const mix_row_state &r, int x)
+{
+    const mix_setup *m = r.m;
+    const int s = m->screen, L = video.last_column;
+    const uint16_t *palette = zeb_board.palette_ram[s];
+    const int f = static_cast<int>(m->blend_ratio);
+    const int sx = m->sprite_flips & 1 ? L - x : x;
+    const uint16_t p = r.sprite_row[sx];
+    const unsigned g = (p >> m->group_shift) & m->group_mask;
+    const mix_layer *list = m->priority_lists[g];
+    const uint8_t *positions = m->stop_positions[g];
+    const uint32_t c = p & m->colour_mask;
+    const bool empty = (p & 0x7FFF) == 0x7FFF;
+    const bool shadow_colour_pixel = !empty && (c & 0x3FFE) == m->shadow_colour;
+    const unsigned sprite_stop = !empty && !shadow_colour_pixel ? 1u << mix_id_sprites : 0;
+    const bool shadowed = shadow_colour_pixel || (m->shadow_bit15 && !(p & 0x8000));
+    const int sprite_at = m->sprite_position[g];
+    const auto value_at = [&](int i) -> uint32_t {
+        const uint8_t id = list[i].id;
+        return id == mix_id_sprites ? c : r.rows[id][x] & 0x1FFFu;
+    };
+
+    const unsigned here = positions[r.stops[x] | sprite_stop];
+    const int wi = walk_from(here, 0);
+    // the furthest entry a walk of this pixel reached: the sprite's shadow counts when a walk
+    // passed the sprite entry or stopped at it
+    int reached = wi;
+    const mix_layer &W = list[wi];
+    const uint32_t index = colour_index(W, value_at(wi));
+    const uint8_t plane = r.extra && W.id == mix_id_sprites ? r.plane_row[sx] : 0;
+    const int *offset = m->colour_offsets[W.offset_set];
+    rgb k = plane & 1 && video.extra_colour_set[s][index] ? palette_rgb(video.extra_colours[s], index, offset)
+                                                          : palette_rgb(palette, index, offset);
+
+    if (r.fading) {
+        // the old picture's walk: it changes the colour only where either picture shows the
+        // faded layer
+        const int xi = walk_from(positions[r.fade_stops[x] | sprite_stop], 0);
+        reached = std::max(reached, xi);
+        const mix_layer &X = list[xi];
+        const bool old_layer = X.id == m->fade_id;
+        if (old_layer || W.id == m->fade_id) {
+            const uint16_t *q_palette = old_layer ? video.fade_palette : palette;
+            const uint32_t w = old_layer ? r.fade_row[x] & 0x1FFFu : value_at(xi);
+            const rgb q = palette_rgb(q_palette, colour_index(X, w), m->colour_offsets[X.offset_set]);
+            k.r = m->fade_mix[q.r + 32][k.r + 32];
+            k.g = m->fade_mix[q.g + 32][k.g + 32];
+            k.b = m->fade_mix[q.b + 32][k.b + 32];
+        }
+    }
+
+    if (W.blend_over != 0) {
+        const int li = walk_from(here, wi + 1);
+        reached = std::max(reached, li);
+        const mix_layer &B = list[li];
+        if ((W.blend_over >> B.id & 1) && (B.id != mix_id_sprites || (W.blend_mask >> g & 1))) {
+            const rgb l = palette_rgb(palette, colour_index(B, value_at(li)), m->colour_offsets[B.offset_set]);
+            k.r = (l.r * (f + 1) + k.r * (7 - f)) >> 3;
+            k.g = (l.g * (f + 1) + k.g * (7 - f)) >> 3;
+            k.b = (l.b * (f + 1) + k.b * (7 - f)) >> 3;
+        }
+    }
+
+    if (plane & 2) {
+        const int li = walk_from(here, wi + 1);
+        const mix_layer &B = list[li];
+        const rgb l = palette_rgb(palette, colour_index(B, value_at(li)), m->colour_offsets[B.offset_set]);
+        k.r = (l.r + k.r) / 2;
+        k.g = (l.g + k.g) / 2;
+        k.b = (l.b + k.b) / 2;
+    }
+
+    if (shadowed && sprite_at <= reached) {
+        k.r >>= 1;
+        k.g >>= 1;
+        k.b >>= 1;
+    }
+    return pack(k);
+}
+
+// The row: most pixels show one palette colour with its offsets, nothing blended, faded or
+// shadowed, and take it from the plain colour table; the others go through mix_pixel.
+// The row in two passes: first, over every column (a fixed count, so that it vectorises),
+// each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
+// themselves. Most pixels show one palette colour with its offsets, nothing blended, faded or
+// shadowed, and take it from the plain colour table; the others go through mix_pixel.
+template <bool fading>
+void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_t *__restrict out)
+{
+    const mix_setup *m = r.m;
+    const int L = video.last_column;
+    const unsigned group_shift = m->group_shift, group_mask = m->group_mask;
+    const uint32_t colour_mask = m->colour_mask, shadow_colour = m->shadow_colour;
+    const uint32_t shadow_bit15 = m->shadow_bit15;
+    uint8_t group[video_columns], stop[video_columns], fade_stop[video_columns], shades[video_columns];
+    for (int x = 0; x < video_columns; x++) {
+        const uint32_t p = sprites[x];
+        const uint32_t c = p & colour_mask;
+        // bitwise rather than short-circuit forms keep this loop free of branches
+        const unsigned empty = (p & 0x7FFF) == 0x7FFF;
+        const unsigned shadow_colour_pixel = ((c & 0x3FFE) == shadow_colour) & (empty ^ 1);
+        const unsigned sprite_stop = ((empty | shadow_colour_pixel) ^ 1) << mix_id_sprites;
+        group[x] = static_cast<uint8_t>((p >> group_shift) & group_mask);
+        stop[x] = static_cast<uint8_t>(r.stops[x] | sprite_stop);
+        if (fading)
+            fade_stop[x] = static_cast<uint8_t>(r.fade_stops[x] | sprite_stop);
+        shades[x] = static_cast<uint8_t>(shadow_colour_pixel | ((~p & shadow_bit15) != 0));
+    }
+    const uint16_t *const *rows = r.rows;
+    for (int x = 0; x <= L; x++) {
+        const unsigned g = group[x];
+        const uint32_t e = m->first_stop[g][stop[x]];
+        unsigned needs_rule = (e >> (10 + shades[x])) & 1;
+        if (fading) {
+            const unsigned old_stop = m->fade_first_stop[g][fade_stop[x]];
+            needs_rule |= (old_stop | (old_stop >> 1 & shades[x])) & 1;
+        }
+        const unsigned id = e & 7;
+        const uint32_t layer_value = rows[id][x] & 0x1FFFu;
+        // all ones when the sprite won: its colour, else the layer's value (no branch)
+        const uint32_t sprite_won = 0u - static_cast<uint32_t>(id == mix_id_sprites);
+        const uint32_t v = (sprites[x] & colour_mask & sprite_won) | (layer_value & ~sprite_won);
+        const uint32_t index = ((v & 0xF) + (e >> 16) + ((v >> ((e >> 8) & 3)) & 0x3FF0)) & palette_index_mask;
+        const uint32_t plain = m->plain_colours[(e >> 6) & 3][index];
+        out[x] = __builtin_expect(needs_rule, 0) ? mix_pixel(r, x) : plain;
+    }
+}
+
+}  // namespace
+
+void plain_colour_rows(mix_setup *m, int first_row, int last_row)
+{
+    // The fade's weights share the job: row q of the table with colour row q.
+    if (m->fade_id >= 0)
+        for (int q = first_row; q <= last_row && q < fade_channel_values; q++)
+            build_fade_mix_row(m, q);
+    const uint16_t *palette = zeb_board.palette_ram[m->screen];
+    for (int set = 0; set < 3; set++) {
+        if (!(m->offset_sets_used >> set & 1))
+            continue;
+        const int *offset = m->colour_offsets[set];
+        for (int i = first_row * 128; i < (last_row + 1) * 128; i++)
+            m->plain_colours[set][i] = pack(palette_rgb(palette, static_cast<uint32_t>(i), offset));
     }
 }
 
 void mix_rows(mix_setup *m, int first_row, int last_row)
 {
-    const int s = m->screen, L = video.last_column;
-    const uint16_t *palette = zeb_board.palette_ram[s];
-    const int shown = video.displayed_sprite_buffer;
-    const bool extra = video.extra_palette != 0;
     const bool fading = m->fade_id >= 0;
-    const int f = static_cast<int>(m->blend_ratio);
+    const unsigned fade_bit = fading ? 1u << m->fade_id : 0;
+    const int s = m->screen, shown = video.displayed_sprite_buffer;
+    // Every column of the buffers, whatever L is: a fixed count the compiler can vectorise.
+    uint8_t stops[video_columns], fade_stops[video_columns];
+    uint16_t mirrored[video_columns] = {};
+    const uint16_t *rows[mix_layer_ids];
+    mix_row_state r;
+    r.m = m;
+    r.stops = stops;
+    r.fade_stops = fade_stops;
+    r.rows = rows;
+    r.extra = video.extra_palette != 0;
+    r.fading = fading;
     for (int y = first_row; y <= last_row; y++) {
-        const uint16_t *rows[mix_layer_ids], *fade_rows[mix_layer_ids];
+        std::memset(stops, 1u << mix_id_background, sizeof stops);
         for (int id = 0; id < mix_layer_ids; id++) {
             const layer_buffer &layer = video.layers[id];
-            rows[id] = layer.row_empty[y] ? transparent_row : layer.pixels[y];
-            fade_rows[id] = rows[id];
+            rows[id] = layer.row_empty[y] || id == mix_id_sprites ? transparent_row : layer.pixels[y];
+            if (id == mix_id_background || rows[id] == transparent_row)
+                continue;
+            const uint16_t *row = rows[id];
+            const uint8_t bit = static_cast<uint8_t>(1u << id);
+            for (int x = 0; x < video_columns; x++)
+                stops[x] |= (row[x] & 0x1FFF) != 0 ? bit : 0;
+        }
+        r.fade_row = transparent_row;
+        if (fading) {
+            if (!video.fade_buffer.row_empty[y])
+                r.fade_row = video.fade_buffer.pixels[y];
+            for (int x = 0; x < video_columns; x++)
+                fade_stops[x] = static_cast<uint8_t>((stops[x] & ~fade_bit) | ((r.fade_row[x] & 0x1FFF) != 0 ? fade_bit : 0));
+        }
+        const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
+        r.sprite_row = video.sprites[s][shown][sprite_y];
+        r.plane_row = video.see_through[s][shown][sprite_y];
+        uint32_t *out = video.pictures[s].pixels[y];
+        // The sprite row as the picture sees it (mirrored when the sprite picture is).
+        const uint16_t *sprites = r.sprite_row;
+        if (m->sprite_flips & 1) {
+            const int L = video.last_column;
+            for (int x = 0; x <= L; x++)
+                mirrored[x] = r.sprite_row[L - x];
+            sprites = mirrored;
         }
         if (fading)
-            fade_rows[m->fade_id] = video.fade_buffer.row_empty[y] ? transparent_row : video.fade_buffer.pixels[y];
-        const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
-        const uint16_t *sprite_row = video.sprites[s][shown][sprite_y];
-        const uint8_t *plane_row = video.see_through[s][shown][sprite_y];
-        uint32_t *out = video.pictures[s].pixels[y];
-
-        for (int x = 0; x <= L; x++) {
-            const int sx = m->sprite_flips & 1 ? L - x : x;
-            const uint16_t p = sprite_row[sx];
-            const unsigned g = (p >> m->group_shift) & m->group_mask;
-            pixel_walk pw;
-            pw.list = m->priority_lists[g];
-            pw.rows = rows;
-            pw.x = x;
-            pw.sprite_value = p & m->colour_mask;
-            if ((p & 0x7FFF) == 0x7FFF)
-                pw.kind = sprite_empty;
-            else if ((pw.sprite_value & 0x3FFE) == m->shadow_colour)
-                pw.kind = sprite_shadow_colour;
-            else
-                pw.kind = sprite_opaque;
-            const uint8_t own_shadow = m->shadow_bit15 && !(p & 0x8000) ? 1 : 0;
-            pw.shadow_value = pw.kind == sprite_shadow_colour ? 1 : own_shadow;
-            uint8_t shadow = 0;
-
-            uint32_t v;
-            const int wi = walk(pw, 0, v, shadow);
-            const mix_layer &W = pw.list[wi];
-            const uint32_t index = colour_index(W, v);
-            uint8_t plane = 0;
-            if (extra && W.id == mix_id_sprites)
-                plane = plane_row[sx];
-            const int *offset = m->colour_offsets[W.offset_set];
-            rgb k = plane & 1 && video.extra_colour_set[s][index]
-                        ? palette_rgb(video.extra_colours[s], index, offset)
-                        : palette_rgb(palette, index, offset);
-
-            if (fading) {
-                pixel_walk old = pw;
-                old.rows = fade_rows;
-                uint32_t w;
-                const int xi = walk(old, 0, w, shadow);
-                const mix_layer &X = pw.list[xi];
-                const uint16_t *q_palette = nullptr;
-                if (X.id == m->fade_id)
-                    q_palette = video.fade_palette;
-                else if (W.id == m->fade_id)
-                    q_palette = palette;
-                if (q_palette != nullptr) {
-                    const rgb q = palette_rgb(q_palette, colour_index(X, w), m->colour_offsets[X.offset_set]);
-                    const int kf = m->fade_frames_left, t = m->fade_total;
-                    k.r = (q.r * kf + k.r * (t - kf)) / t;
-                    k.g = (q.g * kf + k.g * (t - kf)) / t;
-                    k.b = (q.b * kf + k.b * (t - kf)) / t;
-                }
-            }
-
-            if (W.blend_over != 0) {
-                uint32_t vl;
-                const int li = walk(pw, wi + 1, vl, shadow);
-                const mix_layer &B = pw.list[li];
-                if ((W.blend_over >> B.id & 1) && (B.id != mix_id_sprites || (W.blend_mask >> g & 1))) {
-                    const rgb l = palette_rgb(palette, colour_index(B, vl), m->colour_offsets[B.offset_set]);
-                    k.r = (l.r * (f + 1) + k.r * (7 - f)) >> 3;
-                    k.g = (l.g * (f + 1) + k.g * (7 - f)) >> 3;
-                    k.b = (l.b * (f + 1) + k.b * (7 - f)) >> 3;
-                }
-            }
-
-            if (plane & 2) {
-                uint32_t v2;
-                const int li = walk(pw, wi + 1, v2, shadow);
-                const mix_layer &B = pw.list[li];
-                const rgb l = palette_rgb(palette, colour_index(B, v2), m->colour_offsets[B.offset_set]);
-                k.r = (l.r + k.r) / 2;
-                k.g = (l.g + k.g) / 2;
-                k.b = (l.b + k.b) / 2;
-            }
-
-            if (shadow) {
-                k.r >>= 1;
-                k.g >>= 1;
-                k.b >>= 1;
-            }
-            out[x] = static_cast<uint32_t>(clamp_channel(k.r)) << 19 | static_cast<uint32_t>(clamp_channel(k.g)) << 11 |
-                     static_cast<uint32_t>(clamp_channel(k.b)) << 3;
-        }
+            mix_row<true>(r, sprites, out);
+        else
+            mix_row<false>(r, sprites, out);
     }
+}
+
+void mix_screen(mix_setup *m)
+{
+    const bool extra = video.extra_palette != 0;
+    for (unsigned g = 0; g <= m->group_mask; g++)
+        for (int i = 0; i < mix_list_length; i++) {
+            const mix_layer &e = m->priority_lists[g][i];
+            m->entry_needs_rule[g][i] = e.blend_over != 0 || (extra && e.id == mix_id_sprites) ||
+                                        (m->fade_id >= 0 && e.id == m->fade_id);
+        }
+    for (unsigned g = 0; g <= m->group_mask; g++)
+        for (unsigned ids = 0; ids < 256; ids++) {
+            // (every set holds the background's bit in use: a list's positions are never empty)
+            const unsigned positions = m->stop_positions[g][ids | 1u << mix_id_background];
+            const int wi = walk_from(positions, 0);
+            const mix_layer &e = m->priority_lists[g][wi];
+            const bool rule = m->entry_needs_rule[g][wi];
+            const bool reached_sprite = m->sprite_position[g] <= wi;
+            m->first_stop[g][ids] = static_cast<uint32_t>(e.id) | static_cast<uint32_t>(wi) << 3 |
+                                    static_cast<uint32_t>(e.offset_set) << 6 | static_cast<uint32_t>(e.colour_shift) << 8 |
+                                    static_cast<uint32_t>(rule) << 10 | static_cast<uint32_t>(rule || reached_sprite) << 11 |
+                                    static_cast<uint32_t>(e.colour_base) << 16;
+            m->fade_first_stop[g][ids] = static_cast<uint8_t>((m->fade_id >= 0 && e.id == m->fade_id ? 1 : 0) |
+                                                              (reached_sprite ? 2 : 0));
+        }
+    zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
+    zeb_workers_rows(zeb_row_job<mix_rows>, m, 0, video_rows - 1);
 }
 
 void zeb_video_show_screens(uint32_t bits) { video.shown_screens = bits & 3; }
@@ -321,8 +460,8 @@ void zeb_video_draw_frame()
         build_mix_setup(&m, s, drawn);
         m.fade_id = fade_mixed ? video.fade_layer + 1 : -1;
         m.fade_frames_left = video.fade_frames_left;
-        m.fade_total = video.fade_frames + 1;
-        zeb_workers_rows(zeb_row_job<mix_rows>, &m, 0, video_rows - 1);
+        m.fade_total = static_cast<int64_t>(video.fade_frames) + 1;  // no overflow at the largest count
+        mix_screen(&m);
         if (fade_here)
             video.fade_frames_left--;
     }

@@ -38,6 +38,10 @@ struct sprite_draw {
     uint8_t plane;
     uint32_t step_x;           // 16.16
     int start_column, end_column, column_step;
+    int first_n, last_n;       // the columns (counted from the start) inside the clip
+    // the colour of each pen, or -1 where it is not drawn: at either end of a word (where the
+    // end code is skipped) and in its middle (where pen 0 is skipped)
+    int32_t edge_colour[256], middle_colour[256];
     uint16_t *buffer;          // the back buffer of the screen
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
 };
@@ -62,57 +66,81 @@ inline int sprite_colour(const sprite_draw &d, unsigned v)
     return v == 0 ? -1 : static_cast<int>(v | d.colour_bits);
 }
 
-inline void put_pixel(const sprite_draw &d, const sprite_walk &w, int c, int r, unsigned v)
+// One source row as colours, source pixel by source pixel (-1 not drawn), and how many of its
+// pixels the row shows before an end code ends it.
+struct source_row {
+    uint32_t address;
+    int length;
+    int last_n;  // the sprite's last column that still has a pixel of this row
+    int32_t colours[63 * 8];
+};
+
+// Decodes the words of a source row that hold the pixels from `first` to `needed`; the words
+// before them are read only for the end code that would end the row early. A pixel equal to
+// its skip value (the end code at either end of a word, 0 in the middle; 0 everywhere without
+// end codes) is not drawn; a word ending in the end code ends the row.
+template <bool bits8>
+void decode_row(const sprite_draw &d, uint32_t address, int first, int needed, source_row &row)
 {
-    if (c < w.left || c > w.right)
-        return;
-    if (c >= w.ex_left && c <= w.ex_right && r >= w.ex_top && r <= w.ex_bottom)
-        return;
-    const int colour = sprite_colour(d, v);
-    if (colour < 0)
-        return;
-    uint16_t *at = d.buffer + static_cast<size_t>(r) * video_columns + c;
-    if (d.shadow) {
-        *at &= 0x7FFF;
-        return;
+    constexpr unsigned ppw = bits8 ? 4 : 8, bits = bits8 ? 8 : 4, mask = (1u << bits) - 1;
+    row.address = address;
+    row.length = static_cast<int>(d.row_words * ppw);
+    const uint32_t first_word = static_cast<uint32_t>(first) / ppw;
+    const uint32_t last_word = std::min(d.row_words - 1, static_cast<uint32_t>(needed) / ppw);
+    for (uint32_t k = 0; k <= last_word; k++) {
+        const uint32_t word = fetch_word(d, address + k);
+        if (k >= first_word) {
+            int32_t *out = row.colours + k * ppw;
+            out[0] = d.edge_colour[word >> (32 - bits)];
+            for (unsigned j = 1; j < ppw - 1; j++)
+                out[j] = d.middle_colour[(word >> (32 - bits * (j + 1))) & mask];
+            out[ppw - 1] = d.edge_colour[word & mask];
+        }
+        if (!d.no_end_code && (word & mask) == d.end_code) {
+            row.length = static_cast<int>((k + 1) * ppw);
+            return;
+        }
     }
-    *at = static_cast<uint16_t>(colour);
-    if (d.planes != nullptr)
-        d.planes[static_cast<size_t>(r) * video_columns + c] = d.plane;
 }
 
-void draw_sprite_row(const sprite_draw &d, const sprite_walk &w, int r, uint32_t address)
+// Column n of the sprite (counted from its start column) shows source pixel n x Sx >> 16:
+// the 16.16 accumulator walk of the chip, one column after another. Transparent pixels keep
+// what the buffer holds, without a branch.
+template <bool shadow, bool planes, bool exclusion>
+void put_row(const sprite_draw &d, const sprite_walk &w, int r, const source_row &row)
 {
-    int c = d.start_column;
-    const int end = d.end_column;
-    uint32_t a = 0;
-    const unsigned ppw = d.pixels_per_word, bits = d.pen_bits;
-    const unsigned mask = (1u << bits) - 1;
-    while (c != end) {
-        const uint32_t word = fetch_word(d, address++);
-        unsigned v = 0;
-        for (unsigned j = 0; j < ppw; j++) {
-            v = (word >> (32 - bits * (j + 1))) & mask;
-            if (a > 0xFFFF || c == end) {
-                a -= 0x10000;
-                continue;
-            }
-            const bool edge = j == 0 || j == ppw - 1;
-            const unsigned skip = d.no_end_code ? 0 : (edge ? d.end_code : 0);
-            const bool drawn = v != skip;
-            for (;;) {
-                if (drawn)
-                    put_pixel(d, w, c, r, v);
-                c += d.column_step;
-                a += d.step_x;
-                if (a > 0xFFFF || c == end)
-                    break;
-            }
-            a -= 0x10000;
+    uint16_t *line = d.buffer + static_cast<size_t>(r) * video_columns;
+    uint8_t *plane_line = planes ? d.planes + static_cast<size_t>(r) * video_columns : nullptr;
+    const int last = row.last_n;
+    uint64_t position = static_cast<uint64_t>(d.first_n) * d.step_x;
+    int c = d.start_column + d.first_n * d.column_step;
+    for (int n = d.first_n; n <= last; n++, c += d.column_step, position += d.step_x) {
+        const int32_t colour = row.colours[position >> 16];
+        if (exclusion && c >= w.ex_left && c <= w.ex_right)
+            continue;
+        // all ones where the pixel is not drawn: the buffer keeps what it holds
+        const uint32_t keep = static_cast<uint32_t>(colour >> 31);
+        const uint16_t old = line[c];
+        if (shadow) {
+            line[c] = static_cast<uint16_t>((old & keep) | (old & 0x7FFF & ~keep));
+        } else {
+            line[c] = static_cast<uint16_t>((old & keep) | (static_cast<uint32_t>(colour) & ~keep));
+            if (planes)
+                plane_line[c] = static_cast<uint8_t>((plane_line[c] & keep) | (d.plane & ~keep));
         }
-        if (!d.no_end_code && v == d.end_code)
-            break;
     }
+}
+
+void draw_sprite_row(const sprite_draw &d, const sprite_walk &w, int r, const source_row &row)
+{
+    const bool exclusion = r >= w.ex_top && r <= w.ex_bottom && w.ex_left <= w.ex_right;
+    const bool planes = d.planes != nullptr;
+    if (d.shadow)
+        exclusion ? put_row<true, false, true>(d, w, r, row) : put_row<true, false, false>(d, w, r, row);
+    else if (planes)
+        exclusion ? put_row<false, true, true>(d, w, r, row) : put_row<false, true, false>(d, w, r, row);
+    else
+        exclusion ? put_row<false, false, true>(d, w, r, row) : put_row<false, false, false>(d, w, r, row);
 }
 
 void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, unsigned height)
@@ -131,7 +159,8 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     const uint16_t w0 = sprite_word_of(entry, 0), w1 = sprite_word_of(entry, 1), w2 = sprite_word_of(entry, 2),
                    w3 = sprite_word_of(entry, 3), w4 = sprite_word_of(entry, 4), w5 = sprite_word_of(entry, 5),
                    w6 = sprite_word_of(entry, 6), w7 = sprite_word_of(entry, 7);
-    sprite_draw d{};
+    sprite_draw d;  // (not zeroed: its colour tables are filled below when it is drawn)
+    d.transparent = 0;
     const uint32_t banks = video.sprite_bank_count != 0 ? video.sprite_bank_count : 1;
     d.bank = sprite_bank(w3) % banks;
     d.screen = static_cast<int>(sprite_screen(w3));
@@ -142,6 +171,7 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     d.pen_bits = d.bits8 ? 8 : 4;
     d.end_code = d.bits8 ? 255 : 15;
     const unsigned P = sprite_row_words(w1, d.bits8);
+    d.row_words = P;
     const int Wd = w3 & sprite_size_mask, Hd = w2 & sprite_size_mask;
     const unsigned Hs = sprite_source_height(w1);
     if (Wd == 0 || P == 0 || Hs == 0 || Hd == 0)
@@ -223,10 +253,47 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
         return;
     d.buffer = &video.sprites[d.screen][video.displayed_sprite_buffer ^ 1][0][0];
     d.planes = video.extra_palette ? &video.see_through[d.screen][video.displayed_sprite_buffer ^ 1][0][0] : nullptr;
+
+    // The columns inside the clip; those outside it are stepped over.
+    const int count = (d.end_column - d.start_column) * d.column_step;
+    if (d.column_step > 0) {
+        d.first_n = std::max(0, w.left - d.start_column);
+        d.last_n = std::min(count - 1, w.right - d.start_column);
+    } else {
+        d.first_n = std::max(0, d.start_column - w.right);
+        d.last_n = std::min(count - 1, d.start_column - w.left);
+    }
+    if (d.first_n > d.last_n)
+        return;
+    const int first = static_cast<int>(static_cast<uint64_t>(d.first_n) * d.step_x >> 16);
+    const int needed = static_cast<int>(static_cast<uint64_t>(d.last_n) * d.step_x >> 16);
+    const unsigned pens = d.bits8 ? 256 : 16;
+    const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
+    for (unsigned v = 0; v < pens; v++) {
+        const int32_t colour = sprite_colour(d, v);
+        d.edge_colour[v] = v == edge_skip ? -1 : colour;
+        d.middle_colour[v] = v == 0 ? -1 : colour;
+    }
+
+    // Destination row i reads source row i x Sy >> 16 (the chip's vertical accumulator), so
+    // the rows outside the clip and this band are stepped over at once; a source row shown on
+    // several rows is decoded once.
+    static thread_local source_row row;
+    bool decoded = false;
     for (int i = first_i; i <= last_i; i++) {
         const int r = flip_y ? start_row - i : start_row + i;
-        const uint64_t source_row = static_cast<uint64_t>(i) * step_y >> 16;
-        draw_sprite_row(d, w, r, static_cast<uint32_t>(address + P * source_row));
+        const uint64_t source = static_cast<uint64_t>(i) * step_y >> 16;
+        const uint32_t at = static_cast<uint32_t>(address + P * source);
+        if (!decoded || at != row.address) {
+            if (d.bits8)
+                decode_row<true>(d, at, first, needed, row);
+            else
+                decode_row<false>(d, at, first, needed, row);
+            const uint64_t shown = ((static_cast<uint64_t>(row.length) << 16) - 1) / d.step_x;
+            row.last_n = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(d.last_n), shown));
+            decoded = true;
+        }
+        draw_sprite_row(d, w, r, row);
     }
 }
 
@@ -297,36 +364,53 @@ void draw_sprite_list(int first_entry, int first_row, int last_row)
     }
 }
 
-void draw_sprite_list_rows(int *first_entry, int first_row, int last_row)
+namespace {
+
+// Blanks rows of both screens' sprite buffers at one index, and their see-through planes as the
+// extra-palette mode asks (screen 1's when the mode is exactly 1, screen 2's when its bit 0 is set).
+void erase_sprite_rows(int buffer, int first_row, int last_row)
 {
-    draw_sprite_list(*first_entry, first_row, last_row);
+    if (first_row > last_row)
+        return;
+    const size_t rows = static_cast<size_t>(last_row - first_row + 1);
+    for (int s = 0; s < 2; s++)
+        std::fill(video.sprites[s][buffer][first_row], video.sprites[s][buffer][first_row] + rows * video_columns,
+                  sprite_pixel_none);
+    if (video.extra_palette == 1)
+        std::memset(video.see_through[0][buffer][first_row], 0, rows * video_columns);
+    if (video.extra_palette & 1)
+        std::memset(video.see_through[1][buffer][first_row], 0, rows * video_columns);
 }
 
-void draw_sprite_list_all(int first_entry)
+}  // namespace
+
+void draw_sprite_list_rows(sprite_list_job *job, int first_row, int last_row)
 {
-    static int entry;
-    entry = first_entry;
+    // An erase asked for with the draw is done by each band on its own rows, just before it
+    // draws them: the list lands in the buffer that was shown, freshly blanked.
+    if (job->erase)
+        erase_sprite_rows(video.displayed_sprite_buffer ^ 1, first_row, last_row);
+    draw_sprite_list(job->first_entry, first_row, last_row);
+}
+
+void draw_sprite_list_all(int first_entry, bool erase)
+{
+    static sprite_list_job job;
+    job = {first_entry, erase};
     if (zeb_video_sprite_observer != nullptr)
-        draw_sprite_list(entry, 0, video_rows - 1);
+        draw_sprite_list_rows(&job, 0, video_rows - 1);
     else
-        zeb_workers_rows(zeb_row_job<draw_sprite_list_rows>, &entry, 0, video_rows - 1);
+        zeb_workers_rows(zeb_row_job<draw_sprite_list_rows>, &job, 0, video_rows - 1);
 }
 
 void zeb_video_sprites(bool erase, bool draw)
 {
-    const int shown = video.displayed_sprite_buffer;
-    if (erase) {
-        for (int s = 0; s < 2; s++)
-            std::fill(&video.sprites[s][shown][0][0], &video.sprites[s][shown][0][0] + video_rows * video_columns,
-                      sprite_pixel_none);
-        if (video.extra_palette == 1)
-            std::memset(video.see_through[0][shown], 0, sizeof video.see_through[0][shown]);
-        if (video.extra_palette & 1)
-            std::memset(video.see_through[1][shown], 0, sizeof video.see_through[1][shown]);
+    if (!draw) {
+        if (erase)
+            erase_sprite_rows(video.displayed_sprite_buffer, 0, video_rows - 1);
+        return;
     }
-    if (draw) {
-        video.displayed_sprite_buffer ^= 1;
-        set_sprite_side();
-        draw_sprite_list_all(0);
-    }
+    video.displayed_sprite_buffer ^= 1;
+    set_sprite_side();
+    draw_sprite_list_all(0, erase);
 }

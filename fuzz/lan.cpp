@@ -77,7 +77,12 @@ void check(lan_session *s)
     }
     for (int i = 0; i < s->room_count; ++i)
         check_name(s->rooms[i].name);
-    if (lan_hosting(s) && s->members[0].id != own_id)
+    // An ended room leaves nothing behind; a room or game always holds this machine.
+    if (s->role == lan_idle && (s->member_count != 0 || s->game_member_count != 0 || s->room_id != 0))
+        abort();
+    if ((s->role == lan_in_room || s->role == lan_in_game) && lan_find_member(s, own_id) < 0)
+        abort();
+    if (s->role == lan_in_game && s->settings.mode == lan_blocks_mode && !lan_find_game_member(s, own_id))
         abort();
     const char *p = s->problem;
     if (p && p != lan_no_network && p != lan_no_answer && p != lan_room_full && p != lan_room_playing &&

@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (uint64_t i = 0; i < pcm_block_count; i++)
             if (pcm_blocks[i].length)
                 (void)assets_pcm_byte(pcm_blocks[i].offset + pcm_blocks[i].length - 1);
+        // (a piece below 0x100000 but past the repeated 256 KB is not reachable: null)
         for (uint64_t i = 0; i < program.piece_count; i++)
             if (program.pieces[i].size)
-                (void)*data_if_any(program.pieces[i].address + program.pieces[i].size - 1);
+                if (const volatile uint8_t *last = data_if_any(program.pieces[i].address + program.pieces[i].size - 1))
+                    (void)*last;
     }
     assets_reset();
     return 0;

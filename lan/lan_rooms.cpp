@@ -288,12 +288,16 @@ void heard_list(lan_session *s, lan_reader *r)
         lan_get_name(r, m.name);
         const uint8_t players = lan_get8(r);
         const uint8_t flags = lan_get8(r);
-        const uint32_t ipv4 = lan_get32(r);
+        uint32_t ipv4 = lan_get32(r);
         const uint16_t port = lan_get16(r);
         m.status = lan_get8(r);
         m.players = players >= 1 && players <= lan_max_members ? players : 1;
         m.gone = flags & 1u;
         m.silent = (flags >> 1) & 1u;
+        // A member that reached the host over loopback is on the host's computer: from any
+        // other computer it is at the host's address, with its own port.
+        if ((ipv4 >> 24) == 127 && (lan_address_ipv4(s->host_address) >> 24) != 127)
+            ipv4 = lan_address_ipv4(s->host_address);
         // Only a local address is sent to: a list cannot aim this machine's traffic at
         // arbitrary hosts elsewhere.
         m.address = lan_udp_local(ipv4) ? lan_make_address(ipv4, port) : 0;

@@ -1,4 +1,5 @@
 #include "asset_system/assets.h"
+#include "asset_system/assets_load.h"
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "runtime/address.h"
@@ -408,3 +409,26 @@ TEST_F(lookups, dump_of_the_multi_byte_values)
 }
 
 }  // namespace
+
+TEST_F(lookups, a_reset_forgets_the_pointer_index_even_when_the_array_is_reused)
+{
+    // The next load can get the same array back from the allocator, with the same count.
+    static uint8_t first[0x10], second[0x10];
+    asset_piece pieces[] = {
+        {0x1000, 0x10, first, nullptr},
+        {0x2000, 0x10, nullptr, nullptr},
+    };
+    program.pieces = pieces;
+    program.piece_count = 2;
+    uint32_t a = 0;
+    EXPECT_EQ(program_data_address(first + 1, &a), 1);
+    assets_reset();
+
+    pieces[1].bytes = second;  // a piece that had no bytes before now has some
+    program.pieces = pieces;
+    program.piece_count = 2;
+    EXPECT_EQ(program_data_address(second + 3, &a), 1);
+    EXPECT_EQ(a, 0x2003u);
+    program.pieces = nullptr;
+    program.piece_count = 0;
+}

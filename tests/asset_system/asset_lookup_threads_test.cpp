@@ -56,11 +56,11 @@ TEST(asset_lookup_threads, sprite_words_from_four_threads_at_once)
 TEST(asset_lookup_threads, program_data_from_four_threads_at_once)
 {
     synthetic_region r(program, {{0x001000, 0x100}, {0x002000, 0x100}, {0x100000, 0x1000}, {0x1C0000, 0x100}});
-    constexpr uint32_t starts[] = {0x001000, 0xF02000, 0x100000, 0x1C0000};
+    static constexpr uint32_t starts[] = {0x001000, 0xF02000, 0x100000, 0x1C0000};
     std::atomic<uint32_t> wrong{0};
     std::vector<std::thread> threads;
     for (uint32_t t = 0; t < 4; ++t) {
-        threads.emplace_back([t, &starts, &wrong] {
+        threads.emplace_back([t, &wrong] {
             for (uint32_t n = 0; n < 100000; ++n) {
                 const uint32_t address = starts[(n + t) % 4] + (n % 0x100);
                 const uint8_t *p = data_if_any(address);

@@ -304,6 +304,19 @@ TEST(assets_load, typed_text_names_come_from_the_region)
     EXPECT_EQ(piece_bytes(program.pieces[0]), (bytes{0x34, 0x12, 0, 0, 0x10, 0, 0x1C, 0}));
 }
 
+TEST(assets_load, a_loaded_section_gets_the_unit_fix_up)
+{
+    region_folder f;
+    f.add(R"({"address": "001000", "name": "p", "size": 4, "format": "pairs", "file": "pieces.txt", "section": "p"})");
+    f.pieces_text = "======== p\nlayout rec 4 v:u24 b:u8\n0x123456 7\n";
+    ASSERT_TRUE(f.write());
+    ASSERT_EQ(f.read(), "");
+    ASSERT_NE(program.pieces[0].units, nullptr);
+    // a 24-bit value and a byte of its own read as one 32-bit value
+    EXPECT_EQ(bytes(program.pieces[0].units, program.pieces[0].units + 4), (bytes{0x40, 0x41, 0x42, 0x43}));
+    EXPECT_EQ(piece_bytes(program.pieces[0]), (bytes{0x56, 0x34, 0x12, 0x07}));
+}
+
 TEST(assets_load, file_names_from_the_layout_stay_in_the_region_folder)
 {
     const char *names[] = {"../pieces.txt", "sub/pieces.txt", "sub\\\\pieces.txt", "/etc/passwd", ""};

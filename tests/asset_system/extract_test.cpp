@@ -253,6 +253,45 @@ TEST_F(extract_fixture, samples_end_at_a_long_run_of_blank_bytes)
     EXPECT_EQ(file_bytes(dir.file("sound/samples/pcm_3FFFFE.wav")).size(), 44u + 2);
 }
 
+TEST_F(extract_fixture, a_run_of_1024_blank_bytes_parts_two_samples)
+{
+    struct gap_case { const char *what; uint32_t gap; const char *lines; };
+    const gap_case cases[] = {
+        {"1,024 blank bytes: two samples", 1024,
+         "001800 000002 pcm_001800\n"
+         "001C02 000001 pcm_001C02\n"},
+        {"1,023: one sample holding them", 1023, "001800 000402 pcm_001800\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        plain_images();
+        game_pcm[0x1800] = 0x10;
+        game_pcm[0x1801] = 0x11;
+        game_pcm[0x1802 + c.gap] = 0x12;
+        ASSERT_EQ(extract(), nullptr);
+        EXPECT_EQ(text("sound/samples/samples.txt"),
+                  std::string("# The Ondrel's samples: OFFSET LENGTH NAME, in hex (the game's first run took them "
+                              "out of the ROM set)\n") +
+                      c.lines);
+    }
+}
+
+TEST_F(extract_fixture, a_sample_near_the_image_end_leaves_out_the_blank_bytes_after_it)
+{
+    // 3 bytes, then 10 blank bytes up to the end of the image: fewer than 1,024, and not part of it
+    const uint32_t at = game_pcm_size - 13;
+    game_pcm[at] = 0x01;
+    game_pcm[at + 1] = 0xFF;
+    game_pcm[at + 2] = 0x02;
+    ASSERT_EQ(extract(), nullptr);
+    EXPECT_EQ(text("sound/samples/samples.txt"),
+              "# The Ondrel's samples: OFFSET LENGTH NAME, in hex (the game's first run took them out of the ROM "
+              "set)\n"
+              "3FFFF3 000003 pcm_3FFFF3\n");
+    const bytes wav = file_bytes(dir.file("sound/samples/pcm_3FFFF3.wav"));
+    EXPECT_EQ(bytes(wav.begin() + 44, wav.end()), (bytes{0x81, 0x7F, 0x82, 0x00}));
+}
+
 TEST_F(extract_fixture, sample_headers_by_their_fields)
 {
     const uint8_t h1[12] = {0x3A, 0x12, 0x34, 0x00, 0x10, 0xFF, 0xE0, 0x05, 0x9C, 0x4F, 0x21, 0x80};

@@ -433,6 +433,7 @@ TEST(samples, problems)
         {"a negative page", "page -1 sets 1 2\n", "", "%t has a page the board has not"},
         {"a length other than the file's", "002000 63 a\n", "", "the sample a is not as long as samples.txt says"},
         {"a sample past the sample space", "3FFFA0 64 a\n", "", "the sample a is not as long as samples.txt says"},
+        {"a sample at a negative offset", "-1 64 a\n", "", "the sample a is not as long as samples.txt says"},
         {"a missing sample", "002000 64 none\n", "", "%d/sound/samples/none.wav cannot be read"},
         {"a sample name that leaves the folder", "002000 64 ../a\n", "", "%d/sound/samples/../a.wav cannot be read"},
         {"a header line of two fields", "002000 64 a\n", "000 fixed\n", "%s has a line that is no header"},

@@ -128,6 +128,14 @@ TEST(assets_pack, its_fields_lie_where_the_layout_says)
     EXPECT_EQ(read32(p.file.data() + small_pack::sample_count + 4), 0x2000u);
 }
 
+TEST(assets_pack, the_tables_hash_runs_over_names_addresses_and_then_the_assets_version)
+{
+    // FNV-1a over "ab" 01 00 00 00 "c" 00 10 00 00, then the version 78 56 34 12, worked apart
+    const uint8_t *data = nullptr;
+    const game_table_entry two[] = {{"ab", 0x1, &data}, {"c", 0x1000, &data}};
+    EXPECT_EQ(pack_tables_hash({two, 2}, 0x12345678), 0xA173C770u);
+}
+
 TEST(assets_pack, a_loaded_pack_answers_every_lookup)
 {
     small_pack p;
@@ -336,6 +344,11 @@ TEST(assets_pack, folder_load_pack_write_pack_load_answer_the_same)
 
     const std::string pack = dir.file("velmora.assets");
     ASSERT_EQ(assets_pack_write(pack.c_str()), nullptr);
+    ASSERT_EQ(assets_load_pack(pack.c_str()), nullptr) << assets_problem;
+    // The builder's own pack is the same file.
+    const std::string again = dir.file("again.assets");
+    ASSERT_TRUE(built.write_pack(again));
+    EXPECT_EQ(read_file(again), read_file(pack));
     ASSERT_EQ(assets_load_pack(pack.c_str()), nullptr) << assets_problem;
 
     EXPECT_EQ(assets_piece_count(), pieces);

@@ -131,6 +131,8 @@ TEST(piece_formats, bytes_words_and_fill_problems)
          "the asset piece holds more than its 4 bytes"},
         {"another word in fill", "bytes 01\ndata 02", 4, 1, 1,
          "the asset piece has a line this format does not take"},
+        {"a negative fill count after a byte", "fill 00 1\nfill 00 -1", 4, 1, 1,
+         "the asset piece holds more than its 4 bytes"},
         {"a fill without its count", "fill 00", 4, 1, 1, ""},
         {"a fill without its value", "fill", 4, 1, 1, ""},
     };

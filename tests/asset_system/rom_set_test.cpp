@@ -210,6 +210,16 @@ TEST(rom_set_find, loose_files_in_a_folder_and_its_tamzel_zip)
         EXPECT_EQ(find_text(dir.path, f), "no second.bin (or not this version of it)");
     }
     {
+        // a loose file with the table's CRC-32 but one byte longer is not the file
+        temp_dir dir;
+        auto longer = files;
+        longer[2].push_back(0);
+        force_crc32(longer[2], small_table[2].crc32);
+        ASSERT_TRUE(write_rom_folder(dir.path, small_table, longer));
+        found_files f;
+        EXPECT_EQ(find_text(dir.path, f), "no third.bin (or not this version of it)");
+    }
+    {
         // a folder bearing a file's name is not the file
         temp_dir dir;
         ASSERT_TRUE(write_rom_folder(dir.path, small_table, {files[0], files[1]}));

@@ -38,7 +38,7 @@ struct mixing : video_fixture {
         static mix_setup m;
         build_mix_setup(&m, 0, drawn);
         m.fade_id = -1;
-        mix_rows(&m, 0, video_rows - 1);
+        mix_screen(&m);
     }
     static uint32_t at(int x, int y = 0) { return picture(0, y, x); }
 };

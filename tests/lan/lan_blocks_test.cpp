@@ -398,3 +398,61 @@ TEST_F(lan_net, a_late_block_replaces_a_newer_one)
     EXPECT_EQ(counter_of(at(0), 1), 1u);
 }
 }
+
+namespace {
+// Two programs on one computer, the second joined over loopback, and a third on another
+// computer: the host heard the second from 127.0.0.1, and its list says so, but from the
+// third computer that program is at the host's address.
+TEST_F(lan_net, a_member_beside_the_host_and_one_elsewhere_share_blocks)
+{
+    const int h = add("HOST");
+    const int beside = add_on(machines[h].on_wire, "BESIDE");
+    const int away = add("AWAY");
+    ASSERT_TRUE(lan_host(at(h)));
+    lan_room room;
+    ASSERT_TRUE(lan_join(at(beside), lan_room_at(&room, lan_make_address(lan_loopback, lan_port(at(h))))));
+    join_direct(away, h);
+    ASSERT_TRUE(tick_until([&] {
+        return lan_role_of(at(beside)) == lan_in_room && lan_role_of(at(away)) == lan_in_room &&
+               at(away)->member_count == 3;
+    }, 100));
+    ASSERT_TRUE(lan_start(at(h), "go", 2));
+    ASSERT_TRUE(tick_until([&] {
+        return lan_role_of(at(beside)) == lan_in_game && lan_role_of(at(away)) == lan_in_game;
+    }, 100));
+    for (uint32_t t = 1; t <= 5; ++t) {
+        for (int i : {h, beside, away})
+            publish_counter(at(i), 10 * static_cast<uint32_t>(i) + t);
+        tick(1);
+    }
+    EXPECT_EQ(counter_of(at(away), index_of(at(away), at(beside)->own_id)), 10u * beside + 5);
+    EXPECT_EQ(counter_of(at(beside), index_of(at(beside), at(away)->own_id)), 10u * away + 5);
+    EXPECT_EQ(counter_of(at(away), index_of(at(away), at(h)->own_id)), 10u * h + 5);
+}
+}
+
+namespace {
+// Traffic that claims the host's id from another address neither ends its rule nor moves it:
+// a forged leave would hand the room over, a forged block would redirect the members' joins.
+TEST_F(lan_net, datagrams_in_the_hosts_name_from_elsewhere_change_nothing)
+{
+    start_game(3);
+    for (int i = 0; i < 3; ++i)
+        publish_counter(at(i), 1);
+    tick(1);
+    lan_session *m = at(1);
+    const lan_address forged = lan_make_address(ip(192, 168, 1, 66), lan_address_port(address_of(0)));
+    const datagram leave(lan_leave_kind, at(0)->own_id, m->room_id);
+    datagram block(lan_block_kind, at(0)->own_id, m->room_id);
+    block.u8(m->game_number).u8(0).u16(4).u32(666);
+    take_datagram(m, lan_main_socket, forged, leave.data(), leave.size());
+    take_datagram(m, lan_main_socket, forged, block.data(), block.size());
+    EXPECT_EQ(m->host_address, address_of(0));
+    EXPECT_EQ(counter_of(m, index_of(m, at(0)->own_id)), 1u);
+    tick(5);
+    EXPECT_EQ(lan_role_of(at(1)), lan_in_game);
+    EXPECT_FALSE(lan_hosting(at(1)));
+    EXPECT_EQ(at(1)->members[0].id, at(0)->own_id);
+    EXPECT_FALSE(at(1)->game_members[index_of(at(1), at(0)->own_id)].gone);
+}
+}

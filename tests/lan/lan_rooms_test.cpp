@@ -87,7 +87,7 @@ TEST_F(lan_net, the_17th_seek_in_60_ticks_is_not_answered)
     };
     tick(5);
     EXPECT_EQ(answers(lan_make_address(lan_loopback, 7000), 17), 16u);
-    tick(54);  // tick 59: still the window that began at tick 5
+    tick(54);  // tick 59: still the window that began with the session at tick 0
     EXPECT_EQ(answers(lan_make_address(ip(10, 0, 0, 9), 7000), 1), 0u);
     tick(6);   // tick 65: a new window
     EXPECT_EQ(answers(lan_make_address(ip(10, 0, 0, 9), 7000), 1), 1u);
@@ -454,5 +454,37 @@ TEST_F(lan_net, the_beacon_port_setting_moves_seeks_and_the_hosts_socket)
     tick(1);
     lan_room rooms[lan_max_rooms];
     EXPECT_EQ(lan_rooms(at(s), rooms), 1);
+}
+}
+
+namespace {
+// The host's list names a program on the host's computer that joined over loopback by
+// 127.0.0.1; a member on another computer must reach it at the host's address, or it cannot
+// follow that program when it takes the room over.
+TEST_F(lan_net, a_take_over_by_a_program_beside_the_old_host_is_followed_from_elsewhere)
+{
+    const int h = add("HOST");
+    const int beside = add_on(machines[h].on_wire, "BESIDE");
+    const int away = add("AWAY");
+    ASSERT_TRUE(lan_host(at(h)));
+    lan_room room;
+    ASSERT_TRUE(lan_join(at(beside), lan_room_at(&room, lan_make_address(lan_loopback, lan_port(at(h))))));
+    ASSERT_TRUE(tick_until([&] { return lan_role_of(at(beside)) == lan_in_room; }, 30));
+    join_direct(away, h);
+    ASSERT_TRUE(tick_until([&] { return at(away)->member_count == 3; }, 30));
+    EXPECT_EQ(at(away)->members[1].address, lan_make_address(wire.machine_ips[machines[h].on_wire], lan_port(at(beside))));
+    EXPECT_EQ(at(beside)->members[2].address, address_of(away));  // the host's own computer keeps it as heard
+
+    close(h);
+    tick(2);
+    ASSERT_TRUE(lan_hosting(at(beside)));
+    tick(400);  // long past another silence limit
+    EXPECT_TRUE(lan_hosting(at(beside)));
+    ASSERT_EQ(lan_role_of(at(away)), lan_in_room);
+    EXPECT_EQ(at(away)->members[0].id, at(beside)->own_id);
+    EXPECT_EQ(at(beside)->member_count, 2);
+    lan_member m[lan_max_members];
+    ASSERT_EQ(lan_members(at(away), m), 2);
+    EXPECT_EQ(m[0].heard, 1);
 }
 }

@@ -2,6 +2,7 @@
 
 #include "asset_system/assets_load.h"
 #include "asset_system/extract.h"
+#include "asset_system/pack.h"
 #include "support/asset_regions.h"
 #include "support/temp_dir.h"
 
@@ -155,6 +156,12 @@ void assets_folder_builder::install_tables()
 {
     assets_tables = {tables.data(), table_count};
     installed = true;
+}
+
+bool assets_folder_builder::write_pack(const std::string &pack_path)
+{
+    install_tables();
+    return assets_load(folder.c_str()) == nullptr && assets_pack_write(pack_path.c_str()) == nullptr;
 }
 
 uint8_t assets_folder_builder::tile_pen(uint32_t tile, uint32_t pixel)

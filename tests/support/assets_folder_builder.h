@@ -63,6 +63,8 @@ struct assets_folder_builder {
     bool write();
     // Binds loads to this folder's table list (assets_tables) until the builder goes.
     void install_tables();
+    // Loads the written folder and writes its pack; false (with assets_problem) on failure.
+    bool write_pack(const std::string &pack_path);
     ~assets_folder_builder();
 
     static uint8_t tile_pen(uint32_t tile, uint32_t pixel);

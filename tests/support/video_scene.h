@@ -231,21 +231,41 @@ inline void build(int side = video_widest_side, int sprites = sprite_count)
     for (int i = 0; i < sprites; i++) {
         const bool square = i % 5 == 4;
         const uint16_t screen = static_cast<uint16_t>(i % 2 ? 0x0800 : 0);
-        const int size = 8 + static_cast<int>(next(40));
+        const int size = 8 + static_cast<int>(next(24));  // 8 to 31 columns and rows
         const int x = static_cast<int>(next(320 + 2 * 108)) - 108, y = static_cast<int>(next(240)) - 8;
         uint16_t w0 = static_cast<uint16_t>(next(4) << 6);  // flips
         if (i % 97 == 0)
             w0 |= sprite_shadow;
         const uint16_t group = static_cast<uint16_t>(next(4) << 13);
+        if (i == sprites / 2) {
+            // an exclusion window over the middle of the arcade picture for the rest of the list
+            const uint16_t clip[8] = {0x7000, 223, 0, 319, 80, 140, 120, 200};
+            entry(static_cast<uint32_t>(e++), clip);
+        }
+        if (i % 50 == 7) {
+            // indirect colours from a table in the two entries that follow
+            const uint16_t w[8] = {static_cast<uint16_t>(w0 | sprite_indirect | sprite_table_follows), 0x2008,
+                                   static_cast<uint16_t>(size), static_cast<uint16_t>(screen | size),
+                                   static_cast<uint16_t>(y & 0xFFF), static_cast<uint16_t>(x & 0xFFF), 0, 0};
+            entry(static_cast<uint32_t>(e++), w);
+            for (int k = 0; k < 16; k++)
+                write16(zeb_board.sprite_ram + static_cast<uint32_t>(e) * 16 + 2 * k,
+                        static_cast<uint16_t>(k == 0 ? 0x7FFF : group | (0x200 + 16 * (i % 8) + k)));
+            e += 2;
+            continue;
+        }
         if (square) {
             const uint16_t w[8] = {static_cast<uint16_t>(w0 | sprite_8bit), 0x1004, static_cast<uint16_t>(size),
                                    static_cast<uint16_t>(screen | size), static_cast<uint16_t>(y & 0xFFF),
                                    static_cast<uint16_t>(x & 0xFFF), 128, static_cast<uint16_t>(group | 0x0400)};
             entry(static_cast<uint32_t>(e++), w);
         } else {
-            const uint16_t w[8] = {w0, 0x2008, static_cast<uint16_t>(size), static_cast<uint16_t>(screen | size),
+            // some balls may take extra colours, some are see-through (in the extra-palette mode)
+            const uint16_t w1 = static_cast<uint16_t>(0x2008 | (i % 13 == 0 ? sprite_extra_colours : 0));
+            const uint16_t see = i % 17 == 0 ? sprite_see_through : 0;
+            const uint16_t w[8] = {w0, w1, static_cast<uint16_t>(size), static_cast<uint16_t>(screen | size),
                                    static_cast<uint16_t>(y & 0xFFF), static_cast<uint16_t>(x & 0xFFF), 0,
-                                   static_cast<uint16_t>(group | (0x100 + 16 * (i % 40)))};
+                                   static_cast<uint16_t>(see | group | (0x100 + 16 * (i % 40)))};
             entry(static_cast<uint32_t>(e++), w);
         }
     }
