@@ -1,8 +1,9 @@
 // A whole video frame of the busy scene: the sprite event (1,500 zoomed sprites of 8 to 31
 // columns and rows, on two screens) and both screens composed with every layer, the widest
 // side and a tilemap fade; then its parts apart (the sprites, the composition, the mixing and
-// the layers). Each with the main thread alone and with 3 row workers (workers
-// start once a process, so the one-thread runs come first).
+// the layers), and the cost of handing an empty job to the workers. Each with the main thread
+// alone and with 3 row workers (workers start once a process, so the one-thread runs come
+// first).
 #include "asset_system/assets.h"
 #include "board/row_workers.h"
 #include "board/video_draw.h"
@@ -90,6 +91,17 @@ void draw_layers(benchmark::State &state)
     }
 }
 
+void nothing(void *, int, int) {}
+
+// One empty job: what handing rows to the workers costs by itself.
+void empty_job(benchmark::State &state)
+{
+    if (state.range(0) > 0)
+        zeb_workers_start(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        zeb_workers_rows(nothing, nullptr, 0, video_rows - 1);
+}
+
 }  // namespace
 
 BENCHMARK(whole_frame)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -103,15 +115,4 @@ BENCHMARK(compose_both_screens)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealT
 BENCHMARK(mix_both_screens)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(draw_layers)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-namespace {
-void nothing(void *, int, int) {}
-// One empty job: what handing rows to the workers costs by itself.
-void empty_job(benchmark::State &state)
-{
-    if (state.range(0) > 0)
-        zeb_workers_start(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        zeb_workers_rows(nothing, nullptr, 0, video_rows - 1);
-}
-}  // namespace
 BENCHMARK(empty_job)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();

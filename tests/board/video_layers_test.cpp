@@ -368,3 +368,17 @@ TEST_F(layers, the_tile_observer_sees_each_page_once)
     EXPECT_EQ(seen[512][1], 0x4123u);
     EXPECT_EQ(seen[512][2], 0x12u);
 }
+
+TEST_F(clip_windows, a_window_mirrored_off_the_picture_covers_nothing)
+{
+    // Left 400 and right 450 lie right of the 320 columns; turned by 180 degrees they lie left
+    // of column 0, and the window must not reach into the picture.
+    reg(video_control, video_control_global_flip);
+    window(0, 400, 0, 450, 223);
+    clip(true, true, 1);
+    draw();
+    expect_row(50, 0, 319);
+    clip(true, false, 1);
+    draw();
+    expect_row(50, -1, -1);
+}

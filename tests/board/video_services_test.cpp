@@ -192,3 +192,49 @@ TEST_F(services, a_steady_frame_allocates_nothing)
         video_scene::frame();
     EXPECT_EQ(allocation_count(), before);
 }
+
+TEST_F(services, a_frame_without_graphics_draws_nothing_from_them)
+{
+    // Tiles no tileset supplied and no sprite graphics: transparent, never a crash.
+    const graphics_source empty = {nullptr, 0, nullptr, 0};
+    zeb_video_init_graphics(&empty);
+    reg(video_control, 0);
+    mixer(0, mixer_layer(mix_id_tile_0), 1);
+    mixer(0, mixer_group(1), 1);
+    fill_page(0, 0x0005);
+    colour(0, 0, colour5(1, 2, 3));
+    entry(0, {0x000A, 0x0102, 1, 1, 0, 0, 0, 0x0010});  // a graphics sprite
+    entry(1, {0xC000});
+    zeb_video_sprites(true, true);
+    zeb_video_sprites(true, true);
+    zeb_video_draw_frame();
+    EXPECT_EQ(layer(mix_id_tile_0, 0, 0), 0);
+    EXPECT_EQ(sprite_pixel(0, video.displayed_sprite_buffer, 0, 0), sprite_pixel_none);
+    EXPECT_EQ(picture(0, 0, 0), rgb(1, 2, 3));  // the background, colour 0
+}
+
+TEST_F(services, a_sprite_image_of_no_whole_word_fetches_nothing)
+{
+    const uint8_t tiles[128] = {};
+    const uint8_t sprites[3] = {1, 2, 3};
+    zeb_video_init(tiles, sizeof tiles, sprites, sizeof sprites);
+    EXPECT_EQ(video.rom_word_count, 0u);
+    entry(0, {0x000A, 0x0102, 1, 1, 0, 0, 0, 0x0010});
+    entry(1, {0xC000});
+    zeb_video_sprites(true, true);
+    EXPECT_EQ(sprite_pixel(0, video.displayed_sprite_buffer ^ 1, 0, 0), sprite_pixel_none);
+    zeb_video_init_graphics(&graphics.source);
+}
+
+TEST_F(services, a_fade_of_the_most_frames_weighs_without_overflow)
+{
+    mixer(0, mixer_layer(mix_id_tile_0), 1);
+    fill_page(0, 0x0005);
+    colour(0, 5, colour5(31, 31, 31));
+    zeb_video_fade_tilemap(0, 0, 0x7FFFFFFF);
+    colour(0, 5, colour5(0, 0, 0));
+    zeb_video_draw_frame();
+    // (31 x k + 0 x 1) / (k + 1) with k = 2^31 - 1: just under 31
+    EXPECT_EQ(picture(0, 0, 0), rgb(30, 30, 30));
+    EXPECT_EQ(video.fade_frames_left, 0x7FFFFFFE);
+}
