@@ -78,8 +78,11 @@ constexpr std::array<increment_row, 64> make_increments()
 }
 constexpr std::array<increment_row, 64> envelope_increments = make_increments();
 
+// The log-sine table over a half wave (its quarter wave and the mirror image), and the
+// exponent table as the mantissa it gives: (E x 4) | 0x1000. So an operator's value takes
+// no mirroring and no or.
 struct fm_tables {
-    uint16_t log_sine[256];
+    uint16_t log_sine[512];
     uint16_t exponent[256];
 };
 
@@ -90,8 +93,10 @@ const fm_tables &tables()
         const double pi = std::acos(-1.0);
         for (int i = 0; i < 256; i++) {
             const double s = std::sin((2 * i + 1) * pi / 1024);
-            r.log_sine[i] = static_cast<uint16_t>(std::lround(-std::log2(s) * 256));
-            r.exponent[i] = static_cast<uint16_t>(std::lround((std::exp2((255 - i) / 256.0) - 1) * 1024));
+            const auto log_sine = static_cast<uint16_t>(std::lround(-std::log2(s) * 256));
+            r.log_sine[i] = r.log_sine[511 - i] = log_sine;
+            const auto exponent = static_cast<uint16_t>(std::lround((std::exp2((255 - i) / 256.0) - 1) * 1024));
+            r.exponent[i] = static_cast<uint16_t>((exponent * 4) | 0x1000);
         }
         return r;
     }();
@@ -187,6 +192,15 @@ uint32_t static_step(uint32_t block_freq, int32_t detune, uint32_t multiple)
     return (((base + static_cast<uint32_t>(detune)) & 0x1FFFF) * multiple) >> 1;
 }
 
+// What an operator's value is made with, kept until the envelope, SSG-EG or the AM offset
+// changes it. At 0x3FF an operator's value is 0 whatever its phase, as above 0x380.
+inline void take_heard(fm_operator &op, uint32_t am_offset)
+{
+    const uint32_t att = op.ssg_inverted ? (0x200u - op.attenuation) & 0x3FF : op.attenuation;
+    const uint32_t heard = std::min(att + op.total_level + (op.am_enable ? am_offset : 0u), 0x3FFu);
+    op.heard = static_cast<uint16_t>(4 * (op.attenuation > 0x380 ? 0x3FFu : heard));
+}
+
 void prepare_operator(fm_chip *c, fm_channel &channel, int ch, int op_index)
 {
     fm_operator &op = channel.operators[op_index];
@@ -217,6 +231,9 @@ void prepare_operator(fm_chip *c, fm_channel &channel, int ch, int op_index)
     const bool lfo_on = (r[0x22] & 8) != 0;
     const uint32_t pms = r[0xB4 + co] & 7;
     op.phase_step = (lfo_on && pms) ? 1 : static_step(op.block_freq, op.detune, op.multiple);
+    // A static step of 1 by chance is what the per-sample step would give as well: without
+    // both the LFO and a PM sensitivity the pitch adjustment is 0.
+    op.step = op.phase_step;
 
     op.ssg_eg = r[0x90 + oo];
     op.am_enable = r[0x60 + oo] >> 7;
@@ -252,7 +269,10 @@ void prepare_operator(fm_chip *c, fm_channel &channel, int ch, int op_index)
         op.key_state = live;
     }
     op.live_keys &= static_cast<uint8_t>(~4u);
-    op.modulated_pm = fm_no_pm;
+    // Without SSG-EG the inversion is cleared before anything reads it; clearing it here
+    // spares each sample the check.
+    if (!(op.ssg_eg & 8))
+        op.ssg_inverted = 0;
 }
 
 void prepare(fm_chip *c)
@@ -262,6 +282,9 @@ void prepare(fm_chip *c)
         fm_channel &channel = c->channels[ch];
         channel.algorithm_feedback = c->registers[0xB0 + channel.register_offset];
         channel.outputs = c->registers[0xB4 + channel.register_offset];
+        channel.modulated = (c->registers[0x22] & 8) ? channel.outputs & 7 : 0;
+        channel.step_pm = fm_no_pm;
+        channel.heard_am = fm_no_am;
         for (int op = 0; op < 4; op++) {
             prepare_operator(c, channel, ch, op);
             const fm_operator &o = channel.operators[op];
@@ -273,15 +296,9 @@ void prepare(fm_chip *c)
     c->prepare_count = 0;
 }
 
+// SSG-EG of an operator that has it enabled.
 void ssg_eg(const uint8_t ssg, fm_operator &op)
 {
-    if (!(ssg & 8)) {
-        // written only when set: a byte store each sample next to the envelope fields
-        // read just after it would stall their load
-        if (op.ssg_inverted)
-            op.ssg_inverted = 0;
-        return;
-    }
     if (!(op.attenuation & 0x200))
         return;
     if (ssg & 1) {
@@ -304,7 +321,8 @@ void ssg_eg(const uint8_t ssg, fm_operator &op)
         op.attenuation = 0x3FF;
 }
 
-void envelope(const fm_chip *c, uint8_t ssg, fm_operator &op)
+// One envelope step; false when the rate leaves the attenuation as it was this time.
+inline bool envelope(uint32_t counter_quarter, uint8_t ssg, fm_operator &op)
 {
     if (op.state == fm_attack && op.attenuation == 0)
         op.state = fm_decay;
@@ -313,15 +331,15 @@ void envelope(const fm_chip *c, uint8_t ssg, fm_operator &op)
 
     const uint32_t rate = op.rates[op.state];
     const uint32_t shift = rate >> 2;
-    const uint32_t counter = (c->envelope_counter >> 2) << shift;
+    const uint32_t counter = counter_quarter << shift;
     if ((counter & 0x7FF) != 0)
-        return;
+        return false;
     const uint32_t inc = envelope_increments[rate][(counter >> (rate < 48 ? 11 : shift)) & 7];
 
     if (op.state == fm_attack) {
         if (rate < 62)
             op.attenuation = static_cast<uint16_t>(op.attenuation - (inc * (op.attenuation + 1u) + 15) / 16);
-        return;
+        return true;
     }
     uint32_t att = op.attenuation;
     if (ssg & 8) {
@@ -331,6 +349,7 @@ void envelope(const fm_chip *c, uint8_t ssg, fm_operator &op)
         att += inc;
     }
     op.attenuation = static_cast<uint16_t>(std::min(att, 0x3FFu));
+    return true;
 }
 
 uint32_t dynamic_step(const fm_operator &op, uint32_t pms, int32_t pm)
@@ -349,17 +368,48 @@ uint32_t dynamic_step(const fm_operator &op, uint32_t pms, int32_t pm)
     return (((base + static_cast<uint32_t>(op.detune)) & 0x1FFFF) * op.multiple) >> 1;
 }
 
-inline __attribute__((always_inline)) int32_t operator_value(const fm_operator &op, const fm_tables &t, uint32_t am, int32_t modulation)
+inline __attribute__((always_inline)) int32_t operator_value(const fm_operator &op, const fm_tables &t,
+                                                             int32_t modulation)
 {
-    if (op.attenuation > 0x380)
-        return 0;
-    uint32_t att = op.ssg_inverted ? (0x200u - op.attenuation) & 0x3FF : op.attenuation;
-    att = std::min(att + op.total_level + am, 0x3FFu);
     const uint32_t x = (op.phase >> 10) + static_cast<uint32_t>(modulation);
-    const uint32_t index = (x & 0x100) ? (~x & 0xFF) : (x & 0xFF);
-    const uint32_t level = t.log_sine[index] + 4 * att;
-    const int32_t v = static_cast<int32_t>(((t.exponent[level & 0xFF] * 4u) | 0x1000u) >> (level >> 8));
+    const uint32_t level = t.log_sine[x & 0x1FF] + uint32_t{op.heard};
+    const int32_t v = static_cast<int32_t>(t.exponent[level & 0xFF] >> (level >> 8));
     return (x & 0x200) ? -v : v;
+}
+
+// An algorithm's input to an operator from the outputs so far (see `algorithms`).
+template <uint8_t which>
+inline int32_t algorithm_input(const int32_t v[3])
+{
+    if constexpr (which == 1) return v[0];
+    else if constexpr (which == 2) return v[1];
+    else if constexpr (which == 3) return v[2];
+    else if constexpr (which == 5) return v[0] + v[1];
+    else if constexpr (which == 6) return v[0] + v[2];
+    else if constexpr (which == 7) return v[1] + v[2];
+    else return 0;
+}
+
+// Operators 2-4 of a channel under one algorithm, given operator 1's value; the channel's
+// result before it is added to the sides.
+template <int a>
+inline __attribute__((always_inline)) int32_t algorithm_output(const fm_channel &channel, const fm_tables &t,
+                                                               int32_t first)
+{
+    constexpr fm_algorithm alg = algorithms[a];
+    const fm_operator *op = channel.operators;
+    int32_t v[4] = {first, 0, 0, 0};
+    v[1] = operator_value(op[1], t, algorithm_input<alg.input[0]>(v) >> 1);
+    v[2] = operator_value(op[2], t, algorithm_input<alg.input[1]>(v) >> 1);
+    v[3] = operator_value(op[3], t, algorithm_input<alg.input[2]>(v) >> 1);
+    int32_t result = v[3] >> 5;
+    if constexpr ((alg.sum & 1) != 0)
+        result = std::clamp(result + (v[0] >> 5), -257, 256);
+    if constexpr ((alg.sum & 2) != 0)
+        result = std::clamp(result + (v[1] >> 5), -257, 256);
+    if constexpr ((alg.sum & 4) != 0)
+        result = std::clamp(result + (v[2] >> 5), -257, 256);
+    return result;
 }
 
 }  // namespace
@@ -537,59 +587,67 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
 
     // Each channel's envelopes and phases move on, then its output is made; the channels
     // share nothing within a sample, so one pass per channel does both.
+    const uint32_t counter_quarter = chip->envelope_counter >> 2;
     for (int ch = 0; ch < 6; ch++) {
         fm_channel &channel = chip->channels[ch];
         channel.feedback[0] = channel.feedback[1];
         channel.feedback[1] = channel.feedback_input;
-        const uint32_t pms = channel.outputs & 7;
-        for (fm_operator &op : channel.operators) {
-            const uint8_t ssg = op.ssg_eg;
-            ssg_eg(ssg, op);
-            if (envelope_tick)
-                envelope(chip, ssg, op);
-            if (op.phase_step != 1) {
-                op.phase += op.phase_step;
-            } else {
-                if (op.modulated_pm != pm) {
-                    op.modulated_step = dynamic_step(op, pms, pm);
-                    op.modulated_pm = static_cast<int8_t>(pm);
+        if (channel.modulated && channel.step_pm != pm) {
+            // the LFO's pitch value moves every few samples: the steps follow it then
+            for (fm_operator &op : channel.operators)
+                op.step = dynamic_step(op, channel.modulated, pm);
+            channel.step_pm = static_cast<int8_t>(pm);
+        }
+        const uint8_t b4 = channel.outputs;
+        const uint32_t am_offset = (chip->lfo_am * 2u) >> am_shifts[(b4 >> 4) & 3];
+        if (envelope_tick || am_offset != channel.heard_am) {
+            const bool am_changed = am_offset != channel.heard_am;
+            channel.heard_am = static_cast<uint16_t>(am_offset);
+            for (fm_operator &op : channel.operators) {
+                const uint8_t ssg = op.ssg_eg;
+                bool changed = am_changed;
+                if (ssg & 8) {
+                    ssg_eg(ssg, op);
+                    changed = true;
                 }
-                op.phase += op.modulated_step;
+                if (envelope_tick)
+                    changed |= envelope(counter_quarter, ssg, op);
+                if (changed)
+                    take_heard(op, am_offset);
+                op.phase += op.step;
+            }
+        } else {
+            // between envelope steps only SSG-EG can change what is heard
+            for (fm_operator &op : channel.operators) {
+                const uint8_t ssg = op.ssg_eg;
+                if (ssg & 8) {
+                    ssg_eg(ssg, op);
+                    take_heard(op, am_offset);
+                }
+                op.phase += op.step;
             }
         }
 
         if (!(channels & (1u << ch)))
             continue;
-        const uint8_t b4 = channel.outputs;
-        const uint32_t am_offset = (chip->lfo_am * 2u) >> am_shifts[(b4 >> 4) & 3];
-        auto am_of = [&](const fm_operator &op) { return op.am_enable ? am_offset : 0u; };
 
         const uint32_t feedback = (channel.algorithm_feedback >> 3) & 7;
         const int32_t modulation = feedback ? (channel.feedback[0] + channel.feedback[1]) >> (10 - feedback) : 0;
-        int32_t values[4] = {0, 0, 0, 0};
-        values[0] = operator_value(channel.operators[0], t, am_of(channel.operators[0]), modulation);
-        channel.feedback_input = static_cast<int16_t>(values[0]);
+        const int32_t first = operator_value(channel.operators[0], t, modulation);
+        channel.feedback_input = static_cast<int16_t>(first);
         if (!(b4 & 0xC0))
             continue;
 
-        const fm_algorithm &alg = algorithms[channel.algorithm_feedback & 7];
-        for (int op = 1; op < 4; op++) {
-            int32_t in = 0;
-            switch (alg.input[op - 1]) {
-            case 1: in = values[0]; break;
-            case 2: in = values[1]; break;
-            case 3: in = values[2]; break;
-            case 5: in = values[0] + values[1]; break;
-            case 6: in = values[0] + values[2]; break;
-            case 7: in = values[1] + values[2]; break;
-            default: break;
-            }
-            values[op] = operator_value(channel.operators[op], t, am_of(channel.operators[op]), in >> 1);
-        }
-        int32_t result = values[3] >> 5;
-        for (int op = 0; op < 3; op++) {
-            if (alg.sum & (1u << op))
-                result = std::clamp(result + (values[op] >> 5), -257, 256);
+        int32_t result = 0;
+        switch (channel.algorithm_feedback & 7) {
+        case 0: result = algorithm_output<0>(channel, t, first); break;
+        case 1: result = algorithm_output<1>(channel, t, first); break;
+        case 2: result = algorithm_output<2>(channel, t, first); break;
+        case 3: result = algorithm_output<3>(channel, t, first); break;
+        case 4: result = algorithm_output<4>(channel, t, first); break;
+        case 5: result = algorithm_output<5>(channel, t, first); break;
+        case 6: result = algorithm_output<6>(channel, t, first); break;
+        default: result = algorithm_output<7>(channel, t, first); break;
         }
         if (b4 & 0x80)
             side[0] += result;

@@ -25,13 +25,15 @@ struct fm_operator {
     uint8_t rates[4];          // attack, decay, sustain, release; 0-63
     uint8_t ssg_eg;            // register 0x90+
     uint8_t am_enable;         // register 0x60+ bit 7
-    // the step last computed under pitch modulation, for the LFO pitch value it was made
-    // for (fm_no_pm: none since the last recompute)
-    int8_t modulated_pm;
-    uint32_t modulated_step;
+    uint16_t heard;            // 4 x the attenuation as heard: inverted under SSG-EG, plus
+                               // the total level and the AM offset, at most 0x3FF; 0x3FF
+                               // when quiet
+    uint32_t step;             // the step in use: the phase step, or under pitch
+                               // modulation the one made for the channel's step_pm
 };
 
 constexpr int8_t fm_no_pm = 127;
+constexpr uint16_t fm_no_am = 0xFFFF;
 
 struct fm_channel {
     uint32_t register_offset;  // 0, 1, 2, 0x100, 0x101, 0x102
@@ -39,6 +41,11 @@ struct fm_channel {
     int16_t feedback_input;    // operator 1's last output
     uint8_t algorithm_feedback;  // register 0xB0+, as of the last recompute
     uint8_t outputs;             // register 0xB4+, as of the last recompute
+    uint8_t modulated;           // PM sensitivity while the LFO is on, else 0
+    int8_t step_pm;              // LFO pitch value the steps were made for (fm_no_pm: none
+                                 // since the last recompute)
+    uint16_t heard_am;           // AM offset the operators' heard levels were made with
+                                 // (fm_no_am: none since the last recompute)
     fm_operator operators[4];  // operators 1-4
 };
 

@@ -183,38 +183,6 @@ void set_pitch(const ondrel_chip *chip, ondrel_slot &slot)
     slot.step = static_cast<uint32_t>(static_cast<double>(f) / chip->rate);
 }
 
-// Advances the envelope by one sample; false when the slot has stopped.
-bool envelope_step(ondrel_envelope &e)
-{
-    switch (e.state) {
-    case ondrel_attack: {
-        const int64_t rise = (static_cast<int64_t>(e.steps[0]) * (0x40B8000 - e.volume)) >> 24;
-        e.volume = static_cast<int32_t>(e.volume + rise);
-        if (e.volume > 0x3FEFFFF) {
-            e.volume = 0x3FF0000;
-            e.state = e.steps[1] > 0x3FFFFFF ? ondrel_decay2 : ondrel_decay1;
-        }
-        break;
-    }
-    case ondrel_decay1:
-        e.volume = std::max(0, e.volume - e.steps[1]);
-        if ((e.volume >> 22) <= e.decay_level)
-            e.state = ondrel_decay2;
-        break;
-    case ondrel_decay2:
-        e.volume = std::max(0, e.volume - e.steps[2]);
-        break;
-    default:
-        if (e.steps[3] >= e.volume) {
-            e.volume = 0;
-            return false;
-        }
-        e.volume -= e.steps[3];
-        break;
-    }
-    return true;
-}
-
 }  // namespace
 
 void envelope_calc(ondrel_slot *slot)
@@ -324,83 +292,244 @@ void ondrel_write(ondrel_chip *chip, uint32_t offset, uint8_t value)
 
 namespace {
 
-// One slot over a batch of samples, summed into the sides. The sample format and the two
-// LFOs stay as they are through a batch, so each combination has its own loop.
-template <bool twelve_bit, bool pitch_lfo, bool amplitude_lfo>
-void run_slot(const ondrel_chip *chip, ondrel_slot &slot, int32_t side0[], int32_t side1[], int count)
-{
-    const ondrel_tables &t = tables;
-    uint32_t offset = slot.offset;
-    int32_t previous_sample = slot.previous_sample;
-    int32_t level = slot.level;
-    const int32_t level_target = slot.level_target, level_step = slot.level_step;
-    uint16_t pitch_phase = slot.pitch_lfo.phase, amplitude_phase = slot.amplitude_lfo.phase;
-    ondrel_envelope envelope = slot.envelope;
-    const int32_t gain = chip->gains[slot.category];
-    const int32_t *pan0 = t.pan_levels[0][slot.pan];
-    const int32_t *pan1 = t.pan_levels[1][slot.pan];
-    const uint32_t end = slot.end * 4096, loop_back = (slot.end - slot.loop) * 4096;
-    const uint32_t start = slot.start;
-    auto read = chip->read_byte;
-    bool playing = true;
+// Samples a slot renders in one go; longer batches are cut into pieces of this size.
+constexpr int piece_samples = 256;
 
-    for (int n = 0; n < count && playing; n++) {
-        const uint32_t i = offset >> 12;
+// A slot's work over a piece of samples is split into three passes that share nothing but
+// their arrays: the envelope (which alone decides where a slot stops), the play position
+// with the sample fetches (the only calls) and the interpolation, and the rest of the output.
+struct slot_piece {
+    int32_t linear[piece_samples];  // envelope volume made linear
+    int32_t sample[piece_samples];  // the interpolated sample
+};
+
+// Runs the envelope over up to `count` samples; returns the samples the slot plays, the last
+// of them the one in which it stops when `playing` comes back false. A state lasts many
+// samples, so each has its own loop; a change of state takes effect from the next sample.
+int envelope_pass(ondrel_envelope &envelope, int32_t linear[], int count, bool &playing)
+{
+    const int32_t *to_linear = tables.volume_to_linear;
+    int32_t v = envelope.volume;
+    int n = 0;
+    playing = true;
+    while (n < count && playing) {
+        switch (envelope.state) {
+        case ondrel_attack: {
+            const int64_t step = envelope.steps[0];
+            while (n < count) {
+                v = static_cast<int32_t>(v + ((step * (0x40B8000 - v)) >> 24));
+                if (v > 0x3FEFFFF) {
+                    v = 0x3FF0000;
+                    envelope.state = envelope.steps[1] > 0x3FFFFFF ? ondrel_decay2 : ondrel_decay1;
+                    linear[n++] = to_linear[v >> 16];
+                    break;
+                }
+                linear[n++] = to_linear[v >> 16];
+            }
+            break;
+        }
+        case ondrel_decay1: {
+            const int32_t step = envelope.steps[1], level = envelope.decay_level;
+            while (n < count) {
+                v = std::max(0, v - step);
+                linear[n++] = to_linear[v >> 16];
+                if ((v >> 22) <= level) {
+                    envelope.state = ondrel_decay2;
+                    break;
+                }
+            }
+            break;
+        }
+        case ondrel_decay2: {
+            const int32_t step = envelope.steps[2];
+            while (n < count) {
+                v = std::max(0, v - step);
+                linear[n++] = to_linear[v >> 16];
+            }
+            break;
+        }
+        default: {
+            const int32_t step = envelope.steps[3];
+            while (n < count) {
+                if (step >= v) {
+                    v = 0;
+                    playing = false;
+                    linear[n++] = to_linear[0];
+                    break;
+                }
+                v -= step;
+                linear[n++] = to_linear[v >> 16];
+            }
+            break;
+        }
+        }
+    }
+    envelope.volume = v;
+    return n;
+}
+
+// The sample at position i. 12-bit samples come in pairs of three bytes whose middle byte
+// holds both low nibbles; it is read once for both samples of a pair.
+template <bool twelve_bit>
+struct sample_reader {
+    uint8_t (*read)(uint32_t address);
+    uint32_t start;
+    uint32_t pair = ~0u;  // the pair whose middle byte is held; none at first
+    uint32_t middle = 0;
+
+    int32_t fetch(uint32_t i)
+    {
         uint32_t raw;
         if constexpr (twelve_bit) {
             const uint32_t a = start + (i >> 1) * 3;
-            const uint32_t mid = read((a + 1) & sample_space_mask);
+            if ((i >> 1) != pair) {
+                middle = read((a + 1) & sample_space_mask);
+                pair = i >> 1;
+            }
             if (i & 1)
-                raw = read((a + 2) & sample_space_mask) * 256u + (mid & 0xF0);
+                raw = read((a + 2) & sample_space_mask) * 256u + (middle & 0xF0);
             else
-                raw = read(a & sample_space_mask) * 256u + ((mid << 4) & 0xF0);
+                raw = read(a & sample_space_mask) * 256u + ((middle << 4) & 0xF0);
         } else {
             raw = read((start + i) & sample_space_mask) * 256u;
         }
-        const int32_t fetched = static_cast<int16_t>(raw);
-        const int32_t frac = static_cast<int32_t>(offset & 0xFFF);
-        const int32_t previous = previous_sample;
-
-        uint32_t step = slot.step;
-        if constexpr (pitch_lfo) {
-            pitch_phase = static_cast<uint16_t>(pitch_phase + slot.pitch_lfo.phase_step);
-            const int32_t scale = slot.pitch_lfo.scale[slot.pitch_lfo.waveform[pitch_phase >> 8]];
-            step = ((step * static_cast<uint32_t>(scale)) >> 8) & 0xFFFFF;
-        }
-        offset += step;
-        if ((offset >> 12) != i)
-            previous_sample = fetched;
-        if (offset >= end)
-            offset -= loop_back;
-
-        if ((level >> 12) != level_target)
-            level += level_step;
-
-        int32_t s = (frac * fetched + (4096 - frac) * previous) >> 12;
-        if constexpr (amplitude_lfo) {
-            amplitude_phase = static_cast<uint16_t>(amplitude_phase + slot.amplitude_lfo.phase_step);
-            const int32_t scale = slot.amplitude_lfo.scale[slot.amplitude_lfo.waveform[amplitude_phase >> 8]];
-            s = s * scale * 16 >> 12;
-        }
-
-        playing = envelope_step(envelope);
-
-        int64_t a = (static_cast<int64_t>(t.volume_to_linear[envelope.volume >> 16]) * s) >> 10;
-        if (gain != 256)
-            a = a * gain >> 8;
-        // the glide never leaves 0-127: it stops on reaching its target's integer part
-        const int32_t l = level >> 12;
-        side0[n] += static_cast<int32_t>((pan0[l] * a) >> 12);
-        side1[n] += static_cast<int32_t>((pan1[l] * a) >> 12);
+        return static_cast<int16_t>(raw);
     }
+};
 
+// An LFO's value holds while the top byte of its phase does. From the phase of a run's
+// first sample, the samples of the run (at most `limit`).
+inline int lfo_run(uint32_t phase, uint16_t phase_step, int limit)
+{
+    if (phase_step == 0)
+        return limit;
+    const uint32_t left = ((phase >> 8) + 1) * 256 - phase;  // to the next top byte, or the wrap
+    const uint32_t samples = (left + phase_step - 1) / phase_step;
+    return samples < static_cast<uint32_t>(limit) ? static_cast<int>(samples) : limit;
+}
+
+// The play position over n samples, fetching each sample once: the reader gives the same
+// byte for the same address throughout a batch (bank changes first bring the chip up to time).
+template <bool twelve_bit, bool pitch_lfo>
+void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece, int n)
+{
+    uint32_t offset = slot.offset;
+    int32_t previous_sample = slot.previous_sample;
+    uint16_t pitch_phase = slot.pitch_lfo.phase;
+    const auto phase_step = static_cast<uint16_t>(slot.pitch_lfo.phase_step);  // the phase wraps at 16 bits
+    const uint8_t *waveform = slot.pitch_lfo.waveform;
+    const int32_t *scale = slot.pitch_lfo.scale;
+    const uint32_t step = slot.step;
+    const uint32_t end = slot.end * 4096, loop_back = (slot.end - slot.loop) * 4096;
+    sample_reader<twelve_bit> reader{chip->read_byte, slot.start};
+    uint32_t fetched_index = ~0u;  // no position is this far
+    int32_t fetched = 0;
+
+    int k = 0;
+    while (k < n) {
+        // a run of samples over which the pitch LFO gives one step
+        uint32_t s = step;
+        int run = n - k;
+        if constexpr (pitch_lfo) {
+            const auto phase = static_cast<uint16_t>(pitch_phase + phase_step);
+            s = ((s * static_cast<uint32_t>(scale[waveform[phase >> 8]])) >> 8) & 0xFFFFF;
+            run = lfo_run(phase, phase_step, run);
+            pitch_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
+        }
+        for (const int run_end = k + run; k < run_end; k++) {
+            const uint32_t i = offset >> 12;
+            if (i != fetched_index) {
+                fetched = reader.fetch(i);
+                fetched_index = i;
+            }
+            // (frac x fetched + (4096 - frac) x previous) >> 12, with one product: the
+            // previous sample x 4096 divides exactly
+            const int32_t frac = static_cast<int32_t>(offset & 0xFFF);
+            piece.sample[k] = previous_sample + ((frac * (fetched - previous_sample)) >> 12);
+            offset += s;
+            if ((offset >> 12) != i)
+                previous_sample = fetched;
+            if (offset >= end)
+                offset -= loop_back;
+        }
+    }
     slot.offset = offset;
     slot.previous_sample = previous_sample;
-    slot.level = level;
     slot.pitch_lfo.phase = pitch_phase;
+}
+
+template <bool amplitude_lfo, bool unity_gain>
+void output_pass(const ondrel_chip *chip, ondrel_slot &slot, const slot_piece &piece, int32_t side0[],
+                 int32_t side1[], int n)
+{
+    int32_t level = slot.level;
+    const int32_t level_target = slot.level_target, level_step = slot.level_step;
+    uint16_t amplitude_phase = slot.amplitude_lfo.phase;
+    const auto phase_step = static_cast<uint16_t>(slot.amplitude_lfo.phase_step);
+    const uint8_t *waveform = slot.amplitude_lfo.waveform;
+    const int32_t *scale = slot.amplitude_lfo.scale;
+    const int64_t gain = chip->gains[slot.category];
+    const int32_t *pan0 = tables.pan_levels[0][slot.pan];
+    const int32_t *pan1 = tables.pan_levels[1][slot.pan];
+
+    auto scaled = [&](int k, int32_t amplitude) {
+        int32_t s = piece.sample[k];
+        if constexpr (amplitude_lfo)
+            s = s * amplitude * 16 >> 12;
+        const int64_t a = (static_cast<int64_t>(piece.linear[k]) * s) >> 10;
+        return unity_gain ? a : a * gain >> 8;
+    };
+
+    int k = 0;
+    while (k < n) {
+        // a run of samples over which the amplitude LFO gives one scale
+        int32_t amplitude = 256;
+        int run = n - k;
+        if constexpr (amplitude_lfo) {
+            const auto phase = static_cast<uint16_t>(amplitude_phase + phase_step);
+            amplitude = scale[waveform[phase >> 8]];
+            run = lfo_run(phase, phase_step, run);
+            amplitude_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
+        }
+        const int run_end = k + run;
+        if ((level >> 12) == level_target) {
+            // no glide: the pan levels hold
+            const int64_t level0 = pan0[level >> 12], level1 = pan1[level >> 12];
+            for (; k < run_end; k++) {
+                const int64_t a = scaled(k, amplitude);
+                side0[k] += static_cast<int32_t>((level0 * a) >> 12);
+                side1[k] += static_cast<int32_t>((level1 * a) >> 12);
+            }
+        } else {
+            for (; k < run_end; k++) {
+                if ((level >> 12) != level_target)
+                    level += level_step;
+                const int64_t a = scaled(k, amplitude);
+                // the glide never leaves 0-127: it stops on reaching its target's integer part
+                const int32_t l = level >> 12;
+                side0[k] += static_cast<int32_t>((pan0[l] * a) >> 12);
+                side1[k] += static_cast<int32_t>((pan1[l] * a) >> 12);
+            }
+        }
+    }
+    slot.level = level;
     slot.amplitude_lfo.phase = amplitude_phase;
-    slot.envelope = envelope;
+}
+
+// One slot over a piece of samples, summed into the sides. The sample format and the two
+// LFOs stay as they are through a batch, so each combination has its own passes.
+template <bool twelve_bit, bool pitch_lfo, bool amplitude_lfo>
+void run_slot(const ondrel_chip *chip, ondrel_slot &slot, int32_t side0[], int32_t side1[], int count)
+{
+    slot_piece piece;
+    bool playing;
+    const int n = envelope_pass(slot.envelope, piece.linear, count, playing);
     slot.playing = playing;
+    position_pass<twelve_bit, pitch_lfo>(chip, slot, piece, n);
+    if (chip->gains[slot.category] == 256)
+        output_pass<amplitude_lfo, true>(chip, slot, piece, side0, side1, n);
+    else
+        output_pass<amplitude_lfo, false>(chip, slot, piece, side0, side1, n);
 }
 
 using slot_runner = void (*)(const ondrel_chip *, ondrel_slot &, int32_t[], int32_t[], int);
@@ -416,13 +545,16 @@ void ondrel_generate(ondrel_chip *chip, int32_t side0[], int32_t side1[], int co
 {
     for (int n = 0; n < count; n++)
         side0[n] = side1[n] = 0;
-    // Slots share nothing within a sample, so each slot runs the whole batch in turn; the
+    // Slots share nothing within a sample, so each slot runs a whole piece in turn; the
     // sides are summed and clamped afterwards.
-    for (ondrel_slot &slot : chip->slots) {
-        if (!slot.playing)
-            continue;
-        const int kind = ((slot.format & 4) ? 4 : 0) | (slot.pitch_lfo.depth ? 2 : 0) | (slot.amplitude_lfo.depth ? 1 : 0);
-        slot_runners[kind](chip, slot, side0, side1, count);
+    for (int done = 0; done < count; done += piece_samples) {
+        const int n = std::min(piece_samples, count - done);
+        for (ondrel_slot &slot : chip->slots) {
+            if (!slot.playing)
+                continue;
+            const int kind = ((slot.format & 4) ? 4 : 0) | (slot.pitch_lfo.depth ? 2 : 0) | (slot.amplitude_lfo.depth ? 1 : 0);
+            slot_runners[kind](chip, slot, side0 + done, side1 + done, n);
+        }
     }
     for (int n = 0; n < count; n++) {
         side0[n] = std::clamp(side0[n], -32768, 32767);

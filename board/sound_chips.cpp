@@ -3,8 +3,6 @@
 #include "board/sound_chips.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -12,6 +10,7 @@
 #include "board/fm_chip.h"
 #include "board/ondrel.h"
 #include "runtime/checksums.h"
+#include "runtime/fault.h"
 
 namespace {
 
@@ -55,11 +54,7 @@ sound_category_function pcm_category_of = nullptr;
 constexpr uint32_t stream_initial_values = 4096;
 constexpr uint32_t pcm_batch = 256;
 
-[[noreturn]] void out_of_memory()
-{
-    std::fputs("Out of memory for the sound buffers\n", stderr);
-    std::exit(3);
-}
+[[noreturn]] void out_of_memory() { fatal("Out of memory for the sound buffers"); }
 
 // Makes room for at least `values` values, doubling; keeps the content.
 template <typename T>

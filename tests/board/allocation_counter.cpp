@@ -1,10 +1,16 @@
 // Replaces the global operator new and delete of the board tests with counting forms
-// over malloc and free.
+// over malloc and free (not under AddressSanitizer: see the header).
 #include "allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#if !VELMORA_COUNTS_ALLOCATIONS
+
+uint64_t allocation_count() { return 0; }
+
+#else
 
 namespace {
 std::atomic<uint64_t> allocations{0};
@@ -42,3 +48,5 @@ void operator delete(void *p, size_t) noexcept { std::free(p); }
 void operator delete[](void *p, size_t) noexcept { std::free(p); }
 void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
+
+#endif

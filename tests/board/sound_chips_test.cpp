@@ -504,6 +504,7 @@ TEST(sound_chips, board_state_hash_leaves_out_0x1d00_to_0x1dff)
 
 TEST(sound_chips, a_steady_frame_allocates_nothing)
 {
+    ALLOCATIONS_COUNTED_OR_SKIP();
     sound_fixture f;
     for (int ch = 0; ch < 6; ch++)
         sound_fixture::fm_tone(ch, 3, 500 + 50 * ch);

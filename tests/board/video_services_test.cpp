@@ -183,6 +183,7 @@ TEST_F(services, colour_lookups_index_the_palette_as_the_mixer_does)
 
 TEST_F(services, a_steady_frame_allocates_nothing)
 {
+    ALLOCATIONS_COUNTED_OR_SKIP();
     video_scene::build();
     video_scene::start_fade();
     video_scene::frame();

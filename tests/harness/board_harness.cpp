@@ -9,7 +9,9 @@
 #include "board/board.h"
 #include "board/hashes.h"
 #include "board/script.h"
+#include "board/sound_chips.h"
 #include "fake_game.h"
+#include "fake_sound.h"
 #include "runtime/code_calls.h"
 #include "runtime/program.h"
 #include "runtime/world.h"
@@ -30,7 +32,7 @@ struct hash_file {
 hash_file hash_files[hash_kinds] = {
     {"--hashes", true, nullptr, nullptr},
     {"--video-hashes", false, nullptr, nullptr},
-    {"--sound-hashes", false, nullptr, nullptr},
+    {"--sound-hashes", true, nullptr, nullptr},
 };
 
 zeb_script *script;
@@ -49,14 +51,29 @@ void on_controls_update()
     world_ram_end();
 }
 
+void write_line(const hash_file &h, const char *line, int length)
+{
+    if (std::fwrite(line, 1, static_cast<size_t>(length), h.file) != static_cast<size_t>(length))
+        fail("The hash file cannot be written.", h.path);
+}
+
 void on_frame_done()
 {
     const uint64_t n = program_frames();
-    if (std::FILE *f = hash_files[state_hashes].file) {
+    if (hash_files[state_hashes].file) {
         char line[64];
-        const int length = zeb_hash_line(line, sizeof line, n - 1, zeb_state_hash());
-        if (std::fwrite(line, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length))
-            fail("The hash file cannot be written.", hash_files[state_hashes].path);
+        write_line(hash_files[state_hashes], line, zeb_hash_line(line, sizeof line, n - 1, zeb_state_hash()));
+    }
+    // the sound as the host makes it at a game frame's end, with the fake sound program in
+    // place of the sound CPU
+    fake_sound_frame(n - 1, zeb_board.now);
+    if (zeb_board.time_passes)
+        zeb_board.time_passes(zeb_board.now);
+    sound_chips_end_frame(zeb_board.now);
+    if (hash_files[sound_hashes].file) {
+        char line[80];
+        write_line(hash_files[sound_hashes], line,
+                   zeb_sound_hash_line(line, sizeof line, n - 1, sound_chips_frame_hash(), sound_board_state_hash()));
     }
     if (zeb_script_frames(script) != 0 && n >= zeb_script_frames(script))
         program_stop();
@@ -109,6 +126,7 @@ int main(int argc, char **argv)
     zeb_board.log = on_log;
     zeb_board.instant_eeprom = 1;
     zeb_init(nullptr);
+    fake_sound_install();
     program_reset();
     program_frame_done = on_frame_done;
     fake_game_install();
