@@ -120,9 +120,10 @@ struct mix_setup {
     // or is a sprite in the extra-palette mode); set by mix_screen.
     uint8_t entry_needs_rule[16][mix_list_length];
     // Per list and set of stopping ids, the first stop packed for the row loop (set by
-    // mix_screen): bits 0-2 its id, 3-5 its position, 6-7 its offset set, 8-9 its colour shift,
-    // bit 10 the whole rule needed, bit 11 the same for a pixel that shades (the walk reached
-    // the sprite entry), bits 16-29 its colour base. And for the fade's walk over the old
+    // mix_screen): bits 0-2 its id, 3-5 its position, 8-9 its colour shift, bit 10 the whole
+    // rule needed, bit 11 the same for a pixel that shades (the walk reached the sprite entry),
+    // bit 12 it blends and nothing else, bits 16-29 its colour base, 30-31 its offset set (so
+    // that bits 16-31 added to a colour index give the plain colour's place). And for the fade's walk over the old
     // picture: bit 0 it stops at the faded layer, bit 1 it reached the sprite entry.
     uint32_t first_stop[16][256];
     uint8_t fade_first_stop[16][256];

@@ -261,8 +261,10 @@ struct mix_row_state {
 
 // The row in two passes: first, over every column (a fixed count, so that it vectorises),
 // each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
-// themselves. Most pixels show one palette colour with its offsets, nothing blended, faded or
-// shadowed, and take it from the plain colour table; the others go through mix_pixel.
+// themselves. Every pixel first takes its winner's colour from the plain colour table, with no
+// branch; the columns that need more (a blend, a fade, a shadow, the extra palette) are noted
+// as they pass and done afterwards, so that the plain columns flow without a mispredicted
+// branch where such pixels are scattered among them.
 template <bool fading>
 void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_t *__restrict out)
 {
@@ -272,6 +274,7 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
     const uint32_t colour_mask = m->colour_mask, shadow_colour = m->shadow_colour;
     const uint32_t shadow_bit15 = m->shadow_bit15;
     uint8_t group[video_columns], stop[video_columns], fade_stop[video_columns], shades[video_columns];
+    uint16_t select[video_columns], fade_select[video_columns];
     for (int x = 0; x < video_columns; x++) {
         const uint32_t p = sprites[x];
         const uint32_t c = p & colour_mask;
@@ -279,35 +282,50 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
         const unsigned empty = (p & 0x7FFF) == 0x7FFF;
         const unsigned shadow_colour_pixel = ((c & 0x3FFE) == shadow_colour) & (empty ^ 1);
         const unsigned sprite_stop = ((empty | shadow_colour_pixel) ^ 1) << mix_id_sprites;
-        group[x] = static_cast<uint8_t>((p >> group_shift) & group_mask);
+        const unsigned g = (p >> group_shift) & group_mask;
+        group[x] = static_cast<uint8_t>(g);
         stop[x] = static_cast<uint8_t>(r.stops[x] | sprite_stop);
-        if (fading)
+        select[x] = static_cast<uint16_t>(g << 8 | stop[x]);
+        if (fading) {
             fade_stop[x] = static_cast<uint8_t>(r.fade_stops[x] | sprite_stop);
+            fade_select[x] = static_cast<uint16_t>(g << 8 | fade_stop[x]);
+        }
         shades[x] = static_cast<uint8_t>(shadow_colour_pixel | ((~p & shadow_bit15) != 0));
     }
-    const uint16_t *const *rows = r.rows;
+    // the winner's row by id, the sprites' included, and the bits of its value that count
+    const uint16_t *rows[mix_layer_ids];
+    uint32_t value_masks[mix_layer_ids];
+    for (int id = 0; id < mix_layer_ids; id++) {
+        rows[id] = id == mix_id_sprites ? sprites : r.rows[id];
+        value_masks[id] = id == mix_id_sprites ? colour_mask : 0x1FFFu;
+    }
+    const uint32_t *first_stop = &m->first_stop[0][0];
+    const uint8_t *fade_first_stop = &m->fade_first_stop[0][0];
+    const uint32_t *plain = &m->plain_colours[0][0];
+    uint16_t rule_columns[video_columns];
+    int rules = 0;
     for (int x = 0; x <= L; x++) {
-        const unsigned g = group[x];
-        const uint32_t e = m->first_stop[g][stop[x]];
+        const uint32_t e = first_stop[select[x]];
         unsigned needs_rule = (e >> (10 + shades[x])) & 1;
         if (fading) {
-            const unsigned old_stop = m->fade_first_stop[g][fade_stop[x]];
+            const unsigned old_stop = fade_first_stop[fade_select[x]];
             needs_rule |= (old_stop | (old_stop >> 1 & shades[x])) & 1;
         }
         const unsigned id = e & 7;
-        const uint32_t layer_value = rows[id][x] & 0x1FFFu;
-        // all ones when the sprite won: its colour, else the layer's value (no branch)
-        const uint32_t sprite_won = 0u - static_cast<uint32_t>(id == mix_id_sprites);
-        const uint32_t v = (sprites[x] & colour_mask & sprite_won) | (layer_value & ~sprite_won);
-        const uint32_t index = ((v & 0xF) + (e >> 16) + ((v >> ((e >> 8) & 3)) & 0x3FF0)) & palette_index_mask;
-        const uint32_t plain = m->plain_colours[(e >> 6) & 3][index];
-        if (__builtin_expect(needs_rule, 0)) {
-            // blending alone: no shade, and the fade's old picture not at the faded layer
-            const bool only_blend = (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[g][fade_stop[x]] & 1));
-            out[x] = only_blend ? blended_pixel(r, x, g, e, stop[x]) : mix_pixel(r, x);
-        } else {
-            out[x] = plain;
-        }
+        const uint32_t v = rows[id][x] & value_masks[id];
+        const uint32_t t = (v & 0xF) | ((v >> ((e >> 8) & 3)) & 0x3FF0);
+        const uint32_t b = e >> 16;  // the colour base, the offset set above it
+        out[x] = plain[((t + b) & palette_index_mask) | (b & ~palette_index_mask)];
+        rule_columns[rules] = static_cast<uint16_t>(x);
+        rules += static_cast<int>(needs_rule);
+    }
+    for (int i = 0; i < rules; i++) {
+        const int x = rule_columns[i];
+        const unsigned g = group[x];
+        const uint32_t e = m->first_stop[g][stop[x]];
+        // blending alone: no shade, and the fade's old picture not at the faded layer
+        const bool only_blend = (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[g][fade_stop[x]] & 1));
+        out[x] = only_blend ? blended_pixel(r, x, g, e, stop[x]) : mix_pixel(r, x);
     }
 }
 
@@ -403,9 +421,10 @@ void mix_screen(mix_setup *m)
             const bool blend_only = e.blend_over != 0 && !(extra && e.id == mix_id_sprites) &&
                                     !(m->fade_id >= 0 && e.id == m->fade_id);
             m->first_stop[g][ids] = static_cast<uint32_t>(e.id) | static_cast<uint32_t>(wi) << 3 |
-                                    static_cast<uint32_t>(e.offset_set) << 6 | static_cast<uint32_t>(e.colour_shift) << 8 |
-                                    static_cast<uint32_t>(rule) << 10 | static_cast<uint32_t>(rule || reached_sprite) << 11 |
-                                    static_cast<uint32_t>(blend_only) << 12 | static_cast<uint32_t>(e.colour_base) << 16;
+                                    static_cast<uint32_t>(e.colour_shift) << 8 | static_cast<uint32_t>(rule) << 10 |
+                                    static_cast<uint32_t>(rule || reached_sprite) << 11 |
+                                    static_cast<uint32_t>(blend_only) << 12 | static_cast<uint32_t>(e.colour_base) << 16 |
+                                    static_cast<uint32_t>(e.offset_set) << 30;
             m->fade_first_stop[g][ids] = static_cast<uint8_t>((m->fade_id >= 0 && e.id == m->fade_id ? 1 : 0) |
                                                               (reached_sprite ? 2 : 0));
         }
