@@ -127,7 +127,13 @@ struct mix_setup {
     // picture: bit 0 it stops at the faded layer, bit 1 it reached the sprite entry.
     uint32_t first_stop[16][256];
     uint8_t fade_first_stop[16][256];
+    // Per list and set of stopping ids, for a first stop that blends: the next stop packed as
+    // first_stop is, with bit 13 set when the first may blend over it (set by mix_screen).
+    uint32_t second_stop[16][256];
     uint32_t plain_colours[3][palette_colours];
+    // The same colours before the clamps, each channel plus 32 (0-94) in bits 0, 10 and 20:
+    // the form in which two colours blend with one multiply each.
+    uint32_t offset_colours[3][palette_colours];
     int fade_id;               // mixer id of the faded layer, or -1
     int64_t fade_frames_left, fade_total;
     // The fade's weighting of every pair of channel values (each -32 to 62 with its offset):
@@ -141,7 +147,8 @@ void build_fade_mix_row(mix_setup *set_up, int q);
 // Fills the set-up of screen s for the layers drawn (bit per id) this frame.
 void build_mix_setup(mix_setup *set_up, int screen, unsigned drawn);
 void mix_rows(mix_setup *set_up, int first_row, int last_row);
-// Fills plain_colours for the palette colours (first_row x 128) to (last_row x 128 + 127).
+// Fills plain_colours and offset_colours for the palette colours (first_row x 128) to
+// (last_row x 128 + 127).
 void plain_colour_rows(mix_setup *set_up, int first_row, int last_row);
 constexpr int plain_colour_rows_count = palette_colours / 128;
 // Mixes the screen of a filled set-up into its picture, on the row workers.

@@ -7,6 +7,7 @@
 #include "runtime/checksums.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -140,6 +141,32 @@ inline uint32_t pack(const rgb &k)
            static_cast<uint32_t>(clamp_channel(k.b)) << 3;
 }
 
+// A colour in the blending form: its channels with their offsets, plus 32, ten bits apart.
+constexpr uint32_t blend_lanes = 0x7Fu | 0x7Fu << 10 | 0x7Fu << 20;
+
+inline uint32_t offset_form(const rgb &k)
+{
+    return static_cast<uint32_t>(k.r + 32) | static_cast<uint32_t>(k.g + 32) << 10 | static_cast<uint32_t>(k.b + 32) << 20;
+}
+
+// Channel c + 32 (0-127) clamped to 0-31 and shifted left by 3.
+constexpr std::array<uint8_t, 128> clamped_channels = [] {
+    std::array<uint8_t, 128> t{};
+    for (int i = 0; i < 128; i++)
+        t[i] = static_cast<uint8_t>((i < 32 ? 0 : i > 63 ? 31 : i - 32) << 3);
+    return t;
+}();
+
+// Lower colour l over upper colour k, both in the blending form, at ratio f: each channel
+// (l x (f + 1) + k x (7 - f)) >> 3, then clamped. The sums stay below 1024 in their lanes, and
+// with the channels biased by 32 the shift is the same floor as on the signed values, 32 higher.
+inline uint32_t blend_offset_forms(uint32_t l, uint32_t k, unsigned f)
+{
+    const uint32_t v = ((l * (f + 1) + k * (7 - f)) >> 3) & blend_lanes;
+    return static_cast<uint32_t>(clamped_channels[v & 0x7F]) << 16 | static_cast<uint32_t>(clamped_channels[(v >> 10) & 0x7F]) << 8 |
+           clamped_channels[v >> 20];
+}
+
 // What the pixels of one row share.
 struct mix_row_state {
     const mix_setup *m;
@@ -233,32 +260,6 @@ struct mix_row_state {
     return pack(k);
 }
 
-// The row: most pixels show one palette colour with its offsets, nothing blended, faded or
-// shadowed, and take it from the plain colour table; the others go through mix_pixel.
-// A pixel whose winner blends and nothing else applies (no fade here, no shadow, a layer
-// won): the winner's colour mixed with the next entry's, when the winner may blend over it.
-[[gnu::noinline]] uint32_t blended_pixel(const mix_row_state &r, int x, unsigned g, uint32_t e, unsigned stop)
-{
-    const mix_setup *m = r.m;
-    const uint16_t *palette = zeb_board.palette_ram[m->screen];
-    const mix_layer *list = m->priority_lists[g];
-    const int wi = static_cast<int>((e >> 3) & 7);
-    const mix_layer &W = list[wi];
-    rgb k = palette_rgb(palette, colour_index(W, r.rows[W.id][x] & 0x1FFFu), m->colour_offsets[W.offset_set]);
-    const int li = walk_from(m->stop_positions[g][stop], wi + 1);
-    const mix_layer &B = list[li];
-    if ((W.blend_over >> B.id & 1) && (B.id != mix_id_sprites || (W.blend_mask >> g & 1))) {
-        const int sx = m->sprite_flips & 1 ? video.last_column - x : x;
-        const uint32_t v = B.id == mix_id_sprites ? r.sprite_row[sx] & m->colour_mask : r.rows[B.id][x] & 0x1FFFu;
-        const rgb l = palette_rgb(palette, colour_index(B, v), m->colour_offsets[B.offset_set]);
-        const int f = static_cast<int>(m->blend_ratio);
-        k.r = (l.r * (f + 1) + k.r * (7 - f)) >> 3;
-        k.g = (l.g * (f + 1) + k.g * (7 - f)) >> 3;
-        k.b = (l.b * (f + 1) + k.b * (7 - f)) >> 3;
-    }
-    return pack(k);
-}
-
 // The row in two passes: first, over every column (a fixed count, so that it vectorises),
 // each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
 // themselves. Every pixel first takes its winner's colour from the plain colour table, with no
@@ -319,13 +320,30 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
         rule_columns[rules] = static_cast<uint16_t>(x);
         rules += static_cast<int>(needs_rule);
     }
+    const uint32_t *offset_colours = &m->offset_colours[0][0];
+    const unsigned f = m->blend_ratio;
     for (int i = 0; i < rules; i++) {
         const int x = rule_columns[i];
         const unsigned g = group[x];
         const uint32_t e = m->first_stop[g][stop[x]];
         // blending alone: no shade, and the fade's old picture not at the faded layer
         const bool only_blend = (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[g][fade_stop[x]] & 1));
-        out[x] = only_blend ? blended_pixel(r, x, g, e, stop[x]) : mix_pixel(r, x);
+        if (!only_blend) {
+            out[x] = mix_pixel(r, x);
+            continue;
+        }
+        // the winner's plain colour stands unless it may blend over the next stop
+        const uint32_t n = m->second_stop[g][stop[x]];
+        if (!(n >> 13 & 1))
+            continue;
+        const auto place = [&](uint32_t stop_entry) {
+            const unsigned id = stop_entry & 7;
+            const uint32_t v = rows[id][x] & value_masks[id];
+            const uint32_t t = (v & 0xF) | ((v >> ((stop_entry >> 8) & 3)) & 0x3FF0);
+            const uint32_t b = stop_entry >> 16;
+            return ((t + b) & palette_index_mask) | (b & ~palette_index_mask);
+        };
+        out[x] = blend_offset_forms(offset_colours[place(n)], offset_colours[place(e)], f);
     }
 }
 
@@ -342,8 +360,11 @@ void plain_colour_rows(mix_setup *m, int first_row, int last_row)
         if (!(m->offset_sets_used >> set & 1))
             continue;
         const int *offset = m->colour_offsets[set];
-        for (int i = first_row * 128; i < (last_row + 1) * 128; i++)
-            m->plain_colours[set][i] = pack(palette_rgb(palette, static_cast<uint32_t>(i), offset));
+        for (int i = first_row * 128; i < (last_row + 1) * 128; i++) {
+            const rgb k = palette_rgb(palette, static_cast<uint32_t>(i), offset);
+            m->plain_colours[set][i] = pack(k);
+            m->offset_colours[set][i] = offset_form(k);
+        }
     }
 }
 
@@ -427,6 +448,17 @@ void mix_screen(mix_setup *m)
                                     static_cast<uint32_t>(e.offset_set) << 30;
             m->fade_first_stop[g][ids] = static_cast<uint8_t>((m->fade_id >= 0 && e.id == m->fade_id ? 1 : 0) |
                                                               (reached_sprite ? 2 : 0));
+            uint32_t second = 0;
+            if (e.blend_over != 0) {
+                // (a layer that blends is never the background, the last entry)
+                const int li = walk_from(positions, wi + 1);
+                const mix_layer &B = m->priority_lists[g][li];
+                const bool blends = (e.blend_over >> B.id & 1) && (B.id != mix_id_sprites || (e.blend_mask >> g & 1));
+                second = static_cast<uint32_t>(B.id) | static_cast<uint32_t>(li) << 3 |
+                         static_cast<uint32_t>(B.colour_shift) << 8 | static_cast<uint32_t>(blends) << 13 |
+                         static_cast<uint32_t>(B.colour_base) << 16 | static_cast<uint32_t>(B.offset_set) << 30;
+            }
+            m->second_stop[g][ids] = second;
         }
     zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
     zeb_workers_rows(zeb_row_job<mix_rows>, m, 0, video_rows - 1);
