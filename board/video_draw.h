@@ -113,6 +113,13 @@ struct mix_setup {
     // positions they hold; and the position of the sprite entry.
     uint8_t stop_positions[16][256];
     uint8_t sprite_position[16];
+    // The ids in the lists and the colour shift of each layer's entry; each group's sprite
+    // colour shift, and the one they share unless sprite_shifts_differ.
+    unsigned listed_ids;
+    uint8_t layer_shifts[mix_layer_ids];
+    uint8_t group_shifts[16];
+    uint8_t sprite_shift;
+    bool sprite_shifts_differ;
     // The finished pixel of every palette colour with each offset set the lists use (a bit
     // per set in offset_sets_used), for pixels that are neither blended, faded nor shadowed.
     unsigned offset_sets_used;
@@ -134,6 +141,13 @@ struct mix_setup {
     // The same colours before the clamps, each channel plus 32 (0-94) in bits 0, 10 and 20:
     // the form in which two colours blend with one multiply each.
     uint32_t offset_colours[3][palette_colours];
+    // What the two colour tables were made from, kept from frame to frame so that an
+    // unchanged palette is not worked again: the palette, each set's offsets, the sets whose
+    // tables match them; and this frame's sets to make whole and rows of colours that changed.
+    uint16_t palette_seen[palette_colours];
+    int offsets_seen[3][3];
+    unsigned sets_made, sets_to_make;
+    uint8_t colour_row_changed[palette_colours / 128];
     int fade_id;               // mixer id of the faded layer, or -1
     int64_t fade_frames_left, fade_total;
     // The fade's weighting of every pair of channel values (each -32 to 62 with its offset):
@@ -148,8 +162,10 @@ void build_fade_mix_row(mix_setup *set_up, int q);
 void build_mix_setup(mix_setup *set_up, int screen, unsigned drawn);
 void mix_rows(mix_setup *set_up, int first_row, int last_row);
 // Fills plain_colours and offset_colours for the palette colours (first_row x 128) to
-// (last_row x 128 + 127).
+// (last_row x 128 + 127) where they are out of date.
 void plain_colour_rows(mix_setup *set_up, int first_row, int last_row);
 constexpr int plain_colour_rows_count = palette_colours / 128;
+// Brings both colour tables up to date for the sets in use, on the row workers.
+void make_colour_tables(mix_setup *set_up);
 // Mixes the screen of a filled set-up into its picture, on the row workers.
 void mix_screen(mix_setup *set_up);

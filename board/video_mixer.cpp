@@ -88,6 +88,12 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
         for (int j = i; j > 0 && sorted[j].key > sorted[j - 1].key; j--)
             std::swap(sorted[j], sorted[j - 1]);
 
+    m->listed_ids = 0;
+    for (int i = 0; i < n; i++) {
+        m->listed_ids |= 1u << sorted[i].id;
+        m->layer_shifts[sorted[i].id] = sorted[i].colour_shift;
+    }
+
     const bool own_bank = (sprite_control & sprite_control_own_bank) == sprite_control_own_bank;
     const uint8_t sprite_offset =
         colour_offset_set(select & offset_select_layer(mix_id_sprites), global, sprite_control & sprite_control_offset_choice);
@@ -111,6 +117,7 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
                 m->sprite_position[g] = static_cast<uint8_t>(i);
             m->offset_sets_used |= 1u << list[i].offset_set;
         }
+        m->group_shifts[g] = sprite.colour_shift;
         for (unsigned ids = 0; ids < 256; ids++) {
             uint8_t positions = 0;
             for (int i = 0; i < k; i++)
@@ -119,6 +126,10 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
             m->stop_positions[g][ids] = positions;
         }
     }
+    m->sprite_shift = m->group_shifts[0];
+    m->sprite_shifts_differ = false;
+    for (unsigned g = 1; g <= m->group_mask; g++)
+        m->sprite_shifts_differ |= m->group_shifts[g] != m->sprite_shift;
 }
 
 void build_fade_mix_row(mix_setup *m, int q)
@@ -266,14 +277,34 @@ struct mix_row_state {
 // branch; the columns that need more (a blend, a fade, a shadow, the extra palette) are noted
 // as they pass and done afterwards, so that the plain columns flow without a mispredicted
 // branch where such pixels are scattered among them.
+// A value's palette part before the colour base: its low four bits and the rest shifted.
+inline uint32_t palette_part(uint32_t v, unsigned shift) { return (v & 0xF) | ((v >> shift) & 0x3FF0); }
+
+// The place in plain_colours (and offset_colours) of the pixel a packed stop entry wins with
+// palette part t.
+inline uint32_t plain_place(uint32_t stop_entry, uint32_t t)
+{
+    const uint32_t b = stop_entry >> 16;  // the colour base, the offset set above it
+    return ((t + b) & palette_index_mask) | (b & ~palette_index_mask);
+}
+
+// The row in two passes: first, over every column (a fixed count, so that it vectorises),
+// each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
+// themselves. Every pixel first takes its winner's colour from the plain colour table, with no
+// branch; the columns that need more (a blend, a fade, a shadow, the extra palette) are noted
+// as they pass and done afterwards, so that the plain columns flow without a mispredicted
+// branch where such pixels are scattered among them. parts holds, by id, each row's palette
+// parts (the sprites' row is filled here).
 template <bool fading>
-void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_t *__restrict out)
+void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, const uint16_t *const *parts,
+             uint16_t *__restrict sprite_parts, uint32_t *__restrict out)
 {
     const mix_setup *m = r.m;
     const int L = video.last_column;
     const unsigned group_shift = m->group_shift, group_mask = m->group_mask;
     const uint32_t colour_mask = m->colour_mask, shadow_colour = m->shadow_colour;
     const uint32_t shadow_bit15 = m->shadow_bit15;
+    const unsigned sprite_shift = m->sprite_shift;
     uint8_t group[video_columns], stop[video_columns], fade_stop[video_columns], shades[video_columns];
     uint16_t select[video_columns], fade_select[video_columns];
     for (int x = 0; x < video_columns; x++) {
@@ -292,14 +323,11 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
             fade_select[x] = static_cast<uint16_t>(g << 8 | fade_stop[x]);
         }
         shades[x] = static_cast<uint8_t>(shadow_colour_pixel | ((~p & shadow_bit15) != 0));
+        sprite_parts[x] = static_cast<uint16_t>(palette_part(c, sprite_shift));
     }
-    // the winner's row by id, the sprites' included, and the bits of its value that count
-    const uint16_t *rows[mix_layer_ids];
-    uint32_t value_masks[mix_layer_ids];
-    for (int id = 0; id < mix_layer_ids; id++) {
-        rows[id] = id == mix_id_sprites ? sprites : r.rows[id];
-        value_masks[id] = id == mix_id_sprites ? colour_mask : 0x1FFFu;
-    }
+    if (m->sprite_shifts_differ)
+        for (int x = 0; x <= L; x++)
+            sprite_parts[x] = static_cast<uint16_t>(palette_part(sprites[x] & colour_mask, m->group_shifts[group[x]]));
     const uint32_t *first_stop = &m->first_stop[0][0];
     const uint8_t *fade_first_stop = &m->fade_first_stop[0][0];
     const uint32_t *plain = &m->plain_colours[0][0];
@@ -312,11 +340,7 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
             const unsigned old_stop = fade_first_stop[fade_select[x]];
             needs_rule |= (old_stop | (old_stop >> 1 & shades[x])) & 1;
         }
-        const unsigned id = e & 7;
-        const uint32_t v = rows[id][x] & value_masks[id];
-        const uint32_t t = (v & 0xF) | ((v >> ((e >> 8) & 3)) & 0x3FF0);
-        const uint32_t b = e >> 16;  // the colour base, the offset set above it
-        out[x] = plain[((t + b) & palette_index_mask) | (b & ~palette_index_mask)];
+        out[x] = plain[plain_place(e, parts[e & 7][x])];
         rule_columns[rules] = static_cast<uint16_t>(x);
         rules += static_cast<int>(needs_rule);
     }
@@ -336,14 +360,8 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
         const uint32_t n = m->second_stop[g][stop[x]];
         if (!(n >> 13 & 1))
             continue;
-        const auto place = [&](uint32_t stop_entry) {
-            const unsigned id = stop_entry & 7;
-            const uint32_t v = rows[id][x] & value_masks[id];
-            const uint32_t t = (v & 0xF) | ((v >> ((stop_entry >> 8) & 3)) & 0x3FF0);
-            const uint32_t b = stop_entry >> 16;
-            return ((t + b) & palette_index_mask) | (b & ~palette_index_mask);
-        };
-        out[x] = blend_offset_forms(offset_colours[place(n)], offset_colours[place(e)], f);
+        out[x] = blend_offset_forms(offset_colours[plain_place(n, parts[n & 7][x])],
+                                    offset_colours[plain_place(e, parts[e & 7][x])], f);
     }
 }
 
@@ -356,16 +374,45 @@ void plain_colour_rows(mix_setup *m, int first_row, int last_row)
         for (int q = first_row; q <= last_row && q < fade_channel_values; q++)
             build_fade_mix_row(m, q);
     const uint16_t *palette = zeb_board.palette_ram[m->screen];
+    for (int q = first_row; q <= last_row; q++) {
+        // A row of colours unchanged since the tables were made is made again only for the
+        // sets whose offsets changed.
+        const size_t first = static_cast<size_t>(q) * 128;
+        const bool changed = std::memcmp(palette + first, m->palette_seen + first, 128 * sizeof *palette) != 0;
+        if (changed)
+            std::memcpy(m->palette_seen + first, palette + first, 128 * sizeof *palette);
+        m->colour_row_changed[q] = changed;
+        for (int set = 0; set < 3; set++) {
+            if (!(m->offset_sets_used >> set & 1) || !(changed || (m->sets_to_make >> set & 1)))
+                continue;
+            const int *offset = m->colour_offsets[set];
+            for (size_t i = first; i < first + 128; i++) {
+                const rgb k = palette_rgb(palette, static_cast<uint32_t>(i), offset);
+                m->plain_colours[set][i] = pack(k);
+                m->offset_colours[set][i] = offset_form(k);
+            }
+        }
+    }
+}
+
+void make_colour_tables(mix_setup *m)
+{
+    // Sets in use that were never made, or were made with other offsets, are made whole.
+    m->sets_to_make = 0;
     for (int set = 0; set < 3; set++) {
         if (!(m->offset_sets_used >> set & 1))
             continue;
-        const int *offset = m->colour_offsets[set];
-        for (int i = first_row * 128; i < (last_row + 1) * 128; i++) {
-            const rgb k = palette_rgb(palette, static_cast<uint32_t>(i), offset);
-            m->plain_colours[set][i] = pack(k);
-            m->offset_colours[set][i] = offset_form(k);
+        if (!(m->sets_made >> set & 1) || std::memcmp(m->offsets_seen[set], m->colour_offsets[set], sizeof m->offsets_seen[set]) != 0) {
+            m->sets_to_make |= 1u << set;
+            std::memcpy(m->offsets_seen[set], m->colour_offsets[set], sizeof m->offsets_seen[set]);
         }
     }
+    zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
+    // where a row of colours changed, the sets not made this frame no longer match the palette
+    bool any_changed = false;
+    for (int q = 0; q < plain_colour_rows_count; q++)
+        any_changed |= m->colour_row_changed[q] != 0;
+    m->sets_made = any_changed ? m->offset_sets_used : m->sets_made | m->offset_sets_used;
 }
 
 void mix_rows(mix_setup *m, int first_row, int last_row)
@@ -377,6 +424,9 @@ void mix_rows(mix_setup *m, int first_row, int last_row)
     uint8_t stops[video_columns], fade_stops[video_columns];
     uint16_t mirrored[video_columns] = {};
     const uint16_t *rows[mix_layer_ids];
+    // each row's palette parts by id; an id that cannot win this row reads zeros
+    uint16_t part_rows[mix_layer_ids][video_columns];
+    const uint16_t *parts[mix_layer_ids];
     mix_row_state r;
     r.m = m;
     r.stops = stops;
@@ -384,17 +434,31 @@ void mix_rows(mix_setup *m, int first_row, int last_row)
     r.rows = rows;
     r.extra = video.extra_palette != 0;
     r.fading = fading;
+    parts[mix_id_sprites] = part_rows[mix_id_sprites];
     for (int y = first_row; y <= last_row; y++) {
         std::memset(stops, 1u << mix_id_background, sizeof stops);
         for (int id = 0; id < mix_layer_ids; id++) {
-            const layer_buffer &layer = video.layers[id];
-            rows[id] = layer.row_empty[y] || id == mix_id_sprites ? transparent_row : layer.pixels[y];
-            if (id == mix_id_background || rows[id] == transparent_row)
+            if (id == mix_id_sprites) {
+                rows[id] = transparent_row;
                 continue;
+            }
+            const layer_buffer &layer = video.layers[id];
+            const bool empty = id != mix_id_background && layer.row_empty[y];
+            rows[id] = empty ? transparent_row : layer.pixels[y];
+            if (empty || !(m->listed_ids >> id & 1)) {
+                parts[id] = transparent_row;
+                continue;
+            }
             const uint16_t *row = rows[id];
-            const uint8_t bit = static_cast<uint8_t>(1u << id);
-            for (int x = 0; x < video_columns; x++)
-                stops[x] |= (row[x] & 0x1FFF) != 0 ? bit : 0;
+            uint16_t *part = part_rows[id];
+            const unsigned shift = m->layer_shifts[id];
+            const uint8_t bit = static_cast<uint8_t>(id == mix_id_background ? 0 : 1u << id);
+            for (int x = 0; x < video_columns; x++) {
+                const uint32_t v = row[x] & 0x1FFFu;
+                stops[x] |= v != 0 ? bit : 0;
+                part[x] = static_cast<uint16_t>(palette_part(v, shift));
+            }
+            parts[id] = part;
         }
         r.fade_row = transparent_row;
         if (fading) {
@@ -416,9 +480,9 @@ void mix_rows(mix_setup *m, int first_row, int last_row)
             sprites = mirrored;
         }
         if (fading)
-            mix_row<true>(r, sprites, out);
+            mix_row<true>(r, sprites, parts, part_rows[mix_id_sprites], out);
         else
-            mix_row<false>(r, sprites, out);
+            mix_row<false>(r, sprites, parts, part_rows[mix_id_sprites], out);
     }
 }
 
@@ -460,7 +524,7 @@ void mix_screen(mix_setup *m)
             }
             m->second_stop[g][ids] = second;
         }
-    zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
+    make_colour_tables(m);
     zeb_workers_rows(zeb_row_job<mix_rows>, m, 0, video_rows - 1);
 }
 
@@ -539,7 +603,9 @@ void zeb_video_draw_frame()
         if (fade_mixed)
             draw_zoomed_pages(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer);
 
-        static mix_setup m;
+        // one set-up a screen: its colour tables are kept for the next frame
+        static mix_setup set_ups[2];
+        mix_setup &m = set_ups[s];
         build_mix_setup(&m, s, drawn);
         m.fade_id = fade_mixed ? video.fade_layer + 1 : -1;
         m.fade_frames_left = video.fade_frames_left;
