@@ -585,8 +585,9 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
         channels &= ~(1u << 5);
     }
 
-    // Each channel's envelopes and phases move on, then its output is made; the channels
-    // share nothing within a sample, so one pass per channel does both.
+    // Every channel's envelopes and phases move on, then the outputs are made. An output is a
+    // chain of dependent table look-ups; with the updates out of the way the chains of
+    // several channels overlap.
     const uint32_t counter_quarter = chip->envelope_counter >> 2;
     for (int ch = 0; ch < 6; ch++) {
         fm_channel &channel = chip->channels[ch];
@@ -627,9 +628,13 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
                 op.phase += op.step;
             }
         }
+    }
 
+    for (int ch = 0; ch < 6; ch++) {
+        fm_channel &channel = chip->channels[ch];
         if (!(channels & (1u << ch)))
             continue;
+        const uint8_t b4 = channel.outputs;
 
         const uint32_t feedback = (channel.algorithm_feedback >> 3) & 7;
         const int32_t modulation = feedback ? (channel.feedback[0] + channel.feedback[1]) >> (10 - feedback) : 0;
