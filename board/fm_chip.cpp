@@ -296,11 +296,11 @@ void prepare(fm_chip *c)
     c->prepare_count = 0;
 }
 
-// SSG-EG of an operator that has it enabled.
-void ssg_eg(const uint8_t ssg, fm_operator &op)
+// SSG-EG of an operator that has it enabled; false when it left the operator as it was.
+inline bool ssg_eg(const uint8_t ssg, fm_operator &op)
 {
     if (!(op.attenuation & 0x200))
-        return;
+        return false;
     if (ssg & 1) {
         // hold modes
         op.ssg_inverted = ((ssg >> 2) ^ (ssg >> 1)) & 1;
@@ -319,6 +319,7 @@ void ssg_eg(const uint8_t ssg, fm_operator &op)
     }
     if (op.state == fm_release)
         op.attenuation = 0x3FF;
+    return true;
 }
 
 // One envelope step; false when the rate leaves the attenuation as it was this time.
@@ -607,10 +608,8 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
             for (fm_operator &op : channel.operators) {
                 const uint8_t ssg = op.ssg_eg;
                 bool changed = am_changed;
-                if (ssg & 8) {
-                    ssg_eg(ssg, op);
-                    changed = true;
-                }
+                if (ssg & 8)
+                    changed |= ssg_eg(ssg, op);
                 if (envelope_tick)
                     changed |= envelope(counter_quarter, ssg, op);
                 if (changed)
@@ -621,10 +620,8 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
             // between envelope steps only SSG-EG can change what is heard
             for (fm_operator &op : channel.operators) {
                 const uint8_t ssg = op.ssg_eg;
-                if (ssg & 8) {
-                    ssg_eg(ssg, op);
+                if ((ssg & 8) && ssg_eg(ssg, op))
                     take_heard(op, am_offset);
-                }
                 op.phase += op.step;
             }
         }
