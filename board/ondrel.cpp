@@ -458,62 +458,82 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     slot.pitch_lfo.phase = pitch_phase;
 }
 
-template <bool amplitude_lfo, bool unity_gain>
+// The amplitude LFO on the interpolated samples.
+void amplitude_pass(ondrel_slot &slot, slot_piece &piece, int n)
+{
+    uint16_t amplitude_phase = slot.amplitude_lfo.phase;
+    const auto phase_step = static_cast<uint16_t>(slot.amplitude_lfo.phase_step);
+    const uint8_t *waveform = slot.amplitude_lfo.waveform;
+    const int32_t *scale = slot.amplitude_lfo.scale;
+    int k = 0;
+    while (k < n) {
+        // a run of samples over which the LFO gives one scale
+        const auto phase = static_cast<uint16_t>(amplitude_phase + phase_step);
+        const int32_t amplitude = scale[waveform[phase >> 8]];
+        const int run = lfo_run(phase, phase_step, n - k);
+        amplitude_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
+        for (const int run_end = k + run; k < run_end; k++)
+            piece.sample[k] = piece.sample[k] * amplitude * 16 >> 12;
+    }
+    slot.amplitude_lfo.phase = amplitude_phase;
+}
+
+// Four lanes of 32 bits, in the compiler's vector extension.
+using lanes = int32_t __attribute__((vector_size(16)));
+
+inline lanes load_lanes(const int32_t *p)
+{
+    lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store_lanes(int32_t *p, lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// The usual case: unity gain and no glide, so the pan levels hold. Every product then fits
+// in 32 bits (linear volume at most 4052, samples within 16 bits, a within 18 bits, pan
+// levels at most 1024), so four samples go at a time.
+void add_to_sides_held(const slot_piece &piece, int32_t level0, int32_t level1, int32_t side0[], int32_t side1[],
+                       int n)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const lanes a = (load_lanes(piece.linear + k) * load_lanes(piece.sample + k)) >> 10;
+        store_lanes(side0 + k, load_lanes(side0 + k) + ((level0 * a) >> 12));
+        store_lanes(side1 + k, load_lanes(side1 + k) + ((level1 * a) >> 12));
+    }
+    for (; k < n; k++) {
+        const int32_t a = (piece.linear[k] * piece.sample[k]) >> 10;
+        side0[k] += (level0 * a) >> 12;
+        side1[k] += (level1 * a) >> 12;
+    }
+}
+
 void output_pass(const ondrel_chip *chip, ondrel_slot &slot, const slot_piece &piece, int32_t side0[],
                  int32_t side1[], int n)
 {
     int32_t level = slot.level;
     const int32_t level_target = slot.level_target, level_step = slot.level_step;
-    uint16_t amplitude_phase = slot.amplitude_lfo.phase;
-    const auto phase_step = static_cast<uint16_t>(slot.amplitude_lfo.phase_step);
-    const uint8_t *waveform = slot.amplitude_lfo.waveform;
-    const int32_t *scale = slot.amplitude_lfo.scale;
     const int64_t gain = chip->gains[slot.category];
     const int32_t *pan0 = tables.pan_levels[0][slot.pan];
     const int32_t *pan1 = tables.pan_levels[1][slot.pan];
 
-    auto scaled = [&](int k, int32_t amplitude) {
-        int32_t s = piece.sample[k];
-        if constexpr (amplitude_lfo)
-            s = s * amplitude * 16 >> 12;
-        const int64_t a = (static_cast<int64_t>(piece.linear[k]) * s) >> 10;
-        return unity_gain ? a : a * gain >> 8;
-    };
-
-    int k = 0;
-    while (k < n) {
-        // a run of samples over which the amplitude LFO gives one scale
-        int32_t amplitude = 256;
-        int run = n - k;
-        if constexpr (amplitude_lfo) {
-            const auto phase = static_cast<uint16_t>(amplitude_phase + phase_step);
-            amplitude = scale[waveform[phase >> 8]];
-            run = lfo_run(phase, phase_step, run);
-            amplitude_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
-        }
-        const int run_end = k + run;
-        if ((level >> 12) == level_target) {
-            // no glide: the pan levels hold
-            const int64_t level0 = pan0[level >> 12], level1 = pan1[level >> 12];
-            for (; k < run_end; k++) {
-                const int64_t a = scaled(k, amplitude);
-                side0[k] += static_cast<int32_t>((level0 * a) >> 12);
-                side1[k] += static_cast<int32_t>((level1 * a) >> 12);
-            }
-        } else {
-            for (; k < run_end; k++) {
-                if ((level >> 12) != level_target)
-                    level += level_step;
-                const int64_t a = scaled(k, amplitude);
-                // the glide never leaves 0-127: it stops on reaching its target's integer part
-                const int32_t l = level >> 12;
-                side0[k] += static_cast<int32_t>((pan0[l] * a) >> 12);
-                side1[k] += static_cast<int32_t>((pan1[l] * a) >> 12);
-            }
-        }
+    if ((level >> 12) == level_target && gain == 256) {
+        add_to_sides_held(piece, pan0[level_target], pan1[level_target], side0, side1, n);
+        return;
+    }
+    for (int k = 0; k < n; k++) {
+        if ((level >> 12) != level_target)
+            level += level_step;
+        int64_t a = (static_cast<int64_t>(piece.linear[k]) * piece.sample[k]) >> 10;
+        if (gain != 256)
+            a = a * gain >> 8;
+        // the glide never leaves 0-127: it stops on reaching its target's integer part
+        const int32_t l = level >> 12;
+        side0[k] += static_cast<int32_t>((pan0[l] * a) >> 12);
+        side1[k] += static_cast<int32_t>((pan1[l] * a) >> 12);
     }
     slot.level = level;
-    slot.amplitude_lfo.phase = amplitude_phase;
 }
 
 // One slot over a piece of samples, summed into the sides. The sample format and the two
@@ -526,10 +546,9 @@ void run_slot(const ondrel_chip *chip, ondrel_slot &slot, int32_t side0[], int32
     const int n = envelope_pass(slot.envelope, piece.linear, count, playing);
     slot.playing = playing;
     position_pass<twelve_bit, pitch_lfo>(chip, slot, piece, n);
-    if (chip->gains[slot.category] == 256)
-        output_pass<amplitude_lfo, true>(chip, slot, piece, side0, side1, n);
-    else
-        output_pass<amplitude_lfo, false>(chip, slot, piece, side0, side1, n);
+    if (amplitude_lfo)
+        amplitude_pass(slot, piece, n);
+    output_pass(chip, slot, piece, side0, side1, n);
 }
 
 using slot_runner = void (*)(const ondrel_chip *, ondrel_slot &, int32_t[], int32_t[], int);
