@@ -235,6 +235,30 @@ struct mix_row_state {
 
 // The row: most pixels show one palette colour with its offsets, nothing blended, faded or
 // shadowed, and take it from the plain colour table; the others go through mix_pixel.
+// A pixel whose winner blends and nothing else applies (no fade here, no shadow, a layer
+// won): the winner's colour mixed with the next entry's, when the winner may blend over it.
+[[gnu::noinline]] uint32_t blended_pixel(const mix_row_state &r, int x, unsigned g, uint32_t e, unsigned stop)
+{
+    const mix_setup *m = r.m;
+    const uint16_t *palette = zeb_board.palette_ram[m->screen];
+    const mix_layer *list = m->priority_lists[g];
+    const int wi = static_cast<int>((e >> 3) & 7);
+    const mix_layer &W = list[wi];
+    rgb k = palette_rgb(palette, colour_index(W, r.rows[W.id][x] & 0x1FFFu), m->colour_offsets[W.offset_set]);
+    const int li = walk_from(m->stop_positions[g][stop], wi + 1);
+    const mix_layer &B = list[li];
+    if ((W.blend_over >> B.id & 1) && (B.id != mix_id_sprites || (W.blend_mask >> g & 1))) {
+        const int sx = m->sprite_flips & 1 ? video.last_column - x : x;
+        const uint32_t v = B.id == mix_id_sprites ? r.sprite_row[sx] & m->colour_mask : r.rows[B.id][x] & 0x1FFFu;
+        const rgb l = palette_rgb(palette, colour_index(B, v), m->colour_offsets[B.offset_set]);
+        const int f = static_cast<int>(m->blend_ratio);
+        k.r = (l.r * (f + 1) + k.r * (7 - f)) >> 3;
+        k.g = (l.g * (f + 1) + k.g * (7 - f)) >> 3;
+        k.b = (l.b * (f + 1) + k.b * (7 - f)) >> 3;
+    }
+    return pack(k);
+}
+
 // The row in two passes: first, over every column (a fixed count, so that it vectorises),
 // each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
 // themselves. Most pixels show one palette colour with its offsets, nothing blended, faded or
@@ -277,7 +301,13 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
         const uint32_t v = (sprites[x] & colour_mask & sprite_won) | (layer_value & ~sprite_won);
         const uint32_t index = ((v & 0xF) + (e >> 16) + ((v >> ((e >> 8) & 3)) & 0x3FF0)) & palette_index_mask;
         const uint32_t plain = m->plain_colours[(e >> 6) & 3][index];
-        out[x] = __builtin_expect(needs_rule, 0) ? mix_pixel(r, x) : plain;
+        if (__builtin_expect(needs_rule, 0)) {
+            // blending alone: no shade, and the fade's old picture not at the faded layer
+            const bool only_blend = (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[g][fade_stop[x]] & 1));
+            out[x] = only_blend ? blended_pixel(r, x, g, e, stop[x]) : mix_pixel(r, x);
+        } else {
+            out[x] = plain;
+        }
     }
 }
 
@@ -370,10 +400,12 @@ void mix_screen(mix_setup *m)
             const mix_layer &e = m->priority_lists[g][wi];
             const bool rule = m->entry_needs_rule[g][wi];
             const bool reached_sprite = m->sprite_position[g] <= wi;
+            const bool blend_only = e.blend_over != 0 && !(extra && e.id == mix_id_sprites) &&
+                                    !(m->fade_id >= 0 && e.id == m->fade_id);
             m->first_stop[g][ids] = static_cast<uint32_t>(e.id) | static_cast<uint32_t>(wi) << 3 |
                                     static_cast<uint32_t>(e.offset_set) << 6 | static_cast<uint32_t>(e.colour_shift) << 8 |
                                     static_cast<uint32_t>(rule) << 10 | static_cast<uint32_t>(rule || reached_sprite) << 11 |
-                                    static_cast<uint32_t>(e.colour_base) << 16;
+                                    static_cast<uint32_t>(blend_only) << 12 | static_cast<uint32_t>(e.colour_base) << 16;
             m->fade_first_stop[g][ids] = static_cast<uint8_t>((m->fade_id >= 0 && e.id == m->fade_id ? 1 : 0) |
                                                               (reached_sprite ? 2 : 0));
         }

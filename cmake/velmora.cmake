@@ -30,13 +30,14 @@ function(velmora_test name folder)
     endif()
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_LINKS} velmora_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    set(env "SDL_VIDEO_DRIVER=offscreen;SDL_AUDIO_DRIVER=dummy")
+    # one value per property: gtest_discover_tests splits a list into separate words
+    set(env ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" ENVIRONMENT_MODIFICATION "SDL_AUDIO_DRIVER=set:dummy")
     if(A_THREAD_TESTS)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${A_THREAD_TESTS}"
-            PROPERTIES ENVIRONMENT "${env}")
+            PROPERTIES ${env})
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${A_THREAD_TESTS}"
-            PROPERTIES LABELS threads ENVIRONMENT "${env}")
+            PROPERTIES LABELS threads ${env})
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${env})
     endif()
 endfunction()
