@@ -397,16 +397,27 @@ struct sample_reader {
     }
 };
 
-// An LFO's value holds while the top byte of its phase does. From the phase of a run's
-// first sample, the samples of the run (at most `limit`).
-inline int lfo_run(uint32_t phase, uint16_t phase_step, int limit)
-{
-    if (phase_step == 0)
-        return limit;
-    const uint32_t left = ((phase >> 8) + 1) * 256 - phase;  // to the next top byte, or the wrap
-    const uint32_t samples = (left + phase_step - 1) / phase_step;
-    return samples < static_cast<uint32_t>(limit) ? static_cast<int>(samples) : limit;
-}
+// An LFO's value holds while the top byte of its phase does: the samples of such a run,
+// from the phase of its first sample (at most `limit`). The division by the phase step is
+// a product by its reciprocal, exact for the numerators here (below 512).
+struct lfo_runs {
+    uint32_t phase_step;
+    uint64_t reciprocal;  // ceil(2^32 / phase step)
+
+    explicit lfo_runs(uint16_t step)
+        : phase_step(step), reciprocal(step ? ((1ull << 32) + step - 1) / step : 0) {}
+
+    int run(uint32_t phase, int limit) const
+    {
+        if (phase_step == 0)
+            return limit;
+        if (phase_step >= 256)
+            return 1;  // the top byte moves every sample
+        const uint32_t left = ((phase >> 8) + 1) * 256 - phase;  // to the next top byte, or the wrap
+        const auto samples = static_cast<uint32_t>(((left + phase_step - 1) * reciprocal) >> 32);
+        return samples < static_cast<uint32_t>(limit) ? static_cast<int>(samples) : limit;
+    }
+};
 
 // The play position over n samples, fetching each sample once: the reader gives the same
 // byte for the same address throughout a batch (bank changes first bring the chip up to time).
@@ -417,6 +428,7 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     int32_t previous_sample = slot.previous_sample;
     uint16_t pitch_phase = slot.pitch_lfo.phase;
     const auto phase_step = static_cast<uint16_t>(slot.pitch_lfo.phase_step);  // the phase wraps at 16 bits
+    const lfo_runs runs(phase_step);
     const uint8_t *waveform = slot.pitch_lfo.waveform;
     const int32_t *scale = slot.pitch_lfo.scale;
     const uint32_t step = slot.step;
@@ -433,7 +445,7 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
         if constexpr (pitch_lfo) {
             const auto phase = static_cast<uint16_t>(pitch_phase + phase_step);
             s = ((s * static_cast<uint32_t>(scale[waveform[phase >> 8]])) >> 8) & 0xFFFFF;
-            run = lfo_run(phase, phase_step, run);
+            run = runs.run(phase, run);
             pitch_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
         }
         for (const int run_end = k + run; k < run_end; k++) {
@@ -458,26 +470,6 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     slot.pitch_lfo.phase = pitch_phase;
 }
 
-// The amplitude LFO on the interpolated samples.
-void amplitude_pass(ondrel_slot &slot, slot_piece &piece, int n)
-{
-    uint16_t amplitude_phase = slot.amplitude_lfo.phase;
-    const auto phase_step = static_cast<uint16_t>(slot.amplitude_lfo.phase_step);
-    const uint8_t *waveform = slot.amplitude_lfo.waveform;
-    const int32_t *scale = slot.amplitude_lfo.scale;
-    int k = 0;
-    while (k < n) {
-        // a run of samples over which the LFO gives one scale
-        const auto phase = static_cast<uint16_t>(amplitude_phase + phase_step);
-        const int32_t amplitude = scale[waveform[phase >> 8]];
-        const int run = lfo_run(phase, phase_step, n - k);
-        amplitude_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
-        for (const int run_end = k + run; k < run_end; k++)
-            piece.sample[k] = piece.sample[k] * amplitude * 16 >> 12;
-    }
-    slot.amplitude_lfo.phase = amplitude_phase;
-}
-
 // Four lanes of 32 bits, in the compiler's vector extension.
 using lanes = int32_t __attribute__((vector_size(16)));
 
@@ -489,6 +481,31 @@ inline lanes load_lanes(const int32_t *p)
 }
 
 inline void store_lanes(int32_t *p, lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// The amplitude LFO on the interpolated samples (the products fit in 32 bits: samples within
+// 16 bits, scales at most 256).
+void amplitude_pass(ondrel_slot &slot, slot_piece &piece, int n)
+{
+    uint16_t amplitude_phase = slot.amplitude_lfo.phase;
+    const auto phase_step = static_cast<uint16_t>(slot.amplitude_lfo.phase_step);
+    const lfo_runs runs(phase_step);
+    const uint8_t *waveform = slot.amplitude_lfo.waveform;
+    const int32_t *scale = slot.amplitude_lfo.scale;
+    int k = 0;
+    while (k < n) {
+        // a run of samples over which the LFO gives one scale
+        const auto phase = static_cast<uint16_t>(amplitude_phase + phase_step);
+        const int32_t amplitude = scale[waveform[phase >> 8]];
+        const int run = runs.run(phase, n - k);
+        amplitude_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
+        const int run_end = k + run;
+        for (; k + 4 <= run_end; k += 4)
+            store_lanes(piece.sample + k, load_lanes(piece.sample + k) * amplitude * 16 >> 12);
+        for (; k < run_end; k++)
+            piece.sample[k] = piece.sample[k] * amplitude * 16 >> 12;
+    }
+    slot.amplitude_lfo.phase = amplitude_phase;
+}
 
 // The usual case: unity gain and no glide, so the pan levels hold. Every product then fits
 // in 32 bits (linear volume at most 4052, samples within 16 bits, a within 18 bits, pan
