@@ -341,10 +341,18 @@ int envelope_pass(ondrel_envelope &envelope, int32_t linear[], int count, bool &
             break;
         }
         case ondrel_decay2: {
+            // the volume's integer part, and with it the linear volume, holds for runs of
+            // samples: floor(fraction / step) steps keep it
             const int32_t step = envelope.steps[2];
             while (n < count) {
-                v = std::max(0, v - step);
-                linear[n++] = to_linear[v >> 16];
+                const int32_t next = std::max(0, v - step);
+                int32_t same = count - n;
+                if (step > 0 && next > 0)
+                    same = std::min(same, 1 + (next & 0xFFFF) / step);
+                const int32_t value = to_linear[next >> 16];
+                for (const int end = n + same; n < end; n++)
+                    linear[n] = value;
+                v = step > 0 && next > 0 ? next - (same - 1) * step : next;
             }
             break;
         }
