@@ -295,9 +295,10 @@ namespace {
 // Samples a slot renders in one go; longer batches are cut into pieces of this size.
 constexpr int piece_samples = 256;
 
-// A slot's work over a piece of samples is split into three passes that share nothing but
-// their arrays: the envelope (which alone decides where a slot stops), the play position
-// with the sample fetches (the only calls) and the interpolation, and the rest of the output.
+// A slot's work over a piece of samples is split into passes that share nothing but their
+// arrays: the envelope (which alone decides where a slot stops), the play position with the
+// sample fetches (the only calls) and the interpolation, the amplitude LFO, and the rest of
+// the output.
 struct slot_piece {
     int32_t linear[piece_samples];  // envelope volume made linear
     int32_t sample[piece_samples];  // the interpolated sample
@@ -378,32 +379,32 @@ int envelope_pass(ondrel_envelope &envelope, int32_t linear[], int count, bool &
 
 // The sample at position i. 12-bit samples come in pairs of three bytes whose middle byte
 // holds both low nibbles; it is read once for both samples of a pair.
-template <bool twelve_bit>
 struct sample_reader {
     uint8_t (*read)(uint32_t address);
     uint32_t start;
-    uint32_t pair = ~0u;  // the pair whose middle byte is held; none at first
-    uint32_t middle = 0;
-
-    int32_t fetch(uint32_t i)
-    {
-        uint32_t raw;
-        if constexpr (twelve_bit) {
-            const uint32_t a = start + (i >> 1) * 3;
-            if ((i >> 1) != pair) {
-                middle = read((a + 1) & sample_space_mask);
-                pair = i >> 1;
-            }
-            if (i & 1)
-                raw = read((a + 2) & sample_space_mask) * 256u + (middle & 0xF0);
-            else
-                raw = read(a & sample_space_mask) * 256u + ((middle << 4) & 0xF0);
-        } else {
-            raw = read((start + i) & sample_space_mask) * 256u;
-        }
-        return static_cast<int16_t>(raw);
-    }
+    uint32_t pair;    // the pair whose middle byte is held (~0: none)
+    uint32_t middle;
 };
+
+template <bool twelve_bit>
+inline int32_t fetch_sample(sample_reader &r, uint32_t i)
+{
+    uint32_t raw;
+    if constexpr (twelve_bit) {
+        const uint32_t a = r.start + (i >> 1) * 3;
+        if ((i >> 1) != r.pair) {
+            r.middle = r.read((a + 1) & sample_space_mask);
+            r.pair = i >> 1;
+        }
+        if (i & 1)
+            raw = r.read((a + 2) & sample_space_mask) * 256u + (r.middle & 0xF0);
+        else
+            raw = r.read(a & sample_space_mask) * 256u + ((r.middle << 4) & 0xF0);
+    } else {
+        raw = r.read((r.start + i) & sample_space_mask) * 256u;
+    }
+    return static_cast<int16_t>(raw);
+}
 
 // An LFO's value holds while the top byte of its phase does: the samples of such a run,
 // from the phase of its first sample (at most `limit`). The division by the phase step is
@@ -411,21 +412,23 @@ struct sample_reader {
 struct lfo_runs {
     uint32_t phase_step;
     uint64_t reciprocal;  // ceil(2^32 / phase step)
-
-    explicit lfo_runs(uint16_t step)
-        : phase_step(step), reciprocal(step ? ((1ull << 32) + step - 1) / step : 0) {}
-
-    int run(uint32_t phase, int limit) const
-    {
-        if (phase_step == 0)
-            return limit;
-        if (phase_step >= 256)
-            return 1;  // the top byte moves every sample
-        const uint32_t left = ((phase >> 8) + 1) * 256 - phase;  // to the next top byte, or the wrap
-        const auto samples = static_cast<uint32_t>(((left + phase_step - 1) * reciprocal) >> 32);
-        return samples < static_cast<uint32_t>(limit) ? static_cast<int>(samples) : limit;
-    }
 };
+
+inline lfo_runs make_lfo_runs(uint16_t phase_step)
+{
+    return {phase_step, phase_step ? ((1ull << 32) + phase_step - 1) / phase_step : 0};
+}
+
+inline int lfo_run(const lfo_runs &runs, uint32_t phase, int limit)
+{
+    if (runs.phase_step == 0)
+        return limit;
+    if (runs.phase_step >= 256)
+        return 1;  // the top byte moves every sample
+    const uint32_t left = ((phase >> 8) + 1) * 256 - phase;  // to the next top byte, or the wrap
+    const auto samples = static_cast<uint32_t>(((left + runs.phase_step - 1) * runs.reciprocal) >> 32);
+    return samples < static_cast<uint32_t>(limit) ? static_cast<int>(samples) : limit;
+}
 
 // The play position over n samples, fetching each sample once: the reader gives the same
 // byte for the same address throughout a batch (bank changes first bring the chip up to time).
@@ -436,12 +439,12 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     int32_t previous_sample = slot.previous_sample;
     uint16_t pitch_phase = slot.pitch_lfo.phase;
     const auto phase_step = static_cast<uint16_t>(slot.pitch_lfo.phase_step);  // the phase wraps at 16 bits
-    const lfo_runs runs(phase_step);
+    const lfo_runs runs = make_lfo_runs(phase_step);
     const uint8_t *waveform = slot.pitch_lfo.waveform;
     const int32_t *scale = slot.pitch_lfo.scale;
     const uint32_t step = slot.step;
     const uint32_t end = slot.end * 4096, loop_back = (slot.end - slot.loop) * 4096;
-    sample_reader<twelve_bit> reader{chip->read_byte, slot.start};
+    sample_reader reader{chip->read_byte, slot.start, ~0u, 0};
     uint32_t fetched_index = ~0u;  // no position is this far
     int32_t fetched = 0;
 
@@ -453,13 +456,13 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
         if constexpr (pitch_lfo) {
             const auto phase = static_cast<uint16_t>(pitch_phase + phase_step);
             s = ((s * static_cast<uint32_t>(scale[waveform[phase >> 8]])) >> 8) & 0xFFFFF;
-            run = runs.run(phase, run);
+            run = lfo_run(runs, phase, run);
             pitch_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
         }
         for (const int run_end = k + run; k < run_end; k++) {
             const uint32_t i = offset >> 12;
             if (i != fetched_index) {
-                fetched = reader.fetch(i);
+                fetched = fetch_sample<twelve_bit>(reader, i);
                 fetched_index = i;
             }
             // (frac x fetched + (4096 - frac) x previous) >> 12, with one product: the
@@ -496,7 +499,7 @@ void amplitude_pass(ondrel_slot &slot, slot_piece &piece, int n)
 {
     uint16_t amplitude_phase = slot.amplitude_lfo.phase;
     const auto phase_step = static_cast<uint16_t>(slot.amplitude_lfo.phase_step);
-    const lfo_runs runs(phase_step);
+    const lfo_runs runs = make_lfo_runs(phase_step);
     const uint8_t *waveform = slot.amplitude_lfo.waveform;
     const int32_t *scale = slot.amplitude_lfo.scale;
     int k = 0;
@@ -504,7 +507,7 @@ void amplitude_pass(ondrel_slot &slot, slot_piece &piece, int n)
         // a run of samples over which the LFO gives one scale
         const auto phase = static_cast<uint16_t>(amplitude_phase + phase_step);
         const int32_t amplitude = scale[waveform[phase >> 8]];
-        const int run = runs.run(phase, n - k);
+        const int run = lfo_run(runs, phase, n - k);
         amplitude_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
         const int run_end = k + run;
         for (; k + 4 <= run_end; k += 4)
