@@ -21,13 +21,18 @@
 #include <sys/stat.h>
 #include <vector>
 
+void keep_first_problem(char *buffer, size_t size, const char *format, va_list args)
+{
+    if (buffer[0])
+        return;
+    std::vsnprintf(buffer, size, format, args);
+}
+
 void assets_report(const char *format, ...)
 {
-    if (assets_problem[0])
-        return;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(assets_problem, sizeof assets_problem, format, args);
+    keep_first_problem(assets_problem, sizeof assets_problem, format, args);
     va_end(args);
 }
 

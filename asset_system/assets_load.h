@@ -4,6 +4,7 @@
 
 #include "asset_system/game_tables.h"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,3 +50,5 @@ bool assets_own(void *buffer);
 
 // Writes the loading problem, unless one was written already (the first one met stays).
 void assets_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same rule for any problem buffer: the first problem met stays.
+void keep_first_problem(char *buffer, size_t size, const char *format, va_list args);

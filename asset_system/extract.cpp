@@ -376,11 +376,9 @@ bool write_version(const char *folder, uint32_t version)
 
 void extract_report(const char *format, ...)
 {
-    if (extract_problem[0])
-        return;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(extract_problem, sizeof extract_problem, format, args);
+    keep_first_problem(extract_problem, sizeof extract_problem, format, args);
     va_end(args);
 }
 

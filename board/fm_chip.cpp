@@ -296,11 +296,11 @@ void prepare(fm_chip *c)
     c->prepare_count = 0;
 }
 
-// SSG-EG of an operator that has it enabled.
-void ssg_eg(const uint8_t ssg, fm_operator &op)
+// SSG-EG of an operator that has it enabled; false when it left the operator as it was.
+inline bool ssg_eg(const uint8_t ssg, fm_operator &op)
 {
     if (!(op.attenuation & 0x200))
-        return;
+        return false;
     if (ssg & 1) {
         // hold modes
         op.ssg_inverted = ((ssg >> 2) ^ (ssg >> 1)) & 1;
@@ -319,6 +319,7 @@ void ssg_eg(const uint8_t ssg, fm_operator &op)
     }
     if (op.state == fm_release)
         op.attenuation = 0x3FF;
+    return true;
 }
 
 // One envelope step; false when the rate leaves the attenuation as it was this time.
@@ -585,8 +586,9 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
         channels &= ~(1u << 5);
     }
 
-    // Each channel's envelopes and phases move on, then its output is made; the channels
-    // share nothing within a sample, so one pass per channel does both.
+    // Every channel's envelopes and phases move on, then the outputs are made. An output is a
+    // chain of dependent table look-ups; with the updates out of the way the chains of
+    // several channels overlap.
     const uint32_t counter_quarter = chip->envelope_counter >> 2;
     for (int ch = 0; ch < 6; ch++) {
         fm_channel &channel = chip->channels[ch];
@@ -606,10 +608,8 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
             for (fm_operator &op : channel.operators) {
                 const uint8_t ssg = op.ssg_eg;
                 bool changed = am_changed;
-                if (ssg & 8) {
-                    ssg_eg(ssg, op);
-                    changed = true;
-                }
+                if (ssg & 8)
+                    changed |= ssg_eg(ssg, op);
                 if (envelope_tick)
                     changed |= envelope(counter_quarter, ssg, op);
                 if (changed)
@@ -620,16 +620,18 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
             // between envelope steps only SSG-EG can change what is heard
             for (fm_operator &op : channel.operators) {
                 const uint8_t ssg = op.ssg_eg;
-                if (ssg & 8) {
-                    ssg_eg(ssg, op);
+                if ((ssg & 8) && ssg_eg(ssg, op))
                     take_heard(op, am_offset);
-                }
                 op.phase += op.step;
             }
         }
+    }
 
+    for (int ch = 0; ch < 6; ch++) {
+        fm_channel &channel = chip->channels[ch];
         if (!(channels & (1u << ch)))
             continue;
+        const uint8_t b4 = channel.outputs;
 
         const uint32_t feedback = (channel.algorithm_feedback >> 3) & 7;
         const int32_t modulation = feedback ? (channel.feedback[0] + channel.feedback[1]) >> (10 - feedback) : 0;

@@ -25,9 +25,9 @@ struct fm_operator {
     uint8_t rates[4];          // attack, decay, sustain, release; 0-63
     uint8_t ssg_eg;            // register 0x90+
     uint8_t am_enable;         // register 0x60+ bit 7
-    uint16_t heard;            // 4 x the attenuation as heard: inverted under SSG-EG, plus
-                               // the total level and the AM offset, at most 0x3FF; 0x3FF
-                               // when quiet
+    uint16_t heard;            // 4 x the attenuation as heard (inverted under SSG-EG, plus
+                               // the total level and the AM offset, capped at 0x3FF; 0x3FF
+                               // when quiet)
     uint32_t step;             // the step in use: the phase step, or under pitch
                                // modulation the one made for the channel's step_pm
 };

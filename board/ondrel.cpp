@@ -295,9 +295,10 @@ namespace {
 // Samples a slot renders in one go; longer batches are cut into pieces of this size.
 constexpr int piece_samples = 256;
 
-// A slot's work over a piece of samples is split into three passes that share nothing but
-// their arrays: the envelope (which alone decides where a slot stops), the play position
-// with the sample fetches (the only calls) and the interpolation, and the rest of the output.
+// A slot's work over a piece of samples is split into passes that share nothing but their
+// arrays: the envelope (which alone decides where a slot stops), the play position with the
+// sample fetches (the only calls) and the interpolation, the amplitude LFO, and the rest of
+// the output.
 struct slot_piece {
     int32_t linear[piece_samples];  // envelope volume made linear
     int32_t sample[piece_samples];  // the interpolated sample
@@ -341,10 +342,18 @@ int envelope_pass(ondrel_envelope &envelope, int32_t linear[], int count, bool &
             break;
         }
         case ondrel_decay2: {
+            // the volume's integer part, and with it the linear volume, holds for runs of
+            // samples: floor(fraction / step) steps keep it
             const int32_t step = envelope.steps[2];
             while (n < count) {
-                v = std::max(0, v - step);
-                linear[n++] = to_linear[v >> 16];
+                const int32_t next = std::max(0, v - step);
+                int32_t same = count - n;
+                if (step > 0 && next > 0)
+                    same = std::min(same, 1 + (next & 0xFFFF) / step);
+                const int32_t value = to_linear[next >> 16];
+                for (const int end = n + same; n < end; n++)
+                    linear[n] = value;
+                v = step > 0 && next > 0 ? next - (same - 1) * step : next;
             }
             break;
         }
@@ -370,41 +379,54 @@ int envelope_pass(ondrel_envelope &envelope, int32_t linear[], int count, bool &
 
 // The sample at position i. 12-bit samples come in pairs of three bytes whose middle byte
 // holds both low nibbles; it is read once for both samples of a pair.
-template <bool twelve_bit>
 struct sample_reader {
     uint8_t (*read)(uint32_t address);
     uint32_t start;
-    uint32_t pair = ~0u;  // the pair whose middle byte is held; none at first
-    uint32_t middle = 0;
-
-    int32_t fetch(uint32_t i)
-    {
-        uint32_t raw;
-        if constexpr (twelve_bit) {
-            const uint32_t a = start + (i >> 1) * 3;
-            if ((i >> 1) != pair) {
-                middle = read((a + 1) & sample_space_mask);
-                pair = i >> 1;
-            }
-            if (i & 1)
-                raw = read((a + 2) & sample_space_mask) * 256u + (middle & 0xF0);
-            else
-                raw = read(a & sample_space_mask) * 256u + ((middle << 4) & 0xF0);
-        } else {
-            raw = read((start + i) & sample_space_mask) * 256u;
-        }
-        return static_cast<int16_t>(raw);
-    }
+    uint32_t pair;    // the pair whose middle byte is held (~0: none)
+    uint32_t middle;
 };
 
-// An LFO's value holds while the top byte of its phase does. From the phase of a run's
-// first sample, the samples of the run (at most `limit`).
-inline int lfo_run(uint32_t phase, uint16_t phase_step, int limit)
+template <bool twelve_bit>
+inline int32_t fetch_sample(sample_reader &r, uint32_t i)
 {
-    if (phase_step == 0)
+    uint32_t raw;
+    if constexpr (twelve_bit) {
+        const uint32_t a = r.start + (i >> 1) * 3;
+        if ((i >> 1) != r.pair) {
+            r.middle = r.read((a + 1) & sample_space_mask);
+            r.pair = i >> 1;
+        }
+        if (i & 1)
+            raw = r.read((a + 2) & sample_space_mask) * 256u + (r.middle & 0xF0);
+        else
+            raw = r.read(a & sample_space_mask) * 256u + ((r.middle << 4) & 0xF0);
+    } else {
+        raw = r.read((r.start + i) & sample_space_mask) * 256u;
+    }
+    return static_cast<int16_t>(raw);
+}
+
+// An LFO's value holds while the top byte of its phase does: the samples of such a run,
+// from the phase of its first sample (at most `limit`). The division by the phase step is
+// a product by its reciprocal, exact for the numerators here (below 512).
+struct lfo_runs {
+    uint32_t phase_step;
+    uint64_t reciprocal;  // ceil(2^32 / phase step)
+};
+
+inline lfo_runs make_lfo_runs(uint16_t phase_step)
+{
+    return {phase_step, phase_step ? ((1ull << 32) + phase_step - 1) / phase_step : 0};
+}
+
+inline int lfo_run(const lfo_runs &runs, uint32_t phase, int limit)
+{
+    if (runs.phase_step == 0)
         return limit;
+    if (runs.phase_step >= 256)
+        return 1;  // the top byte moves every sample
     const uint32_t left = ((phase >> 8) + 1) * 256 - phase;  // to the next top byte, or the wrap
-    const uint32_t samples = (left + phase_step - 1) / phase_step;
+    const auto samples = static_cast<uint32_t>(((left + runs.phase_step - 1) * runs.reciprocal) >> 32);
     return samples < static_cast<uint32_t>(limit) ? static_cast<int>(samples) : limit;
 }
 
@@ -417,11 +439,12 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     int32_t previous_sample = slot.previous_sample;
     uint16_t pitch_phase = slot.pitch_lfo.phase;
     const auto phase_step = static_cast<uint16_t>(slot.pitch_lfo.phase_step);  // the phase wraps at 16 bits
+    const lfo_runs runs = make_lfo_runs(phase_step);
     const uint8_t *waveform = slot.pitch_lfo.waveform;
     const int32_t *scale = slot.pitch_lfo.scale;
     const uint32_t step = slot.step;
     const uint32_t end = slot.end * 4096, loop_back = (slot.end - slot.loop) * 4096;
-    sample_reader<twelve_bit> reader{chip->read_byte, slot.start};
+    sample_reader reader{chip->read_byte, slot.start, ~0u, 0};
     uint32_t fetched_index = ~0u;  // no position is this far
     int32_t fetched = 0;
 
@@ -433,13 +456,13 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
         if constexpr (pitch_lfo) {
             const auto phase = static_cast<uint16_t>(pitch_phase + phase_step);
             s = ((s * static_cast<uint32_t>(scale[waveform[phase >> 8]])) >> 8) & 0xFFFFF;
-            run = lfo_run(phase, phase_step, run);
+            run = lfo_run(runs, phase, run);
             pitch_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
         }
         for (const int run_end = k + run; k < run_end; k++) {
             const uint32_t i = offset >> 12;
             if (i != fetched_index) {
-                fetched = reader.fetch(i);
+                fetched = fetch_sample<twelve_bit>(reader, i);
                 fetched_index = i;
             }
             // (frac x fetched + (4096 - frac) x previous) >> 12, with one product: the
@@ -458,62 +481,87 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     slot.pitch_lfo.phase = pitch_phase;
 }
 
-template <bool amplitude_lfo, bool unity_gain>
+// Four lanes of 32 bits, in the compiler's vector extension.
+using lanes = int32_t __attribute__((vector_size(16)));
+
+inline lanes load_lanes(const int32_t *p)
+{
+    lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store_lanes(int32_t *p, lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// The amplitude LFO on the interpolated samples (the products fit in 32 bits: samples within
+// 16 bits, scales at most 256).
+void amplitude_pass(ondrel_slot &slot, slot_piece &piece, int n)
+{
+    uint16_t amplitude_phase = slot.amplitude_lfo.phase;
+    const auto phase_step = static_cast<uint16_t>(slot.amplitude_lfo.phase_step);
+    const lfo_runs runs = make_lfo_runs(phase_step);
+    const uint8_t *waveform = slot.amplitude_lfo.waveform;
+    const int32_t *scale = slot.amplitude_lfo.scale;
+    int k = 0;
+    while (k < n) {
+        // a run of samples over which the LFO gives one scale
+        const auto phase = static_cast<uint16_t>(amplitude_phase + phase_step);
+        const int32_t amplitude = scale[waveform[phase >> 8]];
+        const int run = lfo_run(runs, phase, n - k);
+        amplitude_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
+        const int run_end = k + run;
+        for (; k + 4 <= run_end; k += 4)
+            store_lanes(piece.sample + k, load_lanes(piece.sample + k) * amplitude * 16 >> 12);
+        for (; k < run_end; k++)
+            piece.sample[k] = piece.sample[k] * amplitude * 16 >> 12;
+    }
+    slot.amplitude_lfo.phase = amplitude_phase;
+}
+
+// The usual case: unity gain and no glide, so the pan levels hold. Every product then fits
+// in 32 bits (linear volume at most 4052, samples within 16 bits, a within 18 bits, pan
+// levels at most 1024), so four samples go at a time.
+void add_to_sides_held(const slot_piece &piece, int32_t level0, int32_t level1, int32_t side0[], int32_t side1[],
+                       int n)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const lanes a = (load_lanes(piece.linear + k) * load_lanes(piece.sample + k)) >> 10;
+        store_lanes(side0 + k, load_lanes(side0 + k) + ((level0 * a) >> 12));
+        store_lanes(side1 + k, load_lanes(side1 + k) + ((level1 * a) >> 12));
+    }
+    for (; k < n; k++) {
+        const int32_t a = (piece.linear[k] * piece.sample[k]) >> 10;
+        side0[k] += (level0 * a) >> 12;
+        side1[k] += (level1 * a) >> 12;
+    }
+}
+
 void output_pass(const ondrel_chip *chip, ondrel_slot &slot, const slot_piece &piece, int32_t side0[],
                  int32_t side1[], int n)
 {
     int32_t level = slot.level;
     const int32_t level_target = slot.level_target, level_step = slot.level_step;
-    uint16_t amplitude_phase = slot.amplitude_lfo.phase;
-    const auto phase_step = static_cast<uint16_t>(slot.amplitude_lfo.phase_step);
-    const uint8_t *waveform = slot.amplitude_lfo.waveform;
-    const int32_t *scale = slot.amplitude_lfo.scale;
     const int64_t gain = chip->gains[slot.category];
     const int32_t *pan0 = tables.pan_levels[0][slot.pan];
     const int32_t *pan1 = tables.pan_levels[1][slot.pan];
 
-    auto scaled = [&](int k, int32_t amplitude) {
-        int32_t s = piece.sample[k];
-        if constexpr (amplitude_lfo)
-            s = s * amplitude * 16 >> 12;
-        const int64_t a = (static_cast<int64_t>(piece.linear[k]) * s) >> 10;
-        return unity_gain ? a : a * gain >> 8;
-    };
-
-    int k = 0;
-    while (k < n) {
-        // a run of samples over which the amplitude LFO gives one scale
-        int32_t amplitude = 256;
-        int run = n - k;
-        if constexpr (amplitude_lfo) {
-            const auto phase = static_cast<uint16_t>(amplitude_phase + phase_step);
-            amplitude = scale[waveform[phase >> 8]];
-            run = lfo_run(phase, phase_step, run);
-            amplitude_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
-        }
-        const int run_end = k + run;
-        if ((level >> 12) == level_target) {
-            // no glide: the pan levels hold
-            const int64_t level0 = pan0[level >> 12], level1 = pan1[level >> 12];
-            for (; k < run_end; k++) {
-                const int64_t a = scaled(k, amplitude);
-                side0[k] += static_cast<int32_t>((level0 * a) >> 12);
-                side1[k] += static_cast<int32_t>((level1 * a) >> 12);
-            }
-        } else {
-            for (; k < run_end; k++) {
-                if ((level >> 12) != level_target)
-                    level += level_step;
-                const int64_t a = scaled(k, amplitude);
-                // the glide never leaves 0-127: it stops on reaching its target's integer part
-                const int32_t l = level >> 12;
-                side0[k] += static_cast<int32_t>((pan0[l] * a) >> 12);
-                side1[k] += static_cast<int32_t>((pan1[l] * a) >> 12);
-            }
-        }
+    if ((level >> 12) == level_target && gain == 256) {
+        add_to_sides_held(piece, pan0[level_target], pan1[level_target], side0, side1, n);
+        return;
+    }
+    for (int k = 0; k < n; k++) {
+        if ((level >> 12) != level_target)
+            level += level_step;
+        int64_t a = (static_cast<int64_t>(piece.linear[k]) * piece.sample[k]) >> 10;
+        if (gain != 256)
+            a = a * gain >> 8;
+        // the glide never leaves 0-127: it stops on reaching its target's integer part
+        const int32_t l = level >> 12;
+        side0[k] += static_cast<int32_t>((pan0[l] * a) >> 12);
+        side1[k] += static_cast<int32_t>((pan1[l] * a) >> 12);
     }
     slot.level = level;
-    slot.amplitude_lfo.phase = amplitude_phase;
 }
 
 // One slot over a piece of samples, summed into the sides. The sample format and the two
@@ -526,10 +574,9 @@ void run_slot(const ondrel_chip *chip, ondrel_slot &slot, int32_t side0[], int32
     const int n = envelope_pass(slot.envelope, piece.linear, count, playing);
     slot.playing = playing;
     position_pass<twelve_bit, pitch_lfo>(chip, slot, piece, n);
-    if (chip->gains[slot.category] == 256)
-        output_pass<amplitude_lfo, true>(chip, slot, piece, side0, side1, n);
-    else
-        output_pass<amplitude_lfo, false>(chip, slot, piece, side0, side1, n);
+    if (amplitude_lfo)
+        amplitude_pass(slot, piece, n);
+    output_pass(chip, slot, piece, side0, side1, n);
 }
 
 using slot_runner = void (*)(const ondrel_chip *, ondrel_slot &, int32_t[], int32_t[], int);

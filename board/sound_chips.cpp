@@ -20,6 +20,7 @@ struct sound_stream {
     uint32_t capacity;  // int32 values
     uint32_t pairs;     // pairs held
     uint64_t taken;     // pairs taken into frames since attach
+    uint64_t hash;      // FM stream: the frame hash of the pairs held, kept as they are made
 };
 
 // A buffer that grows to the largest frame seen and is never shrunk.
@@ -28,6 +29,7 @@ struct sound_buffer {
     T *values;
     uint32_t capacity;  // values
     uint32_t pairs;
+    uint64_t hash;      // FM frame: the frame hash of its pairs
 };
 
 struct sound_chips {
@@ -77,12 +79,22 @@ void reserve(T *&data, uint32_t &capacity, uint64_t values, uint32_t used)
     capacity = static_cast<uint32_t>(grown);
 }
 
+uint64_t hash_values(uint64_t h, const int32_t *values, uint64_t count)
+{
+    for (uint64_t i = 0; i < count; i++)
+        h = fnv1a64_u32(h, static_cast<uint32_t>(values[i]));
+    return h;
+}
+
+// The FM pairs come first in the frame hash, so their part of it can be made as they are:
+// the hash's chain of products then runs beside the chip's work instead of after it.
 void append(sound_stream &s, int32_t side0, int32_t side1)
 {
     reserve(s.values, s.capacity, 2ull * s.pairs + 2, 2 * s.pairs);
     s.values[2 * s.pairs] = side0;
     s.values[2 * s.pairs + 1] = side1;
     s.pairs++;
+    s.hash = fnv1a64_u32(fnv1a64_u32(s.hash, static_cast<uint32_t>(side0)), static_cast<uint32_t>(side1));
 }
 
 uint64_t now()
@@ -120,7 +132,7 @@ void pcm_catch_up(uint64_t t)
 }
 
 // Moves the pairs due by board time t from a stream into a frame buffer.
-void take(sound_stream &s, uint64_t t, uint64_t cycles, sound_buffer<int32_t> &frame)
+void take(sound_stream &s, uint64_t t, uint64_t cycles, sound_buffer<int32_t> &frame, bool hashed)
 {
     const uint64_t due = sound_samples_due(t, cycles);
     const uint64_t wanted = due > s.taken ? due - s.taken : 0;
@@ -134,6 +146,14 @@ void take(sound_stream &s, uint64_t t, uint64_t cycles, sound_buffer<int32_t> &f
         std::memmove(s.values, s.values + 2ull * n, 2ull * rest * sizeof(int32_t));
     s.pairs = rest;
     s.taken += n;
+    if (hashed && rest) {
+        // a chip ran ahead of the frame: the kept hash covers pairs of the next frame too
+        s.hash = hash_values(fnv1a64_basis, s.values, 2ull * rest);
+        frame.hash = hash_values(fnv1a64_basis, frame.values, 2ull * n);
+    } else if (hashed) {
+        frame.hash = s.hash;
+        s.hash = fnv1a64_basis;
+    }
 }
 
 int16_t to_sample(double v)
@@ -202,6 +222,7 @@ void sound_chips_attach()
     sound.fm_generated = sound.pcm_generated = 0;
     sound.fm_stream.taken = sound.pcm_stream.taken = 0;
     sound.fm_stream.pairs = sound.pcm_stream.pairs = 0;
+    sound.fm_stream.hash = fnv1a64_basis;
     reserve(sound.fm_stream.values, sound.fm_stream.capacity, stream_initial_values, 0);
     reserve(sound.pcm_stream.values, sound.pcm_stream.capacity, stream_initial_values, 0);
     sound.frame_samples[0].pairs = sound.frame_samples[1].pairs = 0;
@@ -250,14 +271,10 @@ void sound_chips_end_frame(uint64_t t)
 {
     fm_catch_up(t);
     pcm_catch_up(t);
-    take(sound.fm_stream, t, sound_fm_sample_cycles, sound.frame_samples[0]);
-    take(sound.pcm_stream, t, sound_pcm_sample_cycles, sound.frame_samples[1]);
-
-    uint64_t h = fnv1a64_basis;
-    for (const sound_buffer<int32_t> &frame : sound.frame_samples)
-        for (uint32_t i = 0; i < 2 * frame.pairs; i++)
-            h = fnv1a64_u32(h, static_cast<uint32_t>(frame.values[i]));
-    sound.frame_hash = h;
+    take(sound.fm_stream, t, sound_fm_sample_cycles, sound.frame_samples[0], true);
+    take(sound.pcm_stream, t, sound_pcm_sample_cycles, sound.frame_samples[1], false);
+    const sound_buffer<int32_t> &pcm = sound.frame_samples[1];
+    sound.frame_hash = hash_values(sound.frame_samples[0].hash, pcm.values, 2ull * pcm.pairs);
 
     const uint32_t n = sound.frame_samples[0].pairs;
     reserve(sound.mix.values, sound.mix.capacity, 2ull * n, 0);

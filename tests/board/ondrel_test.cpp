@@ -475,3 +475,69 @@ TEST(ondrel, pitch_lfo_depth_7_bends_the_step)
     EXPECT_EQ(lo, (4096u * 244) >> 8);
     EXPECT_EQ(hi, (4096u * 267) >> 8);
 }
+
+TEST(ondrel, output_does_not_depend_on_how_samples_are_batched)
+{
+    // Slots whose work is held over runs of samples (LFO values, held pan levels, fetched
+    // samples) or stops part-way (a release reaching 0): one long batch and many uneven
+    // ones give the same samples and leave the same state.
+    auto set_up = [](ondrel_fixture &f) {
+        for (uint32_t i = 0; i < 0x4000; i++)
+            sample_space[0x1000 + i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        header eight{0x1000, 0, 10, 900};
+        eight.lfo = 0x1B;  // 3.196 Hz, pitch depth 3
+        eight.am_depth = 5;
+        header twelve{0x2000, 2, 0, 700};
+        twelve.lfo = 0x3D;  // 7.066 Hz, pitch depth 5
+        twelve.am_depth = 2;
+        header fading{0x3000, 0, 0, 500};
+        fading.krs_release = 0x0A;  // release 10: stops within the run
+        ondrel_fixture::put_header(0, eight);
+        ondrel_fixture::put_header(1, twelve);
+        ondrel_fixture::put_header(2, fading);
+        f.chip.category_of = [](uint32_t start) -> uint32_t { return start == 0x2000 ? 1 : 0; };
+        f.chip.gains[1] = 100;
+        f.play(0, 0, 1, 300, 0);
+        f.play(1, 1, 2, 700, 3);
+        f.play(2, 2, 0, 100, 12);
+        f.play(3, 0, 15, 900, 5);  // octave -1: under one sample per output sample
+        f.select(3);
+        f.reg(5, 0x60);  // a glide towards level 48
+        f.select(2);
+        f.reg(4, 0x00);  // release
+    };
+    // one sample a batch: nothing is held beyond a sample, the reference
+    ondrel_fixture single, whole, cut;
+    auto run_in = [](ondrel_fixture &f, const std::vector<int> &sizes, std::vector<int32_t> &o0,
+                     std::vector<int32_t> &o1) {
+        std::vector<int32_t> s0, s1;
+        for (int done = 0, i = 0; done < 3000; i++) {
+            const int n = std::min(sizes[i % sizes.size()], 3000 - done);
+            f.run(n, s0, s1);
+            o0.insert(o0.end(), s0.begin(), s0.end());
+            o1.insert(o1.end(), s1.begin(), s1.end());
+            done += n;
+        }
+    };
+    std::vector<int32_t> r0, r1, w0, w1, c0, c1;
+    set_up(single);
+    run_in(single, {1}, r0, r1);
+    set_up(whole);
+    run_in(whole, {3000}, w0, w1);
+    set_up(cut);
+    run_in(cut, {1, 7, 256, 300, 3, 29, 1000}, c0, c1);
+    EXPECT_EQ(w0, r0);
+    EXPECT_EQ(w1, r1);
+    EXPECT_EQ(c0, r0);
+    EXPECT_EQ(c1, r1);
+    EXPECT_FALSE(whole.chip.slots[2].playing);
+    for (int slot = 0; slot < 4; slot++) {
+        SCOPED_TRACE(slot);
+        const ondrel_slot &a = whole.chip.slots[slot], &b = single.chip.slots[slot];
+        EXPECT_EQ(a.offset, b.offset);
+        EXPECT_EQ(a.level, b.level);
+        EXPECT_EQ(a.pitch_lfo.phase, b.pitch_lfo.phase);
+        EXPECT_EQ(a.amplitude_lfo.phase, b.amplitude_lfo.phase);
+        EXPECT_EQ(a.envelope.volume, b.envelope.volume);
+    }
+}

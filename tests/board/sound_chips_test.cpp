@@ -406,6 +406,34 @@ TEST(sound_chips, samples_run_ahead_are_taken_by_the_next_frame)
     EXPECT_EQ(runs[2], runs[0]);
 }
 
+TEST(sound_chips, frame_hash_covers_the_pairs_taken_when_a_chip_ran_ahead)
+{
+    sound_fixture f;
+    auto taken_hash = [&] {
+        uint64_t h = fnv1a64_basis;
+        for (int which = 0; which < 2; which++)
+            for (int32_t v : f.frame(which))
+                h = fnv1a64_u32(h, static_cast<uint32_t>(v));
+        return h;
+    };
+    sound_fixture::fm_tone(0, 3, 700);
+    sound_fixture::pcm_constant_sample(0, 0x1000, 0x40);
+    sound_fixture::pcm_key_on(0, 0);
+    sound_chips_end_frame(360 * 10);
+    EXPECT_EQ(sound_chips_frame_hash(), taken_hash());
+    f.at(360 * 15);  // both chips run to here, past the next frame's end
+    f.fm(0x31, 0x00);
+    sound_fixture::pcm(0, 5, 0x00);
+    sound_chips_end_frame(360 * 12);
+    EXPECT_EQ(f.frame(0).size(), 4u);
+    EXPECT_EQ(sound_chips_frame_hash(), taken_hash());
+    sound_chips_end_frame(360 * 20);  // the pairs made ahead come first
+    EXPECT_EQ(f.frame(0).size(), 16u);
+    EXPECT_EQ(sound_chips_frame_hash(), taken_hash());
+    sound_chips_end_frame(360 * 30);
+    EXPECT_EQ(sound_chips_frame_hash(), taken_hash());
+}
+
 TEST(sound_chips, categories_and_gains)
 {
     sound_fixture f;

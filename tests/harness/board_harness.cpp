@@ -10,6 +10,8 @@
 #include "board/hashes.h"
 #include "board/script.h"
 #include "board/sound_chips.h"
+#include "asset_system/assets.h"
+#include "board/video.h"
 #include "fake_game.h"
 #include "fake_sound.h"
 #include "runtime/code_calls.h"
@@ -21,18 +23,17 @@ namespace {
 constexpr const char *usage = "usage: board_harness --script FILE [--hashes FILE] [--video-hashes FILE] "
                               "[--sound-hashes FILE]";
 
-// The three hash files; a kind whose producer is not part of the harness yet cannot be asked for.
+// The three hash files.
 enum { state_hashes, video_hashes, sound_hashes, hash_kinds };
 struct hash_file {
     const char *option;
-    bool produced;
     const char *path;
     std::FILE *file;
 };
 hash_file hash_files[hash_kinds] = {
-    {"--hashes", true, nullptr, nullptr},
-    {"--video-hashes", false, nullptr, nullptr},
-    {"--sound-hashes", true, nullptr, nullptr},
+    {"--hashes", nullptr, nullptr},
+    {"--video-hashes", nullptr, nullptr},
+    {"--sound-hashes", nullptr, nullptr},
 };
 
 zeb_script *script;
@@ -51,6 +52,13 @@ void on_controls_update()
     world_ram_end();
 }
 
+// Screen 1 is always composed; screen 2 too when its hashes are written.
+void on_frame_shown()
+{
+    zeb_video_show_screens(hash_files[video_hashes].file ? 3 : 1);
+    zeb_video_draw_frame();
+}
+
 void write_line(const hash_file &h, const char *line, int length)
 {
     if (std::fwrite(line, 1, static_cast<size_t>(length), h.file) != static_cast<size_t>(length))
@@ -63,6 +71,10 @@ void on_frame_done()
     if (hash_files[state_hashes].file) {
         char line[64];
         write_line(hash_files[state_hashes], line, zeb_hash_line(line, sizeof line, n - 1, zeb_state_hash()));
+    }
+    if (hash_files[video_hashes].file) {
+        char line[64];
+        write_line(hash_files[video_hashes], line, zeb_hash_line(line, sizeof line, n - 1, zeb_video_frame_hash()));
     }
     // the sound as the host makes it at a game frame's end, with the fake sound program in
     // place of the sound CPU
@@ -103,10 +115,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Unknown option.\n%s\n", usage);
         return 1;
     }
-    for (const hash_file &h : hash_files)
-        if (h.path && !h.produced)
-            fail("The harness cannot write these hashes yet.", h.option);
-
     char error[512];
     script = zeb_script_load(script_path, error, sizeof error);
     if (!script)
@@ -126,6 +134,9 @@ int main(int argc, char **argv)
     zeb_board.log = on_log;
     zeb_board.instant_eeprom = 1;
     zeb_init(nullptr);
+    const graphics_source no_graphics = {nullptr, 0, nullptr, 0};
+    zeb_video_init_graphics(&no_graphics);
+    zeb_board.frame_shown = on_frame_shown;
     fake_sound_install();
     program_reset();
     program_frame_done = on_frame_done;

@@ -61,6 +61,10 @@ void echo(unsigned seat)
     write32(out + fake_echo_steps, read32(out + fake_echo_steps) + 1);
     write8(out + fake_echo_world, *world_variable(echoed_world_variable));
     write8(out + fake_echo_frame, static_cast<uint8_t>(zeb_board.frame));
+    // the seat's first port and its step count colour its screen's background, so that the
+    // pictures follow the inputs too
+    const uint32_t colour = (read8(out + fake_echo_ports) & 0x1Fu) << 10 | (read32(out + fake_echo_steps) & 0x3FFu);
+    zeb_write16(fake_game_palette[seat], colour);
 }
 
 // Screen 1's loop, on the second task.
@@ -120,4 +124,13 @@ void fake_game_install()
     int_control_write(6, static_cast<uint8_t>(~(1u << zeb_irq_vblank_start)));
     zeb_write8(0xC00000 + 0x1E, 0x00);  // every port of both chips an input
     zeb_write8(0xC80000 + 0x1E, 0x00);
+    zeb_write8(0xC00000 + 0x1C, 0x02);  // both screens' displays on (the sound CPU stays held)
+    zeb_write8(0xC80000 + 0x1C, 0x02);
+    // as the game's video set-up does: the power-on wide mode off, the mixers cleared, so
+    // that each picture shows its background colour, palette entry 0
+    zeb_write16(0x31FF00, 0);
+    for (uint32_t i = 0; i < 0x80; i += 2) {
+        zeb_write16(0x610000 + i, 0);
+        zeb_write16(0x690000 + i, 0);
+    }
 }

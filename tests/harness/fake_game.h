@@ -17,3 +17,5 @@ constexpr uint32_t fake_echo_analog = 5;
 constexpr uint32_t fake_echo_steps = 8;
 constexpr uint32_t fake_echo_world = 12;
 constexpr uint32_t fake_echo_frame = 13;
+// Palette entry 0 of each screen: the background colour each seat's step paints.
+constexpr uint32_t fake_game_palette[2] = {0x600000, 0x680000};
