@@ -21,31 +21,30 @@ inline const uint8_t *tile_pens_of(uint32_t index)
     return pens != nullptr ? pens : no_pens;
 }
 
-// Sixteen pens of one pixel row of the tile a cell names, mirrored as the cell says, and the
-// colour bits of its pixels.
+// One pixel row of the tile a cell names as the sixteen layer pixel values it gives (0 for
+// pen 0), mirrored as the cell says.
 struct tile_row {
-    uint8_t pens[16];
-    uint16_t colour;
+    uint16_t values[16];
 };
 
 inline void fetch_tile_row(tile_row &t, uint16_t cell, uint32_t bank, unsigned pixel_row)
 {
     const uint8_t *pens = tile_pens_of(tile_index(cell, bank));
     const unsigned r = cell & tile_cell_flip_y ? 15 - pixel_row : pixel_row;
-    const uint8_t *row = pens + r * 16;
-    if (cell & tile_cell_flip_x) {
-        for (int i = 0; i < 16; i++)
-            t.pens[i] = row[15 - i];
-    } else {
-        std::memcpy(t.pens, row, 16);
+    uint8_t row[16];
+    std::memcpy(row, pens + r * 16, 16);
+    const uint16_t colour = cell & tile_cell_colour;
+    // masks rather than a choice a pixel, and the mirroring after: both loops vectorise
+    uint16_t values[16];
+    for (int i = 0; i < 16; i++) {
+        const uint16_t pen = row[i];
+        values[i] = static_cast<uint16_t>((colour | pen) & (0u - (pen != 0)));
     }
-    t.colour = cell & tile_cell_colour;
-}
-
-inline uint16_t tile_pixel(const tile_row &t, unsigned column)
-{
-    const uint8_t pen = t.pens[column & 15];
-    return pen != 0 ? static_cast<uint16_t>(t.colour | pen) : 0;
+    if (cell & tile_cell_flip_x)
+        for (int i = 0; i < 16; i++)
+            t.values[i] = values[15 - i];
+    else
+        std::memcpy(t.values, values, sizeof values);
 }
 
 bool row_is_blank(const uint16_t *row)
@@ -253,12 +252,12 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
                 const uint32_t page = pair[(u >> 9) & 1];
                 fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 4) & 0x1F)), s->bank, pixel_row);
                 const int count = std::min(static_cast<int>(s->flip_x ? (u & 15) + 1 : 16 - (u & 15)), b - x);
+                const uint16_t *from = t.values + (u & 15);
                 if (s->flip_x)
                     for (int i = 0; i < count; i++)
-                        out[x + i] = tile_pixel(t, u - static_cast<uint32_t>(i));
+                        out[x + i] = from[-i];
                 else
-                    for (int i = 0; i < count; i++)
-                        out[x + i] = tile_pixel(t, u + static_cast<uint32_t>(i));
+                    std::memcpy(out + x, from, static_cast<size_t>(count) * sizeof *out);
                 x += count;
             }
         });
@@ -337,7 +336,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
                 const uint32_t left = backward ? within / magnitude + 1 : (0x1000000 - within + magnitude - 1) / magnitude;
                 const int count = static_cast<int>(std::min<uint32_t>(left, static_cast<uint32_t>(b - x)));
                 for (int i = 0; i < count; i++, u += step)
-                    out[x + i] = tile_pixel(t, u >> 20);
+                    out[x + i] = t.values[(u >> 20) & 15];
                 x += count;
             }
         });
@@ -387,31 +386,36 @@ void draw_text_rows(bool *flip, int first_row, int last_row)
     const uint32_t bank = static_cast<uint32_t>(control & 7) << 9;
     const int L = video.last_column, S = video.side;
     layer_buffer &text = video.layers[mix_id_text];
+    // With a side the text covers the arcade picture's columns only; outside them it is clear.
+    const int from = S != 0 ? S : 0, to = S != 0 ? std::min(L, S + video_arcade_columns - 1) : L;
+    // the pen of column j of a cell: byte j >> 1 of its pattern row, the high nibble first
+    static constexpr unsigned pen_shift[8] = {4, 0, 12, 8, 20, 16, 28, 24};
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = text.pixels[y];
         const uint32_t t = static_cast<uint32_t>(*flip ? 255 - y : y);
-        // The cell and its pattern row are fetched once for its eight columns.
-        uint32_t cell_at = ~0u, pattern = 0;
-        uint16_t colour = 0;
-        for (int x = 0; x <= L; x++) {
-            int a = S != 0 ? x - S : x;
-            if (S != 0 && (a < 0 || a >= video_arcade_columns)) {
-                out[x] = 0;
-                continue;
-            }
-            if (*flip)
-                a = 511 - a;
+        std::fill(out, out + from, 0);
+        std::fill(out + to + 1, out + L + 1, 0);
+        // a cell's eight values at a time, its pattern row fetched once
+        for (int x = from; x <= to;) {
+            const int a = *flip ? 511 - (x - from) : x - from;
             const uint32_t ua = static_cast<uint32_t>(a);
-            if ((ua >> 3) != cell_at) {
-                cell_at = ua >> 3;
-                const uint16_t cell = video_halfword(map | ((t >> 3) << 6) | cell_at);
-                pattern = read32(zeb_board.video_ram + (((((cell & text_cell_character) | bank) << 5) | ((t & 7) << 2)) &
-                                                        video_ram_mask));
-                colour = text_cell_colour(cell);
+            const uint16_t cell = video_halfword(map | ((t >> 3) << 6) | (ua >> 3));
+            const uint32_t pattern = read32(zeb_board.video_ram + (((((cell & text_cell_character) | bank) << 5) | ((t & 7) << 2)) &
+                                                                   video_ram_mask));
+            const uint16_t colour = text_cell_colour(cell);
+            uint16_t values[8];
+            for (int j = 0; j < 8; j++) {
+                const uint16_t pen = static_cast<uint16_t>((pattern >> pen_shift[j]) & 0xF);
+                values[j] = static_cast<uint16_t>((colour | pen) & (0u - (pen != 0)));
             }
-            // byte (a >> 1) & 3 of the row, its high nibble for even a
-            const unsigned pen = (pattern >> (8 * ((ua >> 1) & 3) + (ua & 1 ? 0 : 4))) & 0xF;
-            out[x] = pen != 0 ? static_cast<uint16_t>(colour | pen) : 0;
+            const int j = static_cast<int>(ua & 7);
+            const int count = std::min(*flip ? j + 1 : 8 - j, to - x + 1);
+            if (*flip)
+                for (int i = 0; i < count; i++)
+                    out[x + i] = values[j - i];
+            else
+                std::memcpy(out + x, values + j, static_cast<size_t>(count) * sizeof *out);
+            x += count;
         }
         text.row_empty[y] = 0;  // the mixer always reads the text rows
     }
