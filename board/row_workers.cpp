@@ -134,3 +134,56 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
         pthread_cond_wait(&pool.done, &pool.lock);
     pthread_mutex_unlock(&pool.lock);
 }
+
+namespace {
+
+// A job cut by cost: one band a thread, so that the pool's own split hands band k to thread k.
+struct cost_bands {
+    zeb_row_function fn;
+    void *data;
+    int starts[zeb_workers_most + 2];  // band k is rows starts[k] to starts[k + 1] - 1
+};
+
+cost_bands bands;
+
+void run_cost_bands(void *data, int first_band, int last_band)
+{
+    const cost_bands *b = static_cast<const cost_bands *>(data);
+    for (int k = first_band; k <= last_band; k++)
+        if (b->starts[k] < b->starts[k + 1])
+            b->fn(b->data, b->starts[k], b->starts[k + 1] - 1);
+}
+
+}  // namespace
+
+void zeb_workers_rows_by_cost(zeb_row_function fn, void *data, int first_row, int last_row, const uint32_t *cost)
+{
+    const int w = zeb_workers_count();
+    if (w == 0 || last_row < first_row) {
+        zeb_workers_rows(fn, data, first_row, last_row);
+        return;
+    }
+    const int64_t n = static_cast<int64_t>(last_row) - first_row + 1;
+    uint64_t total = 0;
+    for (int64_t i = 0; i < n; i++)
+        total += cost[i];
+    const bool equal = total == 0;
+    if (equal)
+        total = static_cast<uint64_t>(n);
+    // Band k starts at the first row before which lies k / (w + 1) of the cost (that share
+    // worked out without overflow however large the total).
+    const uint64_t parts = static_cast<uint64_t>(w) + 1;
+    bands.fn = fn;
+    bands.data = data;
+    bands.starts[0] = first_row;
+    uint64_t before = 0;
+    int64_t i = 0;
+    for (int k = 1; k <= w; k++) {
+        const uint64_t share = total / parts * k + total % parts * k / parts;
+        for (; i < n && before < share; i++)
+            before += equal ? 1 : cost[i];
+        bands.starts[k] = static_cast<int>(first_row + i);
+    }
+    bands.starts[w + 1] = static_cast<int>(first_row + n);
+    zeb_workers_rows(run_cost_bands, &bands, 0, w);
+}

@@ -17,6 +17,11 @@ int zeb_workers_count();
 // thread; returns when every band is done. Main thread only, one job at a time.
 void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_row);
 
+// The same with bands of about equal cost rather than equal rows: cost[i] is what row
+// first_row + i costs to draw (any unit; all zero counts as all equal). The bands are still
+// contiguous and in order, the caller's first, and each may be empty.
+void zeb_workers_rows_by_cost(zeb_row_function fn, void *data, int first_row, int last_row, const uint32_t *cost);
+
 // zeb_row_job<f> adapts a row function taking its own set-up type, void f(T*, int, int).
 template <class F> struct zeb_row_set_up;
 template <class T> struct zeb_row_set_up<void (*)(T *, int, int)> {

@@ -148,6 +148,8 @@ struct mix_setup {
     int offsets_seen[3][3];
     unsigned sets_made, sets_to_make;
     uint8_t colour_row_changed[palette_colours / 128];
+    // What each picture row cost to mix the last time (0 before the first), for the bands.
+    uint32_t row_costs[video_rows];
     int fade_id;               // mixer id of the faded layer, or -1
     int64_t fade_frames_left, fade_total;
     // The fade's weighting of every pair of channel values (each -32 to 62 with its offset):

@@ -80,6 +80,32 @@ template <class Draw> void walk_runs(uint16_t *row, int y, uint8_t state, Draw d
     }
 }
 
+// What each row of a layer costs to draw with these clip runs, for the row bands: a blank
+// column is a cleared one, a drawn column some eight times the work.
+uint32_t *clip_run_costs(uint8_t state)
+{
+    static uint32_t cost[video_rows];
+    const int last = video.last_column;
+    for (int y = 0; y < video_rows; y++) {
+        const uint16_t *list = video.clip_runs[video.clip_run_of_row[y]];
+        uint32_t drawn = 0;
+        uint8_t s = state;
+        int a = list[0];
+        for (int i = 1; i < clip_run_length && a <= last; i++) {
+            const int b = list[i];
+            const int to = std::min(b, video_columns);
+            if (s && to > a)
+                drawn += static_cast<uint32_t>(to - a);
+            if (b > last)
+                break;
+            a = b;
+            s ^= 1;
+        }
+        cost[y] = static_cast<uint32_t>(last + 1) + 8 * drawn;
+    }
+    return cost;
+}
+
 clip_window window_from_registers(int k)
 {
     const int l = video_register(clip_window_left(k)) & 0x1FF;
@@ -308,7 +334,7 @@ void draw_scrolled(int n)
     s.bank = tile_layer_bank(zeb_board.tile_banks, n);
     s.first_state = layer_clip_runs(n);
     layer_flips(n, s.flip_x, s.flip_y);
-    zeb_workers_rows(zeb_row_job<draw_scrolled_rows>, &s, 0, video_rows - 1);
+    zeb_workers_rows_by_cost(zeb_row_job<draw_scrolled_rows>, &s, 0, video_rows - 1, clip_run_costs(s.first_state));
 }
 
 // ---- zoomed layers 0 and 1 -----------------------------------------------------------------
@@ -374,7 +400,7 @@ void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *d
         s.y_start += 223u * s.y_step;
         s.y_step = 0u - s.y_step;
     }
-    zeb_workers_rows(zeb_row_job<draw_zoomed_rows>, &s, 0, video_rows - 1);
+    zeb_workers_rows_by_cost(zeb_row_job<draw_zoomed_rows>, &s, 0, video_rows - 1, clip_run_costs(s.first_state));
 }
 
 // ---- text layer --------------------------------------------------------------------------
@@ -465,7 +491,7 @@ void draw_bitmap()
     s.colour_base = s.bits8 ? 16u * (colour & 0x1FF0) : 16u * (colour & 0x1FFF);
     s.first_state = find_clip_runs(enable & layer_enable_bitmap_clip_on, enable & layer_enable_bitmap_clip_outside,
                                    clip_select_bitmap);
-    zeb_workers_rows(zeb_row_job<draw_bitmap_rows>, &s, 0, video_rows - 1);
+    zeb_workers_rows_by_cost(zeb_row_job<draw_bitmap_rows>, &s, 0, video_rows - 1, clip_run_costs(s.first_state));
 }
 
 // ---- background --------------------------------------------------------------------------

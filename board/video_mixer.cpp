@@ -295,9 +295,12 @@ inline uint32_t plain_place(uint32_t stop_entry, uint32_t t)
 // as they pass and done afterwards, so that the plain columns flow without a mispredicted
 // branch where such pixels are scattered among them. parts holds, by id, each row's palette
 // parts (the sprites' row is filled here).
+// Mixing cost of a row, in eighths of a plain pixel: what a blend and the whole rule add.
+constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
+
 template <bool fading>
-void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, const uint16_t *const *parts,
-             uint16_t *__restrict sprite_parts, uint32_t *__restrict out)
+uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, const uint16_t *const *parts,
+                 uint16_t *__restrict sprite_parts, uint32_t *__restrict out)
 {
     const mix_setup *m = r.m;
     const int L = video.last_column;
@@ -346,6 +349,7 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, const u
     }
     const uint32_t *offset_colours = &m->offset_colours[0][0];
     const unsigned f = m->blend_ratio;
+    uint32_t cost = plain_pixel_cost * static_cast<uint32_t>(L + 1);
     for (int i = 0; i < rules; i++) {
         const int x = rule_columns[i];
         const unsigned g = group[x];
@@ -354,8 +358,10 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, const u
         const bool only_blend = (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[g][fade_stop[x]] & 1));
         if (!only_blend) {
             out[x] = mix_pixel(r, x);
+            cost += whole_rule_cost;
             continue;
         }
+        cost += blend_cost;
         // the winner's plain colour stands unless it may blend over the next stop
         const uint32_t n = m->second_stop[g][stop[x]];
         if (!(n >> 13 & 1))
@@ -363,6 +369,7 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, const u
         out[x] = blend_offset_forms(offset_colours[plain_place(n, parts[n & 7][x])],
                                     offset_colours[plain_place(e, parts[e & 7][x])], f);
     }
+    return cost;
 }
 
 }  // namespace
@@ -479,10 +486,9 @@ void mix_rows(mix_setup *m, int first_row, int last_row)
                 mirrored[x] = r.sprite_row[L - x];
             sprites = mirrored;
         }
-        if (fading)
-            mix_row<true>(r, sprites, parts, part_rows[mix_id_sprites], out);
-        else
-            mix_row<false>(r, sprites, parts, part_rows[mix_id_sprites], out);
+        // what the row cost, for the next frame's bands
+        m->row_costs[y] = fading ? mix_row<true>(r, sprites, parts, part_rows[mix_id_sprites], out)
+                                 : mix_row<false>(r, sprites, parts, part_rows[mix_id_sprites], out);
     }
 }
 
@@ -525,7 +531,8 @@ void mix_screen(mix_setup *m)
             m->second_stop[g][ids] = second;
         }
     make_colour_tables(m);
-    zeb_workers_rows(zeb_row_job<mix_rows>, m, 0, video_rows - 1);
+    // Bands by what each row cost the last time: rows with blends or shadows cost more.
+    zeb_workers_rows_by_cost(zeb_row_job<mix_rows>, m, 0, video_rows - 1, m->row_costs);
 }
 
 void zeb_video_show_screens(uint32_t bits) { video.shown_screens = bits & 3; }

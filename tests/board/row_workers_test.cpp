@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -35,12 +36,15 @@ void record_rows(recorder *r, int first, int last)
 
 // Runs one job and checks that it was cut into the expected bands, caller's first.
 // Reports on standard error and exits 1 on a mismatch, so that it can run in a child.
-void expect_bands(int first, int last, const std::vector<band> &expected)
+void expect_bands(int first, int last, const std::vector<band> &expected, const uint32_t *cost = nullptr)
 {
     recorder r;
     r.caller = pthread_self();
     r.rows_drawn.assign(256, 0);
-    zeb_workers_rows(zeb_row_job<record_rows>, &r, first, last);
+    if (cost != nullptr)
+        zeb_workers_rows_by_cost(zeb_row_job<record_rows>, &r, first, last, cost);
+    else
+        zeb_workers_rows(zeb_row_job<record_rows>, &r, first, last);
     bool same = r.bands.size() == expected.size();
     for (const band &e : expected) {
         bool found = false;
@@ -161,4 +165,49 @@ TEST(row_workers, exit_from_the_main_thread_does_not_wait_for_sleeping_workers)
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "fault");
+}
+
+TEST(row_workers, bands_by_cost_hold_equal_shares_of_it)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(in_child_with_workers(3, [] {
+                    std::vector<uint32_t> cost(224, 5);
+                    // equal costs: the equal split
+                    expect_bands(0, 223, {{0, 55, true}, {56, 111, false}, {112, 167, false}, {168, 223, false}},
+                                 cost.data());
+                    // all zero counts as all equal
+                    std::vector<uint32_t> none(224, 0);
+                    expect_bands(0, 223, {{0, 55, true}, {56, 111, false}, {112, 167, false}, {168, 223, false}},
+                                 none.data());
+                    // rows 168-223 seven times dearer: 560 in all, shares of 140; 168 + 7 x 16 = 280
+                    // and 168 + 7 x 36 = 420
+                    std::vector<uint32_t> dear(224, 1);
+                    std::fill(dear.begin() + 168, dear.end(), 7);
+                    expect_bands(0, 223, {{0, 139, true}, {140, 183, false}, {184, 203, false}, {204, 223, false}},
+                                 dear.data());
+                    // all the cost in one row: the caller's band takes it, two bands are empty
+                    std::vector<uint32_t> one(224, 0);
+                    one[100] = 10;
+                    expect_bands(0, 223, {{0, 100, true}, {101, 223, false}}, one.data());
+                    // a range that does not start at 0: cost[i] is row first + i
+                    std::vector<uint32_t> short_range(8, 1);
+                    expect_bands(20, 27, {{20, 21, true}, {22, 23, false}, {24, 25, false}, {26, 27, false}},
+                                 short_range.data());
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(row_workers, bands_by_cost_without_workers_run_whole_on_the_caller)
+{
+    ASSERT_EQ(zeb_workers_count(), 0);
+    std::vector<uint32_t> cost(224, 1);
+    cost[0] = 1000;
+    recorder r;
+    r.caller = pthread_self();
+    r.rows_drawn.assign(256, 0);
+    zeb_workers_rows_by_cost(zeb_row_job<record_rows>, &r, 0, 223, cost.data());
+    ASSERT_EQ(r.bands.size(), 1u);
+    EXPECT_EQ(r.bands[0].first, 0);
+    EXPECT_EQ(r.bands[0].last, 223);
+    EXPECT_TRUE(r.bands[0].on_caller);
 }
