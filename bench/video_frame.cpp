@@ -62,14 +62,14 @@ void compose_both_screens(benchmark::State &state)
 void mix_both_screens(benchmark::State &state)
 {
     set_up(static_cast<int>(state.range(0)));
-    static mix_setup m;
+    static mix_setup m[2];
     for (auto _ : state)
         for (int s = 0; s < 2; s++) {
-            build_mix_setup(&m, s, 0x3F);
-            m.fade_id = s == 0 ? 1 : -1;
-            m.fade_frames_left = 12;
-            m.fade_total = 25;
-            mix_screen(&m);
+            build_mix_setup(&m[s], s, 0x3F);
+            m[s].fade_id = s == 0 ? 1 : -1;
+            m[s].fade_frames_left = 12;
+            m[s].fade_total = 25;
+            mix_screen(&m[s]);
         }
 }
 

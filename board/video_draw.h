@@ -113,6 +113,13 @@ struct mix_setup {
     // positions they hold; and the position of the sprite entry.
     uint8_t stop_positions[16][256];
     uint8_t sprite_position[16];
+    // The ids in the lists and the colour shift of each layer's entry; each group's sprite
+    // colour shift, and the one they share unless sprite_shifts_differ.
+    unsigned listed_ids;
+    uint8_t layer_shifts[mix_layer_ids];
+    uint8_t group_shifts[16];
+    uint8_t sprite_shift;
+    bool sprite_shifts_differ;
     // The finished pixel of every palette colour with each offset set the lists use (a bit
     // per set in offset_sets_used), for pixels that are neither blended, faded nor shadowed.
     unsigned offset_sets_used;
@@ -120,13 +127,27 @@ struct mix_setup {
     // or is a sprite in the extra-palette mode); set by mix_screen.
     uint8_t entry_needs_rule[16][mix_list_length];
     // Per list and set of stopping ids, the first stop packed for the row loop (set by
-    // mix_screen): bits 0-2 its id, 3-5 its position, 6-7 its offset set, 8-9 its colour shift,
-    // bit 10 the whole rule needed, bit 11 the same for a pixel that shades (the walk reached
-    // the sprite entry), bits 16-29 its colour base. And for the fade's walk over the old
+    // mix_screen): bits 0-2 its id, 3-5 its position, 8-9 its colour shift, bit 10 the whole
+    // rule needed, bit 11 the same for a pixel that shades (the walk reached the sprite entry),
+    // bit 12 it blends and nothing else, bits 16-29 its colour base, 30-31 its offset set (so
+    // that bits 16-31 added to a colour index give the plain colour's place). And for the fade's walk over the old
     // picture: bit 0 it stops at the faded layer, bit 1 it reached the sprite entry.
     uint32_t first_stop[16][256];
     uint8_t fade_first_stop[16][256];
+    // Per list and set of stopping ids, for a first stop that blends: the next stop packed as
+    // first_stop is, with bit 13 set when the first may blend over it (set by mix_screen).
+    uint32_t second_stop[16][256];
     uint32_t plain_colours[3][palette_colours];
+    // The same colours before the clamps, each channel plus 32 (0-94) in bits 0, 10 and 20:
+    // the form in which two colours blend with one multiply each.
+    uint32_t offset_colours[3][palette_colours];
+    // What the two colour tables were made from, kept from frame to frame so that an
+    // unchanged palette is not worked again: the palette, each set's offsets, the sets whose
+    // tables match them; and this frame's sets to make whole and rows of colours that changed.
+    uint16_t palette_seen[palette_colours];
+    int offsets_seen[3][3];
+    unsigned sets_made, sets_to_make;
+    uint8_t colour_row_changed[palette_colours / 128];
     int fade_id;               // mixer id of the faded layer, or -1
     int64_t fade_frames_left, fade_total;
     // The fade's weighting of every pair of channel values (each -32 to 62 with its offset):
@@ -140,8 +161,11 @@ void build_fade_mix_row(mix_setup *set_up, int q);
 // Fills the set-up of screen s for the layers drawn (bit per id) this frame.
 void build_mix_setup(mix_setup *set_up, int screen, unsigned drawn);
 void mix_rows(mix_setup *set_up, int first_row, int last_row);
-// Fills plain_colours for the palette colours (first_row x 128) to (last_row x 128 + 127).
+// Fills plain_colours and offset_colours for the palette colours (first_row x 128) to
+// (last_row x 128 + 127) where they are out of date.
 void plain_colour_rows(mix_setup *set_up, int first_row, int last_row);
 constexpr int plain_colour_rows_count = palette_colours / 128;
+// Brings both colour tables up to date for the sets in use, on the row workers.
+void make_colour_tables(mix_setup *set_up);
 // Mixes the screen of a filled set-up into its picture, on the row workers.
 void mix_screen(mix_setup *set_up);

@@ -7,6 +7,7 @@
 #include "runtime/checksums.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -87,6 +88,12 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
         for (int j = i; j > 0 && sorted[j].key > sorted[j - 1].key; j--)
             std::swap(sorted[j], sorted[j - 1]);
 
+    m->listed_ids = 0;
+    for (int i = 0; i < n; i++) {
+        m->listed_ids |= 1u << sorted[i].id;
+        m->layer_shifts[sorted[i].id] = sorted[i].colour_shift;
+    }
+
     const bool own_bank = (sprite_control & sprite_control_own_bank) == sprite_control_own_bank;
     const uint8_t sprite_offset =
         colour_offset_set(select & offset_select_layer(mix_id_sprites), global, sprite_control & sprite_control_offset_choice);
@@ -110,6 +117,7 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
                 m->sprite_position[g] = static_cast<uint8_t>(i);
             m->offset_sets_used |= 1u << list[i].offset_set;
         }
+        m->group_shifts[g] = sprite.colour_shift;
         for (unsigned ids = 0; ids < 256; ids++) {
             uint8_t positions = 0;
             for (int i = 0; i < k; i++)
@@ -118,6 +126,10 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
             m->stop_positions[g][ids] = positions;
         }
     }
+    m->sprite_shift = m->group_shifts[0];
+    m->sprite_shifts_differ = false;
+    for (unsigned g = 1; g <= m->group_mask; g++)
+        m->sprite_shifts_differ |= m->group_shifts[g] != m->sprite_shift;
 }
 
 void build_fade_mix_row(mix_setup *m, int q)
@@ -138,6 +150,32 @@ inline uint32_t pack(const rgb &k)
 {
     return static_cast<uint32_t>(clamp_channel(k.r)) << 19 | static_cast<uint32_t>(clamp_channel(k.g)) << 11 |
            static_cast<uint32_t>(clamp_channel(k.b)) << 3;
+}
+
+// A colour in the blending form: its channels with their offsets, plus 32, ten bits apart.
+constexpr uint32_t blend_lanes = 0x7Fu | 0x7Fu << 10 | 0x7Fu << 20;
+
+inline uint32_t offset_form(const rgb &k)
+{
+    return static_cast<uint32_t>(k.r + 32) | static_cast<uint32_t>(k.g + 32) << 10 | static_cast<uint32_t>(k.b + 32) << 20;
+}
+
+// Channel c + 32 (0-127) clamped to 0-31 and shifted left by 3.
+constexpr std::array<uint8_t, 128> clamped_channels = [] {
+    std::array<uint8_t, 128> t{};
+    for (int i = 0; i < 128; i++)
+        t[i] = static_cast<uint8_t>((i < 32 ? 0 : i > 63 ? 31 : i - 32) << 3);
+    return t;
+}();
+
+// Lower colour l over upper colour k, both in the blending form, at ratio f: each channel
+// (l x (f + 1) + k x (7 - f)) >> 3, then clamped. The sums stay below 1024 in their lanes, and
+// with the channels biased by 32 the shift is the same floor as on the signed values, 32 higher.
+inline uint32_t blend_offset_forms(uint32_t l, uint32_t k, unsigned f)
+{
+    const uint32_t v = ((l * (f + 1) + k * (7 - f)) >> 3) & blend_lanes;
+    return static_cast<uint32_t>(clamped_channels[v & 0x7F]) << 16 | static_cast<uint32_t>(clamped_channels[(v >> 10) & 0x7F]) << 8 |
+           clamped_channels[v >> 20];
 }
 
 // What the pixels of one row share.
@@ -233,45 +271,42 @@ struct mix_row_state {
     return pack(k);
 }
 
-// The row: most pixels show one palette colour with its offsets, nothing blended, faded or
-// shadowed, and take it from the plain colour table; the others go through mix_pixel.
-// A pixel whose winner blends and nothing else applies (no fade here, no shadow, a layer
-// won): the winner's colour mixed with the next entry's, when the winner may blend over it.
-[[gnu::noinline]] uint32_t blended_pixel(const mix_row_state &r, int x, unsigned g, uint32_t e, unsigned stop)
+// The row in two passes: first, over every column (a fixed count, so that it vectorises),
+// each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
+// themselves. Every pixel first takes its winner's colour from the plain colour table, with no
+// branch; the columns that need more (a blend, a fade, a shadow, the extra palette) are noted
+// as they pass and done afterwards, so that the plain columns flow without a mispredicted
+// branch where such pixels are scattered among them.
+// A value's palette part before the colour base: its low four bits and the rest shifted.
+inline uint32_t palette_part(uint32_t v, unsigned shift) { return (v & 0xF) | ((v >> shift) & 0x3FF0); }
+
+// The place in plain_colours (and offset_colours) of the pixel a packed stop entry wins with
+// palette part t.
+inline uint32_t plain_place(uint32_t stop_entry, uint32_t t)
 {
-    const mix_setup *m = r.m;
-    const uint16_t *palette = zeb_board.palette_ram[m->screen];
-    const mix_layer *list = m->priority_lists[g];
-    const int wi = static_cast<int>((e >> 3) & 7);
-    const mix_layer &W = list[wi];
-    rgb k = palette_rgb(palette, colour_index(W, r.rows[W.id][x] & 0x1FFFu), m->colour_offsets[W.offset_set]);
-    const int li = walk_from(m->stop_positions[g][stop], wi + 1);
-    const mix_layer &B = list[li];
-    if ((W.blend_over >> B.id & 1) && (B.id != mix_id_sprites || (W.blend_mask >> g & 1))) {
-        const int sx = m->sprite_flips & 1 ? video.last_column - x : x;
-        const uint32_t v = B.id == mix_id_sprites ? r.sprite_row[sx] & m->colour_mask : r.rows[B.id][x] & 0x1FFFu;
-        const rgb l = palette_rgb(palette, colour_index(B, v), m->colour_offsets[B.offset_set]);
-        const int f = static_cast<int>(m->blend_ratio);
-        k.r = (l.r * (f + 1) + k.r * (7 - f)) >> 3;
-        k.g = (l.g * (f + 1) + k.g * (7 - f)) >> 3;
-        k.b = (l.b * (f + 1) + k.b * (7 - f)) >> 3;
-    }
-    return pack(k);
+    const uint32_t b = stop_entry >> 16;  // the colour base, the offset set above it
+    return ((t + b) & palette_index_mask) | (b & ~palette_index_mask);
 }
 
 // The row in two passes: first, over every column (a fixed count, so that it vectorises),
 // each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
-// themselves. Most pixels show one palette colour with its offsets, nothing blended, faded or
-// shadowed, and take it from the plain colour table; the others go through mix_pixel.
+// themselves. Every pixel first takes its winner's colour from the plain colour table, with no
+// branch; the columns that need more (a blend, a fade, a shadow, the extra palette) are noted
+// as they pass and done afterwards, so that the plain columns flow without a mispredicted
+// branch where such pixels are scattered among them. parts holds, by id, each row's palette
+// parts (the sprites' row is filled here).
 template <bool fading>
-void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_t *__restrict out)
+void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, const uint16_t *const *parts,
+             uint16_t *__restrict sprite_parts, uint32_t *__restrict out)
 {
     const mix_setup *m = r.m;
     const int L = video.last_column;
     const unsigned group_shift = m->group_shift, group_mask = m->group_mask;
     const uint32_t colour_mask = m->colour_mask, shadow_colour = m->shadow_colour;
     const uint32_t shadow_bit15 = m->shadow_bit15;
+    const unsigned sprite_shift = m->sprite_shift;
     uint8_t group[video_columns], stop[video_columns], fade_stop[video_columns], shades[video_columns];
+    uint16_t select[video_columns], fade_select[video_columns];
     for (int x = 0; x < video_columns; x++) {
         const uint32_t p = sprites[x];
         const uint32_t c = p & colour_mask;
@@ -279,35 +314,54 @@ void mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, uint32_
         const unsigned empty = (p & 0x7FFF) == 0x7FFF;
         const unsigned shadow_colour_pixel = ((c & 0x3FFE) == shadow_colour) & (empty ^ 1);
         const unsigned sprite_stop = ((empty | shadow_colour_pixel) ^ 1) << mix_id_sprites;
-        group[x] = static_cast<uint8_t>((p >> group_shift) & group_mask);
+        const unsigned g = (p >> group_shift) & group_mask;
+        group[x] = static_cast<uint8_t>(g);
         stop[x] = static_cast<uint8_t>(r.stops[x] | sprite_stop);
-        if (fading)
+        select[x] = static_cast<uint16_t>(g << 8 | stop[x]);
+        if (fading) {
             fade_stop[x] = static_cast<uint8_t>(r.fade_stops[x] | sprite_stop);
+            fade_select[x] = static_cast<uint16_t>(g << 8 | fade_stop[x]);
+        }
         shades[x] = static_cast<uint8_t>(shadow_colour_pixel | ((~p & shadow_bit15) != 0));
+        sprite_parts[x] = static_cast<uint16_t>(palette_part(c, sprite_shift));
     }
-    const uint16_t *const *rows = r.rows;
+    if (m->sprite_shifts_differ)
+        for (int x = 0; x <= L; x++)
+            sprite_parts[x] = static_cast<uint16_t>(palette_part(sprites[x] & colour_mask, m->group_shifts[group[x]]));
+    const uint32_t *first_stop = &m->first_stop[0][0];
+    const uint8_t *fade_first_stop = &m->fade_first_stop[0][0];
+    const uint32_t *plain = &m->plain_colours[0][0];
+    uint16_t rule_columns[video_columns];
+    int rules = 0;
     for (int x = 0; x <= L; x++) {
-        const unsigned g = group[x];
-        const uint32_t e = m->first_stop[g][stop[x]];
+        const uint32_t e = first_stop[select[x]];
         unsigned needs_rule = (e >> (10 + shades[x])) & 1;
         if (fading) {
-            const unsigned old_stop = m->fade_first_stop[g][fade_stop[x]];
+            const unsigned old_stop = fade_first_stop[fade_select[x]];
             needs_rule |= (old_stop | (old_stop >> 1 & shades[x])) & 1;
         }
-        const unsigned id = e & 7;
-        const uint32_t layer_value = rows[id][x] & 0x1FFFu;
-        // all ones when the sprite won: its colour, else the layer's value (no branch)
-        const uint32_t sprite_won = 0u - static_cast<uint32_t>(id == mix_id_sprites);
-        const uint32_t v = (sprites[x] & colour_mask & sprite_won) | (layer_value & ~sprite_won);
-        const uint32_t index = ((v & 0xF) + (e >> 16) + ((v >> ((e >> 8) & 3)) & 0x3FF0)) & palette_index_mask;
-        const uint32_t plain = m->plain_colours[(e >> 6) & 3][index];
-        if (__builtin_expect(needs_rule, 0)) {
-            // blending alone: no shade, and the fade's old picture not at the faded layer
-            const bool only_blend = (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[g][fade_stop[x]] & 1));
-            out[x] = only_blend ? blended_pixel(r, x, g, e, stop[x]) : mix_pixel(r, x);
-        } else {
-            out[x] = plain;
+        out[x] = plain[plain_place(e, parts[e & 7][x])];
+        rule_columns[rules] = static_cast<uint16_t>(x);
+        rules += static_cast<int>(needs_rule);
+    }
+    const uint32_t *offset_colours = &m->offset_colours[0][0];
+    const unsigned f = m->blend_ratio;
+    for (int i = 0; i < rules; i++) {
+        const int x = rule_columns[i];
+        const unsigned g = group[x];
+        const uint32_t e = m->first_stop[g][stop[x]];
+        // blending alone: no shade, and the fade's old picture not at the faded layer
+        const bool only_blend = (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[g][fade_stop[x]] & 1));
+        if (!only_blend) {
+            out[x] = mix_pixel(r, x);
+            continue;
         }
+        // the winner's plain colour stands unless it may blend over the next stop
+        const uint32_t n = m->second_stop[g][stop[x]];
+        if (!(n >> 13 & 1))
+            continue;
+        out[x] = blend_offset_forms(offset_colours[plain_place(n, parts[n & 7][x])],
+                                    offset_colours[plain_place(e, parts[e & 7][x])], f);
     }
 }
 
@@ -320,13 +374,45 @@ void plain_colour_rows(mix_setup *m, int first_row, int last_row)
         for (int q = first_row; q <= last_row && q < fade_channel_values; q++)
             build_fade_mix_row(m, q);
     const uint16_t *palette = zeb_board.palette_ram[m->screen];
+    for (int q = first_row; q <= last_row; q++) {
+        // A row of colours unchanged since the tables were made is made again only for the
+        // sets whose offsets changed.
+        const size_t first = static_cast<size_t>(q) * 128;
+        const bool changed = std::memcmp(palette + first, m->palette_seen + first, 128 * sizeof *palette) != 0;
+        if (changed)
+            std::memcpy(m->palette_seen + first, palette + first, 128 * sizeof *palette);
+        m->colour_row_changed[q] = changed;
+        for (int set = 0; set < 3; set++) {
+            if (!(m->offset_sets_used >> set & 1) || !(changed || (m->sets_to_make >> set & 1)))
+                continue;
+            const int *offset = m->colour_offsets[set];
+            for (size_t i = first; i < first + 128; i++) {
+                const rgb k = palette_rgb(palette, static_cast<uint32_t>(i), offset);
+                m->plain_colours[set][i] = pack(k);
+                m->offset_colours[set][i] = offset_form(k);
+            }
+        }
+    }
+}
+
+void make_colour_tables(mix_setup *m)
+{
+    // Sets in use that were never made, or were made with other offsets, are made whole.
+    m->sets_to_make = 0;
     for (int set = 0; set < 3; set++) {
         if (!(m->offset_sets_used >> set & 1))
             continue;
-        const int *offset = m->colour_offsets[set];
-        for (int i = first_row * 128; i < (last_row + 1) * 128; i++)
-            m->plain_colours[set][i] = pack(palette_rgb(palette, static_cast<uint32_t>(i), offset));
+        if (!(m->sets_made >> set & 1) || std::memcmp(m->offsets_seen[set], m->colour_offsets[set], sizeof m->offsets_seen[set]) != 0) {
+            m->sets_to_make |= 1u << set;
+            std::memcpy(m->offsets_seen[set], m->colour_offsets[set], sizeof m->offsets_seen[set]);
+        }
     }
+    zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
+    // where a row of colours changed, the sets not made this frame no longer match the palette
+    bool any_changed = false;
+    for (int q = 0; q < plain_colour_rows_count; q++)
+        any_changed |= m->colour_row_changed[q] != 0;
+    m->sets_made = any_changed ? m->offset_sets_used : m->sets_made | m->offset_sets_used;
 }
 
 void mix_rows(mix_setup *m, int first_row, int last_row)
@@ -338,6 +424,9 @@ void mix_rows(mix_setup *m, int first_row, int last_row)
     uint8_t stops[video_columns], fade_stops[video_columns];
     uint16_t mirrored[video_columns] = {};
     const uint16_t *rows[mix_layer_ids];
+    // each row's palette parts by id; an id that cannot win this row reads zeros
+    uint16_t part_rows[mix_layer_ids][video_columns];
+    const uint16_t *parts[mix_layer_ids];
     mix_row_state r;
     r.m = m;
     r.stops = stops;
@@ -345,17 +434,31 @@ void mix_rows(mix_setup *m, int first_row, int last_row)
     r.rows = rows;
     r.extra = video.extra_palette != 0;
     r.fading = fading;
+    parts[mix_id_sprites] = part_rows[mix_id_sprites];
     for (int y = first_row; y <= last_row; y++) {
         std::memset(stops, 1u << mix_id_background, sizeof stops);
         for (int id = 0; id < mix_layer_ids; id++) {
-            const layer_buffer &layer = video.layers[id];
-            rows[id] = layer.row_empty[y] || id == mix_id_sprites ? transparent_row : layer.pixels[y];
-            if (id == mix_id_background || rows[id] == transparent_row)
+            if (id == mix_id_sprites) {
+                rows[id] = transparent_row;
                 continue;
+            }
+            const layer_buffer &layer = video.layers[id];
+            const bool empty = id != mix_id_background && layer.row_empty[y];
+            rows[id] = empty ? transparent_row : layer.pixels[y];
+            if (empty || !(m->listed_ids >> id & 1)) {
+                parts[id] = transparent_row;
+                continue;
+            }
             const uint16_t *row = rows[id];
-            const uint8_t bit = static_cast<uint8_t>(1u << id);
-            for (int x = 0; x < video_columns; x++)
-                stops[x] |= (row[x] & 0x1FFF) != 0 ? bit : 0;
+            uint16_t *part = part_rows[id];
+            const unsigned shift = m->layer_shifts[id];
+            const uint8_t bit = static_cast<uint8_t>(id == mix_id_background ? 0 : 1u << id);
+            for (int x = 0; x < video_columns; x++) {
+                const uint32_t v = row[x] & 0x1FFFu;
+                stops[x] |= v != 0 ? bit : 0;
+                part[x] = static_cast<uint16_t>(palette_part(v, shift));
+            }
+            parts[id] = part;
         }
         r.fade_row = transparent_row;
         if (fading) {
@@ -377,9 +480,9 @@ void mix_rows(mix_setup *m, int first_row, int last_row)
             sprites = mirrored;
         }
         if (fading)
-            mix_row<true>(r, sprites, out);
+            mix_row<true>(r, sprites, parts, part_rows[mix_id_sprites], out);
         else
-            mix_row<false>(r, sprites, out);
+            mix_row<false>(r, sprites, parts, part_rows[mix_id_sprites], out);
     }
 }
 
@@ -403,13 +506,25 @@ void mix_screen(mix_setup *m)
             const bool blend_only = e.blend_over != 0 && !(extra && e.id == mix_id_sprites) &&
                                     !(m->fade_id >= 0 && e.id == m->fade_id);
             m->first_stop[g][ids] = static_cast<uint32_t>(e.id) | static_cast<uint32_t>(wi) << 3 |
-                                    static_cast<uint32_t>(e.offset_set) << 6 | static_cast<uint32_t>(e.colour_shift) << 8 |
-                                    static_cast<uint32_t>(rule) << 10 | static_cast<uint32_t>(rule || reached_sprite) << 11 |
-                                    static_cast<uint32_t>(blend_only) << 12 | static_cast<uint32_t>(e.colour_base) << 16;
+                                    static_cast<uint32_t>(e.colour_shift) << 8 | static_cast<uint32_t>(rule) << 10 |
+                                    static_cast<uint32_t>(rule || reached_sprite) << 11 |
+                                    static_cast<uint32_t>(blend_only) << 12 | static_cast<uint32_t>(e.colour_base) << 16 |
+                                    static_cast<uint32_t>(e.offset_set) << 30;
             m->fade_first_stop[g][ids] = static_cast<uint8_t>((m->fade_id >= 0 && e.id == m->fade_id ? 1 : 0) |
                                                               (reached_sprite ? 2 : 0));
+            uint32_t second = 0;
+            if (e.blend_over != 0) {
+                // (a layer that blends is never the background, the last entry)
+                const int li = walk_from(positions, wi + 1);
+                const mix_layer &B = m->priority_lists[g][li];
+                const bool blends = (e.blend_over >> B.id & 1) && (B.id != mix_id_sprites || (e.blend_mask >> g & 1));
+                second = static_cast<uint32_t>(B.id) | static_cast<uint32_t>(li) << 3 |
+                         static_cast<uint32_t>(B.colour_shift) << 8 | static_cast<uint32_t>(blends) << 13 |
+                         static_cast<uint32_t>(B.colour_base) << 16 | static_cast<uint32_t>(B.offset_set) << 30;
+            }
+            m->second_stop[g][ids] = second;
         }
-    zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
+    make_colour_tables(m);
     zeb_workers_rows(zeb_row_job<mix_rows>, m, 0, video_rows - 1);
 }
 
@@ -488,7 +603,9 @@ void zeb_video_draw_frame()
         if (fade_mixed)
             draw_zoomed_pages(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer);
 
-        static mix_setup m;
+        // one set-up a screen: its colour tables are kept for the next frame
+        static mix_setup set_ups[2];
+        mix_setup &m = set_ups[s];
         build_mix_setup(&m, s, drawn);
         m.fade_id = fade_mixed ? video.fade_layer + 1 : -1;
         m.fade_frames_left = video.fade_frames_left;

@@ -160,6 +160,37 @@ TEST_F(mixing, colour_offsets_are_clamped)
     EXPECT_EQ(at(0), rgb(31, 10, 5));
 }
 
+TEST_F(mixing, colours_kept_between_frames_follow_the_palette_and_the_offsets)
+{
+    // The mixer's colour tables live from one mix to the next: each change must still show,
+    // whichever offset sets were in use when it was made.
+    mixer(0, mixer_layer(mix_id_tile_0), 1);
+    put_layer(mix_id_tile_0, 0, 0x30);
+    colour(0, 0x30, colour5(10, 20, 5));
+    mixer(0, mixer_offsets(1), 0x02);  // set 1: red +2
+    mix(1u << mix_id_tile_0);
+    EXPECT_EQ(at(0), rgb(12, 20, 5));
+    colour(0, 0x30, colour5(1, 2, 3));
+    mix(1u << mix_id_tile_0);
+    EXPECT_EQ(at(0), rgb(3, 2, 3));
+    mixer(0, mixer_offsets(1), 0x3F);  // red -1
+    mix(1u << mix_id_tile_0);
+    EXPECT_EQ(at(0), rgb(0, 2, 3));
+    // set 1 out of use: sprites and background take none, the layer set 0 (green +4)
+    mixer(0, mixer_offset_select, static_cast<uint16_t>(offset_select_layer(mix_id_sprites) | offset_select_background));
+    mixer(0, mixer_blend(mix_id_tile_0), mix_blend_offset_choice);
+    mixer(0, mixer_offsets(0) + 2, 0x04);
+    mix(1u << mix_id_tile_0);
+    EXPECT_EQ(at(0), rgb(1, 6, 3));
+    colour(0, 0x30, colour5(7, 7, 7));
+    mix(1u << mix_id_tile_0);
+    EXPECT_EQ(at(0), rgb(7, 11, 7));
+    // back to set 1, made before the palette changed
+    mixer(0, mixer_blend(mix_id_tile_0), 0);
+    mix(1u << mix_id_tile_0);
+    EXPECT_EQ(at(0), rgb(6, 7, 7));
+}
+
 TEST_F(mixing, a_shadow_colour_halves_what_lies_below)
 {
     mixer(0, mixer_layer(mix_id_tile_0), 3);
