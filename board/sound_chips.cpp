@@ -58,12 +58,21 @@ constexpr uint32_t pcm_batch = 256;
 
 [[noreturn]] void out_of_memory() { fatal("Out of memory for the sound buffers"); }
 
-// Makes room for at least `values` values, doubling; keeps the content.
 template <typename T>
-void reserve(T *&data, uint32_t &capacity, uint64_t values, uint32_t used)
+void grow(T *&data, uint32_t &capacity, uint64_t values, uint32_t used);
+
+// Makes room for at least `values` values, doubling; keeps the content. The FM stream asks
+// once a sample, so the check that it has room is made in place.
+template <typename T>
+inline void reserve(T *&data, uint32_t &capacity, uint64_t values, uint32_t used)
 {
-    if (values <= capacity)
-        return;
+    if (values > capacity)
+        grow(data, capacity, values, used);
+}
+
+template <typename T>
+__attribute__((noinline)) void grow(T *&data, uint32_t &capacity, uint64_t values, uint32_t used)
+{
     uint64_t grown = capacity ? capacity : stream_initial_values;
     while (grown < values)
         grown *= 2;
