@@ -126,14 +126,16 @@ struct mix_setup {
     // Per list entry: a pixel won by it needs the whole rule (it blends, is the faded layer,
     // or is a sprite in the extra-palette mode); set by mix_screen.
     uint8_t entry_needs_rule[16][mix_list_length];
-    // Per list and set of stopping ids, the first stop packed for the row loop (set by
-    // mix_screen): bits 0-2 its id, 3-5 its position, 8-9 its colour shift, bit 10 the whole
-    // rule needed, bit 11 the same for a pixel that shades (the walk reached the sprite entry),
-    // bit 12 it blends and nothing else, bits 16-29 its colour base, 30-31 its offset set (so
-    // that bits 16-31 added to a colour index give the plain colour's place). And for the fade's walk over the old
-    // picture: bit 0 it stops at the faded layer, bit 1 it reached the sprite entry.
-    uint32_t first_stop[16][256];
-    uint8_t fade_first_stop[16][256];
+    // Per pixel shade (0 or 1), list and set of stopping ids, the first stop packed for the row
+    // loop (set by mix_screen): bits 0-2 its id, 3-5 its position, 8-9 its colour shift, bit 10
+    // the whole rule needed (it is, for a pixel that shades, where the walk reached the sprite
+    // entry), bit 12 it blends and nothing else, bits 16-29 its colour base, 30-31 its offset set
+    // (so that bits 16-31 added to a colour index give the plain colour's place). And for the
+    // fade's walk over the old picture: bit 0 the whole rule needed through it (the walk stops at
+    // the faded layer, or a pixel that shades reached the sprite entry), bit 1 it stops at the
+    // faded layer.
+    uint32_t first_stop[2][16][256];
+    uint8_t fade_first_stop[2][16][256];
     // Per list and set of stopping ids, for a first stop that blends: the next stop packed as
     // first_stop is, with bit 13 set when the first may blend over it (set by mix_screen).
     uint32_t second_stop[16][256];

@@ -320,29 +320,28 @@ uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, con
         const unsigned g = (p >> group_shift) & group_mask;
         group[x] = static_cast<uint8_t>(g);
         stop[x] = static_cast<uint8_t>(r.stops[x] | sprite_stop);
-        select[x] = static_cast<uint16_t>(g << 8 | stop[x]);
+        const unsigned shade = shadow_colour_pixel | ((~p & shadow_bit15) != 0);
+        shades[x] = static_cast<uint8_t>(shade);
+        select[x] = static_cast<uint16_t>(shade << 12 | g << 8 | stop[x]);
         if (fading) {
             fade_stop[x] = static_cast<uint8_t>(r.fade_stops[x] | sprite_stop);
-            fade_select[x] = static_cast<uint16_t>(g << 8 | fade_stop[x]);
+            fade_select[x] = static_cast<uint16_t>(shade << 12 | g << 8 | fade_stop[x]);
         }
-        shades[x] = static_cast<uint8_t>(shadow_colour_pixel | ((~p & shadow_bit15) != 0));
         sprite_parts[x] = static_cast<uint16_t>(palette_part(c, sprite_shift));
     }
     if (m->sprite_shifts_differ)
         for (int x = 0; x <= L; x++)
             sprite_parts[x] = static_cast<uint16_t>(palette_part(sprites[x] & colour_mask, m->group_shifts[group[x]]));
-    const uint32_t *first_stop = &m->first_stop[0][0];
-    const uint8_t *fade_first_stop = &m->fade_first_stop[0][0];
+    const uint32_t *first_stop = &m->first_stop[0][0][0];
+    const uint8_t *fade_first_stop = &m->fade_first_stop[0][0][0];
     const uint32_t *plain = &m->plain_colours[0][0];
     uint16_t rule_columns[video_columns];
     int rules = 0;
     for (int x = 0; x <= L; x++) {
         const uint32_t e = first_stop[select[x]];
-        unsigned needs_rule = (e >> (10 + shades[x])) & 1;
-        if (fading) {
-            const unsigned old_stop = fade_first_stop[fade_select[x]];
-            needs_rule |= (old_stop | (old_stop >> 1 & shades[x])) & 1;
-        }
+        unsigned needs_rule = (e >> 10) & 1;
+        if (fading)
+            needs_rule |= fade_first_stop[fade_select[x]] & 1u;
         out[x] = plain[plain_place(e, parts[e & 7][x])];
         rule_columns[rules] = static_cast<uint16_t>(x);
         rules += static_cast<int>(needs_rule);
@@ -353,9 +352,10 @@ uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, con
     for (int i = 0; i < rules; i++) {
         const int x = rule_columns[i];
         const unsigned g = group[x];
-        const uint32_t e = m->first_stop[g][stop[x]];
+        const uint32_t e = m->first_stop[0][g][stop[x]];
         // blending alone: no shade, and the fade's old picture not at the faded layer
-        const bool only_blend = (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[g][fade_stop[x]] & 1));
+        const bool only_blend =
+            (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[0][g][fade_stop[x]] >> 1 & 1));
         if (!only_blend) {
             out[x] = mix_pixel(r, x);
             cost += whole_rule_cost;
@@ -511,13 +511,14 @@ void mix_screen(mix_setup *m)
             const bool reached_sprite = m->sprite_position[g] <= wi;
             const bool blend_only = e.blend_over != 0 && !(extra && e.id == mix_id_sprites) &&
                                     !(m->fade_id >= 0 && e.id == m->fade_id);
-            m->first_stop[g][ids] = static_cast<uint32_t>(e.id) | static_cast<uint32_t>(wi) << 3 |
-                                    static_cast<uint32_t>(e.colour_shift) << 8 | static_cast<uint32_t>(rule) << 10 |
-                                    static_cast<uint32_t>(rule || reached_sprite) << 11 |
-                                    static_cast<uint32_t>(blend_only) << 12 | static_cast<uint32_t>(e.colour_base) << 16 |
-                                    static_cast<uint32_t>(e.offset_set) << 30;
-            m->fade_first_stop[g][ids] = static_cast<uint8_t>((m->fade_id >= 0 && e.id == m->fade_id ? 1 : 0) |
-                                                              (reached_sprite ? 2 : 0));
+            const uint32_t packed = static_cast<uint32_t>(e.id) | static_cast<uint32_t>(wi) << 3 |
+                                    static_cast<uint32_t>(e.colour_shift) << 8 | static_cast<uint32_t>(blend_only) << 12 |
+                                    static_cast<uint32_t>(e.colour_base) << 16 | static_cast<uint32_t>(e.offset_set) << 30;
+            m->first_stop[0][g][ids] = packed | static_cast<uint32_t>(rule) << 10;
+            m->first_stop[1][g][ids] = packed | static_cast<uint32_t>(rule || reached_sprite) << 10;
+            const bool at_faded = m->fade_id >= 0 && e.id == m->fade_id;
+            m->fade_first_stop[0][g][ids] = static_cast<uint8_t>((at_faded ? 3 : 0));
+            m->fade_first_stop[1][g][ids] = static_cast<uint8_t>((at_faded ? 3 : 0) | (reached_sprite ? 1 : 0));
             uint32_t second = 0;
             if (e.blend_over != 0) {
                 // (a layer that blends is never the background, the last entry)
