@@ -79,7 +79,14 @@ struct source_row {
 // before them are read only for the end code that would end the row early. A pixel equal to
 // its skip value (the end code at either end of a word, 0 in the middle; 0 everywhere without
 // end codes) is not drawn; a word ending in the end code ends the row.
-template <bool bits8>
+// Direct colours at 8 bits a pixel are worked out as they are decoded, v | M or -1 where v is
+// the skip value, rather than from tables of 256 that a sprite would fill for a few rows.
+inline int32_t direct_colour(unsigned v, unsigned skip, uint32_t colour_bits)
+{
+    return static_cast<int32_t>((v | colour_bits) | (0u - static_cast<uint32_t>(v == skip)));
+}
+
+template <bool bits8, bool direct>
 void decode_row(const sprite_draw &d, uint32_t address, int first, int needed, source_row &row)
 {
     constexpr unsigned ppw = bits8 ? 4 : 8, bits = bits8 ? 8 : 4, mask = (1u << bits) - 1;
@@ -87,14 +94,22 @@ void decode_row(const sprite_draw &d, uint32_t address, int first, int needed, s
     row.length = static_cast<int>(d.row_words * ppw);
     const uint32_t first_word = static_cast<uint32_t>(first) / ppw;
     const uint32_t last_word = std::min(d.row_words - 1, static_cast<uint32_t>(needed) / ppw);
+    const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
     for (uint32_t k = 0; k <= last_word; k++) {
         const uint32_t word = fetch_word(d, address + k);
         if (k >= first_word) {
             int32_t *out = row.colours + k * ppw;
-            out[0] = d.edge_colour[word >> (32 - bits)];
-            for (unsigned j = 1; j < ppw - 1; j++)
-                out[j] = d.middle_colour[(word >> (32 - bits * (j + 1))) & mask];
-            out[ppw - 1] = d.edge_colour[word & mask];
+            if (direct) {
+                out[0] = direct_colour(word >> (32 - bits), edge_skip, d.colour_bits);
+                for (unsigned j = 1; j < ppw - 1; j++)
+                    out[j] = direct_colour((word >> (32 - bits * (j + 1))) & mask, 0, d.colour_bits);
+                out[ppw - 1] = direct_colour(word & mask, edge_skip, d.colour_bits);
+            } else {
+                out[0] = d.edge_colour[word >> (32 - bits)];
+                for (unsigned j = 1; j < ppw - 1; j++)
+                    out[j] = d.middle_colour[(word >> (32 - bits * (j + 1))) & mask];
+                out[ppw - 1] = d.edge_colour[word & mask];
+            }
         }
         if (!d.no_end_code && (word & mask) == d.end_code) {
             row.length = static_cast<int>((k + 1) * ppw);
@@ -154,10 +169,44 @@ void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, u
                               static_cast<int>(height), d.bits8, d.no_end_code, colours);
 }
 
+// The destination rows of a sprite inside the clip rows (first > last when none): row i is
+// start_row + i, or start_row - i when flipped.
+struct sprite_rows {
+    int start_row, first_i, last_i;
+    bool flip_y;
+};
+
+sprite_rows rows_of(const sprite_walk &w, uint16_t w0, uint16_t w2, uint16_t w4)
+{
+    const int Hd = w2 & sprite_size_mask;
+    int y = sext12(w4) + (w0 & sprite_add_origin_y ? w.origin_y : 0);
+    switch (sprite_anchor_y(w0)) {
+    case sprite_anchor_far: y -= Hd - 1; break;
+    case sprite_anchor_near: break;
+    default: y -= (Hd - 1) >> 1; break;
+    }
+    sprite_rows r;
+    r.flip_y = w0 & sprite_flip_y;
+    r.start_row = r.flip_y ? y + Hd - 1 : y;
+    if (r.flip_y) {
+        r.first_i = std::max(0, r.start_row - w.bottom);
+        r.last_i = std::min(Hd - 1, r.start_row - w.top);
+    } else {
+        r.first_i = std::max(0, w.top - r.start_row);
+        r.last_i = std::min(Hd - 1, w.bottom - r.start_row);
+    }
+    return r;
+}
+
 void draw_sprite(const sprite_walk &w, uint32_t entry)
 {
-    const uint16_t w0 = sprite_word_of(entry, 0), w1 = sprite_word_of(entry, 1), w2 = sprite_word_of(entry, 2),
-                   w3 = sprite_word_of(entry, 3), w4 = sprite_word_of(entry, 4), w5 = sprite_word_of(entry, 5),
+    const uint16_t w0 = sprite_word_of(entry, 0), w2 = sprite_word_of(entry, 2), w4 = sprite_word_of(entry, 4);
+    // Every band walks the whole list: a sprite wholly outside its rows is passed over first
+    // (unless the observer wants every sprite reported, drawn or not).
+    const sprite_rows rows = rows_of(w, w0, w2, w4);
+    if (rows.first_i > rows.last_i && zeb_video_sprite_observer == nullptr)
+        return;
+    const uint16_t w1 = sprite_word_of(entry, 1), w3 = sprite_word_of(entry, 3), w5 = sprite_word_of(entry, 5),
                    w6 = sprite_word_of(entry, 6), w7 = sprite_word_of(entry, 7);
     sprite_draw d;  // (not zeroed: its colour tables are filled below when it is drawn)
     d.transparent = 0;
@@ -204,16 +253,10 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
         report_sprite(d, address, P, Hs);
 
     int x = sext12(w5) + video.sprite_side + (w0 & sprite_add_origin_x ? w.origin_x : 0);
-    int y = sext12(w4) + (w0 & sprite_add_origin_y ? w.origin_y : 0);
     switch (sprite_anchor_x(w0)) {
     case sprite_anchor_far: x -= Wd - 1; break;
     case sprite_anchor_near: break;
     default: x -= (Wd - 1) >> 1; break;
-    }
-    switch (sprite_anchor_y(w0)) {
-    case sprite_anchor_far: y -= Hd - 1; break;
-    case sprite_anchor_near: break;
-    default: y -= (Hd - 1) >> 1; break;
     }
 
     // Columns: the end is cut to the clip edge it passes; the start is not cut.
@@ -239,16 +282,8 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
 
     // Rows: destination row i is start + i x step and reads source row floor(i x Sy / 0x10000),
     // so the rows outside the clip (and this band) are stepped over at once.
-    const bool flip_y = w0 & sprite_flip_y;
-    const int start_row = flip_y ? y + Hd - 1 : y;
-    int first_i, last_i;
-    if (flip_y) {
-        first_i = std::max(0, start_row - w.bottom);
-        last_i = std::min(Hd - 1, start_row - w.top);
-    } else {
-        first_i = std::max(0, w.top - start_row);
-        last_i = std::min(Hd - 1, w.bottom - start_row);
-    }
+    const bool flip_y = rows.flip_y;
+    const int start_row = rows.start_row, first_i = rows.first_i, last_i = rows.last_i;
     if (first_i > last_i)
         return;
     d.buffer = &video.sprites[d.screen][video.displayed_sprite_buffer ^ 1][0][0];
@@ -267,7 +302,8 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
         return;
     const int first = static_cast<int>(static_cast<uint64_t>(d.first_n) * d.step_x >> 16);
     const int needed = static_cast<int>(static_cast<uint64_t>(d.last_n) * d.step_x >> 16);
-    const unsigned pens = d.bits8 ? 256 : 16;
+    const bool direct8 = d.bits8 && !d.indirect;
+    const unsigned pens = direct8 ? 0 : d.bits8 ? 256 : 16;
     const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
     for (unsigned v = 0; v < pens; v++) {
         const int32_t colour = sprite_colour(d, v);
@@ -285,10 +321,12 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
         const uint64_t source = static_cast<uint64_t>(i) * step_y >> 16;
         const uint32_t at = static_cast<uint32_t>(address + P * source);
         if (!decoded || at != row.address) {
-            if (d.bits8)
-                decode_row<true>(d, at, first, needed, row);
+            if (direct8)
+                decode_row<true, true>(d, at, first, needed, row);
+            else if (d.bits8)
+                decode_row<true, false>(d, at, first, needed, row);
             else
-                decode_row<false>(d, at, first, needed, row);
+                decode_row<false, false>(d, at, first, needed, row);
             const uint64_t shown = ((static_cast<uint64_t>(row.length) << 16) - 1) / d.step_x;
             row.last_n = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(d.last_n), shown));
             decoded = true;
