@@ -17,7 +17,8 @@ inline const uint8_t *tile_pens_of(uint32_t index)
 {
     if (video.tile_pens == nullptr || video.tile_count == 0)
         return no_pens;
-    const uint8_t *pens = video.tile_pens[index % video.tile_count];
+    // (a division only for tile numbers past the count: it costs more than the tile's row)
+    const uint8_t *pens = video.tile_pens[index < video.tile_count ? index : index % video.tile_count];
     return pens != nullptr ? pens : no_pens;
 }
 
@@ -351,7 +352,17 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
         // left in it follow from the step (negative steps walk the tile down).
         const uint32_t step = s->x_step;
         const bool backward = step >= 0x80000000u;
-        const uint32_t magnitude = backward ? 0u - step : step;
+        const uint64_t magnitude = backward ? 0u - step : step;
+        // The columns left in a tile are a quotient by the step, worked out a tile at a time
+        // with its reciprocal (a division a tile costs more than the tile's pixels): the
+        // estimate is at most two short of the quotient and is raised to it.
+        const uint64_t reciprocal = (uint64_t{1} << 32) / magnitude;
+        const auto quotient = [&](uint64_t n) {
+            uint64_t q = (n * reciprocal) >> 32;
+            while ((q + 1) * magnitude <= n)
+                q++;
+            return q;
+        };
         walk_runs(out, y, s->first_state, [&](int a, int b) {
             uint32_t u = static_cast<uint32_t>(a - S) * step + s->x_start;
             tile_row t{};
@@ -359,10 +370,12 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
                 const uint32_t page = pair[(u >> 29) & 1];
                 fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 24) & 0x1F)), s->bank, pixel_row);
                 const uint32_t within = u & 0xFFFFFF;
-                const uint32_t left = backward ? within / magnitude + 1 : (0x1000000 - within + magnitude - 1) / magnitude;
-                const int count = static_cast<int>(std::min<uint32_t>(left, static_cast<uint32_t>(b - x)));
+                // backward within / m + 1, forward (2^24 - within + m - 1) / m
+                const uint64_t left = backward ? quotient(within) + 1 : quotient(0x1000000 - within + magnitude - 1);
+                const int count = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(b - x)));
+                uint16_t *o = out + x;
                 for (int i = 0; i < count; i++, u += step)
-                    out[x + i] = t.values[(u >> 20) & 15];
+                    o[i] = t.values[(u >> 20) & 15];
                 x += count;
             }
         });
