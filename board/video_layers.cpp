@@ -32,8 +32,7 @@ inline void fetch_tile_row(tile_row &t, uint16_t cell, uint32_t bank, unsigned p
 {
     const uint8_t *pens = tile_pens_of(tile_index(cell, bank));
     const unsigned r = cell & tile_cell_flip_y ? 15 - pixel_row : pixel_row;
-    uint8_t row[16];
-    std::memcpy(row, pens + r * 16, 16);
+    const uint8_t *row = pens + r * 16;
     const uint16_t colour = cell & tile_cell_colour;
     // masks rather than a choice a pixel, and the mirroring after: both loops vectorise
     uint16_t values[16];
