@@ -402,26 +402,6 @@ void plain_colour_rows(mix_setup *m, int first_row, int last_row)
     }
 }
 
-void make_colour_tables(mix_setup *m)
-{
-    // Sets in use that were never made, or were made with other offsets, are made whole.
-    m->sets_to_make = 0;
-    for (int set = 0; set < 3; set++) {
-        if (!(m->offset_sets_used >> set & 1))
-            continue;
-        if (!(m->sets_made >> set & 1) || std::memcmp(m->offsets_seen[set], m->colour_offsets[set], sizeof m->offsets_seen[set]) != 0) {
-            m->sets_to_make |= 1u << set;
-            std::memcpy(m->offsets_seen[set], m->colour_offsets[set], sizeof m->offsets_seen[set]);
-        }
-    }
-    zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
-    // where a row of colours changed, the sets not made this frame no longer match the palette
-    bool any_changed = false;
-    for (int q = 0; q < plain_colour_rows_count; q++)
-        any_changed |= m->colour_row_changed[q] != 0;
-    m->sets_made = any_changed ? m->offset_sets_used : m->sets_made | m->offset_sets_used;
-}
-
 void mix_rows(mix_setup *m, int first_row, int last_row)
 {
     const bool fading = m->fade_id >= 0;
@@ -492,7 +472,35 @@ void mix_rows(mix_setup *m, int first_row, int last_row)
     }
 }
 
-void mix_screen(mix_setup *m)
+namespace {
+
+// Before the colour rows are made: sets in use that were never made, or were made with other
+// offsets, are to be made whole.
+void begin_colour_tables(mix_setup *m)
+{
+    m->sets_to_make = 0;
+    for (int set = 0; set < 3; set++) {
+        if (!(m->offset_sets_used >> set & 1))
+            continue;
+        if (!(m->sets_made >> set & 1) || std::memcmp(m->offsets_seen[set], m->colour_offsets[set], sizeof m->offsets_seen[set]) != 0) {
+            m->sets_to_make |= 1u << set;
+            std::memcpy(m->offsets_seen[set], m->colour_offsets[set], sizeof m->offsets_seen[set]);
+        }
+    }
+}
+
+// After: where a row of colours changed, the sets not made this frame no longer match the
+// palette.
+void end_colour_tables(mix_setup *m)
+{
+    bool any_changed = false;
+    for (int q = 0; q < plain_colour_rows_count; q++)
+        any_changed |= m->colour_row_changed[q] != 0;
+    m->sets_made = any_changed ? m->offset_sets_used : m->sets_made | m->offset_sets_used;
+}
+
+// The stop tables of a filled set-up.
+void build_stop_tables(mix_setup *m)
 {
     const bool extra = video.extra_palette != 0;
     for (unsigned g = 0; g <= m->group_mask; g++)
@@ -531,6 +539,62 @@ void mix_screen(mix_setup *m)
             }
             m->second_stop[g][ids] = second;
         }
+}
+
+// Both shown screens composed at once: one job makes both screens' colour rows, one mixes
+// both pictures, screen 1's rows first, cut by what each row cost the last time.
+struct screens_job {
+    mix_setup *set_ups[2];
+    int count;
+    uint32_t row_costs[2 * video_rows];
+};
+
+void screens_colour_rows(screens_job *j, int first_row, int last_row)
+{
+    for (int k = 0; k < j->count; k++) {
+        const int a = std::max(first_row, k * plain_colour_rows_count), b = std::min(last_row, (k + 1) * plain_colour_rows_count - 1);
+        if (a <= b)
+            plain_colour_rows(j->set_ups[k], a - k * plain_colour_rows_count, b - k * plain_colour_rows_count);
+    }
+}
+
+void screens_mix_rows(screens_job *j, int first_row, int last_row)
+{
+    for (int k = 0; k < j->count; k++) {
+        const int a = std::max(first_row, k * video_rows), b = std::min(last_row, (k + 1) * video_rows - 1);
+        if (a <= b)
+            mix_rows(j->set_ups[k], a - k * video_rows, b - k * video_rows);
+    }
+}
+
+void mix_screens(mix_setup *const *set_ups, int count)
+{
+    static screens_job j;
+    j.count = count;
+    for (int k = 0; k < count; k++) {
+        j.set_ups[k] = set_ups[k];
+        build_stop_tables(set_ups[k]);
+        begin_colour_tables(set_ups[k]);
+        std::memcpy(j.row_costs + k * video_rows, set_ups[k]->row_costs, sizeof set_ups[k]->row_costs);
+    }
+    zeb_workers_rows(zeb_row_job<screens_colour_rows>, &j, 0, count * plain_colour_rows_count - 1);
+    for (int k = 0; k < count; k++)
+        end_colour_tables(set_ups[k]);
+    zeb_workers_rows_by_cost(zeb_row_job<screens_mix_rows>, &j, 0, count * video_rows - 1, j.row_costs);
+}
+
+}  // namespace
+
+void make_colour_tables(mix_setup *m)
+{
+    begin_colour_tables(m);
+    zeb_workers_rows(zeb_row_job<plain_colour_rows>, m, 0, plain_colour_rows_count - 1);
+    end_colour_tables(m);
+}
+
+void mix_screen(mix_setup *m)
+{
+    build_stop_tables(m);
     make_colour_tables(m);
     // Bands by what each row cost the last time: rows with blends or shadows cost more.
     zeb_workers_rows_by_cost(zeb_row_job<mix_rows>, m, 0, video_rows - 1, m->row_costs);
@@ -564,6 +628,11 @@ void zeb_video_draw_frame()
 
     bool layers_drawn = false;
     unsigned drawn = 0;
+    // one set-up a screen: its colour tables are kept for the next frame
+    static mix_setup set_ups[2];
+    mix_setup *mixed[2];
+    int mixed_count = 0;
+    bool fade_mixed_here = false;
     for (int s = 0; s < 2; s++) {
         if (!(video.shown_screens >> s & 1))
             continue;
@@ -612,16 +681,18 @@ void zeb_video_draw_frame()
             draw_zoomed_pages(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer);
 
         // one set-up a screen: its colour tables are kept for the next frame
-        static mix_setup set_ups[2];
         mix_setup &m = set_ups[s];
         build_mix_setup(&m, s, drawn);
         m.fade_id = fade_mixed ? video.fade_layer + 1 : -1;
         m.fade_frames_left = video.fade_frames_left;
         m.fade_total = static_cast<int64_t>(video.fade_frames) + 1;  // no overflow at the largest count
-        mix_screen(&m);
-        if (fade_here)
-            video.fade_frames_left--;
+        mixed[mixed_count++] = &m;
+        fade_mixed_here |= fade_here;
     }
+    if (mixed_count > 0)
+        mix_screens(mixed, mixed_count);
+    if (fade_mixed_here)
+        video.fade_frames_left--;
 }
 
 screen_picture *zeb_video_frame(int screen, int *width)
