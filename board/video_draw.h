@@ -30,6 +30,13 @@ void merge_windows(uint16_t list[clip_run_length], const clip_window windows[cli
 
 // ---- layers ------------------------------------------------------------------------------
 
+// A layer's own copy of the clip runs find_clip_runs made for it, so that several layers can
+// be drawn in one job.
+struct layer_clips {
+    uint8_t run_of_row[clip_run_lists];
+    uint16_t runs[clip_run_lists][clip_run_length];
+};
+
 struct scrolled_setup {
     layer_buffer *destination;
     bool line_scroll, line_select;
@@ -39,6 +46,7 @@ struct scrolled_setup {
     uint32_t bank;
     uint8_t first_state;
     bool flip_x, flip_y;
+    layer_clips clips;
 };
 
 struct zoomed_setup {
@@ -47,12 +55,14 @@ struct zoomed_setup {
     uint32_t bank;
     uint8_t first_state;
     uint32_t x_start, x_step, y_start, y_step;  // 12.20 fixed point
+    layer_clips clips;
 };
 
 struct bitmap_setup {
     bool bits8;
     uint32_t scroll_x, scroll_y, colour_base;
     uint8_t first_state;
+    layer_clips clips;
 };
 
 // Tile layers 2 and 3.
@@ -67,6 +77,16 @@ void draw_bitmap_rows(bitmap_setup *set_up, int first_row, int last_row);
 void draw_bitmap();
 void draw_background();
 void draw_background_rows(void *, int first_row, int last_row);
+// The layers of a frame in one job: the tile layers whose bit is set in tiles (layers 0 and 1
+// from the given pages), the text and the bitmap when asked, the background always, and the
+// old picture of the tilemap fade when fade is set.
+struct frame_layers {
+    unsigned tiles;
+    uint32_t pages[2][4];
+    int banks[2];
+    bool text, text_flip, bitmap, fade;
+};
+void draw_frame_layers(const frame_layers &which);
 void observe_tilemap(int layer);
 
 // ---- sprites -----------------------------------------------------------------------------

@@ -57,9 +57,9 @@ bool row_is_blank(const uint16_t *row)
 
 // Walks row y's clip runs: blank runs are written 0, drawn runs handed to draw(a, b) for the
 // columns a to b - 1 (all below 536).
-template <class Draw> void walk_runs(uint16_t *row, int y, uint8_t state, Draw draw)
+template <class Draw> void walk_runs(const layer_clips &clips, uint16_t *row, int y, uint8_t state, Draw draw)
 {
-    const uint16_t *list = video.clip_runs[video.clip_run_of_row[y]];
+    const uint16_t *list = clips.runs[clips.run_of_row[y]];
     const int last = video.last_column;
     int a = list[0];
     if (a > last)
@@ -82,12 +82,11 @@ template <class Draw> void walk_runs(uint16_t *row, int y, uint8_t state, Draw d
 
 // What each row of a layer costs to draw with these clip runs, for the row bands: a blank
 // column is a cleared one, a drawn column some eight times the work.
-uint32_t *clip_run_costs(uint8_t state)
+void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t cost[video_rows])
 {
-    static uint32_t cost[video_rows];
     const int last = video.last_column;
     for (int y = 0; y < video_rows; y++) {
-        const uint16_t *list = video.clip_runs[video.clip_run_of_row[y]];
+        const uint16_t *list = clips.runs[clips.run_of_row[y]];
         uint32_t drawn = 0;
         uint8_t s = state;
         int a = list[0];
@@ -101,9 +100,23 @@ uint32_t *clip_run_costs(uint8_t state)
             a = b;
             s ^= 1;
         }
-        cost[y] = static_cast<uint32_t>(last + 1) + 8 * drawn;
+        cost[y] += static_cast<uint32_t>(last + 1) + 8 * drawn;
     }
+}
+
+uint32_t *clip_run_costs(const layer_clips &clips, uint8_t state)
+{
+    static uint32_t cost[video_rows];
+    std::fill(cost, cost + video_rows, 0u);
+    add_clip_run_costs(clips, state, cost);
     return cost;
+}
+
+// Keeps the clip runs just made for a layer with its set-up.
+void keep_clips(layer_clips &clips)
+{
+    std::memcpy(clips.run_of_row, video.clip_run_of_row, sizeof clips.run_of_row);
+    std::memcpy(clips.runs, video.clip_runs, sizeof clips.runs);
 }
 
 clip_window window_from_registers(int k)
@@ -269,7 +282,7 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         const uint32_t v = r + s->y_scroll;
         const uint32_t *pair = s->pages + ((v & 0x100) ? 2 : 0);
         const uint32_t tile_row_of = ((v >> 4) & 15) << 5, pixel_row = v & 15;
-        walk_runs(out, y, s->first_state, [&](int a, int b) {
+        walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
             // a tile's pixels at a time: the source column moves by one a picture column
             tile_row t{};
             for (int x = a; x < b;) {
@@ -315,9 +328,10 @@ uint8_t layer_clip_runs(int n)
 
 }  // namespace
 
-void draw_scrolled(int n)
+namespace {
+
+void prepare_scrolled(int n, scrolled_setup &s)
 {
-    static scrolled_setup s;
     const uint16_t line_control = video_register(video_line_control);
     const bool line_clip = line_control & line_control_clip(n);
     s.destination = &video.layers[mix_id_tile_0 + n];
@@ -333,8 +347,17 @@ void draw_scrolled(int n)
     s.pages[3] = (bottom >> 8) & tile_page_mask;
     s.bank = tile_layer_bank(zeb_board.tile_banks, n);
     s.first_state = layer_clip_runs(n);
+    keep_clips(s.clips);
     layer_flips(n, s.flip_x, s.flip_y);
-    zeb_workers_rows_by_cost(zeb_row_job<draw_scrolled_rows>, &s, 0, video_rows - 1, clip_run_costs(s.first_state));
+}
+
+}  // namespace
+
+void draw_scrolled(int n)
+{
+    static scrolled_setup s;
+    prepare_scrolled(n, s);
+    zeb_workers_rows_by_cost(zeb_row_job<draw_scrolled_rows>, &s, 0, video_rows - 1, clip_run_costs(s.clips, s.first_state));
 }
 
 // ---- zoomed layers 0 and 1 -----------------------------------------------------------------
@@ -362,7 +385,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
                 q++;
             return q;
         };
-        walk_runs(out, y, s->first_state, [&](int a, int b) {
+        walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
             uint32_t u = static_cast<uint32_t>(a - S) * step + s->x_start;
             tile_row t{};
             for (int x = a; x < b;) {
@@ -382,9 +405,10 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
     }
 }
 
-void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *destination)
+namespace {
+
+void prepare_zoomed(int n, const uint32_t pages[4], int bank, layer_buffer *destination, zoomed_setup &s)
 {
-    static zoomed_setup s;
     const uint16_t control = video_register(video_control);
     const uint32_t zx = video_register(tile_zoom_x(n)) & tile_zoom_mask;
     const uint32_t zy = control & video_control_own_zoom_y ? video_register(tile_zoom_y(n)) & tile_zoom_mask : zx;
@@ -393,6 +417,7 @@ void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *d
         s.pages[i] = pages[i];
     s.bank = static_cast<uint32_t>(bank);
     s.first_state = layer_clip_runs(n);
+    keep_clips(s.clips);
     bool flip_x, flip_y;
     layer_flips(n, flip_x, flip_y);
     s.x_step = (tile_zoom_one << 20) / std::max(zx, tile_zoom_least);
@@ -412,7 +437,15 @@ void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *d
         s.y_start += 223u * s.y_step;
         s.y_step = 0u - s.y_step;
     }
-    zeb_workers_rows_by_cost(zeb_row_job<draw_zoomed_rows>, &s, 0, video_rows - 1, clip_run_costs(s.first_state));
+}
+
+}  // namespace
+
+void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *destination)
+{
+    static zoomed_setup s;
+    prepare_zoomed(n, pages, bank, destination, s);
+    zeb_workers_rows_by_cost(zeb_row_job<draw_zoomed_rows>, &s, 0, video_rows - 1, clip_run_costs(s.clips, s.first_state));
 }
 
 // ---- text layer --------------------------------------------------------------------------
@@ -475,7 +508,7 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = bitmap.pixels[y];
         const uint32_t w = static_cast<uint32_t>(y) + s->scroll_y;
-        walk_runs(out, y, s->first_state, [&](int a, int b) {
+        walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
             for (int x = a; x < b; x++) {
                 const uint32_t u = static_cast<uint32_t>(x - S) + s->scroll_x;
                 uint32_t pen;
@@ -492,9 +525,10 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
     }
 }
 
-void draw_bitmap()
+namespace {
+
+void prepare_bitmap(bitmap_setup &s)
 {
-    static bitmap_setup s;
     const uint16_t enable = video_register(video_layer_enable);
     const uint16_t colour = video_register(bitmap_colour);
     s.bits8 = video_register(video_control) & video_control_bitmap_8bit;
@@ -503,7 +537,16 @@ void draw_bitmap()
     s.colour_base = s.bits8 ? 16u * (colour & 0x1FF0) : 16u * (colour & 0x1FFF);
     s.first_state = find_clip_runs(enable & layer_enable_bitmap_clip_on, enable & layer_enable_bitmap_clip_outside,
                                    clip_select_bitmap);
-    zeb_workers_rows_by_cost(zeb_row_job<draw_bitmap_rows>, &s, 0, video_rows - 1, clip_run_costs(s.first_state));
+    keep_clips(s.clips);
+}
+
+}  // namespace
+
+void draw_bitmap()
+{
+    static bitmap_setup s;
+    prepare_bitmap(s);
+    zeb_workers_rows_by_cost(zeb_row_job<draw_bitmap_rows>, &s, 0, video_rows - 1, clip_run_costs(s.clips, s.first_state));
 }
 
 // ---- background --------------------------------------------------------------------------
@@ -523,6 +566,74 @@ void draw_background_rows(void *, int first_row, int last_row)
 }
 
 void draw_background() { zeb_workers_rows(draw_background_rows, nullptr, 0, video_rows - 1); }
+
+// ---- the layers of a frame together ------------------------------------------------------
+
+namespace {
+
+// Every layer's set-up of the frame, each with its clip runs, and which are drawn: one job
+// draws a band of rows of all of them, so the workers are handed the layers once a frame.
+struct layers_job {
+    frame_layers which;
+    zoomed_setup zoomed[2], fade;
+    scrolled_setup scrolled[2];
+    bitmap_setup bitmap;
+    bool text_flip;
+    uint32_t cost[video_rows];
+};
+
+layers_job layers;
+
+void draw_layer_rows(layers_job *j, int first_row, int last_row)
+{
+    for (int n = 0; n < 4; n++)
+        if (j->which.tiles >> n & 1) {
+            if (n < 2)
+                draw_zoomed_rows(&j->zoomed[n], first_row, last_row);
+            else
+                draw_scrolled_rows(&j->scrolled[n - 2], first_row, last_row);
+        }
+    if (j->which.text)
+        draw_text_rows(&j->text_flip, first_row, last_row);
+    if (j->which.bitmap)
+        draw_bitmap_rows(&j->bitmap, first_row, last_row);
+    draw_background_rows(nullptr, first_row, last_row);
+    if (j->which.fade)
+        draw_zoomed_rows(&j->fade, first_row, last_row);
+}
+
+}  // namespace
+
+void draw_frame_layers(const frame_layers &which)
+{
+    layers_job &j = layers;
+    j.which = which;
+    // a row of the text, the background and a layer without a clip each cost about a column
+    // of work a column; clipped layers by their drawn columns
+    const uint32_t row_cost = static_cast<uint32_t>(video.last_column + 1);
+    std::fill(j.cost, j.cost + video_rows, row_cost * (which.text ? 5u : 1u));
+    for (int n = 0; n < 4; n++) {
+        if (!(which.tiles >> n & 1))
+            continue;
+        if (n < 2) {
+            prepare_zoomed(n, which.pages[n], which.banks[n], &video.layers[mix_id_tile_0 + n], j.zoomed[n]);
+            add_clip_run_costs(j.zoomed[n].clips, j.zoomed[n].first_state, j.cost);
+        } else {
+            prepare_scrolled(n, j.scrolled[n - 2]);
+            add_clip_run_costs(j.scrolled[n - 2].clips, j.scrolled[n - 2].first_state, j.cost);
+        }
+    }
+    j.text_flip = which.text_flip;
+    if (which.bitmap) {
+        prepare_bitmap(j.bitmap);
+        add_clip_run_costs(j.bitmap.clips, j.bitmap.first_state, j.cost);
+    }
+    if (which.fade) {
+        prepare_zoomed(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer, j.fade);
+        add_clip_run_costs(j.fade.clips, j.fade.first_state, j.cost);
+    }
+    zeb_workers_rows_by_cost(zeb_row_job<draw_layer_rows>, &j, 0, video_rows - 1, j.cost);
+}
 
 // ---- tile observer -----------------------------------------------------------------------
 

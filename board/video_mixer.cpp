@@ -645,6 +645,7 @@ void zeb_video_draw_frame()
             layers_drawn = true;
             const uint16_t enable = video_register(video_layer_enable);
             const uint16_t off = video_register(video_layer_off);
+            frame_layers which{};
             for (int n = 0; n < 4; n++) {
                 const int id = mix_id_tile_0 + n;
                 const bool switched_off = (enable & layer_enable_tile_off(n)) || (off & layer_off_tile(n)) ||
@@ -656,29 +657,34 @@ void zeb_video_draw_frame()
                     const uint16_t top = video_register(tile_pages_top(n)), bottom = video_register(tile_pages_bottom(n));
                     const uint32_t pages[4] = {top & tile_page_mask, (top >> 8) & tile_page_mask, bottom & tile_page_mask,
                                                (bottom >> 8) & tile_page_mask};
-                    draw_zoomed_pages(n, pages, static_cast<int>(tile_layer_bank(zeb_board.tile_banks, n)), &video.layers[id]);
-                } else {
-                    draw_scrolled(n);
+                    std::copy(pages, pages + 4, which.pages[n]);
+                    which.banks[n] = static_cast<int>(tile_layer_bank(zeb_board.tile_banks, n));
                 }
+                which.tiles |= 1u << n;
                 drawn |= 1u << id;
-                if (zeb_video_tile_observer != nullptr)
-                    observe_tilemap(n);
             }
             if ((used & 1u << mix_id_text) && !(enable & layer_enable_text_off) && !(off & layer_off_text)) {
-                draw_text(control & video_control_global_flip);
+                which.text = true;
+                which.text_flip = control & video_control_global_flip;
                 drawn |= 1u << mix_id_text;
             }
             if ((used & 1u << mix_id_bitmap) && !(enable & layer_enable_bitmap_off) && !(off & layer_off_bitmap)) {
-                draw_bitmap();
+                which.bitmap = true;
                 drawn |= 1u << mix_id_bitmap;
             }
-            draw_background();
+            // the fade's old picture, when its screen is composed and the faded layer drawn
+            const int f = video.fade_screen;
+            which.fade = video.fade_frames_left > 0 && (video.shown_screens >> f & 1) &&
+                         zeb_display_enabled(static_cast<unsigned>(f)) && (drawn >> (video.fade_layer + 1) & 1);
+            draw_frame_layers(which);
+            if (zeb_video_tile_observer != nullptr)
+                for (int n = 0; n < 4; n++)
+                    if (which.tiles >> n & 1)
+                        observe_tilemap(n);
         }
 
         const bool fade_here = video.fade_frames_left > 0 && video.fade_screen == s;
         const bool fade_mixed = fade_here && (drawn >> (video.fade_layer + 1) & 1);
-        if (fade_mixed)
-            draw_zoomed_pages(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer);
 
         // one set-up a screen: its colour tables are kept for the next frame
         mix_setup &m = set_ups[s];
