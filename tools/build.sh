@@ -41,7 +41,9 @@ test)
         run_suite build-asan "AddressSanitizer and UndefinedBehaviorSanitizer"
 
     configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF
-    if (cd build-tsan && ctest -N -L threads | grep -q 'Test *#'); then
+    # the listing is read whole: grep -q would close the pipe early and fail it under pipefail
+    thread_tests=$(cd build-tsan && ctest -N -L threads)
+    if grep -q 'Test *#' <<<"$thread_tests"; then
         echo "== tests: ThreadSanitizer (the tests labelled threads)"
         (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L threads --timeout 600)
     fi
