@@ -171,6 +171,23 @@ lan_room *lan_room_at(lan_room *room, lan_address address)
     return room;
 }
 
+namespace {
+// The fields a room member and a game member share, as the caller sees them.
+template <typename member>
+lan_member member_record(const lan_session *s, const member &m)
+{
+    lan_member out{};
+    out.id = m.id;
+    std::memcpy(out.name, m.name, sizeof out.name);
+    out.players = m.players;
+    out.first_slot = m.first_slot;
+    out.this_machine = m.id == s->own_id;
+    out.gone = m.gone;
+    out.status = out.this_machine ? s->own_status : m.status;
+    return out;
+}
+}  // namespace
+
 int lan_members(const lan_session *s, lan_member members[lan_max_members])
 {
     if (!s || !members || !(s->role == lan_joining || lan_in_room_or_game(s)))
@@ -179,14 +196,7 @@ int lan_members(const lan_session *s, lan_member members[lan_max_members])
     for (int i = 0; i < s->member_count; ++i) {
         const room_member &m = s->members[i];
         lan_member &out = members[i];
-        out = lan_member{};
-        out.id = m.id;
-        std::memcpy(out.name, m.name, sizeof out.name);
-        out.players = m.players;
-        out.first_slot = m.first_slot;
-        out.this_machine = m.id == s->own_id;
-        out.gone = m.gone;
-        out.status = out.this_machine ? s->own_status : m.status;
+        out = member_record(s, m);
         if (out.this_machine)
             out.heard = 1;
         else if (i == 0 || hosting)
@@ -220,15 +230,8 @@ int lan_game_members(const lan_session *s, lan_member members[lan_max_members])
     for (int i = 0; i < s->game_member_count; ++i) {
         const game_member &g = s->game_members[i];
         lan_member &out = members[i];
-        out = lan_member{};
-        out.id = g.id;
-        std::memcpy(out.name, g.name, sizeof out.name);
-        out.players = g.players;
-        out.first_slot = g.first_slot;
-        out.this_machine = g.id == s->own_id;
+        out = member_record(s, g);
         out.heard = out.this_machine || heard_recently(s->tick, g.heard_tick);
-        out.gone = g.gone;
-        out.status = out.this_machine ? s->own_status : g.status;
     }
     return s->game_member_count;
 }

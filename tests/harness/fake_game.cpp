@@ -8,6 +8,7 @@
 #include "runtime/program.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "support/game_wait.h"
 
 namespace {
 
@@ -18,18 +19,6 @@ constexpr uint32_t vector_base = 0x21A000;       // privileged register 5
 constexpr uint8_t vblank_vector = 0x10;
 constexpr uint32_t io_chip[2] = {0xC00000, 0xC80000};
 constexpr uint32_t echoed_world_variable = 0x20E022;
-
-void wait_for_frame()
-{
-    for (;;) {
-        frame_wait(game_frame_flag);
-        take_interrupts();
-        if (read8(work_ram(game_frame_flag)) != 0)
-            break;
-    }
-    write8(work_ram(game_frame_flag), 0);
-    frame_end();
-}
 
 // One analog channel through the first chip's converter, eight reads most significant bit first.
 uint8_t convert(uint32_t offset, uint8_t bank)

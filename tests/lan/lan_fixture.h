@@ -92,6 +92,15 @@ struct lan_net : ::testing::Test {
         ASSERT_TRUE(lan_join(at(i), lan_room_at(&room, address_of(host))));
     }
 
+    // A second program on the host's computer, which joins over loopback.
+    int join_beside(int host, const char *name)
+    {
+        const int i = add_on(machines[host].on_wire, name);
+        lan_room room;
+        EXPECT_TRUE(lan_join(at(i), lan_room_at(&room, lan_make_address(lan_loopback, lan_port(at(host))))));
+        return i;
+    }
+
     // Machine 0 hosts, machines 1..n-1 (opened here when missing) join it directly; ticks until all are in the room.
     void form_room(int n)
     {

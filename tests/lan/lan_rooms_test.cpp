@@ -464,11 +464,9 @@ namespace {
 TEST_F(lan_net, a_take_over_by_a_program_beside_the_old_host_is_followed_from_elsewhere)
 {
     const int h = add("HOST");
-    const int beside = add_on(machines[h].on_wire, "BESIDE");
-    const int away = add("AWAY");
     ASSERT_TRUE(lan_host(at(h)));
-    lan_room room;
-    ASSERT_TRUE(lan_join(at(beside), lan_room_at(&room, lan_make_address(lan_loopback, lan_port(at(h))))));
+    const int beside = join_beside(h, "BESIDE");
+    const int away = add("AWAY");
     ASSERT_TRUE(tick_until([&] { return lan_role_of(at(beside)) == lan_in_room; }, 30));
     join_direct(away, h);
     ASSERT_TRUE(tick_until([&] { return at(away)->member_count == 3; }, 30));

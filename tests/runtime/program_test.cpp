@@ -16,6 +16,7 @@
 #include "runtime/program.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "support/game_wait.h"
 
 namespace {
 
@@ -51,19 +52,6 @@ void note(const std::string &s)
 }
 
 unsigned entries() { return static_cast<unsigned>(std::count(log_text.begin(), log_text.end(), ' ')); }
-
-// The game's wait: one board event at a time until the vertical blank set the frame flag.
-void wait_for_frame()
-{
-    for (;;) {
-        frame_wait(game_frame_flag);
-        take_interrupts();
-        if (read8(work_ram(game_frame_flag)) != 0)
-            break;
-    }
-    write8(work_ram(game_frame_flag), 0);
-    frame_end();
-}
 
 void vblank_handler()
 {
