@@ -141,11 +141,13 @@ struct mix_setup {
     uint8_t sprite_shift;
     bool sprite_shifts_differ;
     // The layers of the lists (the background last), largest key first; each group's sprite
-    // colour base, whether they differ, and the sprites' offset set.
+    // colour base, the step from each to the next unless they do not step evenly (uneven), and
+    // the sprites' offset set.
     mix_layer layer_order[mix_list_length - 1];
     int layer_count;
     uint16_t group_bases[16];
-    bool sprite_bases_differ;
+    uint16_t group_base_step;
+    bool sprite_bases_uneven;
     uint8_t sprite_offset_set;
     // The finished pixel of every palette colour with each offset set the lists use (a bit
     // per set in offset_sets_used), for pixels that are neither blended, faded nor shadowed.
@@ -171,6 +173,10 @@ struct mix_setup {
     // places of its first stop starts (the stop's id times video_columns), or of the rule row
     // (mix_layer_ids times video_columns) when it needs the whole rule (set by mix_screen).
     uint16_t plain_stop[4 * 16 * 256];
+    // And for those that need more: when they blend and nothing else, bits 0-15 where the
+    // first stop's row of places starts, bits 16-29 the next stop's, bit 30 the first blends
+    // over it; 0x80000000 for the whole rule.
+    uint32_t rule_stop[4 * 16 * 256];
     // [set x palette_colours + index]; the one past the three sets is the rule marker, a
     // colour no pixel has.
     uint32_t plain_colours[3 * palette_colours + 1];

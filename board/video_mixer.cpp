@@ -135,10 +135,11 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
     }
     m->sprite_shift = m->group_shifts[0];
     m->sprite_shifts_differ = false;
-    m->sprite_bases_differ = false;
+    m->sprite_bases_uneven = false;
+    m->group_base_step = static_cast<uint16_t>(m->group_bases[1 & m->group_mask] - m->group_bases[0]);
     for (unsigned g = 1; g <= m->group_mask; g++) {
         m->sprite_shifts_differ |= m->group_shifts[g] != m->sprite_shift;
-        m->sprite_bases_differ |= m->group_bases[g] != m->group_bases[0];
+        m->sprite_bases_uneven |= m->group_bases[g] != static_cast<uint16_t>(m->group_bases[0] + g * m->group_base_step);
     }
 }
 
@@ -424,8 +425,8 @@ bool add_layer_sse2(const uint16_t *__restrict row, uint16_t *__restrict select,
     return !any_hole;
 }
 
-// groups: the count of groups when their colour bases differ (each picked by a compare, with
-// no gather), else 1.
+// groups: 0 when the groups' colour bases step evenly from group 0's (a multiply finds
+// them), else the count of groups (each base picked by a compare, with no gather).
 template <unsigned groups>
 void add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
                       uint16_t *__restrict places, int n)
@@ -438,9 +439,10 @@ void add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, ui
     // (the sprite shifts all alike; no wrap for the largest base means none for any)
     const uint16_t top_base = *std::max_element(m->group_bases, m->group_bases + m->group_mask + 1);
     const place_rule k = make_place_rule(m->colour_mask, m->sprite_shift, top_base, m->sprite_offset_set);
-    __m128i bases[groups];
+    __m128i bases[groups > 0 ? groups : 1];
     for (unsigned g = 0; g < groups; g++)
         bases[g] = splat(m->group_bases[g]);
+    const __m128i base_0 = splat(m->group_bases[0]), base_step = splat(m->group_base_step);
     for (int x = 0; x < n; x += 8) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sprites + x));
         const __m128i c = _mm_and_si128(p, colour_mask);
@@ -452,8 +454,8 @@ void add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, ui
         const __m128i stop = _mm_andnot_si128(_mm_or_si128(empty, shadow_colour_pixel), sprite_bit);
         const __m128i v = _mm_or_si128(_mm_or_si128(shade, _mm_slli_epi16(g, select_group_shift)), _mm_or_si128(stop, background_bit));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(select + x), v);
-        __m128i base = bases[0];
-        if (groups > 1) {
+        __m128i base = _mm_add_epi16(base_0, _mm_mullo_epi16(g, base_step));
+        if (groups > 0) {
             base = _mm_setzero_si128();
             for (unsigned j = 0; j < groups; j++)
                 base = _mm_or_si128(base, _mm_and_si128(_mm_cmpeq_epi16(g, splat(j)), bases[j]));
@@ -489,6 +491,9 @@ int marked_columns_sse2(const uint32_t *out, int n, uint16_t *columns)
 }
 #endif
 
+// A rule_stop for a column that takes the whole rule.
+constexpr uint32_t rule_stop_whole = 0x80000000u;
+
 // Mixing cost of a row, in eighths of a plain pixel: what a blend and the whole rule add.
 constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
 
@@ -505,7 +510,18 @@ uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict select, cons
     const int L = video.last_column;
     const uint16_t *plain_stop = m->plain_stop;
     const uint32_t *plain = m->plain_colours;
-    for (size_t x = 0; x <= static_cast<size_t>(L); x++)
+    // four columns a turn: the loop's own count and jump weigh on a loop this short
+    const size_t n = static_cast<size_t>(L) + 1;
+    size_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const uint32_t a = plain_stop[select[x]], b = plain_stop[select[x + 1]];
+        const uint32_t c = plain_stop[select[x + 2]], d = plain_stop[select[x + 3]];
+        out[x] = plain[places[a + x]];
+        out[x + 1] = plain[places[b + x + 1]];
+        out[x + 2] = plain[places[c + x + 2]];
+        out[x + 3] = plain[places[d + x + 3]];
+    }
+    for (; x < n; x++)
         out[x] = plain[places[plain_stop[select[x]] + x]];
     uint16_t rule_columns[video_columns];
 #if defined(__SSE2__)
@@ -517,26 +533,17 @@ uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict select, cons
     const unsigned f = m->blend_ratio;
     uint32_t cost = plain_pixel_cost * static_cast<uint32_t>(L + 1);
     for (int i = 0; i < rules; i++) {
-        const int x = rule_columns[i];
-        const unsigned v = select[x], g = v >> select_group_shift & 0xF, stops = v & 0xFF;
-        const uint32_t e = m->first_stop[0][g][stops];
-        // blending alone: no shade, and the fade's old picture not at the faded layer
-        bool only_blend = (e >> 12 & 1) && !(v & select_shades);
-        if (only_blend && r.fading) {
-            const unsigned old_stops = (stops & ~r.fade_bit) | (v & select_old_pixel ? r.fade_bit : 0);
-            only_blend = !(m->fade_first_stop[0][g][old_stops] >> 1 & 1);
-        }
-        if (!only_blend) {
-            out[x] = mix_pixel(r, x);
+        const size_t x = rule_columns[i];
+        const uint32_t t = m->rule_stop[select[x]];
+        if (t == rule_stop_whole) {
+            out[x] = mix_pixel(r, static_cast<int>(x));
             cost += whole_rule_cost;
             continue;
         }
         cost += blend_cost;
         // the winner's plain colour unless it may blend over the next stop
-        const uint16_t place = places[(e & 7) * video_columns + x];
-        const uint32_t n = m->second_stop[g][stops];
-        out[x] = n >> 13 & 1 ? blend_offset_forms(offset_colours[places[(n & 7) * video_columns + x]], offset_colours[place], f)
-                             : plain[place];
+        const uint16_t place = places[(t & 0xFFFF) + x];
+        out[x] = t >> 30 ? blend_offset_forms(offset_colours[places[(t >> 16 & 0x3FFF) + x]], offset_colours[place], f) : plain[place];
     }
     return cost;
 }
@@ -595,7 +602,7 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
     r.extra = video.extra_palette != 0;
     r.fading = fading;
     rows[mix_id_sprites] = transparent_row;
-    const unsigned groups = m->sprite_bases_differ ? m->group_mask + 1 : 1;
+    const unsigned groups = m->sprite_bases_uneven ? m->group_mask + 1 : 0;
     for (int y = first_row; y <= last_row; y++) {
         const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
         r.sprite_row = video.sprites[s][shown][sprite_y];
@@ -611,8 +618,7 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
 #if defined(__SSE2__)
         if (sse2 && !m->sprite_shifts_differ)
             switch (groups) {
-            case 1: add_sprites_sse2<1>(m, sprites, select, sprite_places, n); break;
-            case 2: add_sprites_sse2<2>(m, sprites, select, sprite_places, n); break;
+            case 0: add_sprites_sse2<0>(m, sprites, select, sprite_places, n); break;
             case 4: add_sprites_sse2<4>(m, sprites, select, sprite_places, n); break;
             case 8: add_sprites_sse2<8>(m, sprites, select, sprite_places, n); break;
             default: add_sprites_sse2<16>(m, sprites, select, sprite_places, n); break;
@@ -751,6 +757,12 @@ void build_stop_tables(mix_setup *m)
                         rule |= m->fade_first_stop[shade][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] & 1u;
                     const unsigned v = shade * select_shades | old * select_old_pixel | g << select_group_shift | ids;
                     m->plain_stop[v] = static_cast<uint16_t>((rule ? mix_layer_ids : e & 7) * video_columns);
+                    // blending alone: no shade, and the fade's old picture not at the faded layer
+                    const bool only_blend =
+                        (e >> 12 & 1) && !shade && !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] >> 1 & 1));
+                    const uint32_t n = m->second_stop[g][ids];
+                    m->rule_stop[v] = only_blend ? (e & 7) * video_columns | (n & 7) * video_columns << 16 | (n >> 13 & 1) << 30
+                                                 : rule_stop_whole;
                 }
 }
 
