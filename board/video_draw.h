@@ -106,6 +106,11 @@ struct bitmap_setup {
     layer_clips clips;
 };
 
+// The set-ups from the registers (for layers 0 and 1 with the given pages and bank); each
+// makes the layer's clip runs.
+void prepare_scrolled(int layer, scrolled_setup &set_up);
+void prepare_zoomed(int layer, const uint32_t pages[4], int bank, layer_buffer *destination, zoomed_setup &set_up);
+void prepare_bitmap(bitmap_setup &set_up);
 // Tile layers 2 and 3.
 void draw_scrolled(int layer);
 void draw_scrolled_rows(scrolled_setup *set_up, int first_row, int last_row);

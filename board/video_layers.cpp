@@ -352,8 +352,6 @@ uint8_t layer_clip_runs(int n)
 
 }  // namespace
 
-namespace {
-
 void prepare_scrolled(int n, scrolled_setup &s)
 {
     const uint16_t line_control = video_register(video_line_control);
@@ -374,8 +372,6 @@ void prepare_scrolled(int n, scrolled_setup &s)
     keep_clips(s.clips);
     layer_flips(n, s.flip_x, s.flip_y);
 }
-
-}  // namespace
 
 void draw_scrolled(int n)
 {
@@ -416,8 +412,6 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
     }
 }
 
-namespace {
-
 void prepare_zoomed(int n, const uint32_t pages[4], int bank, layer_buffer *destination, zoomed_setup &s)
 {
     const uint16_t control = video_register(video_control);
@@ -453,8 +447,6 @@ void prepare_zoomed(int n, const uint32_t pages[4], int bank, layer_buffer *dest
     for (int x = 0; x < video_columns; x++, u += s.x_step)
         s.source_column[x] = static_cast<uint16_t>((u >> 20) & 0x3FF);
 }
-
-}  // namespace
 
 void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *destination)
 {
@@ -540,8 +532,6 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
     }
 }
 
-namespace {
-
 void prepare_bitmap(bitmap_setup &s)
 {
     const uint16_t enable = video_register(video_layer_enable);
@@ -554,8 +544,6 @@ void prepare_bitmap(bitmap_setup &s)
                                    clip_select_bitmap);
     keep_clips(s.clips);
 }
-
-}  // namespace
 
 void draw_bitmap()
 {
