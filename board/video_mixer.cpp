@@ -501,12 +501,13 @@ bool add_old_row_sse2(const uint16_t *__restrict row, uint16_t *__restrict selec
 
 int marked_columns_sse2(const uint32_t *out, int n, uint16_t *columns)
 {
+    // sixteen columns a turn, their sign bits narrowed into one mask (the signed packs keep
+    // the sign)
     int count = 0, x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + x + 4));
-        unsigned bits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(a)) | _mm_movemask_ps(_mm_castsi128_ps(b)) << 4);
-        for (; bits != 0; bits &= bits - 1)
+    const auto load = [out](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i)); };
+    for (; x + 16 <= n; x += 16) {
+        const __m128i low = _mm_packs_epi32(load(x), load(x + 4)), high = _mm_packs_epi32(load(x + 8), load(x + 12));
+        for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))); bits != 0; bits &= bits - 1)
             columns[count++] = static_cast<uint16_t>(x + __builtin_ctz(bits));
     }
     for (; x < n; x++)
