@@ -536,19 +536,17 @@ uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict select, cons
     const int L = video.last_column;
     const uint16_t *plain_stop = m->plain_stop;
     const uint32_t *plain = m->plain_colours;
-    // four columns a turn: the loop's own count and jump weigh on a loop this short; with the
+    // eight columns a turn: the loop's own count and jump weigh on a loop this short; with the
     // places read through a pointer that moves with the column, a column's place is one load
     const size_t n = static_cast<size_t>(L) + 1;
     size_t x = 0;
     const uint16_t *column_places = places;
-    for (; x + 4 <= n; x += 4, column_places += 4) {
-        const uint32_t a = plain_stop[select[x]], b = plain_stop[select[x + 1]];
-        const uint32_t c = plain_stop[select[x + 2]], d = plain_stop[select[x + 3]];
-        const uint32_t pa = column_places[a], pb = column_places[b + 1], pc = column_places[c + 2], pd = column_places[d + 3];
-        out[x] = plain[pa];
-        out[x + 1] = plain[pb];
-        out[x + 2] = plain[pc];
-        out[x + 3] = plain[pd];
+    for (; x + 8 <= n; x += 8, column_places += 8) {
+        uint32_t e[8];
+        for (int i = 0; i < 8; i++)
+            e[i] = plain_stop[select[x + i]];
+        for (int i = 0; i < 8; i++)
+            out[x + i] = plain[column_places[e[i] + i]];
     }
     for (; x < n; x++)
         out[x] = plain[places[plain_stop[select[x]] + x]];
