@@ -277,3 +277,19 @@ TEST_F(layers_reference, the_sixteen_values_of_a_tile_row_match_the_plain_loop)
         }
     }
 }
+
+TEST_F(layers_reference, the_eight_values_of_a_text_cell_match_the_plain_loop)
+{
+    random_bits bits{11};
+    for (int trial = 0; trial < 2000; trial++) {
+        const uint32_t pattern = bits.next(0x10000) << 16 | bits.next(0x10000);
+        const uint16_t colour = static_cast<uint16_t>(bits.next(0x10000) & 0xFFF0);
+        for (bool reverse : {false, true}) {
+            uint16_t fast[8], plain[8];
+            text_cell_values(fast, pattern, colour, reverse);
+            text_cell_values_plain(plain, pattern, colour, reverse);
+            for (int i = 0; i < 8; i++)
+                ASSERT_EQ(fast[i], plain[i]) << "trial " << trial << " column " << i << (reverse ? " reversed" : "");
+        }
+    }
+}
