@@ -106,6 +106,43 @@ inline void text_cell_values(uint16_t values[8], uint32_t pattern, uint16_t colo
 #endif
 }
 
+// out[x] = values[column[x]] for the columns a to b - 1.
+inline void gather_values_plain(uint16_t *out, const uint16_t *values, const uint16_t *column, int a, int b)
+{
+    for (int x = a; x < b; x++)
+        out[x] = values[column[x]];
+}
+
+// The same, eight columns a register where SSE2 is there (each value inserted straight from
+// memory), four at a time elsewhere: the loop's own count and branch cost as much as a pixel.
+inline void gather_values(uint16_t *out, const uint16_t *values, const uint16_t *column, int a, int b)
+{
+    int x = a;
+#if defined(__SSE2__)
+    for (; x + 8 <= b; x += 8) {
+        const uint16_t *c = column + x;
+        __m128i v = _mm_cvtsi32_si128(values[c[0]]);
+        v = _mm_insert_epi16(v, values[c[1]], 1);
+        v = _mm_insert_epi16(v, values[c[2]], 2);
+        v = _mm_insert_epi16(v, values[c[3]], 3);
+        v = _mm_insert_epi16(v, values[c[4]], 4);
+        v = _mm_insert_epi16(v, values[c[5]], 5);
+        v = _mm_insert_epi16(v, values[c[6]], 6);
+        v = _mm_insert_epi16(v, values[c[7]], 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), v);
+    }
+#endif
+    for (; x + 4 <= b; x += 4) {
+        const uint16_t v0 = values[column[x]], v1 = values[column[x + 1]];
+        const uint16_t v2 = values[column[x + 2]], v3 = values[column[x + 3]];
+        out[x] = v0;
+        out[x + 1] = v1;
+        out[x + 2] = v2;
+        out[x + 3] = v3;
+    }
+    gather_values_plain(out, values, column, x, b);
+}
+
 struct scrolled_setup {
     layer_buffer *destination;
     bool line_scroll, line_select;

@@ -33,42 +33,44 @@ tile_row_source row_source(const uint32_t pair[2], uint32_t tile_row_of, uint32_
     return s;
 }
 
-// Works tiles first to first + count - 1 (modulo 64) of a row into the layer pixel values
-// they give, tile t at values + 16 t. When mirror is set the row is read mirrored: place t
-// holds tile 63 - t, reversed.
-void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, unsigned count, bool mirror)
+// Works tiles first to end - 1 of a row into the layer pixel values they give, tile t at
+// values + 16 t. Mirrored, the row is read the other way round: place t holds tile 63 - t,
+// reversed. (Kept out of line: inlined into a row loop it loses its registers.)
+template <bool mirror>
+[[gnu::noinline]] void fetch_tile_range(uint16_t *values, const tile_row_source &s, unsigned first, unsigned end)
 {
-    for (unsigned i = 0, t = first; i < count; i++, t = (t + 1) & 63) {
-        const unsigned source_tile = mirror ? 63 - t : t;
-        const uint16_t cell = read16(s.cells[source_tile >> 5] + 2 * (source_tile & 31));
-        const uint8_t *pens = no_pens;
-        if (s.tiles != nullptr) {
-            const uint32_t index = tile_index(cell, s.bank);
-            // (a division only for tile numbers past the count: it costs more than the tile's row)
-            pens = s.tiles[index < s.count ? index : index % s.count];
-            if (pens == nullptr)
-                pens = no_pens;
+    const uint8_t *const *tiles = s.tiles;
+    const uint32_t count = s.count, bank = s.bank;
+    const unsigned pixel_row = s.pixel_row;
+    for (unsigned t = first; t < end;) {
+        // a page's cells at a time, in a row in memory
+        const unsigned source_tile = mirror ? 63 - t : t, page_end = std::min(end, (t & 32) + 32);
+        const uint8_t *cell_at = s.cells[source_tile >> 5] + 2 * (source_tile & 31);
+        uint16_t *out = values + 16 * t;
+        for (; t < page_end; t++, out += 16, cell_at += mirror ? -2 : 2) {
+            const uint16_t cell = read16(cell_at);
+            const uint8_t *pens = no_pens;
+            if (tiles != nullptr) {
+                const uint32_t index = tile_index(cell, bank);
+                // (a division only for tile numbers past the count: it costs more than the tile's row)
+                pens = tiles[index < count ? index : index % count];
+                if (pens == nullptr)
+                    pens = no_pens;
+            }
+            const unsigned r = cell & tile_cell_flip_y ? 15 - pixel_row : pixel_row;
+            tile_row_values(out, pens + r * 16, cell & tile_cell_colour, ((cell & tile_cell_flip_x) != 0) != mirror);
         }
-        const unsigned r = cell & tile_cell_flip_y ? 15 - s.pixel_row : s.pixel_row;
-        tile_row_values(values + 16 * t, pens + r * 16, cell & tile_cell_colour, ((cell & tile_cell_flip_x) != 0) != mirror);
     }
 }
 
-// out[x] = values[column[x]] for the columns a to b - 1, four at a time (the loop's own
-// count and branch would cost as much as the pixels).
-inline void gather(uint16_t *out, const uint16_t *values, const uint16_t *column, int a, int b)
+// Tiles first to first + count - 1, modulo 64.
+void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, unsigned count, bool mirror)
 {
-    int x = a;
-    for (; x + 4 <= b; x += 4) {
-        const uint16_t v0 = values[column[x]], v1 = values[column[x + 1]];
-        const uint16_t v2 = values[column[x + 2]], v3 = values[column[x + 3]];
-        out[x] = v0;
-        out[x + 1] = v1;
-        out[x + 2] = v2;
-        out[x + 3] = v3;
-    }
-    for (; x < b; x++)
-        out[x] = values[column[x]];
+    const auto range = mirror ? fetch_tile_range<true> : fetch_tile_range<false>;
+    const unsigned end = first + count;
+    range(values, s, first, std::min(end, 64u));
+    if (end > 64)
+        range(values, s, 0, end - 64);
 }
 
 bool row_is_blank(const uint16_t *row)
@@ -441,7 +443,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
             const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
             fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false);
         }
-        walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather(out, values, column, a, b); });
+        walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather_values(out, values, column, a, b); });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
     }
 }
