@@ -92,6 +92,9 @@ void observe_tilemap(int layer);
 // ---- sprites -----------------------------------------------------------------------------
 
 void draw_sprite_list(int first_entry, int first_row, int last_row);
+// Set by tests to draw sprites with the plain C++ loops where SSE2 ones are built (both must
+// give the same pixels).
+extern bool sprite_plain_loops;
 // The row-worker form: the list from first_entry, the back buffers' rows blanked first when
 // erase is set.
 struct sprite_list_job {
