@@ -87,6 +87,20 @@ struct source_row {
     alignas(16) uint16_t colours[row_pixels_max + 8];
 };
 
+// The graphics words of a row through the hook, kept apart so that little is live across
+// the calls. Returns the number read: up to `last` + 1, or to the first ending in `end`.
+[[gnu::noinline]] uint32_t fetch_graphics_words(uint32_t (*sprite_word)(uint32_t), uint32_t bank, uint32_t address,
+                                                uint32_t last, uint32_t mask, uint32_t end, uint32_t *words)
+{
+    for (uint32_t k = 0; k <= last; k++) {
+        const uint32_t word = sprite_word(bank | ((address + k) & 0xFFFFF));
+        words[k] = word;
+        if ((word & mask) == end)
+            return k + 1;
+    }
+    return last + 1;
+}
+
 // Reads the words of the row at `address` up to the last one that holds a shown pixel, the
 // words before the first shown one only for an end code that would end the row early; a word
 // ending in the end code ends the row. Returns the number of words read.
@@ -105,15 +119,7 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
         }
         return last + 1;
     }
-    uint32_t (*const sprite_word)(uint32_t) = video.sprite_word;
-    const uint32_t bank = d.bank << 20;
-    for (uint32_t k = 0; k <= last; k++) {
-        const uint32_t word = sprite_word(bank | ((address + k) & 0xFFFFF));
-        row.words[k] = word;
-        if ((word & mask) == end)
-            return k + 1;
-    }
-    return last + 1;
+    return fetch_graphics_words(video.sprite_word, d.bank << 20, address, last, mask, end, row.words);
 }
 
 enum decode_kind {
