@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---- register and video RAM reads --------------------------------------------------------
 
 inline uint16_t video_register(uint32_t offset) { return read16(zeb_board.video_ram + (offset & video_ram_mask)); }
@@ -37,6 +41,41 @@ struct layer_clips {
     uint16_t runs[clip_run_lists][clip_run_length];
 };
 
+// Sixteen pens of a tile row as layer pixel values: colour | pen, 0 for pen 0; in reverse
+// order when reverse is set.
+inline void tile_row_values_plain(uint16_t values[16], const uint8_t pens[16], uint16_t colour, bool reverse)
+{
+    for (int i = 0; i < 16; i++) {
+        const uint16_t pen = pens[reverse ? 15 - i : i];
+        values[i] = pen != 0 ? static_cast<uint16_t>(colour | pen) : 0;
+    }
+}
+
+// The same, eight values a register where SSE2 is there (the compiler does not vectorise the
+// reversed loop well).
+inline void tile_row_values(uint16_t values[16], const uint8_t pens[16], uint16_t colour, bool reverse)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), c = _mm_set1_epi16(static_cast<short>(colour));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pens));
+    __m128i low = _mm_unpacklo_epi8(p, zero), high = _mm_unpackhi_epi8(p, zero);
+    low = _mm_andnot_si128(_mm_cmpeq_epi16(low, zero), _mm_or_si128(low, c));
+    high = _mm_andnot_si128(_mm_cmpeq_epi16(high, zero), _mm_or_si128(high, c));
+    if (reverse) {
+        const auto reverse8 = [](__m128i v) {
+            return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
+        };
+        const __m128i t = reverse8(low);
+        low = reverse8(high);
+        high = t;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(values), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(values + 8), high);
+#else
+    tile_row_values_plain(values, pens, colour, reverse);
+#endif
+}
+
 struct scrolled_setup {
     layer_buffer *destination;
     bool line_scroll, line_select;
@@ -55,6 +94,8 @@ struct zoomed_setup {
     uint32_t bank;
     uint8_t first_state;
     uint32_t x_start, x_step, y_start, y_step;  // 12.20 fixed point
+    // The source column (0-1023) each picture column shows: the same on every row.
+    uint16_t source_column[video_columns];
     layer_clips clips;
 };
 
@@ -65,6 +106,11 @@ struct bitmap_setup {
     layer_clips clips;
 };
 
+// The set-ups from the registers (for layers 0 and 1 with the given pages and bank); each
+// makes the layer's clip runs.
+void prepare_scrolled(int layer, scrolled_setup &set_up);
+void prepare_zoomed(int layer, const uint32_t pages[4], int bank, layer_buffer *destination, zoomed_setup &set_up);
+void prepare_bitmap(bitmap_setup &set_up);
 // Tile layers 2 and 3.
 void draw_scrolled(int layer);
 void draw_scrolled_rows(scrolled_setup *set_up, int first_row, int last_row);

@@ -23,28 +23,55 @@ inline const uint8_t *tile_pens_of(uint32_t index)
 }
 
 // One pixel row of the tile a cell names as the sixteen layer pixel values it gives (0 for
-// pen 0), mirrored as the cell says.
-struct tile_row {
-    uint16_t values[16];
-};
-
-inline void fetch_tile_row(tile_row &t, uint16_t cell, uint32_t bank, unsigned pixel_row)
+// pen 0), mirrored as the cell says (or the other way when mirror is set).
+inline void fetch_tile_row(uint16_t *values, uint16_t cell, uint32_t bank, unsigned pixel_row, bool mirror = false)
 {
     const uint8_t *pens = tile_pens_of(tile_index(cell, bank));
     const unsigned r = cell & tile_cell_flip_y ? 15 - pixel_row : pixel_row;
     const uint8_t *row = pens + r * 16;
     const uint16_t colour = cell & tile_cell_colour;
-    // masks rather than a choice a pixel, and the mirroring after: both loops vectorise
-    uint16_t values[16];
-    for (int i = 0; i < 16; i++) {
-        const uint16_t pen = row[i];
-        values[i] = static_cast<uint16_t>((colour | pen) & (0u - (pen != 0)));
+    tile_row_values(values, row, colour, ((cell & tile_cell_flip_x) != 0) != mirror);
+}
+
+// A whole row of a tile layer's source, 64 tiles of 16 columns, worked into layer pixel values
+// tile by tile as the picture columns of a row need them; fetched has a bit per tile done.
+struct source_row {
+    alignas(16) uint16_t values[1024];
+    uint64_t fetched;
+};
+
+// Works tiles first, first + direction, ... (count of them, modulo 64) of a source row into
+// it, those not done already. tile_cell(t) is the cell of tile t; mirrored tiles are placed
+// at 63 - t, mirrored.
+template <class Cell>
+void fetch_tiles(source_row &source, unsigned first, unsigned count, int direction, uint32_t bank, unsigned pixel_row,
+                 bool mirror, Cell tile_cell)
+{
+    unsigned t = first;
+    for (unsigned i = 0; i < count; i++, t = (t + static_cast<unsigned>(direction)) & 63) {
+        const uint64_t bit = uint64_t{1} << t;
+        if (source.fetched & bit)
+            continue;
+        source.fetched |= bit;
+        fetch_tile_row(source.values + 16 * t, tile_cell(mirror ? 63 - t : t), bank, pixel_row, mirror);
     }
-    if (cell & tile_cell_flip_x)
-        for (int i = 0; i < 16; i++)
-            t.values[i] = values[15 - i];
-    else
-        std::memcpy(t.values, values, sizeof values);
+}
+
+// out[x] = values[column[x]] for the columns a to b - 1, four at a time (the loop's own
+// count and branch would cost as much as the pixels).
+inline void gather(uint16_t *out, const uint16_t *values, const uint16_t *column, int a, int b)
+{
+    int x = a;
+    for (; x + 4 <= b; x += 4) {
+        const uint16_t v0 = values[column[x]], v1 = values[column[x + 1]];
+        const uint16_t v2 = values[column[x + 2]], v3 = values[column[x + 3]];
+        out[x] = v0;
+        out[x + 1] = v1;
+        out[x + 2] = v2;
+        out[x + 3] = v3;
+    }
+    for (; x < b; x++)
+        out[x] = values[column[x]];
 }
 
 bool row_is_blank(const uint16_t *row)
@@ -271,6 +298,7 @@ uint8_t find_clip_runs(bool enable, bool outside, unsigned select)
 void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
 {
     const int L = video.last_column, S = video.side;
+    source_row source;
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = s->destination->pixels[y];
         uint32_t r = static_cast<uint32_t>(s->flip_y ? 223 - y : y);
@@ -282,23 +310,19 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         const uint32_t v = r + s->y_scroll;
         const uint32_t *pair = s->pages + ((v & 0x100) ? 2 : 0);
         const uint32_t tile_row_of = ((v >> 4) & 15) << 5, pixel_row = v & 15;
+        const auto tile_cell = [&](unsigned t) { return video_halfword((pair[t >> 5] << 9) | tile_row_of | (t & 31)); };
+        // Column x shows source column origin + x - S, or origin + S - x flipped. A flipped row
+        // is read from the source mirrored, 1023 - u, so that both run forward.
+        const uint32_t base = s->flip_x ? 1023u - origin - static_cast<uint32_t>(S) : origin - static_cast<uint32_t>(S);
+        source.fetched = 0;
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
-            // a tile's pixels at a time: the source column moves by one a picture column
-            tile_row t{};
-            for (int x = a; x < b;) {
-                const uint32_t u = (s->flip_x ? origin + static_cast<uint32_t>(S - x)
-                                              : origin + static_cast<uint32_t>(x - S)) & 0x3FF;
-                const uint32_t page = pair[(u >> 9) & 1];
-                fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 4) & 0x1F)), s->bank, pixel_row);
-                const int count = std::min(static_cast<int>(s->flip_x ? (u & 15) + 1 : 16 - (u & 15)), b - x);
-                const uint16_t *from = t.values + (u & 15);
-                if (s->flip_x)
-                    for (int i = 0; i < count; i++)
-                        out[x + i] = from[-i];
-                else
-                    std::memcpy(out + x, from, static_cast<size_t>(count) * sizeof *out);
-                x += count;
-            }
+            const uint32_t p = (base + static_cast<uint32_t>(a)) & 0x3FF;
+            const uint32_t n = static_cast<uint32_t>(b - a);
+            fetch_tiles(source, p >> 4, std::min(((p & 15) + n + 15) >> 4, 64u), 1, s->bank, pixel_row, s->flip_x, tile_cell);
+            // (at most two pieces: a run is shorter than the source row)
+            const uint32_t piece = std::min(n, 1024 - p);
+            std::memcpy(out + a, source.values + p, piece * sizeof *out);
+            std::memcpy(out + a + piece, source.values, (n - piece) * sizeof *out);
         });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
     }
@@ -328,8 +352,6 @@ uint8_t layer_clip_runs(int n)
 
 }  // namespace
 
-namespace {
-
 void prepare_scrolled(int n, scrolled_setup &s)
 {
     const uint16_t line_control = video_register(video_line_control);
@@ -351,8 +373,6 @@ void prepare_scrolled(int n, scrolled_setup &s)
     layer_flips(n, s.flip_x, s.flip_y);
 }
 
-}  // namespace
-
 void draw_scrolled(int n)
 {
     static scrolled_setup s;
@@ -365,47 +385,32 @@ void draw_scrolled(int n)
 void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
 {
     const int S = video.side;
+    const uint32_t step = s->x_step;
+    // each source tile is 1 << 24 of u wide; negative steps walk the source down
+    const bool backward = step >= 0x80000000u;
+    const uint64_t magnitude = backward ? 0u - step : step;
+    const uint16_t *column = s->source_column;
+    source_row source;
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = s->destination->pixels[y];
         const uint32_t v = static_cast<uint32_t>(y) * s->y_step + s->y_start;
         const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
         const uint32_t tile_row_of = ((v >> 24) & 15) << 5, pixel_row = (v >> 20) & 15;
-        // A tile's columns at a time: each source tile is 1 << 24 of u wide, so the columns
-        // left in it follow from the step (negative steps walk the tile down).
-        const uint32_t step = s->x_step;
-        const bool backward = step >= 0x80000000u;
-        const uint64_t magnitude = backward ? 0u - step : step;
-        // The columns left in a tile are a quotient by the step, worked out a tile at a time
-        // with its reciprocal (a division a tile costs more than the tile's pixels): the
-        // estimate is at most two short of the quotient and is raised to it.
-        const uint64_t reciprocal = (uint64_t{1} << 32) / magnitude;
-        const auto quotient = [&](uint64_t n) {
-            uint64_t q = (n * reciprocal) >> 32;
-            while ((q + 1) * magnitude <= n)
-                q++;
-            return q;
-        };
+        const auto tile_cell = [&](unsigned t) { return video_halfword((pair[t >> 5] << 9) | tile_row_of | (t & 31)); };
+        source.fetched = 0;
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
-            uint32_t u = static_cast<uint32_t>(a - S) * step + s->x_start;
-            tile_row t{};
-            for (int x = a; x < b;) {
-                const uint32_t page = pair[(u >> 29) & 1];
-                fetch_tile_row(t, video_halfword((page << 9) | tile_row_of | ((u >> 24) & 0x1F)), s->bank, pixel_row);
-                const uint32_t within = u & 0xFFFFFF;
-                // backward within / m + 1, forward (2^24 - within + m - 1) / m
-                const uint64_t left = backward ? quotient(within) + 1 : quotient(0x1000000 - within + magnitude - 1);
-                const int count = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(b - x)));
-                uint16_t *o = out + x;
-                for (int i = 0; i < count; i++, u += step)
-                    o[i] = t.values[(u >> 20) & 15];
-                x += count;
-            }
+            // the tiles the run's columns read: from column a's on, as far as the step takes
+            // the last column
+            const uint32_t u = static_cast<uint32_t>(a - S) * step + s->x_start;
+            const uint64_t within = backward ? 0xFFFFFF - (u & 0xFFFFFF) : u & 0xFFFFFF;
+            const uint64_t reach = static_cast<uint64_t>(b - 1 - a) * magnitude + within;
+            const unsigned count = static_cast<unsigned>(std::min<uint64_t>((reach >> 24) + 1, 64));
+            fetch_tiles(source, (u >> 24) & 63, count, backward ? -1 : 1, s->bank, pixel_row, false, tile_cell);
+            gather(out, source.values, column, a, b);
         });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
     }
 }
-
-namespace {
 
 void prepare_zoomed(int n, const uint32_t pages[4], int bank, layer_buffer *destination, zoomed_setup &s)
 {
@@ -437,9 +442,11 @@ void prepare_zoomed(int n, const uint32_t pages[4], int bank, layer_buffer *dest
         s.y_start += 223u * s.y_step;
         s.y_step = 0u - s.y_step;
     }
+    // the step is the same on every row, and so is the source column of each picture column
+    uint32_t u = static_cast<uint32_t>(-video.side) * s.x_step + s.x_start;
+    for (int x = 0; x < video_columns; x++, u += s.x_step)
+        s.source_column[x] = static_cast<uint16_t>((u >> 20) & 0x3FF);
 }
-
-}  // namespace
 
 void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *destination)
 {
@@ -525,8 +532,6 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
     }
 }
 
-namespace {
-
 void prepare_bitmap(bitmap_setup &s)
 {
     const uint16_t enable = video_register(video_layer_enable);
@@ -539,8 +544,6 @@ void prepare_bitmap(bitmap_setup &s)
                                    clip_select_bitmap);
     keep_clips(s.clips);
 }
-
-}  // namespace
 
 void draw_bitmap()
 {

@@ -1,0 +1,279 @@
+// The layers' row drawing against a pixel-at-a-time reference: random video RAM, registers,
+// tiles and clip windows, every picture width, and each layer's rows compared whole. The row
+// functions work tiles and cells a row at a time; the reference walks the source one pixel
+// at a time from the same set-ups.
+#include "video_fixture.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+struct random_bits {
+    uint32_t seed;
+    uint32_t next(uint32_t n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    }
+    bool chance(uint32_t in) { return next(in) == 0; }
+};
+
+// Random tiles with transparent pens, some tile numbers without a tileset entry, and a count
+// that is no power of two, so that tile numbers past it wrap.
+struct random_graphics {
+    static constexpr uint32_t count = 1000;
+    std::vector<uint8_t> pens;
+    std::vector<const uint8_t *> tiles;
+    graphics_source source;
+
+    explicit random_graphics(random_bits &bits) : pens(64 * 256), tiles(count)
+    {
+        for (uint8_t &p : pens)
+            p = bits.chance(4) ? 0 : static_cast<uint8_t>(1 + bits.next(15));
+        for (uint32_t t = 0; t < count; t++)
+            tiles[t] = t % 29 == 5 ? nullptr : &pens[(t % 64) * 256];
+        source = {tiles.data(), count, video_graphics::sprite_word_of, 4};
+    }
+};
+
+// The picture widths: the arcade's, the wide mode's and two sides.
+struct geometry {
+    int last_column, side;
+};
+constexpr geometry geometries[] = {{319, 0}, {415, 0}, {319 + 2 * 48, 48}, {319 + 2 * 108, 108}};
+
+// Whether column x of row y is drawn by these clip runs. A window whose left edge is right of
+// its right edge makes a list that steps back; the runs are taken in order, the last run over
+// a column deciding.
+bool drawn(const layer_clips &clips, uint8_t state, int y, int x)
+{
+    const uint16_t *list = clips.runs[clips.run_of_row[y]];
+    bool d = false;
+    for (int i = 1; i < clip_run_length; i++, state ^= 1) {
+        if (list[i - 1] <= x && x < list[i])
+            d = state != 0;
+        if (list[i] > video.last_column)
+            break;
+    }
+    return d;
+}
+
+// The layer value of source column u (0-1023) and row v (0-511) of a page set, a pixel at a time.
+uint16_t source_pixel(const uint32_t pages[4], uint32_t bank, uint32_t u, uint32_t v)
+{
+    const uint32_t page = pages[(v >> 8 & 1) * 2 + (u >> 9 & 1)];
+    const uint16_t cell = video_halfword(page << 9 | (v >> 4 & 15) << 5 | (u >> 4 & 31));
+    const uint8_t *pens = video.tile_pens[tile_index(cell, bank) % video.tile_count];
+    if (pens == nullptr)
+        return 0;
+    const uint32_t r = cell & tile_cell_flip_y ? 15 - (v & 15) : v & 15;
+    const uint32_t c = cell & tile_cell_flip_x ? 15 - (u & 15) : u & 15;
+    const uint16_t pen = pens[r * 16 + c];
+    return pen != 0 ? static_cast<uint16_t>((cell & tile_cell_colour) | pen) : 0;
+}
+
+uint16_t zoomed_pixel(const zoomed_setup &s, int y, int x)
+{
+    const uint32_t u = static_cast<uint32_t>(x - video.side) * s.x_step + s.x_start;
+    const uint32_t v = static_cast<uint32_t>(y) * s.y_step + s.y_start;
+    return source_pixel(s.pages, s.bank, u >> 20 & 0x3FF, v >> 20 & 0x1FF);
+}
+
+uint16_t scrolled_pixel(const scrolled_setup &s, int y, int x)
+{
+    const int L = video.last_column, S = video.side;
+    uint32_t r = static_cast<uint32_t>(s.flip_y ? 223 - y : y);
+    uint32_t origin = s.x_start + static_cast<uint32_t>(s.flip_x ? L - 2 * S : 0);
+    if (s.line_scroll)
+        origin += video_halfword(s.table_base + r) & 0x3FF;
+    if (s.line_select)
+        r = read16(zeb_board.video_ram + ((2 * (s.table_base + r) + line_table_vertical) & 0x1FFFE));
+    const uint32_t u = s.flip_x ? origin + static_cast<uint32_t>(S - x) : origin + static_cast<uint32_t>(x - S);
+    return source_pixel(s.pages, s.bank, u & 0x3FF, (r + s.y_scroll) & 0x1FF);
+}
+
+uint16_t bitmap_pixel(const bitmap_setup &s, int y, int x)
+{
+    const uint32_t u = static_cast<uint32_t>(x - video.side) + s.scroll_x, w = static_cast<uint32_t>(y) + s.scroll_y;
+    uint32_t pen;
+    if (s.bits8) {
+        pen = zeb_board.video_ram[(u & 0x1FF) | (w & 0xFF) << 9];
+    } else {
+        const uint16_t h = video_halfword((u >> 2 & 0x7F) | (w & 0x1FF) << 7);
+        pen = h >> (4 * (u & 3)) & 0xF;
+    }
+    return pen != 0 ? static_cast<uint16_t>(pen + s.colour_base) : 0;
+}
+
+// The text layer's value at column x of row y: clear outside the arcade picture's columns.
+uint16_t text_pixel(bool flip, int y, int x)
+{
+    const int L = video.last_column, S = video.side;
+    const int from = S, to = S != 0 ? std::min(L, S + video_arcade_columns - 1) : L;
+    if (x < from || x > to)
+        return 0;
+    const uint16_t control = video_register(video_text_control);
+    const uint32_t t = static_cast<uint32_t>(flip ? 255 - y : y);
+    const uint32_t a = static_cast<uint32_t>(flip ? 511 - (x - from) : x - from);
+    const uint16_t cell = video_halfword(static_cast<uint32_t>(control & 0x1F0) << 7 | (t >> 3) << 6 | a >> 3);
+    const uint32_t character = (cell & text_cell_character) | static_cast<uint32_t>(control & 7) << 9;
+    const uint8_t byte = zeb_board.video_ram[(character << 5 | (t & 7) << 2 | (a & 7) >> 1) & video_ram_mask];
+    const uint16_t pen = a & 1 ? byte & 15 : byte >> 4;
+    return pen != 0 ? static_cast<uint16_t>(text_cell_colour(cell) | pen) : 0;
+}
+
+struct layers_reference : video_fixture {
+    static constexpr uint16_t unwritten = 0xDEAD;
+
+    static void scribble(layer_buffer &buffer)
+    {
+        for (auto &row : buffer.pixels)
+            std::fill(std::begin(row), std::end(row), unwritten);
+        std::fill(std::begin(buffer.row_empty), std::end(buffer.row_empty), uint8_t{2});
+    }
+
+    // Draws the rows of a set-up in two bands, as two workers would.
+    template <class Setup> static void draw_in_bands(void (*rows)(Setup *, int, int), Setup *s, int split)
+    {
+        rows(s, 0, split - 1);
+        rows(s, split, video_rows - 1);
+    }
+
+    // Compares a drawn buffer with the reference, clipped as the set-up says; one failure a
+    // row at most.
+    template <class Pixel>
+    static void expect_layer(const layer_buffer &buffer, const layer_clips *clips, uint8_t state, Pixel pixel)
+    {
+        for (int y = 0; y < video_rows; y++) {
+            bool blank = true, fine = true;
+            for (int x = 0; x <= video.last_column && fine; x++) {
+                const uint16_t want = clips == nullptr || drawn(*clips, state, y, x) ? pixel(y, x) : 0;
+                blank &= want == 0;
+                if (buffer.pixels[y][x] != want) {
+                    ADD_FAILURE() << "row " << y << " column " << x << ": " << buffer.pixels[y][x] << " not " << want;
+                    fine = false;
+                }
+            }
+            if (fine && clips != nullptr) {
+                EXPECT_EQ(buffer.row_empty[y], blank ? 1 : 0) << "row " << y;
+            }
+        }
+    }
+
+    // Random video RAM (tile pages, line tables, bitmap, text) and layer registers.
+    static void randomise(random_bits &bits)
+    {
+        for (uint32_t i = 0; i < zeb_video_ram_size - 0x100; i++)
+            zeb_board.video_ram[i] = static_cast<uint8_t>(bits.next(256));
+        static constexpr uint16_t zooms[] = {0x200, 0x080, 0x000, 0x081, 0x1FF, 0x201, 0x400, 0xFFF, 0x280, 0x180};
+        const auto zoom = [&] { return bits.chance(2) ? zooms[bits.next(10)] : static_cast<uint16_t>(bits.next(0x1000)); };
+        for (int n = 0; n < 4; n++) {
+            if (n < 2) {
+                reg(tile_zoom_x(n), zoom());
+                reg(tile_zoom_y(n), zoom());
+                reg(tile_scroll_x_fraction(n), static_cast<uint16_t>(bits.next(0x10000)));
+                reg(tile_scroll_y_fraction(n), static_cast<uint16_t>(bits.next(0x10000)));
+            }
+            reg(tile_centre_x(n), static_cast<uint16_t>(bits.next(0x400)));
+            reg(tile_centre_y(n), static_cast<uint16_t>(bits.next(0x400)));
+            reg(tile_scroll_x(n), static_cast<uint16_t>(bits.next(0x10000)));
+            reg(tile_scroll_y(n), static_cast<uint16_t>(bits.next(0x10000)));
+            reg(tile_pages_top(n), static_cast<uint16_t>(bits.next(0x10000)));
+            reg(tile_pages_bottom(n), static_cast<uint16_t>(bits.next(0x10000)));
+        }
+        for (int k = 0; k < clip_window_count; k++) {
+            reg(clip_window_left(k), static_cast<uint16_t>(bits.next(0x200)));
+            reg(clip_window_right(k), static_cast<uint16_t>(bits.chance(3) ? 319 : bits.next(0x200)));
+            reg(clip_window_top(k), static_cast<uint16_t>(bits.next(0x100)));
+            reg(clip_window_bottom(k), static_cast<uint16_t>(bits.next(0x100)));
+        }
+        reg(video_control, static_cast<uint16_t>(bits.next(0x10000) & ~video_control_wide));
+        reg(video_layer_enable, static_cast<uint16_t>(bits.chance(4) ? 0 : bits.next(0x10000)));
+        reg(video_clip_select, static_cast<uint16_t>(bits.next(0x10000)));
+        // line tables somewhere, some entries of 0xFFFF for the per-line windows
+        reg(video_line_control, static_cast<uint16_t>(bits.next(0x10000) & (bits.chance(2) ? 0xFC0F : 0xFC3F)));
+        const uint32_t tables = line_table_base(video_register(video_line_control));
+        for (uint32_t e = 0; e < 0x800; e += 2)
+            if (bits.chance(8))
+                vram16((tables + e) & 0x1FEFE, 0xFFFF);
+        reg(video_text_control, static_cast<uint16_t>(bits.next(0x10000)));
+        reg(bitmap_scroll_x, static_cast<uint16_t>(bits.next(0x10000)));
+        reg(bitmap_scroll_y, static_cast<uint16_t>(bits.next(0x10000)));
+        reg(bitmap_colour, static_cast<uint16_t>(bits.next(0x10000)));
+        zeb_board.tile_banks = static_cast<uint8_t>(bits.next(256));
+    }
+};
+
+layer_buffer drawn_zoomed;
+zoomed_setup zoomed;
+scrolled_setup scrolled;
+bitmap_setup bitmap;
+
+}  // namespace
+
+TEST_F(layers_reference, every_layer_row_matches_the_pixel_at_a_time_walk)
+{
+    random_bits bits{20261219};
+    random_graphics tiles(bits);
+    zeb_video_init_graphics(&tiles.source);
+    for (int trial = 0; trial < 48; trial++) {
+        const geometry g = geometries[trial % 4];
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", last column " + std::to_string(g.last_column));
+        randomise(bits);
+        video.last_column = g.last_column;
+        video.side = g.side;
+        const int split = 1 + static_cast<int>(bits.next(video_rows - 1));
+
+        for (int n = 0; n < 2; n++) {
+            SCOPED_TRACE("zoomed layer " + std::to_string(n));
+            uint32_t pages[4];
+            for (uint32_t &p : pages)
+                p = bits.next(128);
+            scribble(drawn_zoomed);
+            prepare_zoomed(n, pages, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed);
+            draw_in_bands(draw_zoomed_rows, &zoomed, split);
+            expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
+        }
+        for (int n = 2; n < 4; n++) {
+            SCOPED_TRACE("scrolled layer " + std::to_string(n));
+            prepare_scrolled(n, scrolled);
+            scribble(*scrolled.destination);
+            draw_in_bands(draw_scrolled_rows, &scrolled, split);
+            expect_layer(*scrolled.destination, &scrolled.clips, scrolled.first_state,
+                         [](int y, int x) { return scrolled_pixel(scrolled, y, x); });
+        }
+        {
+            SCOPED_TRACE("bitmap");
+            prepare_bitmap(bitmap);
+            scribble(video.layers[mix_id_bitmap]);
+            draw_in_bands(draw_bitmap_rows, &bitmap, split);
+            expect_layer(video.layers[mix_id_bitmap], &bitmap.clips, bitmap.first_state,
+                         [](int y, int x) { return bitmap_pixel(bitmap, y, x); });
+        }
+        for (bool flip : {false, true}) {
+            SCOPED_TRACE(flip ? "text flipped" : "text");
+            scribble(video.layers[mix_id_text]);
+            draw_in_bands(draw_text_rows, &flip, split);
+            expect_layer(video.layers[mix_id_text], nullptr, 1, [flip](int y, int x) { return text_pixel(flip, y, x); });
+        }
+    }
+}
+
+TEST_F(layers_reference, the_sixteen_values_of_a_tile_row_match_the_plain_loop)
+{
+    random_bits bits{7};
+    for (int trial = 0; trial < 2000; trial++) {
+        uint8_t pens[16];
+        for (uint8_t &p : pens)
+            p = bits.chance(3) ? 0 : static_cast<uint8_t>(bits.next(256));
+        const uint16_t colour = static_cast<uint16_t>(bits.next(0x10000));
+        for (bool reverse : {false, true}) {
+            uint16_t fast[16], plain[16];
+            tile_row_values(fast, pens, colour, reverse);
+            tile_row_values_plain(plain, pens, colour, reverse);
+            for (int i = 0; i < 16; i++)
+                ASSERT_EQ(fast[i], plain[i]) << "trial " << trial << " column " << i << (reverse ? " reversed" : "");
+        }
+    }
+}
