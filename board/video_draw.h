@@ -205,6 +205,9 @@ void observe_tilemap(int layer);
 // ---- sprites -----------------------------------------------------------------------------
 
 void draw_sprite_list(int first_entry, int first_row, int last_row);
+// Set by tests to draw sprites with the plain C++ loops where SSE2 ones are built (both must
+// give the same pixels).
+extern bool sprite_plain_loops;
 // The row-worker form: the list from first_entry, the back buffers' rows blanked first when
 // erase is set.
 struct sprite_list_job {
@@ -253,6 +256,15 @@ struct mix_setup {
     uint8_t group_shifts[16];
     uint8_t sprite_shift;
     bool sprite_shifts_differ;
+    // The layers of the lists (the background last), largest key first; each group's sprite
+    // colour base, the step from each to the next unless they do not step evenly (uneven), and
+    // the sprites' offset set.
+    mix_layer layer_order[mix_list_length - 1];
+    int layer_count;
+    uint16_t group_bases[16];
+    uint16_t group_base_step;
+    bool sprite_bases_uneven;
+    uint8_t sprite_offset_set;
     // The finished pixel of every palette colour with each offset set the lists use (a bit
     // per set in offset_sets_used), for pixels that are neither blended, faded nor shadowed.
     unsigned offset_sets_used;
@@ -272,7 +284,18 @@ struct mix_setup {
     // Per list and set of stopping ids, for a first stop that blends: the next stop packed as
     // first_stop is, with bit 13 set when the first may blend over it (set by mix_screen).
     uint32_t second_stop[16][256];
-    uint32_t plain_colours[3][palette_colours];
+    // Per select value of a column (bits 0-7 the ids that stop its walk, 8-11 its group, bit 12
+    // the faded layer's old row has a pixel there, bit 13 it shades): where the row of colour
+    // places of its first stop starts (the stop's id times video_columns), or of the rule row
+    // (mix_layer_ids times video_columns) when it needs the whole rule (set by mix_screen).
+    uint16_t plain_stop[4 * 16 * 256];
+    // And for those that need more: when they blend and nothing else, bits 0-15 where the
+    // first stop's row of places starts, bits 16-29 the next stop's, bit 30 the first blends
+    // over it; 0x80000000 for the whole rule.
+    uint32_t rule_stop[4 * 16 * 256];
+    // [set x palette_colours + index]; the one past the three sets is the rule marker, a
+    // colour no pixel has.
+    uint32_t plain_colours[3 * palette_colours + 1];
     // The same colours before the clamps, each channel plus 32 (0-94) in bits 0, 10 and 20:
     // the form in which two colours blend with one multiply each.
     uint32_t offset_colours[3][palette_colours];
@@ -298,6 +321,10 @@ void build_fade_mix_row(mix_setup *set_up, int q);
 // Fills the set-up of screen s for the layers drawn (bit per id) this frame.
 void build_mix_setup(mix_setup *set_up, int screen, unsigned drawn);
 void mix_rows(mix_setup *set_up, int first_row, int last_row);
+// The same with the plain C++ row passes in place of the SSE2 ones; and with every pixel by
+// the whole rule, no layer left out (for the tests, which check the fast forms against it).
+void mix_rows_plain(mix_setup *set_up, int first_row, int last_row);
+void mix_rows_whole_rule(mix_setup *set_up, int first_row, int last_row);
 // Fills plain_colours and offset_colours for the palette colours (first_row x 128) to
 // (last_row x 128 + 127) where they are out of date.
 void plain_colour_rows(mix_setup *set_up, int first_row, int last_row);

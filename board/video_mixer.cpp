@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -92,11 +95,14 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
     for (int i = 0; i < n; i++) {
         m->listed_ids |= 1u << sorted[i].id;
         m->layer_shifts[sorted[i].id] = sorted[i].colour_shift;
+        m->layer_order[i] = sorted[i];
     }
+    m->layer_count = n;
 
     const bool own_bank = (sprite_control & sprite_control_own_bank) == sprite_control_own_bank;
     const uint8_t sprite_offset =
         colour_offset_set(select & offset_select_layer(mix_id_sprites), global, sprite_control & sprite_control_offset_choice);
+    m->sprite_offset_set = sprite_offset;
     for (unsigned g = 0; g <= m->group_mask; g++) {
         const uint16_t G = mixer[g | m->group_or];
         const mix_layer sprite = {mix_colour_base(own_bank ? sprite_control : G), 0, 0, mix_id_sprites,
@@ -118,6 +124,7 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
             m->offset_sets_used |= 1u << list[i].offset_set;
         }
         m->group_shifts[g] = sprite.colour_shift;
+        m->group_bases[g] = sprite.colour_base;
         for (unsigned ids = 0; ids < 256; ids++) {
             uint8_t positions = 0;
             for (int i = 0; i < k; i++)
@@ -128,8 +135,12 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
     }
     m->sprite_shift = m->group_shifts[0];
     m->sprite_shifts_differ = false;
-    for (unsigned g = 1; g <= m->group_mask; g++)
+    m->sprite_bases_uneven = false;
+    m->group_base_step = static_cast<uint16_t>(m->group_bases[1 & m->group_mask] - m->group_bases[0]);
+    for (unsigned g = 1; g <= m->group_mask; g++) {
         m->sprite_shifts_differ |= m->group_shifts[g] != m->sprite_shift;
+        m->sprite_bases_uneven |= m->group_bases[g] != static_cast<uint16_t>(m->group_bases[0] + g * m->group_base_step);
+    }
 }
 
 void build_fade_mix_row(mix_setup *m, int q)
@@ -178,10 +189,16 @@ inline uint32_t blend_offset_forms(uint32_t l, uint32_t k, unsigned f)
            clamped_channels[v >> 20];
 }
 
+// A column's select value: the ids that stop its walk (bits 0-7), its sprite group (8-11),
+// whether the faded layer's old row has a pixel there and whether it shades.
+constexpr unsigned select_group_shift = 8;
+constexpr uint16_t select_old_pixel = 1u << 12, select_shades = 1u << 13;
+
 // What the pixels of one row share.
 struct mix_row_state {
     const mix_setup *m;
-    const uint8_t *stops, *fade_stops;   // per column, the ids that would stop a walk
+    const uint16_t *select;              // per column, as plain_stop reads it
+    unsigned fade_bit;                   // the faded layer's id bit, or 0
     const uint16_t *const *rows;         // by mixer id; the sprites' is a transparent row
     const uint16_t *fade_row;            // the faded layer's old row
     const uint16_t *sprite_row;
@@ -205,7 +222,6 @@ struct mix_row_state {
     const uint32_t c = p & m->colour_mask;
     const bool empty = (p & 0x7FFF) == 0x7FFF;
     const bool shadow_colour_pixel = !empty && (c & 0x3FFE) == m->shadow_colour;
-    const unsigned sprite_stop = !empty && !shadow_colour_pixel ? 1u << mix_id_sprites : 0;
     const bool shadowed = shadow_colour_pixel || (m->shadow_bit15 && !(p & 0x8000));
     const int sprite_at = m->sprite_position[g];
     const auto value_at = [&](int i) -> uint32_t {
@@ -213,7 +229,9 @@ struct mix_row_state {
         return id == mix_id_sprites ? c : r.rows[id][x] & 0x1FFFu;
     };
 
-    const unsigned here = positions[r.stops[x] | sprite_stop];
+    // (the select value holds the sprite's stop bit: set when it is neither empty nor a shadow)
+    const unsigned stops = r.select[x] & 0xFFu;
+    const unsigned here = positions[stops];
     const int wi = walk_from(here, 0);
     // the furthest entry a walk of this pixel reached: the sprite's shadow counts when a walk
     // passed the sprite entry or stopped at it
@@ -228,7 +246,8 @@ struct mix_row_state {
     if (r.fading) {
         // the old picture's walk: it changes the colour only where either picture shows the
         // faded layer
-        const int xi = walk_from(positions[r.fade_stops[x] | sprite_stop], 0);
+        const unsigned old_stops = (stops & ~r.fade_bit) | (r.select[x] & select_old_pixel ? r.fade_bit : 0);
+        const int xi = walk_from(positions[old_stops], 0);
         reached = std::max(reached, xi);
         const mix_layer &X = list[xi];
         const bool old_layer = X.id == m->fade_id;
@@ -271,103 +290,260 @@ struct mix_row_state {
     return pack(k);
 }
 
-// The row in two passes: first, over every column (a fixed count, so that it vectorises),
-// each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
-// themselves. Every pixel first takes its winner's colour from the plain colour table, with no
-// branch; the columns that need more (a blend, a fade, a shadow, the extra palette) are noted
-// as they pass and done afterwards, so that the plain columns flow without a mispredicted
-// branch where such pixels are scattered among them.
 // A value's palette part before the colour base: its low four bits and the rest shifted.
 inline uint32_t palette_part(uint32_t v, unsigned shift) { return (v & 0xF) | ((v >> shift) & 0x3FF0); }
 
-// The place in plain_colours (and offset_colours) of the pixel a packed stop entry wins with
-// palette part t.
-inline uint32_t plain_place(uint32_t stop_entry, uint32_t t)
+// Each row's entries get a row of colour places: for every column, where its colour lies in
+// plain_colours (and offset_colours) should the entry win there, the offset set above the
+// palette index.
+inline uint16_t colour_place(uint32_t part, uint32_t base, uint32_t set)
 {
-    const uint32_t b = stop_entry >> 16;  // the colour base, the offset set above it
-    return ((t + b) & palette_index_mask) | (b & ~palette_index_mask);
+    return static_cast<uint16_t>(((part + base) & palette_index_mask) | set << 14);
 }
 
-// The row in two passes: first, over every column (a fixed count, so that it vectorises),
-// each sprite pixel's group, the ids that stop its walk and whether it shades; then the walks
-// themselves. Every pixel first takes its winner's colour from the plain colour table, with no
-// branch; the columns that need more (a blend, a fade, a shadow, the extra palette) are noted
-// as they pass and done afterwards, so that the plain columns flow without a mispredicted
-// branch where such pixels are scattered among them. parts holds, by id, each row's palette
-// parts (the sprites' row is filled here).
+// The place the row loop finds for a column that needs more than its plain colour: its
+// plain colour is the rule marker.
+constexpr uint16_t rule_place = 3u << 14;
+constexpr uint32_t rule_marker = 0x80000000u;
+
+// How a row of values becomes colour places: with no colour shift and no wrap of the palette
+// index, the value plus a constant.
+struct place_rule {
+    uint16_t value_mask;  // the value's bits (the layers' 13, the sprite colour's)
+    uint16_t shift;
+    uint16_t base, set_bits;
+    bool plain_add;       // place = value + base + set_bits
+};
+
+inline place_rule make_place_rule(uint16_t value_mask, unsigned shift, uint16_t base, unsigned set)
+{
+    const bool plain_add = shift == 0 && value_mask + base <= palette_index_mask;
+    return {value_mask, static_cast<uint16_t>(shift), base, static_cast<uint16_t>(set << 14), plain_add};
+}
+
+inline uint16_t place_of(const place_rule &k, uint16_t v, uint16_t base)
+{
+    return k.plain_add ? static_cast<uint16_t>(v + base + k.set_bits) : colour_place(palette_part(v, k.shift), base, k.set_bits >> 14);
+}
+
+// A layer's row: its stop bit into each column's select value and each column's colour
+// place. Returns whether every column holds a pixel.
+bool add_layer_plain(const uint16_t *__restrict row, uint16_t *__restrict select, uint16_t *__restrict places, int n,
+                     const mix_layer &e)
+{
+    const uint16_t bit = static_cast<uint16_t>(e.id == mix_id_background ? 0 : 1u << e.id);
+    const place_rule k = make_place_rule(0x1FFF, e.colour_shift, e.colour_base, e.offset_set);
+    bool holes = false;
+    for (int x = 0; x < n; x++) {
+        const uint16_t v = row[x] & 0x1FFF;
+        select[x] = static_cast<uint16_t>(select[x] | (v != 0 ? bit : 0));
+        places[x] = place_of(k, v, k.base);
+        holes |= v == 0;
+    }
+    return !holes;
+}
+
+// The sprite row: each column's select value begins with the sprite's part (its stop bit, its
+// group, whether it shades) and the background's stop bit; and the sprites' colour places,
+// each with its group's colour base and shift.
+void add_sprites_plain(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
+                       uint16_t *__restrict places, int n)
+{
+    for (int x = 0; x < n; x++) {
+        const uint16_t p = sprites[x];
+        const uint16_t c = p & m->colour_mask;
+        const bool empty = (p & 0x7FFF) == 0x7FFF;
+        const bool shadow_colour_pixel = !empty && (c & 0x3FFE) == m->shadow_colour;
+        const unsigned g = (p >> m->group_shift) & m->group_mask;
+        const bool shade = shadow_colour_pixel || (m->shadow_bit15 && !(p & 0x8000));
+        select[x] = static_cast<uint16_t>((shade ? select_shades : 0) | g << select_group_shift |
+                                          (empty || shadow_colour_pixel ? 0 : 1u << mix_id_sprites) | 1u << mix_id_background);
+        const place_rule k = make_place_rule(m->colour_mask, m->group_shifts[g], m->group_bases[g], m->sprite_offset_set);
+        places[x] = place_of(k, c, k.base);
+    }
+}
+
+// The faded layer's old row: whether it has a pixel, into each column's select value.
+void add_old_row_plain(const uint16_t *__restrict row, uint16_t *__restrict select, int n)
+{
+    for (int x = 0; x < n; x++)
+        select[x] = static_cast<uint16_t>(select[x] | ((row[x] & 0x1FFF) != 0 ? select_old_pixel : 0));
+}
+
+// The columns of a mixed row whose plain colour is the rule marker, in order; returns their count.
+int marked_columns_plain(const uint32_t *out, int n, uint16_t *columns)
+{
+    int count = 0;
+    for (int x = 0; x < n; x++)
+        if (out[x] & rule_marker)
+            columns[count++] = static_cast<uint16_t>(x);
+    return count;
+}
+
+#if defined(__SSE2__)
+// The same passes eight columns at a time. They may work up to seven columns past n (the
+// rows are video_columns long, a multiple of eight), whose results nothing reads.
+static_assert(video_columns % 8 == 0);
+
+inline __m128i splat(unsigned v) { return _mm_set1_epi16(static_cast<short>(v)); }
+
+inline __m128i places_of(const place_rule &k, __m128i v, __m128i base)
+{
+    if (k.plain_add)
+        return _mm_add_epi16(v, _mm_add_epi16(base, splat(k.set_bits)));
+    const __m128i part = _mm_or_si128(_mm_and_si128(v, splat(0xF)),
+                                      _mm_and_si128(_mm_srl_epi16(v, _mm_cvtsi32_si128(k.shift)), splat(0x3FF0)));
+    return _mm_or_si128(_mm_and_si128(_mm_add_epi16(part, base), splat(palette_index_mask)), splat(k.set_bits));
+}
+
+bool add_layer_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, uint16_t *__restrict places, int n,
+                    const mix_layer &e)
+{
+    const __m128i bit = splat(e.id == mix_id_background ? 0 : 1u << e.id), value_mask = splat(0x1FFF), zero = _mm_setzero_si128();
+    const place_rule k = make_place_rule(0x1FFF, e.colour_shift, e.colour_base, e.offset_set);
+    const __m128i base = splat(k.base);
+    __m128i holes = zero;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)), value_mask);
+        const __m128i none = _mm_cmpeq_epi16(v, zero);
+        __m128i *s = reinterpret_cast<__m128i *>(select + x);
+        _mm_storeu_si128(s, _mm_or_si128(_mm_loadu_si128(s), _mm_andnot_si128(none, bit)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(places + x), places_of(k, v, base));
+        holes = _mm_or_si128(holes, none);
+    }
+    bool any_hole = _mm_movemask_epi8(holes) != 0;
+    if (x < n) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)), value_mask);
+        const __m128i none = _mm_cmpeq_epi16(v, zero);
+        __m128i *s = reinterpret_cast<__m128i *>(select + x);
+        _mm_storeu_si128(s, _mm_or_si128(_mm_loadu_si128(s), _mm_andnot_si128(none, bit)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(places + x), places_of(k, v, base));
+        // only the columns before n count
+        any_hole |= (_mm_movemask_epi8(none) & ((1 << 2 * (n - x)) - 1)) != 0;
+    }
+    return !any_hole;
+}
+
+// groups: 0 when the groups' colour bases step evenly from group 0's (a multiply finds
+// them), else the count of groups (each base picked by a compare, with no gather).
+template <unsigned groups>
+void add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
+                      uint16_t *__restrict places, int n)
+{
+    const __m128i colour_mask = splat(m->colour_mask), shadow_colour = splat(m->shadow_colour);
+    const __m128i shadow_bit15 = splat(m->shadow_bit15), group_mask = splat(m->group_mask);
+    const __m128i group_shift = _mm_cvtsi32_si128(static_cast<int>(m->group_shift));
+    const __m128i empty_bits = splat(0x7FFF), shadow_bits = splat(0x3FFE), shades = splat(select_shades);
+    const __m128i sprite_bit = splat(1u << mix_id_sprites), background_bit = splat(1u << mix_id_background);
+    // (the sprite shifts all alike; no wrap for the largest base means none for any)
+    const uint16_t top_base = *std::max_element(m->group_bases, m->group_bases + m->group_mask + 1);
+    const place_rule k = make_place_rule(m->colour_mask, m->sprite_shift, top_base, m->sprite_offset_set);
+    __m128i bases[groups > 0 ? groups : 1];
+    for (unsigned g = 0; g < groups; g++)
+        bases[g] = splat(m->group_bases[g]);
+    const __m128i base_0 = splat(m->group_bases[0]), base_step = splat(m->group_base_step);
+    for (int x = 0; x < n; x += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sprites + x));
+        const __m128i c = _mm_and_si128(p, colour_mask);
+        const __m128i empty = _mm_cmpeq_epi16(_mm_and_si128(p, empty_bits), empty_bits);
+        const __m128i shadow_colour_pixel = _mm_andnot_si128(empty, _mm_cmpeq_epi16(_mm_and_si128(c, shadow_bits), shadow_colour));
+        const __m128i g = _mm_and_si128(_mm_srl_epi16(p, group_shift), group_mask);
+        // (~p & shadow_bit15) is 0x8000 or 0; two places down it is the select's shade bit
+        const __m128i shade = _mm_or_si128(_mm_and_si128(shadow_colour_pixel, shades), _mm_srli_epi16(_mm_andnot_si128(p, shadow_bit15), 2));
+        const __m128i stop = _mm_andnot_si128(_mm_or_si128(empty, shadow_colour_pixel), sprite_bit);
+        const __m128i v = _mm_or_si128(_mm_or_si128(shade, _mm_slli_epi16(g, select_group_shift)), _mm_or_si128(stop, background_bit));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(select + x), v);
+        __m128i base = _mm_add_epi16(base_0, _mm_mullo_epi16(g, base_step));
+        if (groups > 0) {
+            base = _mm_setzero_si128();
+            for (unsigned j = 0; j < groups; j++)
+                base = _mm_or_si128(base, _mm_and_si128(_mm_cmpeq_epi16(g, splat(j)), bases[j]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(places + x), places_of(k, c, base));
+    }
+}
+
+void add_old_row_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, int n)
+{
+    const __m128i value_mask = splat(0x1FFF), old = splat(select_old_pixel), zero = _mm_setzero_si128();
+    for (int x = 0; x < n; x += 8) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)), value_mask);
+        __m128i *s = reinterpret_cast<__m128i *>(select + x);
+        _mm_storeu_si128(s, _mm_or_si128(_mm_loadu_si128(s), _mm_andnot_si128(_mm_cmpeq_epi16(v, zero), old)));
+    }
+}
+
+int marked_columns_sse2(const uint32_t *out, int n, uint16_t *columns)
+{
+    int count = 0, x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + x + 4));
+        unsigned bits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(a)) | _mm_movemask_ps(_mm_castsi128_ps(b)) << 4);
+        for (; bits != 0; bits &= bits - 1)
+            columns[count++] = static_cast<uint16_t>(x + __builtin_ctz(bits));
+    }
+    for (; x < n; x++)
+        if (out[x] & rule_marker)
+            columns[count++] = static_cast<uint16_t>(x);
+    return count;
+}
+#endif
+
+// A rule_stop for a column that takes the whole rule.
+constexpr uint32_t rule_stop_whole = 0x80000000u;
+
 // Mixing cost of a row, in eighths of a plain pixel: what a blend and the whole rule add.
 constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
 
-template <bool fading>
-uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict sprites, const uint16_t *const *parts,
-                 uint16_t *__restrict sprite_parts, uint32_t *__restrict out)
+// The walks of a row whose select values and colour places are made. Every pixel first takes
+// its winner's colour from the plain colour table, with no branch: a column that needs more
+// (a blend, a fade, a shadow, the extra palette) is sent to the rule row, whose places give
+// the rule marker. Those columns are found afterwards and done one by one, so that the plain
+// columns flow without a mispredicted branch where such pixels are scattered among them.
+template <bool sse2>
+uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict select, const uint16_t *__restrict places,
+                 uint32_t *__restrict out)
 {
     const mix_setup *m = r.m;
     const int L = video.last_column;
-    const unsigned group_shift = m->group_shift, group_mask = m->group_mask;
-    const uint32_t colour_mask = m->colour_mask, shadow_colour = m->shadow_colour;
-    const uint32_t shadow_bit15 = m->shadow_bit15;
-    const unsigned sprite_shift = m->sprite_shift;
-    uint8_t group[video_columns], stop[video_columns], fade_stop[video_columns], shades[video_columns];
-    uint16_t select[video_columns], fade_select[video_columns];
-    for (int x = 0; x < video_columns; x++) {
-        const uint32_t p = sprites[x];
-        const uint32_t c = p & colour_mask;
-        // bitwise rather than short-circuit forms keep this loop free of branches
-        const unsigned empty = (p & 0x7FFF) == 0x7FFF;
-        const unsigned shadow_colour_pixel = ((c & 0x3FFE) == shadow_colour) & (empty ^ 1);
-        const unsigned sprite_stop = ((empty | shadow_colour_pixel) ^ 1) << mix_id_sprites;
-        const unsigned g = (p >> group_shift) & group_mask;
-        group[x] = static_cast<uint8_t>(g);
-        stop[x] = static_cast<uint8_t>(r.stops[x] | sprite_stop);
-        const unsigned shade = shadow_colour_pixel | ((~p & shadow_bit15) != 0);
-        shades[x] = static_cast<uint8_t>(shade);
-        select[x] = static_cast<uint16_t>(shade << 12 | g << 8 | stop[x]);
-        if (fading) {
-            fade_stop[x] = static_cast<uint8_t>(r.fade_stops[x] | sprite_stop);
-            fade_select[x] = static_cast<uint16_t>(shade << 12 | g << 8 | fade_stop[x]);
-        }
-        sprite_parts[x] = static_cast<uint16_t>(palette_part(c, sprite_shift));
+    const uint16_t *plain_stop = m->plain_stop;
+    const uint32_t *plain = m->plain_colours;
+    // four columns a turn: the loop's own count and jump weigh on a loop this short
+    const size_t n = static_cast<size_t>(L) + 1;
+    size_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const uint32_t a = plain_stop[select[x]], b = plain_stop[select[x + 1]];
+        const uint32_t c = plain_stop[select[x + 2]], d = plain_stop[select[x + 3]];
+        out[x] = plain[places[a + x]];
+        out[x + 1] = plain[places[b + x + 1]];
+        out[x + 2] = plain[places[c + x + 2]];
+        out[x + 3] = plain[places[d + x + 3]];
     }
-    if (m->sprite_shifts_differ)
-        for (int x = 0; x <= L; x++)
-            sprite_parts[x] = static_cast<uint16_t>(palette_part(sprites[x] & colour_mask, m->group_shifts[group[x]]));
-    const uint32_t *first_stop = &m->first_stop[0][0][0];
-    const uint8_t *fade_first_stop = &m->fade_first_stop[0][0][0];
-    const uint32_t *plain = &m->plain_colours[0][0];
+    for (; x < n; x++)
+        out[x] = plain[places[plain_stop[select[x]] + x]];
     uint16_t rule_columns[video_columns];
-    int rules = 0;
-    for (int x = 0; x <= L; x++) {
-        const uint32_t e = first_stop[select[x]];
-        unsigned needs_rule = (e >> 10) & 1;
-        if (fading)
-            needs_rule |= fade_first_stop[fade_select[x]] & 1u;
-        out[x] = plain[plain_place(e, parts[e & 7][x])];
-        rule_columns[rules] = static_cast<uint16_t>(x);
-        rules += static_cast<int>(needs_rule);
-    }
+#if defined(__SSE2__)
+    const int rules = sse2 ? marked_columns_sse2(out, L + 1, rule_columns) : marked_columns_plain(out, L + 1, rule_columns);
+#else
+    const int rules = marked_columns_plain(out, L + 1, rule_columns);
+#endif
     const uint32_t *offset_colours = &m->offset_colours[0][0];
     const unsigned f = m->blend_ratio;
     uint32_t cost = plain_pixel_cost * static_cast<uint32_t>(L + 1);
     for (int i = 0; i < rules; i++) {
-        const int x = rule_columns[i];
-        const unsigned g = group[x];
-        const uint32_t e = m->first_stop[0][g][stop[x]];
-        // blending alone: no shade, and the fade's old picture not at the faded layer
-        const bool only_blend =
-            (e >> 12 & 1) && !shades[x] && !(fading && (m->fade_first_stop[0][g][fade_stop[x]] >> 1 & 1));
-        if (!only_blend) {
-            out[x] = mix_pixel(r, x);
+        const size_t x = rule_columns[i];
+        const uint32_t t = m->rule_stop[select[x]];
+        if (t == rule_stop_whole) {
+            out[x] = mix_pixel(r, static_cast<int>(x));
             cost += whole_rule_cost;
             continue;
         }
         cost += blend_cost;
-        // the winner's plain colour stands unless it may blend over the next stop
-        const uint32_t n = m->second_stop[g][stop[x]];
-        if (!(n >> 13 & 1))
-            continue;
-        out[x] = blend_offset_forms(offset_colours[plain_place(n, parts[n & 7][x])],
-                                    offset_colours[plain_place(e, parts[e & 7][x])], f);
+        // the winner's plain colour unless it may blend over the next stop
+        const uint16_t place = places[(t & 0xFFFF) + x];
+        out[x] = t >> 30 ? blend_offset_forms(offset_colours[places[(t >> 16 & 0x3FFF) + x]], offset_colours[place], f) : plain[place];
     }
     return cost;
 }
@@ -395,82 +571,110 @@ void plain_colour_rows(mix_setup *m, int first_row, int last_row)
             const int *offset = m->colour_offsets[set];
             for (size_t i = first; i < first + 128; i++) {
                 const rgb k = palette_rgb(palette, static_cast<uint32_t>(i), offset);
-                m->plain_colours[set][i] = pack(k);
+                m->plain_colours[set * palette_colours + i] = pack(k);
                 m->offset_colours[set][i] = offset_form(k);
             }
         }
     }
 }
 
-void mix_rows(mix_setup *m, int first_row, int last_row)
+namespace {
+
+// The rows of a mix in either form of the row passes; with whole_rule, every pixel by the
+// whole rule and no layer left out (the form the fast ones are checked against).
+template <bool sse2, bool whole_rule>
+void mix_rows_in(mix_setup *m, int first_row, int last_row)
 {
     const bool fading = m->fade_id >= 0;
-    const unsigned fade_bit = fading ? 1u << m->fade_id : 0;
-    const int s = m->screen, shown = video.displayed_sprite_buffer;
-    // Every column of the buffers, whatever L is: a fixed count the compiler can vectorise.
-    uint8_t stops[video_columns], fade_stops[video_columns];
+    const int s = m->screen, shown = video.displayed_sprite_buffer, L = video.last_column, n = L + 1;
+    uint16_t select[video_columns];
+    // each entry's colour places, a row by id (only the rows of entries that can win are
+    // made), then the rule row
+    uint16_t places[mix_layer_ids + 1][video_columns];
+    std::fill(places[mix_layer_ids], places[mix_layer_ids] + video_columns, rule_place);
     uint16_t mirrored[video_columns] = {};
     const uint16_t *rows[mix_layer_ids];
-    // each row's palette parts by id; an id that cannot win this row reads zeros
-    uint16_t part_rows[mix_layer_ids][video_columns];
-    const uint16_t *parts[mix_layer_ids];
     mix_row_state r;
     r.m = m;
-    r.stops = stops;
-    r.fade_stops = fade_stops;
+    r.select = select;
     r.rows = rows;
+    r.fade_bit = fading ? 1u << m->fade_id : 0;
     r.extra = video.extra_palette != 0;
     r.fading = fading;
-    parts[mix_id_sprites] = part_rows[mix_id_sprites];
+    rows[mix_id_sprites] = transparent_row;
+    const unsigned groups = m->sprite_bases_uneven ? m->group_mask + 1 : 0;
     for (int y = first_row; y <= last_row; y++) {
-        std::memset(stops, 1u << mix_id_background, sizeof stops);
-        for (int id = 0; id < mix_layer_ids; id++) {
-            if (id == mix_id_sprites) {
-                rows[id] = transparent_row;
-                continue;
-            }
-            const layer_buffer &layer = video.layers[id];
-            const bool empty = id != mix_id_background && layer.row_empty[y];
-            rows[id] = empty ? transparent_row : layer.pixels[y];
-            if (empty || !(m->listed_ids >> id & 1)) {
-                parts[id] = transparent_row;
-                continue;
-            }
-            const uint16_t *row = rows[id];
-            uint16_t *part = part_rows[id];
-            const unsigned shift = m->layer_shifts[id];
-            const uint8_t bit = static_cast<uint8_t>(id == mix_id_background ? 0 : 1u << id);
-            for (int x = 0; x < video_columns; x++) {
-                const uint32_t v = row[x] & 0x1FFFu;
-                stops[x] |= v != 0 ? bit : 0;
-                part[x] = static_cast<uint16_t>(palette_part(v, shift));
-            }
-            parts[id] = part;
-        }
-        r.fade_row = transparent_row;
-        if (fading) {
-            if (!video.fade_buffer.row_empty[y])
-                r.fade_row = video.fade_buffer.pixels[y];
-            for (int x = 0; x < video_columns; x++)
-                fade_stops[x] = static_cast<uint8_t>((stops[x] & ~fade_bit) | ((r.fade_row[x] & 0x1FFF) != 0 ? fade_bit : 0));
-        }
         const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
         r.sprite_row = video.sprites[s][shown][sprite_y];
         r.plane_row = video.see_through[s][shown][sprite_y];
-        uint32_t *out = video.pictures[s].pixels[y];
         // The sprite row as the picture sees it (mirrored when the sprite picture is).
         const uint16_t *sprites = r.sprite_row;
         if (m->sprite_flips & 1) {
-            const int L = video.last_column;
             for (int x = 0; x <= L; x++)
                 mirrored[x] = r.sprite_row[L - x];
             sprites = mirrored;
         }
+        uint16_t *sprite_places = places[mix_id_sprites];
+#if defined(__SSE2__)
+        if (sse2 && !m->sprite_shifts_differ)
+            switch (groups) {
+            case 0: add_sprites_sse2<0>(m, sprites, select, sprite_places, n); break;
+            case 4: add_sprites_sse2<4>(m, sprites, select, sprite_places, n); break;
+            case 8: add_sprites_sse2<8>(m, sprites, select, sprite_places, n); break;
+            default: add_sprites_sse2<16>(m, sprites, select, sprite_places, n); break;
+            }
+        else
+#endif
+            add_sprites_plain(m, sprites, select, sprite_places, n);
+
+        for (int id = 0; id < mix_layer_ids; id++)
+            if (id != mix_id_sprites)
+                rows[id] = id != mix_id_background && video.layers[id].row_empty[y] ? transparent_row : video.layers[id].pixels[y];
+        // The layers from the top: below one that fills the row, does not blend and is not the
+        // faded layer no walk goes, so the rest of the row's layers are left out.
+        for (int i = 0; i < m->layer_count; i++) {
+            const mix_layer &e = m->layer_order[i];
+            if (rows[e.id] == transparent_row)
+                continue;
+#if defined(__SSE2__)
+            const bool full = sse2 ? add_layer_sse2(rows[e.id], select, places[e.id], n, e)
+                                   : add_layer_plain(rows[e.id], select, places[e.id], n, e);
+#else
+            const bool full = add_layer_plain(rows[e.id], select, places[e.id], n, e);
+#endif
+            if (!whole_rule && full && e.blend_over == 0 && e.id != m->fade_id)
+                break;
+        }
+        r.fade_row = transparent_row;
+        if (fading && !video.fade_buffer.row_empty[y]) {
+            r.fade_row = video.fade_buffer.pixels[y];
+#if defined(__SSE2__)
+            if (sse2)
+                add_old_row_sse2(r.fade_row, select, n);
+            else
+#endif
+                add_old_row_plain(r.fade_row, select, n);
+        }
+        uint32_t *out = video.pictures[s].pixels[y];
+        if (whole_rule) {
+            for (int x = 0; x <= L; x++)
+                out[x] = mix_pixel(r, x);
+            continue;
+        }
         // what the row cost, for the next frame's bands
-        m->row_costs[y] = fading ? mix_row<true>(r, sprites, parts, part_rows[mix_id_sprites], out)
-                                 : mix_row<false>(r, sprites, parts, part_rows[mix_id_sprites], out);
+        m->row_costs[y] = mix_row<sse2>(r, select, &places[0][0], out);
     }
 }
+
+}  // namespace
+
+#if defined(__SSE2__)
+void mix_rows(mix_setup *m, int first_row, int last_row) { mix_rows_in<true, false>(m, first_row, last_row); }
+#else
+void mix_rows(mix_setup *m, int first_row, int last_row) { mix_rows_in<false, false>(m, first_row, last_row); }
+#endif
+void mix_rows_plain(mix_setup *m, int first_row, int last_row) { mix_rows_in<false, false>(m, first_row, last_row); }
+void mix_rows_whole_rule(mix_setup *m, int first_row, int last_row) { mix_rows_in<false, true>(m, first_row, last_row); }
 
 namespace {
 
@@ -539,6 +743,27 @@ void build_stop_tables(mix_setup *m)
             }
             m->second_stop[g][ids] = second;
         }
+    m->plain_colours[3 * palette_colours] = rule_marker;
+    // The row loop's table: the old row's bit only matters in a fade.
+    const bool fading = m->fade_id >= 0;
+    const unsigned fade_bit = fading ? 1u << m->fade_id : 0;
+    for (unsigned shade = 0; shade < 2; shade++)
+        for (unsigned old = 0; old < (fading ? 2u : 1u); old++)
+            for (unsigned g = 0; g <= m->group_mask; g++)
+                for (unsigned ids = 0; ids < 256; ids++) {
+                    const uint32_t e = m->first_stop[shade][g][ids];
+                    unsigned rule = e >> 10 & 1;
+                    if (fading)
+                        rule |= m->fade_first_stop[shade][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] & 1u;
+                    const unsigned v = shade * select_shades | old * select_old_pixel | g << select_group_shift | ids;
+                    m->plain_stop[v] = static_cast<uint16_t>((rule ? mix_layer_ids : e & 7) * video_columns);
+                    // blending alone: no shade, and the fade's old picture not at the faded layer
+                    const bool only_blend =
+                        (e >> 12 & 1) && !shade && !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] >> 1 & 1));
+                    const uint32_t n = m->second_stop[g][ids];
+                    m->rule_stop[v] = only_blend ? (e & 7) * video_columns | (n & 7) * video_columns << 16 | (n >> 13 & 1) << 30
+                                                 : rule_stop_whole;
+                }
 }
 
 // Both shown screens composed at once: one job makes both screens' colour rows, one mixes

@@ -1,0 +1,168 @@
+// The mixer's fast row forms against the whole rule: random mixer registers, palettes, layer
+// rows (empty, full, with holes, sparse, in runs), sprite rows with shadows and empty pixels,
+// see-through planes, the extra palette, a fade, mirrored sprites and several picture widths.
+// Every pixel of the SSE2 form (where built) and of the plain C++ form must equal the one the
+// whole rule gives with no layer left out.
+#include "video_fixture.h"
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr int rows_checked = 8;
+
+struct mixer_forms : video_fixture {
+    std::mt19937 random{1};
+
+    unsigned below(unsigned n) { return static_cast<unsigned>(random() % n); }
+
+    // A row of layer values of one kind; returns whether it is empty.
+    bool fill_row(uint16_t *row)
+    {
+        const unsigned kind = below(6);
+        uint16_t run_value = 0;
+        for (int x = 0; x < video_columns; x++) {
+            const uint16_t v = static_cast<uint16_t>(random());
+            switch (kind) {
+            case 0: row[x] = 0; break;                                       // empty
+            case 1: row[x] = static_cast<uint16_t>(v | (1u << below(13)));   // full
+                break;
+            case 2: row[x] = below(40) == 0 ? static_cast<uint16_t>(v & 0xE000) : static_cast<uint16_t>(v | 1); break;  // holes
+            case 3: row[x] = below(4) == 0 ? v : 0; break;                   // sparse
+            case 4:                                                          // runs
+                if (x == 0 || below(12) == 0)
+                    run_value = below(3) == 0 ? 0 : v;
+                row[x] = run_value;
+                break;
+            default: row[x] = v; break;
+            }
+        }
+        if (kind == 0)
+            return true;
+        for (int x = 0; x < video_columns; x++)
+            if ((row[x] & 0x1FFF) != 0)
+                return false;
+        return true;
+    }
+
+    // Sprite pixels: empty, the shadow colour, runs of one colour, anything.
+    void fill_sprite_row(uint16_t *row, uint16_t colour_mask)
+    {
+        uint16_t run_value = 0;
+        for (int x = 0; x < video_columns; x++) {
+            const uint16_t v = static_cast<uint16_t>(random());
+            switch (below(6)) {
+            case 0: row[x] = static_cast<uint16_t>(0x7FFF | (v & 0x8000)); break;
+            case 1: row[x] = static_cast<uint16_t>((v & ~colour_mask) | (colour_mask & 0x3FFE) | (v & 1)); break;
+            case 2:
+                if (below(4) == 0)
+                    run_value = v;
+                row[x] = run_value;
+                break;
+            default: row[x] = v; break;
+            }
+        }
+    }
+
+    // One random case on screen 0: the registers, palettes and rows; returns the set-up mixed.
+    mix_setup &make_case()
+    {
+        uint16_t *mixer = zeb_board.mixer[0];
+        for (int i = 0; i < 64; i++)
+            mixer[i] = static_cast<uint16_t>(random());
+        for (int id = 0; id < 6; id++) {
+            // most layers shown, colour shifts and banks now and then
+            const uint16_t r = mixer[mixer_layer(id) / 2];
+            mixer[mixer_layer(id) / 2] = static_cast<uint16_t>((below(8) == 0 ? r : r & 0xF) | (below(6) == 0 ? 0 : 1));
+            if (below(2) == 0)
+                mixer[mixer_blend(id) / 2] = 0;
+        }
+        if (below(3) == 0)
+            mixer[mixer_background / 2] &= 0x00FF;
+        if (below(2) == 0) {
+            // group registers that differ only in priority, or step evenly through the banks
+            const uint16_t g0 = mixer[0], step = static_cast<uint16_t>(below(4) << 4);
+            for (int g = 0; g < 16; g++)
+                mixer[g] = static_cast<uint16_t>(((g0 + g * step) & 0x3F0) | (mixer[g] & 0xF));
+        }
+        if (below(3) == 0)
+            mixer[mixer_offset_select / 2] = 0;
+        for (int i = 0; i < palette_colours; i++)
+            zeb_board.palette_ram[0][i] = static_cast<uint16_t>(random());
+        zeb_video_use_extra_palette(below(4) == 0 ? 1 : 0);
+        for (int k = 0; k < 64; k++)
+            zeb_video_extra_colour(0, static_cast<int>(0x4000 | below(palette_colours)), static_cast<uint16_t>(random()));
+        zeb_board.sprite_latched[sprite_control_flips] = static_cast<uint16_t>(below(4) == 0 ? below(4) : 0);
+        static constexpr int widths[] = {319, 335, 415, 535};
+        video.last_column = widths[below(4)];
+
+        static mix_setup m;
+        build_mix_setup(&m, 0, 0x3F);
+        const int shown = video.displayed_sprite_buffer;
+        for (int y = 0; y < video_rows; y++) {
+            if (y >= rows_checked && y < video_rows - rows_checked)
+                continue;
+            fill_sprite_row(video.sprites[0][shown][y], m.colour_mask);
+            for (int x = 0; x < video_columns; x++)
+                video.see_through[0][shown][y][x] = static_cast<uint8_t>(below(4));
+        }
+        for (int y = 0; y < rows_checked; y++) {
+            for (int id = 0; id <= mix_id_bitmap; id++)
+                video.layers[id].row_empty[y] = fill_row(video.layers[id].pixels[y]);
+            fill_row(video.layers[mix_id_background].pixels[y]);
+            video.fade_buffer.row_empty[y] = fill_row(video.fade_buffer.pixels[y]);
+        }
+        m.fade_id = below(3) == 0 ? static_cast<int>(mix_id_tile_0 + below(4)) : -1;
+        m.fade_frames_left = 1 + below(24);
+        m.fade_total = m.fade_frames_left + 1 + below(24);
+        return m;
+    }
+
+    static std::vector<uint32_t> picture_rows()
+    {
+        std::vector<uint32_t> p;
+        for (int y = 0; y < rows_checked; y++)
+            p.insert(p.end(), video.pictures[0].pixels[y], video.pictures[0].pixels[y] + video.last_column + 1);
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
+{
+    int uneven_bases = 0, shifts_differ = 0, fades = 0, full_layers = 0;
+    for (int c = 0; c < 150; c++) {
+        mix_setup &m = make_case();
+        mix_screen(&m);  // the set-up's tables, and the fast form
+        const std::vector<uint32_t> fast = picture_rows();
+        mix_rows_plain(&m, 0, rows_checked - 1);
+        const std::vector<uint32_t> plain = picture_rows();
+        mix_rows_whole_rule(&m, 0, rows_checked - 1);
+        const std::vector<uint32_t> whole = picture_rows();
+        ASSERT_EQ(fast.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); i++) {
+            const int x = static_cast<int>(i) % (video.last_column + 1), y = static_cast<int>(i) / (video.last_column + 1);
+            ASSERT_EQ(plain[i], whole[i]) << "case " << c << " column " << x << " row " << y;
+            ASSERT_EQ(fast[i], whole[i]) << "case " << c << " column " << x << " row " << y;
+        }
+        uneven_bases += m.sprite_bases_uneven;
+        shifts_differ += m.sprite_shifts_differ;
+        fades += m.fade_id >= 0;
+        for (int y = 0; y < rows_checked; y++)
+            for (int i = 0; i + 1 < m.layer_count; i++) {
+                const mix_layer &e = m.layer_order[i];
+                bool full = !video.layers[e.id].row_empty[y];
+                for (int x = 0; full && x <= video.last_column; x++)
+                    full = (video.layers[e.id].pixels[y][x] & 0x1FFF) != 0;
+                full_layers += full && e.blend_over == 0 && e.id != m.fade_id;
+            }
+    }
+    // the cases reach the special forms: groups' bases by compare, sprite places by group,
+    // the fade, and layers left out below a full one
+    EXPECT_GT(uneven_bases, 0);
+    EXPECT_GT(shifts_differ, 0);
+    EXPECT_GT(fades, 0);
+    EXPECT_GT(full_layers, 0);
+}
