@@ -428,9 +428,19 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
     const uint64_t magnitude = backward ? 0u - step : step;
     const uint16_t *column = s->source_column;
     alignas(16) uint16_t values[1024];  // the source row, 64 tiles
+    uint32_t last_v = 0;
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = s->destination->pixels[y];
         const uint32_t v = static_cast<uint32_t>(y) * s->y_step + s->y_start;
+        // a row that reads the source row the one above read, through the same clip runs, is
+        // the same row (zoomed in, rows repeat)
+        const uint8_t runs = s->clips.run_of_row[y];
+        if (y > first_row && ((v ^ last_v) >> 20 & 0x1FF) == 0 && runs == s->clips.run_of_row[y - 1]) {
+            std::memcpy(out, s->destination->pixels[y - 1], static_cast<size_t>(video.last_column + 1) * sizeof *out);
+            s->destination->row_empty[y] = s->destination->row_empty[y - 1];
+            continue;
+        }
+        last_v = v;
         int lo, hi;
         drawn_extent(s->clips, y, s->first_state, lo, hi);
         if (lo < hi) {
@@ -542,15 +552,27 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
         uint16_t *out = bitmap.pixels[y];
         const uint32_t w = static_cast<uint32_t>(y) + s->scroll_y;
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
+            if (s->bits8) {
+                // a byte a pixel: the run in pieces that do not wrap round the 512 of a line
+                const uint8_t *line = zeb_board.video_ram + ((w & 0xFF) << 9);
+                const uint16_t base = static_cast<uint16_t>(s->colour_base);
+                for (int x = a; x < b;) {
+                    const uint32_t u = (static_cast<uint32_t>(x - S) + s->scroll_x) & 0x1FF;
+                    const int n = std::min(b - x, static_cast<int>(512 - u));
+                    const uint8_t *pens = line + u;
+                    uint16_t *o = out + x;
+                    for (int i = 0; i < n; i++) {
+                        const uint16_t pen = pens[i];
+                        o[i] = static_cast<uint16_t>((pen + base) & (0u - (pen != 0)));
+                    }
+                    x += n;
+                }
+                return;
+            }
             for (int x = a; x < b; x++) {
                 const uint32_t u = static_cast<uint32_t>(x - S) + s->scroll_x;
-                uint32_t pen;
-                if (s->bits8) {
-                    pen = zeb_board.video_ram[(u & 0x1FF) | ((w & 0xFF) << 9)];
-                } else {
-                    const uint16_t h = video_halfword(((u >> 2) & 0x7F) | ((w & 0x1FF) << 7));
-                    pen = (h >> (4 * (u & 3))) & 0xF;
-                }
+                const uint16_t h = video_halfword(((u >> 2) & 0x7F) | ((w & 0x1FF) << 7));
+                const uint32_t pen = (h >> (4 * (u & 3))) & 0xF;
                 out[x] = pen != 0 ? static_cast<uint16_t>(pen + s->colour_base) : 0;
             }
         });
