@@ -8,6 +8,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+bool sprite_plain_loops = false;
+
 namespace {
 
 // What one walk keeps from command to command.
@@ -25,137 +31,317 @@ inline uint16_t sprite_word_of(uint32_t entry, int word)
     return read16(zeb_board.sprite_ram + (entry & sprite_entry_mask) * sprite_entry_bytes + 2u * word);
 }
 
+constexpr int row_pixels_max = 63 * 8;  // the longest source row: 63 words of 8 pixels
+// The source pixel index that stands for "not drawn": its colour is always the none code.
+constexpr uint16_t none_pixel = row_pixels_max;
+
 // One drawn sprite, worked out from its command.
 struct sprite_draw {
     int screen;
     uint32_t bank;
     bool bits8, from_sprite_ram, no_end_code, shadow, indirect;
-    unsigned pixels_per_word, pen_bits, end_code;
+    unsigned pixels_per_word, end_code;
     uint32_t row_words;
     uint16_t colour_bits;      // M
     uint16_t table[16];
     uint16_t transparent;      // T
     uint8_t plane;
     uint32_t step_x;           // 16.16
-    int start_column, end_column, column_step;
-    int first_n, last_n;       // the columns (counted from the start) inside the clip
-    // the colour of each pen, or -1 where it is not drawn: at either end of a word (where the
+    // The colour code of a pixel that is not drawn: 0 with direct colours (they all have bit
+    // 15 set), 0xFFFF with a table (it holds every bit of any T, so no drawn colour is it).
+    uint16_t none;
+    // The words of a source row that hold the pixels shown (those before them are still read
+    // for an end code that would end the row early).
+    uint32_t first_word, last_word;
+    // The picture columns drawn, left to right, and the exclusion columns among them
+    // (ex_left > ex_right when none are).
+    int left, width;
+    int last_group;            // the first column of the last eight written together
+    int ex_left, ex_right;
+    // the colour of each pen (none where it is not drawn): at either end of a word (where the
     // end code is skipped) and in its middle (where pen 0 is skipped)
-    int32_t edge_colour[256], middle_colour[256];
+    uint16_t edge_colour[256], middle_colour[256];
+    // The source pixel each column from `left` - 8 shows (column n of the sprite counted from
+    // its start shows pixel n x Sx >> 16, the chip's 16.16 walk): none_pixel left of `left`
+    // and from `width` on to a multiple of 8.
+    uint16_t source_of[8 + video_columns + 8];
     uint16_t *buffer;          // the back buffer of the screen
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
 };
 
-inline uint32_t fetch_word(const sprite_draw &d, uint32_t address)
-{
-    if (d.from_sprite_ram) {
-        const uint8_t *p = zeb_board.sprite_ram + 4u * (address & 0x7FFF);
-        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-               static_cast<uint32_t>(p[2]) << 8 | p[3];
-    }
-    return video.sprite_word((d.bank << 20) | (address & 0xFFFFF));
-}
-
-// The colour of pen value v, or -1 when it is not drawn.
-inline int sprite_colour(const sprite_draw &d, unsigned v)
+// The colour of pen value v, or d.none when it is not drawn.
+inline uint16_t sprite_colour(const sprite_draw &d, unsigned v)
 {
     if (d.indirect) {
         const uint16_t c = d.bits8 ? static_cast<uint16_t>(d.table[v >> 4] | (v & 0xF)) : d.table[v];
-        return (c & d.transparent) == d.transparent ? -1 : c;
+        return (c & d.transparent) == d.transparent ? d.none : c;
     }
-    return v == 0 ? -1 : static_cast<int>(v | d.colour_bits);
+    return v == 0 ? d.none : static_cast<uint16_t>(v | d.colour_bits);
 }
 
-// One source row as colours, source pixel by source pixel (-1 not drawn), and how many of its
-// pixels the row shows before an end code ends it.
+// The words of one source row and its colours source pixel by source pixel; colours[none_pixel]
+// is always the none code.
 struct source_row {
     uint32_t address;
-    int length;
-    int last_n;  // the sprite's last column that still has a pixel of this row
-    int32_t colours[63 * 8];
+    uint32_t words[64];  // (one more for the decode two at a time)
+    alignas(16) uint16_t colours[row_pixels_max + 8];
 };
 
-// Decodes the words of a source row that hold the pixels from `first` to `needed`; the words
-// before them are read only for the end code that would end the row early. A pixel equal to
-// its skip value (the end code at either end of a word, 0 in the middle; 0 everywhere without
-// end codes) is not drawn; a word ending in the end code ends the row.
-// Direct colours at 8 bits a pixel are worked out as they are decoded, v | M or -1 where v is
-// the skip value, rather than from tables of 256 that a sprite would fill for a few rows.
-inline int32_t direct_colour(unsigned v, unsigned skip, uint32_t colour_bits)
+// The graphics words of a row through the hook, kept apart so that little is live across
+// the calls. Returns the number read: up to `last` + 1, or to the first ending in `end`.
+[[gnu::noinline]] uint32_t fetch_graphics_words(uint32_t (*sprite_word)(uint32_t), uint32_t bank, uint32_t address,
+                                                uint32_t last, uint32_t mask, uint32_t end, uint32_t *words)
 {
-    return static_cast<int32_t>((v | colour_bits) | (0u - static_cast<uint32_t>(v == skip)));
+    for (uint32_t k = 0; k <= last; k++) {
+        const uint32_t word = sprite_word(bank | ((address + k) & 0xFFFFF));
+        words[k] = word;
+        if ((word & mask) == end)
+            return k + 1;
+    }
+    return last + 1;
 }
 
-template <bool bits8, bool direct>
-void decode_row(const sprite_draw &d, uint32_t address, int first, int needed, source_row &row)
+// Reads the words of the row at `address` up to the last one that holds a shown pixel, the
+// words before the first shown one only for an end code that would end the row early; a word
+// ending in the end code ends the row. Returns the number of words read.
+inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &row)
+{
+    const uint32_t mask = d.bits8 ? 0xFF : 0xF, end = d.no_end_code ? 0x100 : d.end_code;
+    const uint32_t last = d.last_word;
+    if (d.from_sprite_ram) {
+        for (uint32_t k = 0; k <= last; k++) {
+            const uint8_t *p = zeb_board.sprite_ram + 4u * ((address + k) & 0x7FFF);
+            const uint32_t word = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+                                  static_cast<uint32_t>(p[2]) << 8 | p[3];
+            row.words[k] = word;
+            if ((word & mask) == end)
+                return k + 1;
+        }
+        return last + 1;
+    }
+    return fetch_graphics_words(video.sprite_word, d.bank << 20, address, last, mask, end, row.words);
+}
+
+enum decode_kind {
+    decode_tables,  // looked up in edge_colour and middle_colour
+    decode_direct,  // v | M worked out pixel by pixel (8 bits a pixel, plain loops)
+    decode_sse2,    // v | M eight (4 bits) or four (8 bits) pixels at a time
+};
+
+// What the SSE2 loops keep in registers over a sprite.
+struct sprite_constants {
+#if defined(__SSE2__)
+    __m128i edge_skip, colour_bits, none;
+#endif
+};
+
+#if defined(__SSE2__)
+// The pens of a word at 4 bits a pixel, first pixel in lane 0: each half of the word in four
+// lanes, shifted up by the multiply so that its pen lands in the top nibble.
+inline __m128i pens4(uint32_t word)
+{
+    const __m128i x = _mm_shufflelo_epi16(_mm_cvtsi32_si128(static_cast<int>(word)), _MM_SHUFFLE(0, 0, 1, 1));
+    return _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi32(x, x), _mm_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096)), 12);
+}
+
+// The pens of two words at 8 bits a pixel, the first word's in lanes 0-3.
+inline __m128i pens8(uint32_t word0, uint32_t word1)
+{
+    const __m128i x = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(word0)), _mm_cvtsi32_si128(static_cast<int>(word1)));
+    const __m128i y = _mm_shuffle_epi32(_mm_unpacklo_epi16(x, x), _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_srli_epi16(_mm_mullo_epi16(y, _mm_setr_epi16(1, 256, 1, 256, 1, 256, 1, 256)), 8);
+}
+
+// Direct colours: v | M, or 0 (none) where v is 0 or, at a word's end, its skip value.
+inline __m128i direct_colours(__m128i pens, const sprite_constants &k)
+{
+    const __m128i skipped = _mm_or_si128(_mm_cmpeq_epi16(pens, _mm_setzero_si128()), _mm_cmpeq_epi16(pens, k.edge_skip));
+    return _mm_andnot_si128(skipped, _mm_or_si128(pens, k.colour_bits));
+}
+#endif
+
+// Fetches and decodes the row at `address` into row.colours, from the first shown word to the
+// last. A pixel equal to its skip value (the end code at either end of a word, 0 in the middle;
+// 0 everywhere without end codes) is not drawn, nor is a direct pen 0; the pixels after a word
+// that ends the row are none.
+template <bool bits8, decode_kind how>
+[[gnu::always_inline]] inline void decode_row(const sprite_draw &d, const sprite_constants &constants, uint32_t address,
+                                              source_row &row)
 {
     constexpr unsigned ppw = bits8 ? 4 : 8, bits = bits8 ? 8 : 4, mask = (1u << bits) - 1;
     row.address = address;
-    row.length = static_cast<int>(d.row_words * ppw);
-    const uint32_t first_word = static_cast<uint32_t>(first) / ppw;
-    const uint32_t last_word = std::min(d.row_words - 1, static_cast<uint32_t>(needed) / ppw);
-    const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
-    for (uint32_t k = 0; k <= last_word; k++) {
-        const uint32_t word = fetch_word(d, address + k);
-        if (k >= first_word) {
-            int32_t *out = row.colours + k * ppw;
-            if (direct) {
-                out[0] = direct_colour(word >> (32 - bits), edge_skip, d.colour_bits);
-                for (unsigned j = 1; j < ppw - 1; j++)
-                    out[j] = direct_colour((word >> (32 - bits * (j + 1))) & mask, 0, d.colour_bits);
-                out[ppw - 1] = direct_colour(word & mask, edge_skip, d.colour_bits);
-            } else {
-                out[0] = d.edge_colour[word >> (32 - bits)];
-                for (unsigned j = 1; j < ppw - 1; j++)
-                    out[j] = d.middle_colour[(word >> (32 - bits * (j + 1))) & mask];
-                out[ppw - 1] = d.edge_colour[word & mask];
-            }
-        }
-        if (!d.no_end_code && (word & mask) == d.end_code) {
-            row.length = static_cast<int>((k + 1) * ppw);
-            return;
+    const uint32_t read = fetch_row(d, address, row);
+    uint32_t k = d.first_word;
+#if defined(__SSE2__)
+    if (how == decode_sse2) {
+        if (!bits8) {
+            for (; k < read; k++)
+                _mm_store_si128(reinterpret_cast<__m128i *>(row.colours + k * ppw), direct_colours(pens4(row.words[k]), constants));
+        } else {
+            // two words at a time; the lanes of a word past those read land where the fill
+            // below (or no shown column) reaches
+            row.words[read] = 0;
+            for (; k < read; k += 2)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(row.colours + k * ppw),
+                                 direct_colours(pens8(row.words[k], row.words[k + 1]), constants));
+            k = std::max(read, d.first_word);
         }
     }
+#endif
+    (void)constants;
+    const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
+    for (; k < read; k++) {
+        const uint32_t word = row.words[k];
+        uint16_t *out = row.colours + k * ppw;
+        if (how == decode_direct) {
+            for (unsigned j = 0; j < ppw; j++) {
+                const unsigned v = (word >> (32 - bits * (j + 1))) & mask;
+                const bool skipped = v == 0 || ((j == 0 || j == ppw - 1) && v == edge_skip);
+                out[j] = skipped ? d.none : static_cast<uint16_t>(v | d.colour_bits);
+            }
+        } else {
+            out[0] = d.edge_colour[word >> (32 - bits)];
+            for (unsigned j = 1; j < ppw - 1; j++)
+                out[j] = d.middle_colour[(word >> (32 - bits * (j + 1))) & mask];
+            out[ppw - 1] = d.edge_colour[word & mask];
+        }
+    }
+    if (read <= d.last_word)
+        std::fill(row.colours + std::max(read, d.first_word) * ppw, row.colours + (d.last_word + 1) * ppw, d.none);
 }
 
-// Column n of the sprite (counted from its start column) shows source pixel n x Sx >> 16:
-// the 16.16 accumulator walk of the chip, one column after another. Transparent pixels keep
-// what the buffer holds, without a branch.
-template <bool shadow, bool planes, bool exclusion>
-void put_row(const sprite_draw &d, const sprite_walk &w, int r, const source_row &row)
+enum write_kind {
+    write_colours,
+    write_shadow,  // clears bit 15 of what the buffer holds
+    write_planes,  // colours, and the plane byte beside them
+};
+
+// Draws row r from the decoded source row: a column whose colour is none, or that lies in the
+// exclusion columns of an excluded row, keeps what the buffer holds.
+template <write_kind kind>
+void put_row_plain(const sprite_draw &d, int r, const source_row &row, bool exclusion)
 {
     uint16_t *line = d.buffer + static_cast<size_t>(r) * video_columns;
-    uint8_t *plane_line = planes ? d.planes + static_cast<size_t>(r) * video_columns : nullptr;
-    const int last = row.last_n;
-    uint64_t position = static_cast<uint64_t>(d.first_n) * d.step_x;
-    int c = d.start_column + d.first_n * d.column_step;
-    for (int n = d.first_n; n <= last; n++, c += d.column_step, position += d.step_x) {
-        const int32_t colour = row.colours[position >> 16];
-        if (exclusion && c >= w.ex_left && c <= w.ex_right)
+    uint8_t *plane_line = kind == write_planes ? d.planes + static_cast<size_t>(r) * video_columns : nullptr;
+    for (int k = 0; k < d.width; k++) {
+        const int c = d.left + k;
+        const uint16_t colour = row.colours[d.source_of[8 + k]];
+        if (colour == d.none || (exclusion && c >= d.ex_left && c <= d.ex_right))
             continue;
-        // all ones where the pixel is not drawn: the buffer keeps what it holds
-        const uint32_t keep = static_cast<uint32_t>(colour >> 31);
-        const uint16_t old = line[c];
-        if (shadow) {
-            line[c] = static_cast<uint16_t>((old & keep) | (old & 0x7FFF & ~keep));
+        if (kind == write_shadow) {
+            line[c] &= 0x7FFF;
         } else {
-            line[c] = static_cast<uint16_t>((old & keep) | (static_cast<uint32_t>(colour) & ~keep));
-            if (planes)
-                plane_line[c] = static_cast<uint8_t>((plane_line[c] & keep) | (d.plane & ~keep));
+            line[c] = colour;
+            if (kind == write_planes)
+                plane_line[c] = d.plane;
         }
     }
 }
 
-void draw_sprite_row(const sprite_draw &d, const sprite_walk &w, int r, const source_row &row)
+#if defined(__SSE2__)
+// Draws the eight columns from c, their source pixels at s.
+template <write_kind kind>
+[[gnu::always_inline]] inline void put8(const sprite_draw &d, const sprite_constants &k, const uint16_t *colours,
+                                        const uint16_t *s, uint16_t *line, uint8_t *plane_line, int c, bool exclusion)
 {
-    const bool exclusion = r >= w.ex_top && r <= w.ex_bottom && w.ex_left <= w.ex_right;
-    const bool planes = d.planes != nullptr;
+    __m128i colour = _mm_cvtsi32_si128(colours[s[0]]);
+    colour = _mm_insert_epi16(colour, colours[s[1]], 1);
+    colour = _mm_insert_epi16(colour, colours[s[2]], 2);
+    colour = _mm_insert_epi16(colour, colours[s[3]], 3);
+    colour = _mm_insert_epi16(colour, colours[s[4]], 4);
+    colour = _mm_insert_epi16(colour, colours[s[5]], 5);
+    colour = _mm_insert_epi16(colour, colours[s[6]], 6);
+    colour = _mm_insert_epi16(colour, colours[s[7]], 7);
+    __m128i keep = _mm_cmpeq_epi16(colour, k.none);
+    if (exclusion) {
+        const __m128i columns = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(c)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+        keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpgt_epi16(columns, _mm_set1_epi16(static_cast<short>(d.ex_left - 1))),
+                                                _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(d.ex_right + 1)), columns)));
+    }
+    __m128i *p = reinterpret_cast<__m128i *>(line + c);
+    const __m128i old = _mm_loadu_si128(p);
+    if (kind == write_shadow) {
+        _mm_storeu_si128(p, _mm_and_si128(old, _mm_or_si128(keep, _mm_set1_epi16(0x7FFF))));
+    } else {
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, colour)));
+        if (kind == write_planes) {
+            __m128i *q = reinterpret_cast<__m128i *>(plane_line + c);
+            const __m128i keep8 = _mm_packs_epi16(keep, keep);
+            _mm_storel_epi64(q, _mm_or_si128(_mm_and_si128(keep8, _mm_loadl_epi64(q)),
+                                             _mm_andnot_si128(keep8, _mm_set1_epi8(static_cast<char>(d.plane)))));
+        }
+    }
+}
+
+// The same, eight columns at a time. The last group is moved back to end at the row's end
+// when it would run past it: the columns it covers again get the same result, and those left
+// of the sprite show none_pixel.
+template <write_kind kind>
+[[gnu::always_inline]] inline void put_row_sse2(const sprite_draw &d, const sprite_constants &k, int r,
+                                                const source_row &row, bool exclusion)
+{
+    uint16_t *line = d.buffer + static_cast<size_t>(r) * video_columns;
+    uint8_t *plane_line = kind == write_planes ? d.planes + static_cast<size_t>(r) * video_columns : nullptr;
+    const uint16_t *s = d.source_of + 8;
+    int c = d.left;
+    for (; c < d.last_group; c += 8, s += 8)
+        put8<kind>(d, k, row.colours, s, line, plane_line, c, exclusion);
+    put8<kind>(d, k, row.colours, d.source_of + 8 + (d.last_group - d.left), line, plane_line, d.last_group, exclusion);
+}
+#endif
+
+// The destination rows of a sprite inside the clip rows (first > last when none): row i is
+// start_row + i, or start_row - i when flipped.
+struct sprite_rows {
+    int start_row, first_i, last_i;
+    bool flip_y;
+};
+
+// Destination row i reads source row i x Sy >> 16 (the chip's vertical accumulator), so the
+// rows outside the clip and this band are stepped over at once; a source row shown on several
+// rows is decoded once.
+template <bool bits8, decode_kind how, write_kind kind, bool sse2>
+void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address, uint32_t step_y,
+               source_row &row)
+{
+    sprite_constants constants;
+#if defined(__SSE2__)
+    const short e = static_cast<short>(d.no_end_code ? 0 : d.end_code);
+    constants.edge_skip = bits8 ? _mm_setr_epi16(e, 0, 0, e, e, 0, 0, e) : _mm_setr_epi16(e, 0, 0, 0, 0, 0, 0, e);
+    constants.colour_bits = _mm_set1_epi16(static_cast<short>(d.colour_bits));
+    constants.none = _mm_set1_epi16(static_cast<short>(d.none));
+#endif
+    const bool excluded_columns = d.ex_left <= d.ex_right;
+    bool decoded = false;
+    uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
+    for (int i = rows.first_i; i <= rows.last_i; i++, source += step_y) {
+        const int r = rows.flip_y ? rows.start_row - i : rows.start_row + i;
+        const uint32_t at = static_cast<uint32_t>(address + d.row_words * (source >> 16));
+        if (!decoded || at != row.address) {
+            decode_row<bits8, how>(d, constants, at, row);
+            decoded = true;
+        }
+        const bool exclusion = excluded_columns && r >= w.ex_top && r <= w.ex_bottom;
+#if defined(__SSE2__)
+        if (sse2) {
+            put_row_sse2<kind>(d, constants, r, row, exclusion);
+            continue;
+        }
+#endif
+        put_row_plain<kind>(d, r, row, exclusion);
+    }
+}
+
+template <bool bits8, decode_kind how, bool sse2>
+void draw_rows_of_kind(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address,
+                       uint32_t step_y, source_row &row)
+{
     if (d.shadow)
-        exclusion ? put_row<true, false, true>(d, w, r, row) : put_row<true, false, false>(d, w, r, row);
-    else if (planes)
-        exclusion ? put_row<false, true, true>(d, w, r, row) : put_row<false, true, false>(d, w, r, row);
+        draw_rows<bits8, how, write_shadow, sse2>(d, w, rows, address, step_y, row);
+    else if (d.planes != nullptr)
+        draw_rows<bits8, how, write_planes, sse2>(d, w, rows, address, step_y, row);
     else
-        exclusion ? put_row<false, false, true>(d, w, r, row) : put_row<false, false, false>(d, w, r, row);
+        draw_rows<bits8, how, write_colours, sse2>(d, w, rows, address, step_y, row);
 }
 
 void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, unsigned height)
@@ -168,13 +354,6 @@ void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, u
     zeb_video_sprite_observer(d.screen, (d.bank << 20) | address, static_cast<int>(row_words),
                               static_cast<int>(height), d.bits8, d.no_end_code, colours);
 }
-
-// The destination rows of a sprite inside the clip rows (first > last when none): row i is
-// start_row + i, or start_row - i when flipped.
-struct sprite_rows {
-    int start_row, first_i, last_i;
-    bool flip_y;
-};
 
 sprite_rows rows_of(const sprite_walk &w, uint16_t w0, uint16_t w2, uint16_t w4)
 {
@@ -217,7 +396,6 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
         return;
     d.bits8 = w0 & sprite_8bit;
     d.pixels_per_word = d.bits8 ? 4 : 8;
-    d.pen_bits = d.bits8 ? 8 : 4;
     d.end_code = d.bits8 ? 255 : 15;
     const unsigned P = sprite_row_words(w1, d.bits8);
     d.row_words = P;
@@ -260,79 +438,96 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     }
 
     // Columns: the end is cut to the clip edge it passes; the start is not cut.
-    if (w0 & sprite_flip_x) {
-        d.start_column = x + Wd - 1;
-        d.column_step = -1;
-        d.end_column = d.start_column - Wd;
-        if (d.end_column < w.left - 1) {
-            if (d.start_column < w.left)
+    const int column_step = w0 & sprite_flip_x ? -1 : 1;
+    int start_column, end_column;
+    if (column_step < 0) {
+        start_column = x + Wd - 1;
+        end_column = start_column - Wd;
+        if (end_column < w.left - 1) {
+            if (start_column < w.left)
                 return;
-            d.end_column = w.left - 1;
+            end_column = w.left - 1;
         }
     } else {
-        d.start_column = x;
-        d.column_step = 1;
-        d.end_column = d.start_column + Wd;
-        if (d.end_column > w.right + 1) {
-            if (d.start_column > w.right)
+        start_column = x;
+        end_column = start_column + Wd;
+        if (end_column > w.right + 1) {
+            if (start_column > w.right)
                 return;
-            d.end_column = w.right + 1;
+            end_column = w.right + 1;
         }
     }
 
-    // Rows: destination row i is start + i x step and reads source row floor(i x Sy / 0x10000),
-    // so the rows outside the clip (and this band) are stepped over at once.
-    const bool flip_y = rows.flip_y;
-    const int start_row = rows.start_row, first_i = rows.first_i, last_i = rows.last_i;
-    if (first_i > last_i)
+    if (rows.first_i > rows.last_i)
         return;
     d.buffer = &video.sprites[d.screen][video.displayed_sprite_buffer ^ 1][0][0];
     d.planes = video.extra_palette ? &video.see_through[d.screen][video.displayed_sprite_buffer ^ 1][0][0] : nullptr;
 
     // The columns inside the clip; those outside it are stepped over.
-    const int count = (d.end_column - d.start_column) * d.column_step;
-    if (d.column_step > 0) {
-        d.first_n = std::max(0, w.left - d.start_column);
-        d.last_n = std::min(count - 1, w.right - d.start_column);
+    const int count = (end_column - start_column) * column_step;
+    int first_n, last_n;
+    if (column_step > 0) {
+        first_n = std::max(0, w.left - start_column);
+        last_n = std::min(count - 1, w.right - start_column);
     } else {
-        d.first_n = std::max(0, d.start_column - w.right);
-        d.last_n = std::min(count - 1, d.start_column - w.left);
+        first_n = std::max(0, start_column - w.right);
+        last_n = std::min(count - 1, start_column - w.left);
     }
-    if (d.first_n > d.last_n)
+    if (first_n > last_n)
         return;
-    const int first = static_cast<int>(static_cast<uint64_t>(d.first_n) * d.step_x >> 16);
-    const int needed = static_cast<int>(static_cast<uint64_t>(d.last_n) * d.step_x >> 16);
-    const bool direct8 = d.bits8 && !d.indirect;
-    const unsigned pens = direct8 ? 0 : d.bits8 ? 256 : 16;
-    const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
-    for (unsigned v = 0; v < pens; v++) {
-        const int32_t colour = sprite_colour(d, v);
-        d.edge_colour[v] = v == edge_skip ? -1 : colour;
-        d.middle_colour[v] = v == 0 ? -1 : colour;
+    const unsigned ppw = d.pixels_per_word;
+    d.first_word = static_cast<uint32_t>(static_cast<uint64_t>(first_n) * d.step_x >> 16) / ppw;
+    d.last_word = std::min(P - 1, static_cast<uint32_t>(static_cast<uint64_t>(last_n) * d.step_x >> 16) / ppw);
+    // The columns left to right: the sprite's column n is start + n x step.
+    d.width = last_n - first_n + 1;
+    d.left = column_step > 0 ? start_column + first_n : start_column - last_n;
+    d.last_group = std::min(d.left + ((d.width - 1) & ~7), video_columns - 8);
+    std::fill(d.source_of, d.source_of + 8, none_pixel);
+    uint16_t *source_of = d.source_of + 8;
+    if (column_step > 0) {
+        uint64_t position = static_cast<uint64_t>(first_n) * d.step_x;
+        for (int k = 0; k < d.width; k++, position += d.step_x)
+            source_of[k] = static_cast<uint16_t>(position >> 16);
+    } else {
+        uint64_t position = static_cast<uint64_t>(last_n) * d.step_x;
+        for (int k = 0; k < d.width; k++, position -= d.step_x)
+            source_of[k] = static_cast<uint16_t>(position >> 16);
     }
+    std::fill(source_of + d.width, source_of + ((d.width + 7) & ~7), none_pixel);
+    d.ex_left = std::max(w.ex_left, d.left);
+    d.ex_right = std::min(w.ex_right, d.left + d.width - 1);
 
-    // Destination row i reads source row i x Sy >> 16 (the chip's vertical accumulator), so
-    // the rows outside the clip and this band are stepped over at once; a source row shown on
-    // several rows is decoded once.
-    static thread_local source_row row;
-    bool decoded = false;
-    for (int i = first_i; i <= last_i; i++) {
-        const int r = flip_y ? start_row - i : start_row + i;
-        const uint64_t source = static_cast<uint64_t>(i) * step_y >> 16;
-        const uint32_t at = static_cast<uint32_t>(address + P * source);
-        if (!decoded || at != row.address) {
-            if (direct8)
-                decode_row<true, true>(d, at, first, needed, row);
-            else if (d.bits8)
-                decode_row<true, false>(d, at, first, needed, row);
-            else
-                decode_row<false, false>(d, at, first, needed, row);
-            const uint64_t shown = ((static_cast<uint64_t>(row.length) << 16) - 1) / d.step_x;
-            row.last_n = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(d.last_n), shown));
-            decoded = true;
+    source_row row;  // (not zeroed: every colour shown is decoded first)
+    d.none = d.indirect ? 0xFFFF : 0;
+    row.colours[none_pixel] = d.none;
+    const bool sse2 = !sprite_plain_loops;
+    // Colour tables for the table decode; direct colours are worked out as they are decoded
+    // (at 8 bits always: a table of 256 would be filled for a few rows).
+    if (d.indirect || (!sse2 && !d.bits8)) {
+        const unsigned pens = d.bits8 ? 256 : 16;
+        const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
+        for (unsigned v = 0; v < pens; v++) {
+            const uint16_t colour = sprite_colour(d, v);
+            d.edge_colour[v] = v == edge_skip ? d.none : colour;
+            d.middle_colour[v] = v == 0 ? d.none : colour;
         }
-        draw_sprite_row(d, w, r, row);
     }
+#if defined(__SSE2__)
+    if (sse2) {
+        if (d.indirect)
+            d.bits8 ? draw_rows_of_kind<true, decode_tables, true>(d, w, rows, address, step_y, row)
+                    : draw_rows_of_kind<false, decode_tables, true>(d, w, rows, address, step_y, row);
+        else
+            d.bits8 ? draw_rows_of_kind<true, decode_sse2, true>(d, w, rows, address, step_y, row)
+                    : draw_rows_of_kind<false, decode_sse2, true>(d, w, rows, address, step_y, row);
+        return;
+    }
+#endif
+    if (d.bits8)
+        d.indirect ? draw_rows_of_kind<true, decode_tables, false>(d, w, rows, address, step_y, row)
+                   : draw_rows_of_kind<true, decode_direct, false>(d, w, rows, address, step_y, row);
+    else
+        draw_rows_of_kind<false, decode_tables, false>(d, w, rows, address, step_y, row);
 }
 
 }  // namespace

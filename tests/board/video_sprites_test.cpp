@@ -133,6 +133,20 @@ TEST_F(sprites, eight_bit_sprites_take_four_pixels_a_word)
     expect_columns(0, 0, {0x9201, 0x92FF, 0x9202, 0x9203, none});
 }
 
+TEST_F(sprites, a_direct_pen_0_is_never_drawn_at_eight_bits)
+{
+    // at either end of a word the skip value is the end code, yet pen 0 has no colour there
+    word(0, 0x00120000);
+    put(0, {0x020A, 0x0101, 1, 4, 0, 0, 0, 0x1234});
+    // without end codes pen 255 is drawn at the ends and pen 0 nowhere
+    word(1, 0xFF0000FF);
+    put(1, {0x030A, 0x0101, 1, 4, 1, 0, 1, 0x1234});
+    put_end(2);
+    event();
+    expect_columns(0, 0, {none, 0x9212, none, none});
+    expect_columns(1, 0, {0x92FF, none, none, 0x92FF});
+}
+
 TEST_F(sprites, indirect_colours_at_eight_bits_keep_the_low_nibble)
 {
     word(0, 0x21000000);

@@ -1,0 +1,186 @@
+// The sprite drawing's SSE2 loops against its plain C++ ones: every sprite buffer pixel and
+// see-through plane byte the same, over lists made to reach the corners of both (groups of
+// eight columns cut at the picture's right edge, exclusion columns, shadows, planes, 8-bit
+// rows decoded two words at a time, rows ended early, tables, zoom both ways).
+#include "support/video_scene.h"
+#include "video_fixture.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct sprite_buffers {
+    std::vector<uint16_t> pixels;
+    std::vector<uint8_t> planes;
+};
+
+// The sprite event drawn the one way or the other into the same back buffer, from the same
+// erased state.
+sprite_buffers draw_with(bool plain)
+{
+    sprite_plain_loops = plain;
+    zeb_video_sprites(true, true);
+    video.displayed_sprite_buffer ^= 1;  // the next event draws into this buffer again
+    sprite_plain_loops = false;
+    sprite_buffers b;
+    b.pixels.assign(&video.sprites[0][0][0][0], &video.sprites[0][0][0][0] + sizeof video.sprites / 2);
+    b.planes.assign(&video.see_through[0][0][0][0], &video.see_through[0][0][0][0] + sizeof video.see_through);
+    return b;
+}
+
+// Draws both ways, expects the same buffers, and returns how many pixels the list drew.
+size_t expect_both_ways_alike(const char *what)
+{
+    const sprite_buffers sse2 = draw_with(false), plain = draw_with(true);
+    size_t differing = 0, first = 0, drawn = 0;
+    for (size_t i = 0; i < sse2.pixels.size(); i++) {
+        if (sse2.pixels[i] != plain.pixels[i] && differing++ == 0)
+            first = i;
+        drawn += sse2.pixels[i] != sprite_pixel_none;
+    }
+    EXPECT_EQ(differing, 0u) << what << ": first at pixel " << first << " (row " << first / video_columns % video_rows
+                             << ", column " << first % video_columns << ")";
+    EXPECT_TRUE(sse2.planes == plain.planes) << what << ": the see-through planes differ";
+    return drawn;
+}
+
+uint32_t seed;
+uint32_t next(uint32_t n)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+}
+
+struct sprite_paths : video_fixture {
+    static void entry8(uint32_t e, const std::array<uint16_t, 8> &w)
+    {
+        for (int i = 0; i < 8; i++)
+            write16(zeb_board.sprite_ram + e * 16 + 2 * i, w[i]);
+    }
+
+    // Graphics words whose pens are often 0 or an end code, so that rows end early and pixels
+    // are skipped at either end of words and in their middles.
+    static void random_graphics()
+    {
+        std::vector<uint32_t> &words = video_graphics::sprite_words();
+        for (uint32_t &word : words) {
+            const bool bits8 = next(2) != 0;
+            word = 0;
+            for (int j = 0; j < (bits8 ? 4 : 8); j++) {
+                const uint32_t roll = next(10), pen_mask = bits8 ? 0xFF : 0xF;
+                const uint32_t pen = roll < 3 ? 0 : roll < 4 ? pen_mask : 1 + next(pen_mask);
+                word = bits8 ? word << 8 | (pen & 0xFF) : word << 4 | (pen & 0xF);
+            }
+        }
+    }
+
+    // A list of `count` sprites of every kind over the whole picture and past its edges, with
+    // clip and exclusion windows changing along it.
+    static void random_list(int count)
+    {
+        uint32_t e = 0;
+        for (int i = 0; i < count; i++) {
+            if (i % 40 == 0) {
+                const int top = static_cast<int>(next(120)) - 10, left = static_cast<int>(next(200)) - 20;
+                const std::array<uint16_t, 8> clip = {
+                    static_cast<uint16_t>(0x7000 | (top & 0xFFF)), static_cast<uint16_t>(top + 40 + next(200)),
+                    static_cast<uint16_t>(left & 0xFFF), static_cast<uint16_t>(left + 100 + next(450)),
+                    static_cast<uint16_t>(next(224)), static_cast<uint16_t>(next(224)),
+                    static_cast<uint16_t>(next(400)), static_cast<uint16_t>(next(500))};
+                entry8(e++, clip);
+            }
+            const bool bits8 = next(3) == 0, indirect = next(6) == 0;
+            uint16_t w0 = static_cast<uint16_t>(next(4) << 6 | next(16));  // flips and anchors
+            if (bits8)
+                w0 |= sprite_8bit;
+            if (next(8) == 0)
+                w0 |= sprite_no_end_code;
+            if (next(12) == 0)
+                w0 |= sprite_shadow;
+            if (indirect)
+                w0 |= sprite_indirect | sprite_table_follows;
+            if (next(30) == 0)
+                w0 |= sprite_from_sprite_ram;
+            const unsigned row_words = 1 + next(bits8 ? 9 : 6), source_height = 1 + next(40);
+            const uint16_t w1 = static_cast<uint16_t>(source_height << 8 | (bits8 ? row_words : row_words << 1) |
+                                                      (next(2) ? sprite_extra_colours : 0));
+            const unsigned width = 1 + next(next(4) == 0 ? 200 : 60), height = 1 + next(70);
+            const uint32_t address = next(0xF000);
+            const uint16_t w2 = static_cast<uint16_t>(height);
+            const uint16_t w3 = static_cast<uint16_t>(width | (next(2) << 11));
+            const int x = static_cast<int>(next(640)) - 100, y = static_cast<int>(next(300)) - 40;
+            const uint16_t w7 = static_cast<uint16_t>(next(0x10000));
+            entry8(e++, {w0, w1, w2, w3, static_cast<uint16_t>(y & 0xFFF), static_cast<uint16_t>(x & 0xFFF),
+                         static_cast<uint16_t>(address & 0xFFFF), w7});
+            if (indirect) {
+                for (int k = 0; k < 16; k++)
+                    write16(zeb_board.sprite_ram + e * 16 + 2 * k, static_cast<uint16_t>(next(0x10000)));
+                e += 2;
+            }
+        }
+        entry8(e, {0xC000});
+        // sprite RAM graphics for the few that take them (word 0x4000 on)
+        for (uint32_t b = 0x10000; b < 0x20000; b++)
+            zeb_board.sprite_ram[b] = static_cast<uint8_t>(next(4) == 0 ? 0 : next(256));
+    }
+};
+
+}  // namespace
+
+TEST_F(sprite_paths, random_lists_draw_alike_both_ways)
+{
+    struct variant {
+        int side;
+        uint8_t extra_palette;
+        uint8_t pattern_row, pattern_column;  // latched sprite control registers 4 and 5
+    };
+    static constexpr variant variants[] = {
+        {108, 0, 0, 1}, {108, 3, 3, 1}, {0, 1, 1, 2}, {48, 2, 2, 3},
+    };
+    seed = 99;
+    for (const variant &v : variants) {
+        zeb_video_set_wide_side(v.side);
+        zeb_video_use_extra_palette(v.extra_palette);
+        zeb_board.sprite_latched[sprite_control_pattern_row] = v.pattern_row;
+        zeb_board.sprite_latched[sprite_control_pattern_column] = v.pattern_column;
+        random_graphics();
+        random_list(600);
+        EXPECT_GT(expect_both_ways_alike("random list"), 20000u) << "side " << v.side;
+    }
+}
+
+TEST_F(sprite_paths, sprites_at_the_right_edge_draw_alike_both_ways)
+{
+    // Widths of 1 to 24 ending at the last column and one to the left of it, flipped and not,
+    // against a row already drawn: the last group of eight moves back over columns drawn or
+    // left of the sprite.
+    zeb_video_set_wide_side(108);
+    video_graphics::sprite_words()[0] = 0x12345678;
+    video_graphics::sprite_words()[1] = 0x9ABC0E1F;
+    uint32_t e = 0;
+    entry8(e++, {0x0000 | sprite_8bit, 0x0101, 1, 536, 0, 0, 0, 0x0500});  // row 0 filled
+    entry8(e++, {0x0000 | sprite_8bit, 0x0101, 1, 536, 1, 0, 0, 0x0500});
+    entry8(e++, {0x0000 | sprite_8bit, 0x0101, 100, 536, 2, 0, 0, 0x0500});
+    for (int width = 1; width <= 24; width++)
+        for (int f = 0; f < 4; f++) {
+            const int row = 2 + (width - 1) * 4 + f, end = 535 - (f >> 1);
+            const uint16_t flags = static_cast<uint16_t>(0x000A | (f & 1 ? sprite_flip_x : 0));
+            entry8(e++, {flags, 0x0104, 1, static_cast<uint16_t>(width), static_cast<uint16_t>(row),
+                         static_cast<uint16_t>((end - width + 1 - 108) & 0xFFF), 0, 0x0010});
+        }
+    entry8(e, {0xC000});
+    EXPECT_GT(expect_both_ways_alike("right edge"), 1500u);
+}
+
+TEST_F(sprite_paths, the_busy_scene_draws_alike_both_ways)
+{
+    for (int side : {video_widest_side, 0}) {
+        video_scene::build(side);
+        expect_both_ways_alike("busy scene");
+        video_scene::build(side);
+        zeb_video_use_extra_palette(3);
+        EXPECT_GT(expect_both_ways_alike("busy scene, extra palette"), 100000u);
+    }
+}
