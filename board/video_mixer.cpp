@@ -125,13 +125,6 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
         }
         m->group_shifts[g] = sprite.colour_shift;
         m->group_bases[g] = sprite.colour_base;
-        for (unsigned ids = 0; ids < 256; ids++) {
-            uint8_t positions = 0;
-            for (int i = 0; i < k; i++)
-                if (ids >> list[i].id & 1)
-                    positions |= static_cast<uint8_t>(1u << i);
-            m->stop_positions[g][ids] = positions;
-        }
     }
     m->sprite_shift = m->group_shifts[0];
     m->sprite_shifts_differ = false;
@@ -824,10 +817,44 @@ void end_colour_tables(mix_setup *m)
     m->sets_made = any_changed ? m->offset_sets_used : m->sets_made | m->offset_sets_used;
 }
 
-// The stop tables of a filled set-up.
+inline bool same_entry(const mix_layer &a, const mix_layer &b)
+{
+    return a.colour_base == b.colour_base && a.blend_mask == b.blend_mask && a.blend_over == b.blend_over && a.id == b.id &&
+           a.key == b.key && a.colour_shift == b.colour_shift && a.offset_set == b.offset_set;
+}
+
+// The stop tables of a filled set-up; kept from the last frame when what they are made from
+// (the lists, the faded layer, the extra-palette mode) is the same.
 void build_stop_tables(mix_setup *m)
 {
     const bool extra = video.extra_palette != 0;
+    m->plain_colours[3 * palette_colours] = rule_marker;
+    mix_stop_inputs &seen = m->stop_inputs;
+    const int entries = m->layer_count + 1;
+    bool same = seen.made && seen.group_mask == m->group_mask && seen.entries == entries && seen.fade_id == m->fade_id &&
+                seen.extra == extra;
+    for (unsigned g = 0; same && g <= m->group_mask; g++)
+        for (int i = 0; same && i < entries; i++)
+            same = same_entry(seen.lists[g][i], m->priority_lists[g][i]);
+    if (same)
+        return;
+    seen.made = true;
+    seen.group_mask = m->group_mask;
+    seen.entries = entries;
+    seen.fade_id = m->fade_id;
+    seen.extra = extra;
+    for (unsigned g = 0; g <= m->group_mask; g++)
+        for (int i = 0; i < entries; i++)
+            seen.lists[g][i] = m->priority_lists[g][i];
+
+    for (unsigned g = 0; g <= m->group_mask; g++)
+        for (unsigned ids = 0; ids < 256; ids++) {
+            uint8_t positions = 0;
+            for (int i = 0; i < entries; i++)
+                if (ids >> m->priority_lists[g][i].id & 1)
+                    positions |= static_cast<uint8_t>(1u << i);
+            m->stop_positions[g][ids] = positions;
+        }
     for (unsigned g = 0; g <= m->group_mask; g++)
         for (int i = 0; i < mix_list_length; i++) {
             const mix_layer &e = m->priority_lists[g][i];
@@ -864,7 +891,6 @@ void build_stop_tables(mix_setup *m)
             }
             m->second_stop[g][ids] = second;
         }
-    m->plain_colours[3 * palette_colours] = rule_marker;
     // The row loop's table: the old row's bit only matters in a fade.
     const bool fading = m->fade_id >= 0;
     const unsigned fade_bit = fading ? 1u << m->fade_id : 0;
