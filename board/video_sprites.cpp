@@ -88,7 +88,7 @@ struct source_row {
 };
 
 // The graphics words of a row through the hook, kept apart so that little is live across
-// the calls. Returns the number read: up to `last` + 1, or to the first ending in `end`.
+// the calls. Returns the number read: `count`, or up to the first that ends in `end`.
 template <uint32_t mask>
 [[gnu::noinline]] uint32_t fetch_graphics_words(uint32_t (*sprite_word)(uint32_t), uint32_t bank, uint32_t address,
                                                 uint32_t count, uint32_t end, uint32_t *words)
