@@ -76,6 +76,73 @@ inline void tile_row_values(uint16_t values[16], const uint8_t pens[16], uint16_
 #endif
 }
 
+// The eight columns of a text cell's pattern row (a nibble a column, byte j >> 1 of the row
+// for column j, the high nibble first) as layer pixel values: colour | pen, 0 for pen 0; in
+// reverse order when reverse is set.
+inline void text_cell_values_plain(uint16_t values[8], uint32_t pattern, uint16_t colour, bool reverse)
+{
+    for (int j = 0; j < 8; j++) {
+        const unsigned c = reverse ? 7 - j : j;
+        const uint16_t pen = static_cast<uint16_t>((pattern >> (8 * (c >> 1) + (c & 1 ? 0 : 4))) & 0xF);
+        values[j] = pen != 0 ? static_cast<uint16_t>(colour | pen) : 0;
+    }
+}
+
+inline void text_cell_values(uint16_t values[8], uint32_t pattern, uint16_t colour, bool reverse)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i p = _mm_cvtsi32_si128(static_cast<int>(pattern));
+    p = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p, p), zero);  // each byte twice, a column a lane
+    // even columns the high nibble, odd ones the low: times 1 or 16, then bits 4-7
+    const __m128i pens = _mm_and_si128(_mm_srli_epi16(_mm_mullo_epi16(p, _mm_set_epi16(16, 1, 16, 1, 16, 1, 16, 1)), 4),
+                                       _mm_set1_epi16(0xF));
+    __m128i v = _mm_andnot_si128(_mm_cmpeq_epi16(pens, zero), _mm_or_si128(pens, _mm_set1_epi16(static_cast<short>(colour))));
+    if (reverse)
+        v = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(values), v);
+#else
+    text_cell_values_plain(values, pattern, colour, reverse);
+#endif
+}
+
+// out[x] = values[column[x]] for the columns a to b - 1.
+inline void gather_values_plain(uint16_t *out, const uint16_t *values, const uint16_t *column, int a, int b)
+{
+    for (int x = a; x < b; x++)
+        out[x] = values[column[x]];
+}
+
+// The same, eight columns a register where SSE2 is there (each value inserted straight from
+// memory), four at a time elsewhere: the loop's own count and branch cost as much as a pixel.
+inline void gather_values(uint16_t *out, const uint16_t *values, const uint16_t *column, int a, int b)
+{
+    int x = a;
+#if defined(__SSE2__)
+    for (; x + 8 <= b; x += 8) {
+        const uint16_t *c = column + x;
+        __m128i v = _mm_cvtsi32_si128(values[c[0]]);
+        v = _mm_insert_epi16(v, values[c[1]], 1);
+        v = _mm_insert_epi16(v, values[c[2]], 2);
+        v = _mm_insert_epi16(v, values[c[3]], 3);
+        v = _mm_insert_epi16(v, values[c[4]], 4);
+        v = _mm_insert_epi16(v, values[c[5]], 5);
+        v = _mm_insert_epi16(v, values[c[6]], 6);
+        v = _mm_insert_epi16(v, values[c[7]], 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), v);
+    }
+#endif
+    for (; x + 4 <= b; x += 4) {
+        const uint16_t v0 = values[column[x]], v1 = values[column[x + 1]];
+        const uint16_t v2 = values[column[x + 2]], v3 = values[column[x + 3]];
+        out[x] = v0;
+        out[x + 1] = v1;
+        out[x + 2] = v2;
+        out[x + 3] = v3;
+    }
+    gather_values_plain(out, values, column, x, b);
+}
+
 struct scrolled_setup {
     layer_buffer *destination;
     bool line_scroll, line_select;

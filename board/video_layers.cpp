@@ -12,72 +12,81 @@ namespace {
 
 const uint8_t no_pens[256] = {};
 
-// The 256 pens of a tile; a tile that no tileset supplied is transparent.
-inline const uint8_t *tile_pens_of(uint32_t index)
-{
-    if (video.tile_pens == nullptr || video.tile_count == 0)
-        return no_pens;
-    // (a division only for tile numbers past the count: it costs more than the tile's row)
-    const uint8_t *pens = video.tile_pens[index < video.tile_count ? index : index % video.tile_count];
-    return pens != nullptr ? pens : no_pens;
-}
-
-// One pixel row of the tile a cell names as the sixteen layer pixel values it gives (0 for
-// pen 0), mirrored as the cell says (or the other way when mirror is set).
-inline void fetch_tile_row(uint16_t *values, uint16_t cell, uint32_t bank, unsigned pixel_row, bool mirror = false)
-{
-    const uint8_t *pens = tile_pens_of(tile_index(cell, bank));
-    const unsigned r = cell & tile_cell_flip_y ? 15 - pixel_row : pixel_row;
-    const uint8_t *row = pens + r * 16;
-    const uint16_t colour = cell & tile_cell_colour;
-    tile_row_values(values, row, colour, ((cell & tile_cell_flip_x) != 0) != mirror);
-}
-
-// A whole row of a tile layer's source, 64 tiles of 16 columns, worked into layer pixel values
-// tile by tile as the picture columns of a row need them; fetched has a bit per tile done.
-struct source_row {
-    alignas(16) uint16_t values[1024];
-    uint64_t fetched;
+// Where a row of a tile layer reads its tiles: the row of 32 cells in each page of the pair
+// side by side, the tileset, the bank and the pixel row in the tiles.
+struct tile_row_source {
+    const uint8_t *cells[2];
+    const uint8_t *const *tiles;  // null when no tileset supplied any tile
+    uint32_t count, bank;
+    unsigned pixel_row;
 };
 
-// Works tiles first, first + direction, ... (count of them, modulo 64) of a source row into
-// it, those not done already. tile_cell(t) is the cell of tile t; mirrored tiles are placed
-// at 63 - t, mirrored.
-template <class Cell>
-void fetch_tiles(source_row &source, unsigned first, unsigned count, int direction, uint32_t bank, unsigned pixel_row,
-                 bool mirror, Cell tile_cell)
+tile_row_source row_source(const uint32_t pair[2], uint32_t tile_row_of, uint32_t bank, unsigned pixel_row)
 {
-    unsigned t = first;
-    for (unsigned i = 0; i < count; i++, t = (t + static_cast<unsigned>(direction)) & 63) {
-        const uint64_t bit = uint64_t{1} << t;
-        if (source.fetched & bit)
-            continue;
-        source.fetched |= bit;
-        fetch_tile_row(source.values + 16 * t, tile_cell(mirror ? 63 - t : t), bank, pixel_row, mirror);
+    tile_row_source s;
+    for (int k = 0; k < 2; k++)
+        s.cells[k] = zeb_board.video_ram + (((pair[k] << 9 | tile_row_of) << 1) & video_ram_mask);
+    s.tiles = video.tile_count != 0 ? video.tile_pens : nullptr;
+    s.count = video.tile_count;
+    s.bank = bank;
+    s.pixel_row = pixel_row;
+    return s;
+}
+
+// Works tiles first to end - 1 of a row into the layer pixel values they give, tile t at
+// values + 16 t. Mirrored, the row is read the other way round: place t holds tile 63 - t,
+// reversed. (Kept out of line: inlined into a row loop it loses its registers.)
+template <bool mirror>
+[[gnu::noinline]] void fetch_tile_range(uint16_t *values, const tile_row_source &s, unsigned first, unsigned end)
+{
+    const uint8_t *const *tiles = s.tiles;
+    const uint32_t count = s.count, bank = s.bank;
+    const unsigned pixel_row = s.pixel_row;
+    for (unsigned t = first; t < end;) {
+        // a page's cells at a time, in a row in memory
+        const unsigned source_tile = mirror ? 63 - t : t, page_end = std::min(end, (t & 32) + 32);
+        const uint8_t *cell_at = s.cells[source_tile >> 5] + 2 * (source_tile & 31);
+        uint16_t *out = values + 16 * t;
+        for (; t < page_end; t++, out += 16, cell_at += mirror ? -2 : 2) {
+            const uint16_t cell = read16(cell_at);
+            const uint8_t *pens = no_pens;
+            if (tiles != nullptr) {
+                const uint32_t index = tile_index(cell, bank);
+                // (a division only for tile numbers past the count: it costs more than the tile's row)
+                pens = tiles[index < count ? index : index % count];
+                if (pens == nullptr)
+                    pens = no_pens;
+            }
+            const unsigned r = cell & tile_cell_flip_y ? 15 - pixel_row : pixel_row;
+            tile_row_values(out, pens + r * 16, cell & tile_cell_colour, ((cell & tile_cell_flip_x) != 0) != mirror);
+        }
     }
 }
 
-// out[x] = values[column[x]] for the columns a to b - 1, four at a time (the loop's own
-// count and branch would cost as much as the pixels).
-inline void gather(uint16_t *out, const uint16_t *values, const uint16_t *column, int a, int b)
+// Tiles first to first + count - 1, modulo 64.
+void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, unsigned count, bool mirror)
 {
-    int x = a;
-    for (; x + 4 <= b; x += 4) {
-        const uint16_t v0 = values[column[x]], v1 = values[column[x + 1]];
-        const uint16_t v2 = values[column[x + 2]], v3 = values[column[x + 3]];
-        out[x] = v0;
-        out[x + 1] = v1;
-        out[x + 2] = v2;
-        out[x + 3] = v3;
-    }
-    for (; x < b; x++)
-        out[x] = values[column[x]];
+    const auto range = mirror ? fetch_tile_range<true> : fetch_tile_range<false>;
+    const unsigned end = first + count;
+    range(values, s, first, std::min(end, 64u));
+    if (end > 64)
+        range(values, s, 0, end - 64);
 }
 
 bool row_is_blank(const uint16_t *row)
 {
+    const int n = video.last_column + 1;
+    int x = 0;
+    // 64 columns at a time: a row with anything in it mostly stops at the first
+    for (; x + 64 <= n; x += 64) {
+        uint16_t any = 0;
+        for (int i = 0; i < 64; i++)
+            any |= row[x + i];
+        if (any != 0)
+            return false;
+    }
     uint16_t any = 0;
-    for (int x = 0; x <= video.last_column; x++)
+    for (; x < n; x++)
         any |= row[x];
     return any == 0;
 }
@@ -99,6 +108,31 @@ template <class Draw> void walk_runs(const layer_clips &clips, uint16_t *row, in
                 draw(from, to);
             else
                 std::fill(row + from, row + to, 0);
+        }
+        if (b > last)
+            return;
+        a = b;
+        state ^= 1;
+    }
+}
+
+// The columns row y's drawn runs cover, from the first drawn one to past the last: lo >= hi
+// when it has none. (The runs walk_runs hands to draw.)
+void drawn_extent(const layer_clips &clips, int y, uint8_t state, int &lo, int &hi)
+{
+    const uint16_t *list = clips.runs[clips.run_of_row[y]];
+    const int last = video.last_column;
+    lo = video_columns;
+    hi = 0;
+    int a = list[0];
+    if (a > last)
+        return;
+    for (int i = 1; i < clip_run_length; i++) {
+        const int b = list[i];
+        const int to = std::min(b, video_columns);
+        if (state && to > a) {
+            lo = std::min(lo, a);
+            hi = std::max(hi, to);
         }
         if (b > last)
             return;
@@ -298,7 +332,7 @@ uint8_t find_clip_runs(bool enable, bool outside, unsigned select)
 void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
 {
     const int L = video.last_column, S = video.side;
-    source_row source;
+    alignas(16) uint16_t values[1024];  // the source row, 64 tiles
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = s->destination->pixels[y];
         uint32_t r = static_cast<uint32_t>(s->flip_y ? 223 - y : y);
@@ -309,20 +343,23 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
             r = read16(zeb_board.video_ram + ((2 * (s->table_base + r) + line_table_vertical) & 0x1FFFE));
         const uint32_t v = r + s->y_scroll;
         const uint32_t *pair = s->pages + ((v & 0x100) ? 2 : 0);
-        const uint32_t tile_row_of = ((v >> 4) & 15) << 5, pixel_row = v & 15;
-        const auto tile_cell = [&](unsigned t) { return video_halfword((pair[t >> 5] << 9) | tile_row_of | (t & 31)); };
         // Column x shows source column origin + x - S, or origin + S - x flipped. A flipped row
         // is read from the source mirrored, 1023 - u, so that both run forward.
         const uint32_t base = s->flip_x ? 1023u - origin - static_cast<uint32_t>(S) : origin - static_cast<uint32_t>(S);
-        source.fetched = 0;
+        int lo, hi;
+        drawn_extent(s->clips, y, s->first_state, lo, hi);
+        if (lo < hi) {
+            const uint32_t p = (base + static_cast<uint32_t>(lo)) & 0x3FF;
+            const unsigned count = std::min((p & 15) + static_cast<unsigned>(hi - lo) + 15, 1024u) >> 4;
+            fetch_tiles(values, row_source(pair, ((v >> 4) & 15) << 5, s->bank, v & 15), p >> 4, count, s->flip_x);
+        }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
             const uint32_t p = (base + static_cast<uint32_t>(a)) & 0x3FF;
             const uint32_t n = static_cast<uint32_t>(b - a);
-            fetch_tiles(source, p >> 4, std::min(((p & 15) + n + 15) >> 4, 64u), 1, s->bank, pixel_row, s->flip_x, tile_cell);
             // (at most two pieces: a run is shorter than the source row)
             const uint32_t piece = std::min(n, 1024 - p);
-            std::memcpy(out + a, source.values + p, piece * sizeof *out);
-            std::memcpy(out + a + piece, source.values, (n - piece) * sizeof *out);
+            std::memcpy(out + a, values + p, piece * sizeof *out);
+            std::memcpy(out + a + piece, values, (n - piece) * sizeof *out);
         });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
     }
@@ -390,24 +427,33 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
     const bool backward = step >= 0x80000000u;
     const uint64_t magnitude = backward ? 0u - step : step;
     const uint16_t *column = s->source_column;
-    source_row source;
+    alignas(16) uint16_t values[1024];  // the source row, 64 tiles
+    uint32_t last_v = 0;
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = s->destination->pixels[y];
         const uint32_t v = static_cast<uint32_t>(y) * s->y_step + s->y_start;
-        const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
-        const uint32_t tile_row_of = ((v >> 24) & 15) << 5, pixel_row = (v >> 20) & 15;
-        const auto tile_cell = [&](unsigned t) { return video_halfword((pair[t >> 5] << 9) | tile_row_of | (t & 31)); };
-        source.fetched = 0;
-        walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
-            // the tiles the run's columns read: from column a's on, as far as the step takes
-            // the last column
-            const uint32_t u = static_cast<uint32_t>(a - S) * step + s->x_start;
+        // a row that reads the source row the one above read, through the same clip runs, is
+        // the same row (zoomed in, rows repeat)
+        const uint8_t runs = s->clips.run_of_row[y];
+        if (y > first_row && ((v ^ last_v) >> 20 & 0x1FF) == 0 && runs == s->clips.run_of_row[y - 1]) {
+            std::memcpy(out, s->destination->pixels[y - 1], static_cast<size_t>(video.last_column + 1) * sizeof *out);
+            s->destination->row_empty[y] = s->destination->row_empty[y - 1];
+            continue;
+        }
+        last_v = v;
+        int lo, hi;
+        drawn_extent(s->clips, y, s->first_state, lo, hi);
+        if (lo < hi) {
+            // the tiles from column lo's to column hi - 1's, as far as the step takes it
+            const uint32_t u = static_cast<uint32_t>(lo - S) * step + s->x_start;
             const uint64_t within = backward ? 0xFFFFFF - (u & 0xFFFFFF) : u & 0xFFFFFF;
-            const uint64_t reach = static_cast<uint64_t>(b - 1 - a) * magnitude + within;
+            const uint64_t reach = static_cast<uint64_t>(hi - 1 - lo) * magnitude + within;
             const unsigned count = static_cast<unsigned>(std::min<uint64_t>((reach >> 24) + 1, 64));
-            fetch_tiles(source, (u >> 24) & 63, count, backward ? -1 : 1, s->bank, pixel_row, false, tile_cell);
-            gather(out, source.values, column, a, b);
-        });
+            const unsigned first = backward ? ((u >> 24) + 1 - count) & 63 : (u >> 24) & 63;
+            const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
+            fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false);
+        }
+        walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather_values(out, values, column, a, b); });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
     }
 }
@@ -457,7 +503,7 @@ void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *d
 
 // ---- text layer --------------------------------------------------------------------------
 
-void draw_text_rows(bool *flip, int first_row, int last_row)
+void draw_text_rows(bool *flip_rows, int first_row, int last_row)
 {
     const uint16_t control = video_register(video_text_control);
     const uint32_t map = static_cast<uint32_t>(control & 0x1F0) << 7;  // halfwords
@@ -466,34 +512,24 @@ void draw_text_rows(bool *flip, int first_row, int last_row)
     layer_buffer &text = video.layers[mix_id_text];
     // With a side the text covers the arcade picture's columns only; outside them it is clear.
     const int from = S != 0 ? S : 0, to = S != 0 ? std::min(L, S + video_arcade_columns - 1) : L;
-    // the pen of column j of a cell: byte j >> 1 of its pattern row, the high nibble first
-    static constexpr unsigned pen_shift[8] = {4, 0, 12, 8, 20, 16, 28, 24};
+    const bool flip = *flip_rows;
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = text.pixels[y];
-        const uint32_t t = static_cast<uint32_t>(*flip ? 255 - y : y);
+        const uint32_t t = static_cast<uint32_t>(flip ? 255 - y : y);
+        const uint32_t cells = map | ((t >> 3) << 6), pattern_row = (t & 7) << 2;
         std::fill(out, out + from, 0);
         std::fill(out + to + 1, out + L + 1, 0);
-        // a cell's eight values at a time, its pattern row fetched once
-        for (int x = from; x <= to;) {
-            const int a = *flip ? 511 - (x - from) : x - from;
-            const uint32_t ua = static_cast<uint32_t>(a);
-            const uint16_t cell = video_halfword(map | ((t >> 3) << 6) | (ua >> 3));
-            const uint32_t pattern = read32(zeb_board.video_ram + (((((cell & text_cell_character) | bank) << 5) | ((t & 7) << 2)) &
-                                                                   video_ram_mask));
-            const uint16_t colour = text_cell_colour(cell);
+        // a cell's eight columns at a time, from the left cell of the map or flipped the right
+        for (int x = from, k = 0; x <= to; x += 8, k++) {
+            const uint16_t cell = video_halfword(cells | static_cast<uint32_t>(flip ? 63 - k : k));
+            const uint32_t character = (cell & text_cell_character) | bank;
+            const uint32_t pattern = read32(zeb_board.video_ram + (((character << 5) | pattern_row) & video_ram_mask));
             uint16_t values[8];
-            for (int j = 0; j < 8; j++) {
-                const uint16_t pen = static_cast<uint16_t>((pattern >> pen_shift[j]) & 0xF);
-                values[j] = static_cast<uint16_t>((colour | pen) & (0u - (pen != 0)));
-            }
-            const int j = static_cast<int>(ua & 7);
-            const int count = std::min(*flip ? j + 1 : 8 - j, to - x + 1);
-            if (*flip)
-                for (int i = 0; i < count; i++)
-                    out[x + i] = values[j - i];
+            text_cell_values(values, pattern, text_cell_colour(cell), flip);
+            if (to - x >= 7)
+                std::memcpy(out + x, values, sizeof values);
             else
-                std::memcpy(out + x, values + j, static_cast<size_t>(count) * sizeof *out);
-            x += count;
+                std::memcpy(out + x, values, static_cast<size_t>(to - x + 1) * sizeof *out);
         }
         text.row_empty[y] = 0;  // the mixer always reads the text rows
     }
@@ -516,15 +552,27 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
         uint16_t *out = bitmap.pixels[y];
         const uint32_t w = static_cast<uint32_t>(y) + s->scroll_y;
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
+            if (s->bits8) {
+                // a byte a pixel: the run in pieces that do not wrap round the 512 of a line
+                const uint8_t *line = zeb_board.video_ram + ((w & 0xFF) << 9);
+                const uint16_t base = static_cast<uint16_t>(s->colour_base);
+                for (int x = a; x < b;) {
+                    const uint32_t u = (static_cast<uint32_t>(x - S) + s->scroll_x) & 0x1FF;
+                    const int n = std::min(b - x, static_cast<int>(512 - u));
+                    const uint8_t *pens = line + u;
+                    uint16_t *o = out + x;
+                    for (int i = 0; i < n; i++) {
+                        const uint16_t pen = pens[i];
+                        o[i] = static_cast<uint16_t>((pen + base) & (0u - (pen != 0)));
+                    }
+                    x += n;
+                }
+                return;
+            }
             for (int x = a; x < b; x++) {
                 const uint32_t u = static_cast<uint32_t>(x - S) + s->scroll_x;
-                uint32_t pen;
-                if (s->bits8) {
-                    pen = zeb_board.video_ram[(u & 0x1FF) | ((w & 0xFF) << 9)];
-                } else {
-                    const uint16_t h = video_halfword(((u >> 2) & 0x7F) | ((w & 0x1FF) << 7));
-                    pen = (h >> (4 * (u & 3))) & 0xF;
-                }
+                const uint16_t h = video_halfword(((u >> 2) & 0x7F) | ((w & 0x1FF) << 7));
+                const uint32_t pen = (h >> (4 * (u & 3))) & 0xF;
                 out[x] = pen != 0 ? static_cast<uint16_t>(pen + s->colour_base) : 0;
             }
         });

@@ -277,3 +277,38 @@ TEST_F(layers_reference, the_sixteen_values_of_a_tile_row_match_the_plain_loop)
         }
     }
 }
+
+TEST_F(layers_reference, the_eight_values_of_a_text_cell_match_the_plain_loop)
+{
+    random_bits bits{11};
+    for (int trial = 0; trial < 2000; trial++) {
+        const uint32_t pattern = bits.next(0x10000) << 16 | bits.next(0x10000);
+        const uint16_t colour = static_cast<uint16_t>(bits.next(0x10000) & 0xFFF0);
+        for (bool reverse : {false, true}) {
+            uint16_t fast[8], plain[8];
+            text_cell_values(fast, pattern, colour, reverse);
+            text_cell_values_plain(plain, pattern, colour, reverse);
+            for (int i = 0; i < 8; i++)
+                ASSERT_EQ(fast[i], plain[i]) << "trial " << trial << " column " << i << (reverse ? " reversed" : "");
+        }
+    }
+}
+
+TEST_F(layers_reference, a_gather_through_a_column_map_matches_the_plain_loop)
+{
+    random_bits bits{5};
+    uint16_t values[1024], column[video_columns];
+    for (uint16_t &v : values)
+        v = static_cast<uint16_t>(bits.next(0x10000));
+    for (int trial = 0; trial < 200; trial++) {
+        for (uint16_t &c : column)
+            c = static_cast<uint16_t>(bits.next(1024));
+        // every start and length near the register width, and whole rows
+        const int a = static_cast<int>(bits.next(20)), b = trial % 2 ? video_columns : a + static_cast<int>(bits.next(20));
+        uint16_t fast[video_columns + 1] = {}, plain[video_columns + 1] = {};
+        gather_values(fast, values, column, a, b);
+        gather_values_plain(plain, values, column, a, b);
+        for (int x = 0; x <= video_columns; x++)
+            ASSERT_EQ(fast[x], plain[x]) << "trial " << trial << " column " << x;
+    }
+}
