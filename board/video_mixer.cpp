@@ -345,10 +345,11 @@ bool add_layer_plain(const uint16_t *__restrict row, uint16_t *__restrict select
 
 // The sprite row: each column's select value begins with the sprite's part (its stop bit, its
 // group, whether it shades) and the background's stop bit; and the sprites' colour places,
-// each with its group's colour base and shift.
-void add_sprites_plain(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
+// each with its group's colour base and shift. Returns whether any column shades.
+bool add_sprites_plain(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
                        uint16_t *__restrict places, int n)
 {
+    bool any_shade = false;
     for (int x = 0; x < n; x++) {
         const uint16_t p = sprites[x];
         const uint16_t c = p & m->colour_mask;
@@ -360,14 +361,22 @@ void add_sprites_plain(const mix_setup *m, const uint16_t *__restrict sprites, u
                                           (empty || shadow_colour_pixel ? 0 : 1u << mix_id_sprites) | 1u << mix_id_background);
         const place_rule k = make_place_rule(m->colour_mask, m->group_shifts[g], m->group_bases[g], m->sprite_offset_set);
         places[x] = place_of(k, c, k.base);
+        any_shade |= shade;
     }
+    return any_shade;
 }
 
 // The faded layer's old row: whether it has a pixel, into each column's select value.
-void add_old_row_plain(const uint16_t *__restrict row, uint16_t *__restrict select, int n)
+// Returns whether every column holds one.
+bool add_old_row_plain(const uint16_t *__restrict row, uint16_t *__restrict select, int n)
 {
-    for (int x = 0; x < n; x++)
-        select[x] = static_cast<uint16_t>(select[x] | ((row[x] & 0x1FFF) != 0 ? select_old_pixel : 0));
+    bool holes = false;
+    for (int x = 0; x < n; x++) {
+        const bool pixel = (row[x] & 0x1FFF) != 0;
+        select[x] = static_cast<uint16_t>(select[x] | (pixel ? select_old_pixel : 0));
+        holes |= !pixel;
+    }
+    return !holes;
 }
 
 // The columns of a mixed row whose plain colour is the rule marker, in order; returns their count.
@@ -428,7 +437,7 @@ bool add_layer_sse2(const uint16_t *__restrict row, uint16_t *__restrict select,
 // groups: 0 when the groups' colour bases step evenly from group 0's (a multiply finds
 // them), else the count of groups (each base picked by a compare, with no gather).
 template <unsigned groups>
-void add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
+bool add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
                       uint16_t *__restrict places, int n)
 {
     const __m128i colour_mask = splat(m->colour_mask), shadow_colour = splat(m->shadow_colour);
@@ -443,7 +452,9 @@ void add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, ui
     for (unsigned g = 0; g < groups; g++)
         bases[g] = splat(m->group_bases[g]);
     const __m128i base_0 = splat(m->group_bases[0]), base_step = splat(m->group_base_step);
-    for (int x = 0; x < n; x += 8) {
+    __m128i any_shade = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sprites + x));
         const __m128i c = _mm_and_si128(p, colour_mask);
         const __m128i empty = _mm_cmpeq_epi16(_mm_and_si128(p, empty_bits), empty_bits);
@@ -461,27 +472,42 @@ void add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, ui
                 base = _mm_or_si128(base, _mm_and_si128(_mm_cmpeq_epi16(g, splat(j)), bases[j]));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(places + x), places_of(k, c, base));
+        any_shade = _mm_or_si128(any_shade, shade);
     }
+    bool shades_seen = _mm_movemask_epi8(_mm_cmpeq_epi16(any_shade, _mm_setzero_si128())) != 0xFFFF;
+    // the columns past the last eight done one by one (the shade bits of those past n would count)
+    if (x < n)
+        shades_seen |= add_sprites_plain(m, sprites + x, select + x, places + x, n - x);
+    return shades_seen;
 }
 
-void add_old_row_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, int n)
+bool add_old_row_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, int n)
 {
     const __m128i value_mask = splat(0x1FFF), old = splat(select_old_pixel), zero = _mm_setzero_si128();
-    for (int x = 0; x < n; x += 8) {
+    __m128i holes = zero;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
         const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)), value_mask);
+        const __m128i none = _mm_cmpeq_epi16(v, zero);
         __m128i *s = reinterpret_cast<__m128i *>(select + x);
-        _mm_storeu_si128(s, _mm_or_si128(_mm_loadu_si128(s), _mm_andnot_si128(_mm_cmpeq_epi16(v, zero), old)));
+        _mm_storeu_si128(s, _mm_or_si128(_mm_loadu_si128(s), _mm_andnot_si128(none, old)));
+        holes = _mm_or_si128(holes, none);
     }
+    bool full = _mm_movemask_epi8(holes) == 0;
+    if (x < n)
+        full &= add_old_row_plain(row + x, select + x, n - x);
+    return full;
 }
 
 int marked_columns_sse2(const uint32_t *out, int n, uint16_t *columns)
 {
+    // sixteen columns a turn, their sign bits narrowed into one mask (the signed packs keep
+    // the sign)
     int count = 0, x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + x + 4));
-        unsigned bits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(a)) | _mm_movemask_ps(_mm_castsi128_ps(b)) << 4);
-        for (; bits != 0; bits &= bits - 1)
+    const auto load = [out](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i)); };
+    for (; x + 16 <= n; x += 16) {
+        const __m128i low = _mm_packs_epi32(load(x), load(x + 4)), high = _mm_packs_epi32(load(x + 8), load(x + 12));
+        for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))); bits != 0; bits &= bits - 1)
             columns[count++] = static_cast<uint16_t>(x + __builtin_ctz(bits));
     }
     for (; x < n; x++)
@@ -504,31 +530,36 @@ constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
 // columns flow without a mispredicted branch where such pixels are scattered among them.
 template <bool sse2>
 uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict select, const uint16_t *__restrict places,
-                 uint32_t *__restrict out)
+                 uint32_t *__restrict out, bool may_need_rule)
 {
     const mix_setup *m = r.m;
     const int L = video.last_column;
     const uint16_t *plain_stop = m->plain_stop;
     const uint32_t *plain = m->plain_colours;
-    // four columns a turn: the loop's own count and jump weigh on a loop this short
+    // eight columns a turn: the loop's own count and jump weigh on a loop this short; with the
+    // places read through a pointer that moves with the column, a column's place is one load
     const size_t n = static_cast<size_t>(L) + 1;
     size_t x = 0;
-    for (; x + 4 <= n; x += 4) {
-        const uint32_t a = plain_stop[select[x]], b = plain_stop[select[x + 1]];
-        const uint32_t c = plain_stop[select[x + 2]], d = plain_stop[select[x + 3]];
-        out[x] = plain[places[a + x]];
-        out[x + 1] = plain[places[b + x + 1]];
-        out[x + 2] = plain[places[c + x + 2]];
-        out[x + 3] = plain[places[d + x + 3]];
+    const uint16_t *column_places = places;
+    for (; x + 8 <= n; x += 8, column_places += 8) {
+        uint32_t e[8];
+        for (int i = 0; i < 8; i++)
+            e[i] = plain_stop[select[x + i]];
+        for (int i = 0; i < 8; i++)
+            out[x + i] = plain[column_places[e[i] + i]];
     }
     for (; x < n; x++)
         out[x] = plain[places[plain_stop[select[x]] + x]];
+    // (a row with no column that may need more has no rule marker to look for)
     uint16_t rule_columns[video_columns];
+    int rules = 0;
+    if (may_need_rule) {
 #if defined(__SSE2__)
-    const int rules = sse2 ? marked_columns_sse2(out, L + 1, rule_columns) : marked_columns_plain(out, L + 1, rule_columns);
+        rules = sse2 ? marked_columns_sse2(out, L + 1, rule_columns) : marked_columns_plain(out, L + 1, rule_columns);
 #else
-    const int rules = marked_columns_plain(out, L + 1, rule_columns);
+        rules = marked_columns_plain(out, L + 1, rule_columns);
 #endif
+    }
     const uint32_t *offset_colours = &m->offset_colours[0][0];
     const unsigned f = m->blend_ratio;
     uint32_t cost = plain_pixel_cost * static_cast<uint32_t>(L + 1);
@@ -615,45 +646,52 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
             sprites = mirrored;
         }
         uint16_t *sprite_places = places[mix_id_sprites];
+        // whether a column of the row may need the whole rule, or blend: there is a shade, the
+        // extra palette, the faded layer's old row, or a layer that blends or is faded
+        bool rules = r.extra;
 #if defined(__SSE2__)
         if (sse2 && !m->sprite_shifts_differ)
             switch (groups) {
-            case 0: add_sprites_sse2<0>(m, sprites, select, sprite_places, n); break;
-            case 4: add_sprites_sse2<4>(m, sprites, select, sprite_places, n); break;
-            case 8: add_sprites_sse2<8>(m, sprites, select, sprite_places, n); break;
-            default: add_sprites_sse2<16>(m, sprites, select, sprite_places, n); break;
+            case 0: rules |= add_sprites_sse2<0>(m, sprites, select, sprite_places, n); break;
+            case 4: rules |= add_sprites_sse2<4>(m, sprites, select, sprite_places, n); break;
+            case 8: rules |= add_sprites_sse2<8>(m, sprites, select, sprite_places, n); break;
+            default: rules |= add_sprites_sse2<16>(m, sprites, select, sprite_places, n); break;
             }
         else
 #endif
-            add_sprites_plain(m, sprites, select, sprite_places, n);
+            rules |= add_sprites_plain(m, sprites, select, sprite_places, n);
+
+        r.fade_row = transparent_row;
+        bool old_full = false;
+        if (fading && !video.fade_buffer.row_empty[y]) {
+            r.fade_row = video.fade_buffer.pixels[y];
+            rules = true;
+#if defined(__SSE2__)
+            old_full = sse2 ? add_old_row_sse2(r.fade_row, select, n) : add_old_row_plain(r.fade_row, select, n);
+#else
+            old_full = add_old_row_plain(r.fade_row, select, n);
+#endif
+        }
 
         for (int id = 0; id < mix_layer_ids; id++)
             if (id != mix_id_sprites)
                 rows[id] = id != mix_id_background && video.layers[id].row_empty[y] ? transparent_row : video.layers[id].pixels[y];
-        // The layers from the top: below one that fills the row, does not blend and is not the
-        // faded layer no walk goes, so the rest of the row's layers are left out.
+        // The layers from the top: below one that fills the row and does not blend (the faded
+        // layer only when its old row fills it too) no walk goes, so the rest of the row's
+        // layers are left out.
         for (int i = 0; i < m->layer_count; i++) {
             const mix_layer &e = m->layer_order[i];
             if (rows[e.id] == transparent_row)
                 continue;
+            rules |= e.blend_over != 0 || e.id == m->fade_id;
 #if defined(__SSE2__)
             const bool full = sse2 ? add_layer_sse2(rows[e.id], select, places[e.id], n, e)
                                    : add_layer_plain(rows[e.id], select, places[e.id], n, e);
 #else
             const bool full = add_layer_plain(rows[e.id], select, places[e.id], n, e);
 #endif
-            if (!whole_rule && full && e.blend_over == 0 && e.id != m->fade_id)
+            if (!whole_rule && full && e.blend_over == 0 && (e.id != m->fade_id || old_full))
                 break;
-        }
-        r.fade_row = transparent_row;
-        if (fading && !video.fade_buffer.row_empty[y]) {
-            r.fade_row = video.fade_buffer.pixels[y];
-#if defined(__SSE2__)
-            if (sse2)
-                add_old_row_sse2(r.fade_row, select, n);
-            else
-#endif
-                add_old_row_plain(r.fade_row, select, n);
         }
         uint32_t *out = video.pictures[s].pixels[y];
         if (whole_rule) {
@@ -662,7 +700,7 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
             continue;
         }
         // what the row cost, for the next frame's bands
-        m->row_costs[y] = mix_row<sse2>(r, select, &places[0][0], out);
+        m->row_costs[y] = mix_row<sse2>(r, select, &places[0][0], out, rules);
     }
 }
 

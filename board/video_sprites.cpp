@@ -88,17 +88,18 @@ struct source_row {
 };
 
 // The graphics words of a row through the hook, kept apart so that little is live across
-// the calls. Returns the number read: up to `last` + 1, or to the first ending in `end`.
+// the calls. Returns the number read: `count`, or up to the first that ends in `end`.
+template <uint32_t mask>
 [[gnu::noinline]] uint32_t fetch_graphics_words(uint32_t (*sprite_word)(uint32_t), uint32_t bank, uint32_t address,
-                                                uint32_t last, uint32_t mask, uint32_t end, uint32_t *words)
+                                                uint32_t count, uint32_t end, uint32_t *words)
 {
-    for (uint32_t k = 0; k <= last; k++) {
+    for (uint32_t k = 0; k < count; k++) {
         const uint32_t word = sprite_word(bank | ((address + k) & 0xFFFFF));
         words[k] = word;
         if ((word & mask) == end)
             return k + 1;
     }
-    return last + 1;
+    return count;
 }
 
 // Reads the words of the row at `address` up to the last one that holds a shown pixel, the
@@ -119,7 +120,8 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
         }
         return last + 1;
     }
-    return fetch_graphics_words(video.sprite_word, d.bank << 20, address, last, mask, end, row.words);
+    return d.bits8 ? fetch_graphics_words<0xFF>(video.sprite_word, d.bank << 20, address, last + 1, end, row.words)
+                   : fetch_graphics_words<0xF>(video.sprite_word, d.bank << 20, address, last + 1, end, row.words);
 }
 
 enum decode_kind {

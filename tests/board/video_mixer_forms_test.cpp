@@ -46,22 +46,30 @@ struct mixer_forms : video_fixture {
         return true;
     }
 
-    // Sprite pixels: empty, the shadow colour, runs of one colour, anything.
+    // Sprite pixels: empty, the shadow colour, runs of one colour, anything; in some rows
+    // nothing that shades (bit 15 set, no shadow colour).
     void fill_sprite_row(uint16_t *row, uint16_t colour_mask)
     {
+        const bool shades = below(3) != 0;
         uint16_t run_value = 0;
         for (int x = 0; x < video_columns; x++) {
-            const uint16_t v = static_cast<uint16_t>(random());
+            uint16_t v = static_cast<uint16_t>(random());
             switch (below(6)) {
-            case 0: row[x] = static_cast<uint16_t>(0x7FFF | (v & 0x8000)); break;
-            case 1: row[x] = static_cast<uint16_t>((v & ~colour_mask) | (colour_mask & 0x3FFE) | (v & 1)); break;
+            case 0: v = static_cast<uint16_t>(0x7FFF | (v & 0x8000)); break;
+            case 1: v = static_cast<uint16_t>((v & ~colour_mask) | (colour_mask & 0x3FFE) | (v & 1)); break;
             case 2:
                 if (below(4) == 0)
                     run_value = v;
-                row[x] = run_value;
+                v = run_value;
                 break;
-            default: row[x] = v; break;
+            default: break;
             }
+            if (!shades) {
+                v |= 0x8000;
+                if ((v & colour_mask & 0x3FFE) == (colour_mask & 0x3FFE))
+                    v = 0xFFFF;
+            }
+            row[x] = v;
         }
     }
 
