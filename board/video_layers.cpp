@@ -333,6 +333,7 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
 {
     const int L = video.last_column, S = video.side;
     alignas(16) uint16_t values[1024];  // the source row, 64 tiles
+    uint32_t last_v = 0, last_base = 0;
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = s->destination->pixels[y];
         uint32_t r = static_cast<uint32_t>(s->flip_y ? 223 - y : y);
@@ -346,6 +347,17 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         // Column x shows source column origin + x - S, or origin + S - x flipped. A flipped row
         // is read from the source mirrored, 1023 - u, so that both run forward.
         const uint32_t base = s->flip_x ? 1023u - origin - static_cast<uint32_t>(S) : origin - static_cast<uint32_t>(S);
+        // a row that reads what the one above read, through the same clip runs, is the same row
+        // (line select repeats source rows)
+        const uint8_t runs = s->clips.run_of_row[y];
+        if (y > first_row && ((v ^ last_v) & 0x1FF) == 0 && ((base ^ last_base) & 0x3FF) == 0 &&
+            runs == s->clips.run_of_row[y - 1]) {
+            std::memcpy(out, s->destination->pixels[y - 1], static_cast<size_t>(L + 1) * sizeof *out);
+            s->destination->row_empty[y] = s->destination->row_empty[y - 1];
+            continue;
+        }
+        last_v = v;
+        last_base = base;
         int lo, hi;
         drawn_extent(s->clips, y, s->first_state, lo, hi);
         if (lo < hi) {

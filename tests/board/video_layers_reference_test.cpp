@@ -197,6 +197,13 @@ struct layers_reference : video_fixture {
         for (uint32_t e = 0; e < 0x800; e += 2)
             if (bits.chance(8))
                 vram16((tables + e) & 0x1FEFE, 0xFFFF);
+        // or tables that repeat rows: each scroll and select entry twice or more
+        if (bits.chance(2))
+            for (uint32_t e = 0, span = 2 + bits.next(3); e < 0x400; e += 2) {
+                const uint16_t scroll = static_cast<uint16_t>((e / 2 / span) * 3), select = static_cast<uint16_t>(e / 2 / span);
+                vram16((tables + e) & 0x1FFFE, scroll);
+                vram16((tables + 0x400 + e) & 0x1FFFE, select);
+            }
         reg(video_text_control, static_cast<uint16_t>(bits.next(0x10000)));
         reg(bitmap_scroll_x, static_cast<uint16_t>(bits.next(0x10000)));
         reg(bitmap_scroll_y, static_cast<uint16_t>(bits.next(0x10000)));
@@ -310,5 +317,34 @@ TEST_F(layers_reference, a_gather_through_a_column_map_matches_the_plain_loop)
         gather_values_plain(plain, values, column, a, b);
         for (int x = 0; x <= video_columns; x++)
             ASSERT_EQ(fast[x], plain[x]) << "trial " << trial << " column " << x;
+    }
+}
+
+// Rows that read the same source row as the row above are copied from it; where a clip
+// window starts or ends between two such rows, each must still take its own runs.
+TEST_F(layers_reference, repeated_source_rows_still_follow_the_clip_windows)
+{
+    fill_page(0, 0x0005);  // solid pen 5 everywhere
+    reg(video_line_control, 0xF004);  // tables at 0x1E000, line select of layer 2
+    for (uint32_t y = 0; y < 224; y++)
+        vram16(0x1E000 + 0x400 + 2 * y, 7);  // every row shows source row 7
+    reg(video_control, video_control_own_zoom_y);
+    reg(tile_zoom_x(0), 0x200);
+    reg(tile_zoom_y(0), 0xFFF);  // a source row for some eight picture rows
+    reg(clip_window_left(0), 10);
+    reg(clip_window_right(0), 20);
+    reg(clip_window_top(0), 51);
+    reg(clip_window_bottom(0), 58);
+    for (int n : {0, 2}) {
+        SCOPED_TRACE(n);
+        const int id = mix_id_tile_0 + n;
+        reg(video_layer_enable, layer_enable_tile_clip_on(n));
+        reg(video_clip_select, static_cast<uint16_t>(1u << (4 * n)));  // window 0
+        std::memset(zeb_board.mixer[0], 0, sizeof zeb_board.mixer[0]);
+        mixer(0, mixer_layer(id), 1);
+        zeb_video_draw_frame();
+        for (int y = 48; y <= 61; y++)
+            for (int x : {9, 10, 20, 21})
+                EXPECT_EQ(layer(id, y, x), y >= 51 && y <= 58 && x >= 10 && x <= 20 ? 5 : 0) << "row " << y << " column " << x;
     }
 }
