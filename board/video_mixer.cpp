@@ -685,9 +685,11 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
     r.extra = video.extra_palette != 0;
     r.fading = fading;
     rows[mix_id_sprites] = transparent_row;
+#if defined(__SSE2__)
     const unsigned groups = m->sprite_bases_uneven ? m->group_mask + 1 : 0;
     // how many of its layers with pixels the last row needed
     int needed = mix_list_length;
+#endif
     for (int y = first_row; y <= last_row; y++) {
         const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
         r.sprite_row = video.sprites[s][shown][sprite_y];
@@ -741,7 +743,7 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
         const auto ends_walks = [&](const mix_layer &e, bool full) {
             return !whole_rule && full && e.blend_over == 0 && (e.id != m->fade_id || old_full);
         };
-        int i = 0, last = present_count - 1;
+        int i = 0;
         bool ended = false;
 #if defined(__SSE2__)
         if (sse2 && !whole_rule) {
@@ -764,7 +766,6 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
                 for (; i < together && !ended; i++) {
                     rules |= present[i]->blend_over != 0 || present[i]->id == m->fade_id;
                     ended = ends_walks(*present[i], full >> i & 1);
-                    last = i;
                 }
             }
         }
@@ -779,9 +780,10 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
             const bool full = add_layer_plain(rows[e.id], select, places[e.id], n, e);
 #endif
             ended = ends_walks(e, full);
-            last = i;
         }
-        needed = ended ? last + 1 : present_count;
+#if defined(__SSE2__)
+        needed = i;  // just past the one that ended the walks, or all
+#endif
         uint32_t *out = video.pictures[s].pixels[y];
         if (whole_rule) {
             for (int x = 0; x <= L; x++)
