@@ -65,6 +65,8 @@ struct sprite_draw {
     // its start shows pixel n x Sx >> 16, the chip's 16.16 walk): none_pixel left of `left`
     // and from `width` on to a multiple of 8.
     uint16_t source_of[8 + video_columns + 8];
+    // 0xFFFF where those columns are exclusion columns, 0 elsewhere (filled when there are any)
+    uint16_t excluded[8 + video_columns + 8];
     uint16_t *buffer;          // the back buffer of the screen
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
 };
@@ -241,10 +243,10 @@ void put_row_plain(const sprite_draw &d, int r, const source_row &row, bool excl
 }
 
 #if defined(__SSE2__)
-// Draws the eight columns from c, their source pixels at s.
-template <write_kind kind>
+// Draws the eight columns from c (column i from d.left), their source pixels at s.
+template <write_kind kind, bool exclusion>
 [[gnu::always_inline]] inline void put8(const sprite_draw &d, const sprite_constants &k, const uint16_t *colours,
-                                        const uint16_t *s, uint16_t *line, uint8_t *plane_line, int c, bool exclusion)
+                                        const uint16_t *s, uint16_t *line, uint8_t *plane_line, int c, int i)
 {
     __m128i colour = _mm_cvtsi32_si128(colours[s[0]]);
     colour = _mm_insert_epi16(colour, colours[s[1]], 1);
@@ -255,11 +257,8 @@ template <write_kind kind>
     colour = _mm_insert_epi16(colour, colours[s[6]], 6);
     colour = _mm_insert_epi16(colour, colours[s[7]], 7);
     __m128i keep = _mm_cmpeq_epi16(colour, k.none);
-    if (exclusion) {
-        const __m128i columns = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(c)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-        keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpgt_epi16(columns, _mm_set1_epi16(static_cast<short>(d.ex_left - 1))),
-                                                _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(d.ex_right + 1)), columns)));
-    }
+    if (exclusion)
+        keep = _mm_or_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i *>(d.excluded + 8 + i)));
     __m128i *p = reinterpret_cast<__m128i *>(line + c);
     const __m128i old = _mm_loadu_si128(p);
     if (kind == write_shadow) {
@@ -278,17 +277,18 @@ template <write_kind kind>
 // The same, eight columns at a time. The last group is moved back to end at the row's end
 // when it would run past it: the columns it covers again get the same result, and those left
 // of the sprite show none_pixel.
-template <write_kind kind>
+template <write_kind kind, bool exclusion>
 [[gnu::always_inline]] inline void put_row_sse2(const sprite_draw &d, const sprite_constants &k, int r,
-                                                const source_row &row, bool exclusion)
+                                                const source_row &row)
 {
     uint16_t *line = d.buffer + static_cast<size_t>(r) * video_columns;
     uint8_t *plane_line = kind == write_planes ? d.planes + static_cast<size_t>(r) * video_columns : nullptr;
     const uint16_t *s = d.source_of + 8;
     int c = d.left;
     for (; c < d.last_group; c += 8, s += 8)
-        put8<kind>(d, k, row.colours, s, line, plane_line, c, exclusion);
-    put8<kind>(d, k, row.colours, d.source_of + 8 + (d.last_group - d.left), line, plane_line, d.last_group, exclusion);
+        put8<kind, exclusion>(d, k, row.colours, s, line, plane_line, c, c - d.left);
+    const int i = d.last_group - d.left;
+    put8<kind, exclusion>(d, k, row.colours, d.source_of + 8 + i, line, plane_line, d.last_group, i);
 }
 #endif
 
@@ -326,7 +326,7 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
         const bool exclusion = excluded_columns && r >= w.ex_top && r <= w.ex_bottom;
 #if defined(__SSE2__)
         if (sse2) {
-            put_row_sse2<kind>(d, constants, r, row, exclusion);
+            exclusion ? put_row_sse2<kind, true>(d, constants, r, row) : put_row_sse2<kind, false>(d, constants, r, row);
             continue;
         }
 #endif
@@ -498,6 +498,11 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     std::fill(source_of + d.width, source_of + ((d.width + 7) & ~7), none_pixel);
     d.ex_left = std::max(w.ex_left, d.left);
     d.ex_right = std::min(w.ex_right, d.left + d.width - 1);
+    if (d.ex_left <= d.ex_right) {
+        uint16_t *excluded = d.excluded + 8 - d.left;  // by picture column
+        std::fill(d.excluded, d.excluded + 8 + ((d.width + 7) & ~7), uint16_t{0});
+        std::fill(excluded + d.ex_left, excluded + d.ex_right + 1, uint16_t{0xFFFF});
+    }
 
     source_row row;  // (not zeroed: every colour shown is decoded first)
     d.none = d.indirect ? 0xFFFF : 0;

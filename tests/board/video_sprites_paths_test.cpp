@@ -155,7 +155,7 @@ TEST_F(sprite_paths, sprites_at_the_right_edge_draw_alike_both_ways)
 {
     // Widths of 1 to 24 ending at the last column and one to the left of it, flipped and not,
     // against a row already drawn: the last group of eight moves back over columns drawn or
-    // left of the sprite.
+    // left of the sprite. Half of the rows have exclusion columns near the edge.
     zeb_video_set_wide_side(108);
     video_graphics::sprite_words()[0] = 0x12345678;
     video_graphics::sprite_words()[1] = 0x9ABC0E1F;
@@ -163,6 +163,7 @@ TEST_F(sprite_paths, sprites_at_the_right_edge_draw_alike_both_ways)
     entry8(e++, {0x0000 | sprite_8bit, 0x0101, 1, 536, 0, 0, 0, 0x0500});  // row 0 filled
     entry8(e++, {0x0000 | sprite_8bit, 0x0101, 1, 536, 1, 0, 0, 0x0500});
     entry8(e++, {0x0000 | sprite_8bit, 0x0101, 100, 536, 2, 0, 0, 0x0500});
+    entry8(e++, {0x7000, 223, 0, 319, 50, 223, 530 - 108, 533 - 108});
     for (int width = 1; width <= 24; width++)
         for (int f = 0; f < 4; f++) {
             const int row = 2 + (width - 1) * 4 + f, end = 535 - (f >> 1);
