@@ -235,6 +235,16 @@ struct mix_layer {
 };
 
 constexpr int mix_list_length = 8;  // six layers, the background and the sprites
+
+// What a set-up's stop tables were made from.
+struct mix_stop_inputs {
+    bool made;
+    unsigned group_mask;
+    int entries;  // in each list
+    int fade_id;
+    bool extra;
+    mix_layer lists[16][mix_list_length];
+};
 constexpr int fade_channel_values = 95;  // a channel 0-31 plus an offset -32 to 31
 
 struct mix_setup {
@@ -247,7 +257,7 @@ struct mix_setup {
     int colour_offsets[3][3];  // [set][red, green, blue]; set 2 all zero
     mix_layer priority_lists[16][mix_list_length];
     // Per list: for a set of ids that would stop a walk (a bit per id), the set of list
-    // positions they hold; and the position of the sprite entry.
+    // positions they hold (set by mix_screen); and the position of the sprite entry.
     uint8_t stop_positions[16][256];
     uint8_t sprite_position[16];
     // The ids in the lists and the colour shift of each layer's entry; each group's sprite
@@ -294,6 +304,7 @@ struct mix_setup {
     // first stop's row of places starts, bits 16-29 the next stop's, bit 30 the first blends
     // over it; 0x80000000 for the whole rule.
     uint32_t rule_stop[4 * 16 * 256];
+    mix_stop_inputs stop_inputs;
     // [set x palette_colours + index]; the one past the three sets is the rule marker, a
     // colour no pixel has.
     uint32_t plain_colours[3 * palette_colours + 1];

@@ -125,13 +125,6 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
         }
         m->group_shifts[g] = sprite.colour_shift;
         m->group_bases[g] = sprite.colour_base;
-        for (unsigned ids = 0; ids < 256; ids++) {
-            uint8_t positions = 0;
-            for (int i = 0; i < k; i++)
-                if (ids >> list[i].id & 1)
-                    positions |= static_cast<uint8_t>(1u << i);
-            m->stop_positions[g][ids] = positions;
-        }
     }
     m->sprite_shift = m->group_shifts[0];
     m->sprite_shifts_differ = false;
@@ -390,7 +383,8 @@ int marked_columns_plain(const uint32_t *out, int n, uint16_t *columns)
 }
 
 #if defined(__SSE2__)
-// The same passes eight columns at a time. They may work up to seven columns past n (the
+// The same passes eight columns at a time. (They and the row loop are kept out of line: inlined
+// into the loop over rows they are left short of registers.) They may work up to seven columns past n (the
 // rows are video_columns long, a multiple of eight), whose results nothing reads.
 static_assert(video_columns % 8 == 0);
 
@@ -405,7 +399,7 @@ inline __m128i places_of(const place_rule &k, __m128i v, __m128i base)
     return _mm_or_si128(_mm_and_si128(_mm_add_epi16(part, base), splat(palette_index_mask)), splat(k.set_bits));
 }
 
-bool add_layer_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, uint16_t *__restrict places, int n,
+[[gnu::noinline]] bool add_layer_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, uint16_t *__restrict places, int n,
                     const mix_layer &e)
 {
     const __m128i bit = splat(e.id == mix_id_background ? 0 : 1u << e.id), value_mask = splat(0x1FFF), zero = _mm_setzero_si128();
@@ -434,10 +428,55 @@ bool add_layer_sse2(const uint16_t *__restrict row, uint16_t *__restrict select,
     return !any_hole;
 }
 
+// Several layers' rows in one pass, each taking its places by an add (place_rule.plain_add):
+// the select values are read and written once for all. Returns a bit per layer, set when
+// every column holds a pixel.
+template <int count>
+[[gnu::noinline]] unsigned add_layers_sse2(const mix_layer *const *layers, const uint16_t *const *layer_rows, uint16_t *const *layer_places,
+                         uint16_t *__restrict select, int n)
+{
+    const __m128i value_mask = splat(0x1FFF), zero = _mm_setzero_si128();
+    __m128i bits[count], adds[count], holes[count];
+    // (the pointers copied, so that the stores cannot be taken to change them)
+    const uint16_t *rows[count];
+    uint16_t *places[count];
+    for (int j = 0; j < count; j++) {
+        const mix_layer &e = *layers[j];
+        const place_rule k = make_place_rule(0x1FFF, e.colour_shift, e.colour_base, e.offset_set);
+        bits[j] = splat(e.id == mix_id_background ? 0 : 1u << e.id);
+        adds[j] = splat(static_cast<uint16_t>(k.base + k.set_bits));
+        holes[j] = zero;
+        rows[j] = layer_rows[j];
+        places[j] = layer_places[j];
+    }
+    const auto eight = [&](int x, __m128i counted) {
+        __m128i *s = reinterpret_cast<__m128i *>(select + x);
+        __m128i v_select = _mm_loadu_si128(s);
+        for (int j = 0; j < count; j++) {
+            const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[j] + x)), value_mask);
+            const __m128i none = _mm_cmpeq_epi16(v, zero);
+            v_select = _mm_or_si128(v_select, _mm_andnot_si128(none, bits[j]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(places[j] + x), _mm_add_epi16(v, adds[j]));
+            holes[j] = _mm_or_si128(holes[j], _mm_and_si128(none, counted));
+        }
+        _mm_storeu_si128(s, v_select);
+    };
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        eight(x, _mm_cmpeq_epi16(zero, zero));
+    // the last eight may pass n: its columns from n on count as holding a pixel
+    if (x < n)
+        eight(x, _mm_cmplt_epi16(_mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0), splat(static_cast<unsigned>(n - x))));
+    unsigned full = 0;
+    for (int j = 0; j < count; j++)
+        full |= static_cast<unsigned>(_mm_movemask_epi8(holes[j]) == 0) << j;
+    return full;
+}
+
 // groups: 0 when the groups' colour bases step evenly from group 0's (a multiply finds
 // them), else the count of groups (each base picked by a compare, with no gather).
 template <unsigned groups>
-bool add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
+[[gnu::noinline]] bool add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
                       uint16_t *__restrict places, int n)
 {
     const __m128i colour_mask = splat(m->colour_mask), shadow_colour = splat(m->shadow_colour);
@@ -481,7 +520,7 @@ bool add_sprites_sse2(const mix_setup *m, const uint16_t *__restrict sprites, ui
     return shades_seen;
 }
 
-bool add_old_row_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, int n)
+[[gnu::noinline]] bool add_old_row_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, int n)
 {
     const __m128i value_mask = splat(0x1FFF), old = splat(select_old_pixel), zero = _mm_setzero_si128();
     __m128i holes = zero;
@@ -529,7 +568,7 @@ constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
 // the rule marker. Those columns are found afterwards and done one by one, so that the plain
 // columns flow without a mispredicted branch where such pixels are scattered among them.
 template <bool sse2>
-uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict select, const uint16_t *__restrict places,
+[[gnu::noinline]] uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict select, const uint16_t *__restrict places,
                  uint32_t *__restrict out, bool may_need_rule)
 {
     const mix_setup *m = r.m;
@@ -634,6 +673,8 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
     r.fading = fading;
     rows[mix_id_sprites] = transparent_row;
     const unsigned groups = m->sprite_bases_uneven ? m->group_mask + 1 : 0;
+    // how many of its layers with pixels the last row needed
+    int needed = mix_list_length;
     for (int y = first_row; y <= last_row; y++) {
         const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
         r.sprite_row = video.sprites[s][shown][sprite_y];
@@ -679,10 +720,44 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
         // The layers from the top: below one that fills the row and does not blend (the faded
         // layer only when its old row fills it too) no walk goes, so the rest of the row's
         // layers are left out.
-        for (int i = 0; i < m->layer_count; i++) {
-            const mix_layer &e = m->layer_order[i];
-            if (rows[e.id] == transparent_row)
-                continue;
+        const mix_layer *present[mix_list_length];
+        int present_count = 0;
+        for (int i = 0; i < m->layer_count; i++)
+            if (rows[m->layer_order[i].id] != transparent_row)
+                present[present_count++] = &m->layer_order[i];
+        const auto ends_walks = [&](const mix_layer &e, bool full) {
+            return !whole_rule && full && e.blend_over == 0 && (e.id != m->fade_id || old_full);
+        };
+        int i = 0, last = present_count - 1;
+        bool ended = false;
+#if defined(__SSE2__)
+        if (sse2 && !whole_rule) {
+            // the first layers in one pass, as many as the last row needed (three at most),
+            // while each takes its places by an add
+            int together = 0;
+            while (together < std::min({present_count, 3, needed}) &&
+                   make_place_rule(0x1FFF, present[together]->colour_shift, present[together]->colour_base,
+                                   present[together]->offset_set).plain_add)
+                together++;
+            if (together >= 2) {
+                const uint16_t *layer_rows[3];
+                uint16_t *layer_places[3];
+                for (int j = 0; j < together; j++) {
+                    layer_rows[j] = rows[present[j]->id];
+                    layer_places[j] = places[present[j]->id];
+                }
+                const unsigned full = together == 2 ? add_layers_sse2<2>(present, layer_rows, layer_places, select, n)
+                                                    : add_layers_sse2<3>(present, layer_rows, layer_places, select, n);
+                for (; i < together && !ended; i++) {
+                    rules |= present[i]->blend_over != 0 || present[i]->id == m->fade_id;
+                    ended = ends_walks(*present[i], full >> i & 1);
+                    last = i;
+                }
+            }
+        }
+#endif
+        for (; i < present_count && !ended; i++) {
+            const mix_layer &e = *present[i];
             rules |= e.blend_over != 0 || e.id == m->fade_id;
 #if defined(__SSE2__)
             const bool full = sse2 ? add_layer_sse2(rows[e.id], select, places[e.id], n, e)
@@ -690,9 +765,10 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
 #else
             const bool full = add_layer_plain(rows[e.id], select, places[e.id], n, e);
 #endif
-            if (!whole_rule && full && e.blend_over == 0 && (e.id != m->fade_id || old_full))
-                break;
+            ended = ends_walks(e, full);
+            last = i;
         }
+        needed = ended ? last + 1 : present_count;
         uint32_t *out = video.pictures[s].pixels[y];
         if (whole_rule) {
             for (int x = 0; x <= L; x++)
@@ -741,10 +817,44 @@ void end_colour_tables(mix_setup *m)
     m->sets_made = any_changed ? m->offset_sets_used : m->sets_made | m->offset_sets_used;
 }
 
-// The stop tables of a filled set-up.
+inline bool same_entry(const mix_layer &a, const mix_layer &b)
+{
+    return a.colour_base == b.colour_base && a.blend_mask == b.blend_mask && a.blend_over == b.blend_over && a.id == b.id &&
+           a.key == b.key && a.colour_shift == b.colour_shift && a.offset_set == b.offset_set;
+}
+
+// The stop tables of a filled set-up; kept from the last frame when what they are made from
+// (the lists, the faded layer, the extra-palette mode) is the same.
 void build_stop_tables(mix_setup *m)
 {
     const bool extra = video.extra_palette != 0;
+    m->plain_colours[3 * palette_colours] = rule_marker;
+    mix_stop_inputs &seen = m->stop_inputs;
+    const int entries = m->layer_count + 1;
+    bool same = seen.made && seen.group_mask == m->group_mask && seen.entries == entries && seen.fade_id == m->fade_id &&
+                seen.extra == extra;
+    for (unsigned g = 0; same && g <= m->group_mask; g++)
+        for (int i = 0; same && i < entries; i++)
+            same = same_entry(seen.lists[g][i], m->priority_lists[g][i]);
+    if (same)
+        return;
+    seen.made = true;
+    seen.group_mask = m->group_mask;
+    seen.entries = entries;
+    seen.fade_id = m->fade_id;
+    seen.extra = extra;
+    for (unsigned g = 0; g <= m->group_mask; g++)
+        for (int i = 0; i < entries; i++)
+            seen.lists[g][i] = m->priority_lists[g][i];
+
+    for (unsigned g = 0; g <= m->group_mask; g++)
+        for (unsigned ids = 0; ids < 256; ids++) {
+            uint8_t positions = 0;
+            for (int i = 0; i < entries; i++)
+                if (ids >> m->priority_lists[g][i].id & 1)
+                    positions |= static_cast<uint8_t>(1u << i);
+            m->stop_positions[g][ids] = positions;
+        }
     for (unsigned g = 0; g <= m->group_mask; g++)
         for (int i = 0; i < mix_list_length; i++) {
             const mix_layer &e = m->priority_lists[g][i];
@@ -781,7 +891,6 @@ void build_stop_tables(mix_setup *m)
             }
             m->second_stop[g][ids] = second;
         }
-    m->plain_colours[3 * palette_colours] = rule_marker;
     // The row loop's table: the old row's bit only matters in a fade.
     const bool fading = m->fade_id >= 0;
     const unsigned fade_bit = fading ? 1u << m->fade_id : 0;

@@ -507,7 +507,11 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     source_row row;  // (not zeroed: every colour shown is decoded first)
     d.none = d.indirect ? 0xFFFF : 0;
     row.colours[none_pixel] = d.none;
+#if defined(__SSE2__)
     const bool sse2 = !sprite_plain_loops;
+#else
+    const bool sse2 = false;
+#endif
     // Colour tables for the table decode; direct colours are worked out as they are decoded
     // (at 8 bits always: a table of 256 would be filled for a few rows).
     if (d.indirect || (!sse2 && !d.bits8)) {

@@ -174,3 +174,38 @@ TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
     EXPECT_GT(fades, 0);
     EXPECT_GT(full_layers, 0);
 }
+
+// The stop tables are kept from frame to frame while what they are made from stays: a change
+// of the faded layer alone, of the extra-palette mode alone or of one mixer register must
+// still give what the whole rule gives.
+TEST_F(mixer_forms, tables_kept_between_frames_follow_what_they_are_made_from)
+{
+    for (int c = 0; c < 40; c++) {
+        mix_setup &m = make_case();
+        mix_screen(&m);
+        for (int change = 0; change < 4; change++) {
+            switch (change) {
+            case 0: m.fade_id = m.fade_id >= 0 ? -1 : static_cast<int>(mix_id_tile_0 + below(4)); break;
+            case 1: zeb_video_use_extra_palette(video.extra_palette != 0 ? 0 : 1); break;
+            case 2:
+            case 3: {
+                // a group's or a layer's priority, or a layer's blending
+                uint16_t *mixer = zeb_board.mixer[0];
+                const uint32_t reg = change == 2 ? mixer_group(static_cast<int>(below(16)))
+                                                 : below(2) == 0 ? mixer_layer(static_cast<int>(below(6))) : mixer_blend(static_cast<int>(below(6)));
+                mixer[reg / 2] = static_cast<uint16_t>(mixer[reg / 2] ^ (1u << below(change == 2 ? 4 : 12)));
+                const int fade_id = m.fade_id;
+                build_mix_setup(&m, 0, 0x3F);
+                m.fade_id = fade_id;
+                break;
+            }
+            }
+            mix_screen(&m);
+            const std::vector<uint32_t> fast = picture_rows();
+            mix_rows_whole_rule(&m, 0, rows_checked - 1);
+            const std::vector<uint32_t> whole = picture_rows();
+            for (size_t i = 0; i < whole.size(); i++)
+                ASSERT_EQ(fast[i], whole[i]) << "case " << c << " change " << change << " at " << i;
+        }
+    }
+}
