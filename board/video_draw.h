@@ -88,6 +88,7 @@ inline void text_cell_values_plain(uint16_t values[8], uint32_t pattern, uint16_
     }
 }
 
+// The same, the eight columns in one register where SSE2 is there.
 inline void text_cell_values(uint16_t values[8], uint32_t pattern, uint16_t colour, bool reverse)
 {
 #if defined(__SSE2__)

@@ -316,8 +316,9 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
     const bool excluded_columns = d.ex_left <= d.ex_right;
     bool decoded = false;
     uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
-    for (int i = rows.first_i; i <= rows.last_i; i++, source += step_y) {
-        const int r = rows.flip_y ? rows.start_row - i : rows.start_row + i;
+    const int row_step = rows.flip_y ? -1 : 1;
+    int r = rows.start_row + rows.first_i * row_step;
+    for (int i = rows.first_i; i <= rows.last_i; i++, r += row_step, source += step_y) {
         const uint32_t at = static_cast<uint32_t>(address + d.row_words * (source >> 16));
         if (!decoded || at != row.address) {
             decode_row<bits8, how>(d, constants, at, row);
