@@ -437,12 +437,13 @@ inline __m128i places_of(const place_rule &k, __m128i v, __m128i base)
     return !any_hole;
 }
 
-// Several layers' rows in one pass, each taking its places by an add (place_rule.plain_add):
-// the select values are read and written once for all. Returns a bit per layer, set when
-// every column holds a pixel.
-template <int count>
+// Several layers' rows in one pass, each taking its places by an add (place_rule.plain_add),
+// and with old the faded layer's old row (add_old_row's work): the select values are read and
+// written once for all. Returns a bit per layer (then one for the old row), set when every
+// column holds a pixel.
+template <int count, bool old>
 [[gnu::noinline]] unsigned add_layers_sse2(const mix_layer *const *layers, const uint16_t *const *layer_rows, uint16_t *const *layer_places,
-                         uint16_t *__restrict select, int n)
+                                           const uint16_t *old_row, uint16_t *__restrict select, int n)
 {
     const __m128i value_mask = splat(0x1FFF), zero = _mm_setzero_si128();
     __m128i bits[count], adds[count], holes[count];
@@ -458,9 +459,16 @@ template <int count>
         rows[j] = layer_rows[j];
         places[j] = layer_places[j];
     }
+    const __m128i old_bit = splat(select_old_pixel);
+    __m128i old_holes = zero;
     const auto eight = [&](int x, __m128i counted) {
         __m128i *s = reinterpret_cast<__m128i *>(select + x);
         __m128i v_select = _mm_loadu_si128(s);
+        if (old) {
+            const __m128i none = _mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(old_row + x)), value_mask), zero);
+            v_select = _mm_or_si128(v_select, _mm_andnot_si128(none, old_bit));
+            old_holes = _mm_or_si128(old_holes, _mm_and_si128(none, counted));
+        }
         for (int j = 0; j < count; j++) {
             const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[j] + x)), value_mask);
             const __m128i none = _mm_cmpeq_epi16(v, zero);
@@ -479,6 +487,8 @@ template <int count>
     unsigned full = 0;
     for (int j = 0; j < count; j++)
         full |= static_cast<unsigned>(_mm_movemask_epi8(holes[j]) == 0) << j;
+    if (old)
+        full |= static_cast<unsigned>(_mm_movemask_epi8(old_holes) == 0) << count;
     return full;
 }
 
@@ -717,17 +727,11 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
 #endif
             rules |= add_sprites_plain(m, sprites, select, sprite_places, n);
 
-        r.fade_row = transparent_row;
-        bool old_full = false;
-        if (fading && !video.fade_buffer.row_empty[y]) {
-            r.fade_row = video.fade_buffer.pixels[y];
-            rules = true;
-#if defined(__SSE2__)
-            old_full = sse2 ? add_old_row_sse2(r.fade_row, select, n) : add_old_row_plain(r.fade_row, select, n);
-#else
-            old_full = add_old_row_plain(r.fade_row, select, n);
-#endif
-        }
+        // the faded layer's old row, done with the first layers or apart
+        const bool old_row = fading && !video.fade_buffer.row_empty[y];
+        r.fade_row = old_row ? video.fade_buffer.pixels[y] : transparent_row;
+        rules |= old_row;
+        bool old_full = false, old_done = !old_row;
 
         for (int id = 0; id < mix_layer_ids; id++)
             if (id != mix_id_sprites)
@@ -761,8 +765,16 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
                     layer_rows[j] = rows[present[j]->id];
                     layer_places[j] = places[present[j]->id];
                 }
-                const unsigned full = together == 2 ? add_layers_sse2<2>(present, layer_rows, layer_places, select, n)
-                                                    : add_layers_sse2<3>(present, layer_rows, layer_places, select, n);
+                const uint16_t *o = r.fade_row;
+                unsigned full;
+                if (together == 2)
+                    full = old_row ? add_layers_sse2<2, true>(present, layer_rows, layer_places, o, select, n)
+                                   : add_layers_sse2<2, false>(present, layer_rows, layer_places, o, select, n);
+                else
+                    full = old_row ? add_layers_sse2<3, true>(present, layer_rows, layer_places, o, select, n)
+                                   : add_layers_sse2<3, false>(present, layer_rows, layer_places, o, select, n);
+                old_full = full >> together & 1;
+                old_done = true;
                 for (; i < together && !ended; i++) {
                     rules |= present[i]->blend_over != 0 || present[i]->id == m->fade_id;
                     ended = ends_walks(*present[i], full >> i & 1);
@@ -770,6 +782,13 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
             }
         }
 #endif
+        if (!old_done) {
+#if defined(__SSE2__)
+            old_full = sse2 ? add_old_row_sse2(r.fade_row, select, n) : add_old_row_plain(r.fade_row, select, n);
+#else
+            old_full = add_old_row_plain(r.fade_row, select, n);
+#endif
+        }
         for (; i < present_count && !ended; i++) {
             const mix_layer &e = *present[i];
             rules |= e.blend_over != 0 || e.id == m->fade_id;
