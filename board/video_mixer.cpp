@@ -603,6 +603,22 @@ template <bool sse2>
     const size_t n = static_cast<size_t>(L) + 1;
     size_t x = 0;
     const uint16_t *column_places = places;
+#if defined(__SSE2__)
+    // (the colours gathered into vectors as they are read: left to itself the compiler
+    // gathers them through the general registers, at a cost)
+    if (sse2)
+        for (; x + 8 <= n; x += 8, column_places += 8) {
+            uint32_t e[8];
+            for (int i = 0; i < 8; i++)
+                e[i] = plain_stop[select[x + i]];
+            const auto colour = [&](int i) { return _mm_cvtsi32_si128(static_cast<int>(plain[column_places[e[i] + i]])); };
+            const auto four = [&](int i) {
+                return _mm_unpacklo_epi64(_mm_unpacklo_epi32(colour(i), colour(i + 1)), _mm_unpacklo_epi32(colour(i + 2), colour(i + 3)));
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), four(0));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 4), four(4));
+        }
+#endif
     for (; x + 8 <= n; x += 8, column_places += 8) {
         uint32_t e[8];
         for (int i = 0; i < 8; i++)
