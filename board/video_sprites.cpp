@@ -95,11 +95,12 @@ template <uint32_t mask>
 [[gnu::noinline]] uint32_t fetch_graphics_words(uint32_t (*sprite_word)(uint32_t), uint32_t bank, uint32_t address,
                                                 uint32_t count, uint32_t end, uint32_t *words)
 {
-    for (uint32_t k = 0; k < count; k++) {
-        const uint32_t word = sprite_word(bank | ((address + k) & 0xFFFFF));
-        words[k] = word;
+    const uint32_t *const stop = words + count;
+    for (uint32_t *w = words; w != stop; w++, address++) {
+        const uint32_t word = sprite_word(bank | (address & 0xFFFFF));
+        *w = word;
         if ((word & mask) == end)
-            return k + 1;
+            return static_cast<uint32_t>(w - words) + 1;
     }
     return count;
 }
