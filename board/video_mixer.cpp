@@ -186,6 +186,15 @@ inline uint32_t blend_offset_forms(uint32_t l, uint32_t k, unsigned f)
 // whether the faded layer's old row has a pixel there and whether it shades.
 constexpr unsigned select_group_shift = 8;
 constexpr uint16_t select_old_pixel = 1u << 12, select_shades = 1u << 13;
+// (the sprite pass shifts a pixel's group straight to its place in the select value; and it
+// finds sprite colour bases as multiples of their step over 256)
+static_assert([] {
+    for (const sprite_grouping &g : groupings)
+        if (g.shift < select_group_shift)
+            return false;
+    return true;
+}());
+static_assert(mix_colour_base(0xFFFF) % (1u << select_group_shift) == 0 && mix_colour_base(0x0010) % (1u << select_group_shift) == 0);
 
 // What the pixels of one row share.
 struct mix_row_state {
@@ -480,17 +489,20 @@ template <unsigned groups>
                       uint16_t *__restrict places, int n)
 {
     const __m128i colour_mask = splat(m->colour_mask), shadow_colour = splat(m->shadow_colour);
-    const __m128i shadow_bit15 = splat(m->shadow_bit15), group_mask = splat(m->group_mask);
-    const __m128i group_shift = _mm_cvtsi32_si128(static_cast<int>(m->group_shift));
-    const __m128i empty_bits = splat(0x7FFF), shadow_bits = splat(0x3FFE), shades = splat(select_shades);
+    // the group straight into its place in the select value
+    const __m128i shadow_bit15 = splat(m->shadow_bit15), group_bits = splat(m->group_mask << select_group_shift);
+    const __m128i group_shift = _mm_cvtsi32_si128(static_cast<int>(m->group_shift - select_group_shift));
+    const __m128i empty_bits = splat(0x7FFF), shadow_bits = splat(0x3FFE);
     const __m128i sprite_bit = splat(1u << mix_id_sprites), background_bit = splat(1u << mix_id_background);
+    const __m128i shade_for_stop = splat(select_shades ^ 1u << mix_id_sprites);
     // (the sprite shifts all alike; no wrap for the largest base means none for any)
     const uint16_t top_base = *std::max_element(m->group_bases, m->group_bases + m->group_mask + 1);
     const place_rule k = make_place_rule(m->colour_mask, m->sprite_shift, top_base, m->sprite_offset_set);
     __m128i bases[groups > 0 ? groups : 1];
     for (unsigned g = 0; g < groups; g++)
         bases[g] = splat(m->group_bases[g]);
-    const __m128i base_0 = splat(m->group_bases[0]), base_step = splat(m->group_base_step);
+    // (the bases are multiples of 0x400, and so is their step)
+    const __m128i base_0 = splat(m->group_bases[0]), base_step = splat(static_cast<uint16_t>(m->group_base_step >> select_group_shift));
     __m128i any_shade = _mm_setzero_si128();
     int x = 0;
     for (; x + 8 <= n; x += 8) {
@@ -498,22 +510,23 @@ template <unsigned groups>
         const __m128i c = _mm_and_si128(p, colour_mask);
         const __m128i empty = _mm_cmpeq_epi16(_mm_and_si128(p, empty_bits), empty_bits);
         const __m128i shadow_colour_pixel = _mm_andnot_si128(empty, _mm_cmpeq_epi16(_mm_and_si128(c, shadow_bits), shadow_colour));
-        const __m128i g = _mm_and_si128(_mm_srl_epi16(p, group_shift), group_mask);
-        // (~p & shadow_bit15) is 0x8000 or 0; two places down it is the select's shade bit
-        const __m128i shade = _mm_or_si128(_mm_and_si128(shadow_colour_pixel, shades), _mm_srli_epi16(_mm_andnot_si128(p, shadow_bit15), 2));
-        const __m128i stop = _mm_andnot_si128(_mm_or_si128(empty, shadow_colour_pixel), sprite_bit);
-        const __m128i v = _mm_or_si128(_mm_or_si128(shade, _mm_slli_epi16(g, select_group_shift)), _mm_or_si128(stop, background_bit));
+        const __m128i g = _mm_and_si128(_mm_srl_epi16(p, group_shift), group_bits);  // the group, times 256
+        // the sprite's stop bit where it is not empty, traded for the shade bit where it is the
+        // shadow colour; (~p & shadow_bit15) is 0x8000 or 0, two places down the shade bit
+        const __m128i stop_or_shade = _mm_xor_si128(_mm_andnot_si128(empty, sprite_bit), _mm_and_si128(shadow_colour_pixel, shade_for_stop));
+        const __m128i v = _mm_or_si128(_mm_or_si128(stop_or_shade, _mm_srli_epi16(_mm_andnot_si128(p, shadow_bit15), 2)),
+                                       _mm_or_si128(g, background_bit));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(select + x), v);
         __m128i base = _mm_add_epi16(base_0, _mm_mullo_epi16(g, base_step));
         if (groups > 0) {
             base = _mm_setzero_si128();
             for (unsigned j = 0; j < groups; j++)
-                base = _mm_or_si128(base, _mm_and_si128(_mm_cmpeq_epi16(g, splat(j)), bases[j]));
+                base = _mm_or_si128(base, _mm_and_si128(_mm_cmpeq_epi16(g, splat(j << select_group_shift)), bases[j]));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(places + x), places_of(k, c, base));
-        any_shade = _mm_or_si128(any_shade, shade);
+        any_shade = _mm_or_si128(any_shade, v);
     }
-    bool shades_seen = _mm_movemask_epi8(_mm_cmpeq_epi16(any_shade, _mm_setzero_si128())) != 0xFFFF;
+    bool shades_seen = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any_shade, splat(select_shades)), _mm_setzero_si128())) != 0xFFFF;
     // the columns past the last eight done one by one (the shade bits of those past n would count)
     if (x < n)
         shades_seen |= add_sprites_plain(m, sprites + x, select + x, places + x, n - x);
@@ -672,9 +685,11 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
     r.extra = video.extra_palette != 0;
     r.fading = fading;
     rows[mix_id_sprites] = transparent_row;
+#if defined(__SSE2__)
     const unsigned groups = m->sprite_bases_uneven ? m->group_mask + 1 : 0;
     // how many of its layers with pixels the last row needed
     int needed = mix_list_length;
+#endif
     for (int y = first_row; y <= last_row; y++) {
         const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
         r.sprite_row = video.sprites[s][shown][sprite_y];
@@ -728,7 +743,7 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
         const auto ends_walks = [&](const mix_layer &e, bool full) {
             return !whole_rule && full && e.blend_over == 0 && (e.id != m->fade_id || old_full);
         };
-        int i = 0, last = present_count - 1;
+        int i = 0;
         bool ended = false;
 #if defined(__SSE2__)
         if (sse2 && !whole_rule) {
@@ -751,7 +766,6 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
                 for (; i < together && !ended; i++) {
                     rules |= present[i]->blend_over != 0 || present[i]->id == m->fade_id;
                     ended = ends_walks(*present[i], full >> i & 1);
-                    last = i;
                 }
             }
         }
@@ -766,9 +780,10 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
             const bool full = add_layer_plain(rows[e.id], select, places[e.id], n, e);
 #endif
             ended = ends_walks(e, full);
-            last = i;
         }
-        needed = ended ? last + 1 : present_count;
+#if defined(__SSE2__)
+        needed = i;  // just past the one that ended the walks, or all
+#endif
         uint32_t *out = video.pictures[s].pixels[y];
         if (whole_rule) {
             for (int x = 0; x <= L; x++)
