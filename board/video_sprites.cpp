@@ -95,11 +95,12 @@ template <uint32_t mask>
 [[gnu::noinline]] uint32_t fetch_graphics_words(uint32_t (*sprite_word)(uint32_t), uint32_t bank, uint32_t address,
                                                 uint32_t count, uint32_t end, uint32_t *words)
 {
-    for (uint32_t k = 0; k < count; k++) {
-        const uint32_t word = sprite_word(bank | ((address + k) & 0xFFFFF));
-        words[k] = word;
+    const uint32_t *const stop = words + count;
+    for (uint32_t *w = words; w != stop; w++, address++) {
+        const uint32_t word = sprite_word(bank | (address & 0xFFFFF));
+        *w = word;
         if ((word & mask) == end)
-            return k + 1;
+            return static_cast<uint32_t>(w - words) + 1;
     }
     return count;
 }
@@ -243,7 +244,8 @@ void put_row_plain(const sprite_draw &d, int r, const source_row &row, bool excl
 }
 
 #if defined(__SSE2__)
-// Draws the eight columns from c (column i from d.left), their source pixels at s.
+// Draws the eight columns from c (column i from d.left), their source pixels at s: the lanes
+// whose colour is none, or (in an excluded row) that are exclusion columns, keep the buffer's.
 template <write_kind kind, bool exclusion>
 [[gnu::always_inline]] inline void put8(const sprite_draw &d, const sprite_constants &k, const uint16_t *colours,
                                         const uint16_t *s, uint16_t *line, uint8_t *plane_line, int c, int i)
@@ -274,9 +276,9 @@ template <write_kind kind, bool exclusion>
     }
 }
 
-// The same, eight columns at a time. The last group is moved back to end at the row's end
-// when it would run past it: the columns it covers again get the same result, and those left
-// of the sprite show none_pixel.
+// Draws row r as put_row_plain does, eight columns at a time. The last group is moved back to
+// end at the row's end when it would run past it: the columns it covers again get the same
+// result, and those left of the sprite show none_pixel.
 template <write_kind kind, bool exclusion>
 [[gnu::always_inline]] inline void put_row_sse2(const sprite_draw &d, const sprite_constants &k, int r,
                                                 const source_row &row)
