@@ -239,10 +239,21 @@ uint32_t sprite_word(uint32_t word_index)
     return sprite_blocks[i].words[word_index - sprite_blocks[i].first_word];
 }
 
+const uint32_t *sprite_word_run(uint32_t word_index, uint32_t count)
+{
+    const int64_t i = find(sprite_blocks, sprite_block_count, last_block, word_index);
+    if (i < 0 || !sprite_blocks[i].words)
+        return nullptr;
+    const uint64_t at = word_index - sprite_blocks[i].first_word;
+    if (at + count > sprite_blocks[i].word_count)
+        return nullptr;
+    return sprite_blocks[i].words + at;
+}
+
 const graphics_source *assets_graphics()
 {
     static graphics_source source;
-    source = {tile_pens, tile_count, sprite_word, sprite_bank_count};
+    source = {tile_pens, tile_count, sprite_word, sprite_bank_count, sprite_word_run};
     return &source;
 }
 

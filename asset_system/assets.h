@@ -73,6 +73,9 @@ struct graphics_source {
     uint32_t tile_count;
     uint32_t (*sprite_word)(uint32_t word_index);
     uint32_t sprite_bank_count;
+    // count words from word_index in place, or null where they do not all lie in one block
+    // (the video then reads them one by one); may be null itself
+    const uint32_t *(*sprite_run)(uint32_t word_index, uint32_t count);
 };
 
 // The loading problem: the first one met stays and is returned by the loaders.
@@ -97,6 +100,7 @@ const uint8_t *assets_sound_data(uint32_t address);
 const uint8_t *assets_sound_byte(uint32_t address);
 uint8_t assets_pcm_byte(uint32_t offset);
 uint32_t sprite_word(uint32_t word_index);
+const uint32_t *sprite_word_run(uint32_t word_index, uint32_t count);
 const graphics_source *assets_graphics();
 
 // The piece of a region that holds an address (the cached piece first), or null.

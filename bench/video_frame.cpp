@@ -22,6 +22,7 @@ void set_up(int workers)
     sprite_blocks = &block;
     sprite_block_count = 1;
     video.sprite_word = sprite_word;
+    video.sprite_run = sprite_word_run;
     if (workers > 0)
         zeb_workers_start(workers);
     video_scene::start_fade();

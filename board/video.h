@@ -34,6 +34,7 @@ struct zeb_video {
     uint32_t tile_count;
     uint32_t (*sprite_word)(uint32_t word_index);
     uint32_t sprite_bank_count;
+    const uint32_t *(*sprite_run)(uint32_t word_index, uint32_t count);  // may be null
     // the ROM-image set-up (zeb_video_init)
     uint8_t *own_pens;
     const uint8_t **own_tile_pens;

@@ -48,6 +48,7 @@ void zeb_video_init_graphics(const graphics_source *source)
     video.tile_count = source->tile_count;
     video.sprite_word = source->sprite_word;
     video.sprite_bank_count = source->sprite_bank_count;
+    video.sprite_run = source->sprite_run;
     video.own_pens = own_pens;
     video.own_tile_pens = own_tile_pens;
     video.rom_words = rom_words;

@@ -123,6 +123,21 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
         }
         return last + 1;
     }
+    // A row that lies in one block of the graphics is read in place; one that wraps at the end
+    // of its bank or crosses blocks, word by word.
+    const uint32_t first = address & 0xFFFFF;
+    const uint32_t *run = video.sprite_run != nullptr && first + last < 0x100000
+                              ? video.sprite_run(d.bank << 20 | first, last + 1)
+                              : nullptr;
+    if (run != nullptr) {
+        for (uint32_t k = 0; k <= last; k++) {
+            const uint32_t word = run[k];
+            row.words[k] = word;
+            if ((word & mask) == end)
+                return k + 1;
+        }
+        return last + 1;
+    }
     return d.bits8 ? fetch_graphics_words<0xFF>(video.sprite_word, d.bank << 20, address, last + 1, end, row.words)
                    : fetch_graphics_words<0xF>(video.sprite_word, d.bank << 20, address, last + 1, end, row.words);
 }

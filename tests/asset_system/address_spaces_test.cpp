@@ -267,6 +267,18 @@ TEST_F(lookups, sprite_words_in_blocks_and_gaps)
     EXPECT_EQ(sprite_word(0x00000F), 0xFFFFFFFFu);
     EXPECT_EQ(sprite_word(0x300001), 0x12345678u);   // bank 3
     EXPECT_EQ(sprite_word(0x300002), 0xFFFFFFFFu);
+
+    // Runs in place only where every word lies in one block.
+    EXPECT_EQ(sprite_word_run(0x000010, 4), w1);
+    EXPECT_EQ(sprite_word_run(0x000012, 2), w1 + 2);
+    EXPECT_EQ(sprite_word_run(0x300000, 2), w2);
+    EXPECT_EQ(sprite_word_run(0x000012, 3), nullptr);  // runs past the block's end
+    EXPECT_EQ(sprite_word_run(0x00000F, 2), nullptr);  // starts in the gap before it
+    EXPECT_EQ(sprite_word_run(0x300001, 0xFFFFFFFFu), nullptr);  // a count that would wrap
+    sprite_block no_words[] = {{0x000010, 4, nullptr}};
+    sprite_blocks = no_words;
+    sprite_block_count = 1;
+    EXPECT_EQ(sprite_word_run(0x000010, 1), nullptr);
 }
 
 TEST_F(lookups, the_graphics_source_for_the_video)
@@ -276,6 +288,7 @@ TEST_F(lookups, the_graphics_source_for_the_video)
     EXPECT_EQ(g->tile_count, 32768u);
     EXPECT_EQ(g->sprite_word, &sprite_word);
     EXPECT_EQ(g->sprite_bank_count, 4u);
+    EXPECT_EQ(g->sprite_run, &sprite_word_run);
 }
 
 TEST_F(lookups, counts_of_both_regions)

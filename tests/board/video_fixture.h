@@ -43,7 +43,7 @@ struct video_graphics {
                     pens[kind * 256 + r * 16 + c] = static_cast<uint8_t>(kind == 1 ? c : kind == 2 ? r : kind);
         for (uint32_t t = 0; t < count; t++)
             tiles[t] = (t & 15) != 0 ? &pens[(t & 15) * 256] : nullptr;
-        source = {tiles.data(), count, sprite_word_of, 4};
+        source = {tiles.data(), count, sprite_word_of, 4, nullptr};
     }
 };
 

@@ -33,7 +33,7 @@ struct random_graphics {
             p = bits.chance(4) ? 0 : static_cast<uint8_t>(1 + bits.next(15));
         for (uint32_t t = 0; t < count; t++)
             tiles[t] = t % 29 == 5 ? nullptr : &pens[(t % 64) * 256];
-        source = {tiles.data(), count, video_graphics::sprite_word_of, 4};
+        source = {tiles.data(), count, video_graphics::sprite_word_of, 4, nullptr};
     }
 };
 

@@ -196,7 +196,7 @@ TEST_F(services, a_steady_frame_allocates_nothing)
 TEST_F(services, a_frame_without_graphics_draws_nothing_from_them)
 {
     // Tiles no tileset supplied and no sprite graphics: transparent, never a crash.
-    const graphics_source empty = {nullptr, 0, nullptr, 0};
+    const graphics_source empty = {nullptr, 0, nullptr, 0, nullptr};
     zeb_video_init_graphics(&empty);
     reg(video_control, 0);
     mixer(0, mixer_layer(mix_id_tile_0), 1);

@@ -185,3 +185,36 @@ TEST_F(sprite_paths, the_busy_scene_draws_alike_both_ways)
         EXPECT_GT(expect_both_ways_alike("busy scene, extra palette"), 100000u);
     }
 }
+
+namespace {
+
+// Runs of the fixture's words in place, only inside one chunk of `run_chunk` words (so that
+// rows crossing a chunk's end are read word by word), and none past the words' end.
+uint32_t run_chunk;
+const uint32_t *fixture_run(uint32_t index, uint32_t count)
+{
+    const std::vector<uint32_t> &w = video_graphics::sprite_words();
+    if (static_cast<uint64_t>(index) + count > w.size() || index / run_chunk != (index + count - 1) / run_chunk)
+        return nullptr;
+    return w.data() + index;
+}
+
+}  // namespace
+
+TEST_F(sprite_paths, rows_read_in_place_draw_as_rows_read_word_by_word)
+{
+    seed = 7;
+    zeb_video_set_wide_side(108);
+    zeb_board.sprite_latched[sprite_control_pattern_column] = 1;
+    random_graphics();
+    random_list(600);
+    video.sprite_run = nullptr;
+    const sprite_buffers by_word = draw_with(false);
+    for (uint32_t chunk : {8u, 64u, 0x10000u}) {
+        run_chunk = chunk;
+        video.sprite_run = fixture_run;
+        const sprite_buffers in_place = draw_with(false);
+        EXPECT_TRUE(in_place.pixels == by_word.pixels) << "runs inside " << chunk << " words";
+        EXPECT_TRUE(in_place.planes == by_word.planes) << "runs inside " << chunk << " words";
+    }
+}

@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     zeb_board.log = on_log;
     zeb_board.instant_eeprom = 1;
     zeb_init(nullptr);
-    const graphics_source no_graphics = {nullptr, 0, nullptr, 0};
+    const graphics_source no_graphics = {nullptr, 0, nullptr, 0, nullptr};
     zeb_video_init_graphics(&no_graphics);
     zeb_board.frame_shown = on_frame_shown;
     fake_sound_install();

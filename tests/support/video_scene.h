@@ -20,6 +20,11 @@ inline const uint8_t *scene_tiles[32768];
 inline uint32_t scene_sprite_words[4096];
 
 inline uint32_t scene_sprite_word(uint32_t index) { return scene_sprite_words[index & 4095]; }
+// The same words in place, where a run does not wrap round the 4096.
+inline const uint32_t *scene_sprite_run(uint32_t index, uint32_t count)
+{
+    return (index & 4095) + static_cast<uint64_t>(count) <= 4096 ? scene_sprite_words + (index & 4095) : nullptr;
+}
 
 inline uint16_t colour5(unsigned r, unsigned g, unsigned b) { return static_cast<uint16_t>((b & 31) << 10 | (g & 31) << 5 | (r & 31)); }
 
@@ -70,7 +75,7 @@ inline void make_graphics()
 
 inline graphics_source &source()
 {
-    static graphics_source s = {scene_tiles, 32768, scene_sprite_word, 4};
+    static graphics_source s = {scene_tiles, 32768, scene_sprite_word, 4, scene_sprite_run};
     return s;
 }
 
