@@ -67,6 +67,10 @@ struct sprite_draw {
     uint16_t source_of[8 + video_columns + 8];
     // 0xFFFF where those columns are exclusion columns, 0 elsewhere (filled when there are any)
     uint16_t excluded[8 + video_columns + 8];
+    // The sprite's whole source in place when it lies in one block of the graphics (null
+    // otherwise), and the address it starts at.
+    const uint32_t *source_words;
+    uint32_t source_address;
     uint16_t *buffer;          // the back buffer of the screen
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
 };
@@ -126,7 +130,8 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
     // A row that lies in one block of the graphics is read in place; one that wraps at the end
     // of its bank or crosses blocks, word by word.
     const uint32_t first = address & 0xFFFFF;
-    const uint32_t *run = video.sprite_run != nullptr && first + last < 0x100000
+    const uint32_t *run = d.source_words != nullptr ? d.source_words + (address - d.source_address)
+                          : video.sprite_run != nullptr && first + last < 0x100000
                               ? video.sprite_run(d.bank << 20 | first, last + 1)
                               : nullptr;
     if (run != nullptr) {
@@ -521,6 +526,13 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
         std::fill(d.excluded, d.excluded + 8 + ((d.width + 7) & ~7), uint16_t{0});
         std::fill(excluded + d.ex_left, excluded + d.ex_right + 1, uint16_t{0xFFFF});
     }
+
+    // Rows are read at address + P x (source row), source rows 0 to Hs - 1: in place at once when
+    // they all lie in one block and do not wrap round the bank.
+    d.source_address = address;
+    d.source_words = nullptr;
+    if (!d.from_sprite_ram && video.sprite_run != nullptr && (address & 0xFFFFF) + P * Hs <= 0x100000)
+        d.source_words = video.sprite_run(d.bank << 20 | (address & 0xFFFFF), P * Hs);
 
     source_row row;  // (not zeroed: every colour shown is decoded first)
     d.none = d.indirect ? 0xFFFF : 0;
