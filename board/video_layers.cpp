@@ -42,6 +42,9 @@ template <bool mirror>
     const uint8_t *const *tiles = s.tiles;
     const uint32_t count = s.count, bank = s.bank;
     const unsigned pixel_row = s.pixel_row;
+    // a cell equal to the one before gives the same values: runs of one tile (blank areas,
+    // fills) are copied rather than worked again
+    uint32_t last_cell = 0x10000;
     for (unsigned t = first; t < end;) {
         // a page's cells at a time, in a row in memory
         const unsigned source_tile = mirror ? 63 - t : t, page_end = std::min(end, (t & 32) + 32);
@@ -49,6 +52,11 @@ template <bool mirror>
         uint16_t *out = values + 16 * t;
         for (; t < page_end; t++, out += 16, cell_at += mirror ? -2 : 2) {
             const uint16_t cell = read16(cell_at);
+            if (cell == last_cell) {
+                std::memcpy(out, out - 16, 16 * sizeof *out);
+                continue;
+            }
+            last_cell = cell;
             const uint8_t *pens = no_pens;
             if (tiles != nullptr) {
                 const uint32_t index = tile_index(cell, bank);
@@ -531,13 +539,19 @@ void draw_text_rows(bool *flip_rows, int first_row, int last_row)
         const uint32_t cells = map | ((t >> 3) << 6), pattern_row = (t & 7) << 2;
         std::fill(out, out + from, 0);
         std::fill(out + to + 1, out + L + 1, 0);
-        // a cell's eight columns at a time, from the left cell of the map or flipped the right
+        // a cell's eight columns at a time, from the left cell of the map or flipped the right;
+        // a cell equal to the one before (most of a text layer is one blank cell) gives the
+        // same columns
+        uint16_t values[8];
+        uint32_t last_cell = 0x10000;
         for (int x = from, k = 0; x <= to; x += 8, k++) {
             const uint16_t cell = video_halfword(cells | static_cast<uint32_t>(flip ? 63 - k : k));
-            const uint32_t character = (cell & text_cell_character) | bank;
-            const uint32_t pattern = read32(zeb_board.video_ram + (((character << 5) | pattern_row) & video_ram_mask));
-            uint16_t values[8];
-            text_cell_values(values, pattern, text_cell_colour(cell), flip);
+            if (cell != last_cell) {
+                last_cell = cell;
+                const uint32_t character = (cell & text_cell_character) | bank;
+                const uint32_t pattern = read32(zeb_board.video_ram + (((character << 5) | pattern_row) & video_ram_mask));
+                text_cell_values(values, pattern, text_cell_colour(cell), flip);
+            }
             if (to - x >= 7)
                 std::memcpy(out + x, values, sizeof values);
             else
