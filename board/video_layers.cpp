@@ -42,9 +42,13 @@ template <bool mirror>
     const uint8_t *const *tiles = s.tiles;
     const uint32_t count = s.count, bank = s.bank;
     const unsigned pixel_row = s.pixel_row;
-    // a cell equal to the one before gives the same values: runs of one tile (blank areas,
-    // fills) are copied rather than worked again
+    // A cell seen before in this row gives the same values, copied from where they were made:
+    // the one just before (runs of one tile: blank areas, fills) checked first, then a small
+    // table by a hash of the cell (patterns of a few tiles).
     uint32_t last_cell = 0x10000;
+    uint32_t seen_cell[16];
+    const uint16_t *seen_at[16];
+    std::fill(seen_cell, seen_cell + 16, 0x10000u);
     for (unsigned t = first; t < end;) {
         // a page's cells at a time, in a row in memory
         const unsigned source_tile = mirror ? 63 - t : t, page_end = std::min(end, (t & 32) + 32);
@@ -57,6 +61,13 @@ template <bool mirror>
                 continue;
             }
             last_cell = cell;
+            const unsigned slot = (cell ^ cell >> 4 ^ cell >> 8 ^ cell >> 12) & 15;
+            if (seen_cell[slot] == cell) {
+                std::memcpy(out, seen_at[slot], 16 * sizeof *out);
+                continue;
+            }
+            seen_cell[slot] = cell;
+            seen_at[slot] = out;
             const uint8_t *pens = no_pens;
             if (tiles != nullptr) {
                 const uint32_t index = tile_index(cell, bank);
