@@ -160,12 +160,28 @@ void drawn_extent(const layer_clips &clips, int y, uint8_t state, int &lo, int &
     }
 }
 
-// What each row of a layer costs to draw with these clip runs, for the row bands: a blank
-// column is a cleared one, a drawn column some eight times the work.
-void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t cost[video_rows])
+// What a drawn column of each kind of layer costs to draw against a blank (cleared) one, as
+// the rows of a busy frame measure: a zoomed column is a gather with its share of the tiles
+// worked, a scrolled one mostly a copy, a bitmap one a pixel worked alone; the text and the
+// background cost so much on every column of every row, and a zoomed row that repeats the
+// one above is a copy.
+constexpr uint32_t zoomed_column_cost = 10, scrolled_column_cost = 4, bitmap_column_cost = 16;
+constexpr uint32_t text_column_cost = 4, background_column_cost = 1, copied_column_cost = 1;
+
+// Adds what each row of a layer costs to draw with these clip runs, a drawn column costing
+// drawn_cost; for a zoomed layer, rows that it copies from the row above cost a copy.
+void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t drawn_cost, uint32_t cost[video_rows],
+                        const zoomed_setup *zoomed = nullptr)
 {
     const int last = video.last_column;
     for (int y = 0; y < video_rows; y++) {
+        if (zoomed != nullptr && y > 0 && clips.run_of_row[y] == clips.run_of_row[y - 1]) {
+            const uint32_t v = static_cast<uint32_t>(y) * zoomed->y_step + zoomed->y_start;
+            if (((v ^ (v - zoomed->y_step)) >> 20 & 0x1FF) == 0) {
+                cost[y] += static_cast<uint32_t>(last + 1) * copied_column_cost;
+                continue;
+            }
+        }
         const uint16_t *list = clips.runs[clips.run_of_row[y]];
         uint32_t drawn = 0;
         uint8_t s = state;
@@ -180,15 +196,15 @@ void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t cost[v
             a = b;
             s ^= 1;
         }
-        cost[y] += static_cast<uint32_t>(last + 1) + 8 * drawn;
+        cost[y] += static_cast<uint32_t>(last + 1) + (drawn_cost - 1) * drawn;
     }
 }
 
-uint32_t *clip_run_costs(const layer_clips &clips, uint8_t state)
+uint32_t *clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t drawn_cost, const zoomed_setup *zoomed = nullptr)
 {
     static uint32_t cost[video_rows];
     std::fill(cost, cost + video_rows, 0u);
-    add_clip_run_costs(clips, state, cost);
+    add_clip_run_costs(clips, state, drawn_cost, cost, zoomed);
     return cost;
 }
 
@@ -445,7 +461,8 @@ void draw_scrolled(int n)
 {
     static scrolled_setup s;
     prepare_scrolled(n, s);
-    zeb_workers_rows_by_cost(zeb_row_job<draw_scrolled_rows>, &s, 0, video_rows - 1, clip_run_costs(s.clips, s.first_state));
+    zeb_workers_rows_by_cost(zeb_row_job<draw_scrolled_rows>, &s, 0, video_rows - 1,
+                             clip_run_costs(s.clips, s.first_state, scrolled_column_cost));
 }
 
 // ---- zoomed layers 0 and 1 -----------------------------------------------------------------
@@ -529,7 +546,8 @@ void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *d
 {
     static zoomed_setup s;
     prepare_zoomed(n, pages, bank, destination, s);
-    zeb_workers_rows_by_cost(zeb_row_job<draw_zoomed_rows>, &s, 0, video_rows - 1, clip_run_costs(s.clips, s.first_state));
+    zeb_workers_rows_by_cost(zeb_row_job<draw_zoomed_rows>, &s, 0, video_rows - 1,
+                             clip_run_costs(s.clips, s.first_state, zoomed_column_cost, &s));
 }
 
 // ---- text layer --------------------------------------------------------------------------
@@ -634,7 +652,8 @@ void draw_bitmap()
 {
     static bitmap_setup s;
     prepare_bitmap(s);
-    zeb_workers_rows_by_cost(zeb_row_job<draw_bitmap_rows>, &s, 0, video_rows - 1, clip_run_costs(s.clips, s.first_state));
+    zeb_workers_rows_by_cost(zeb_row_job<draw_bitmap_rows>, &s, 0, video_rows - 1,
+                             clip_run_costs(s.clips, s.first_state, bitmap_column_cost));
 }
 
 // ---- background --------------------------------------------------------------------------
@@ -696,29 +715,28 @@ void draw_frame_layers(const frame_layers &which)
 {
     layers_job &j = layers;
     j.which = which;
-    // a row of the text, the background and a layer without a clip each cost about a column
-    // of work a column; clipped layers by their drawn columns
-    const uint32_t row_cost = static_cast<uint32_t>(video.last_column + 1);
-    std::fill(j.cost, j.cost + video_rows, row_cost * (which.text ? 5u : 1u));
+    const uint32_t row_cost = static_cast<uint32_t>(video.last_column + 1) *
+                              (background_column_cost + (which.text ? text_column_cost : 0u));
+    std::fill(j.cost, j.cost + video_rows, row_cost);
     for (int n = 0; n < 4; n++) {
         if (!(which.tiles >> n & 1))
             continue;
         if (n < 2) {
             prepare_zoomed(n, which.pages[n], which.banks[n], &video.layers[mix_id_tile_0 + n], j.zoomed[n]);
-            add_clip_run_costs(j.zoomed[n].clips, j.zoomed[n].first_state, j.cost);
+            add_clip_run_costs(j.zoomed[n].clips, j.zoomed[n].first_state, zoomed_column_cost, j.cost, &j.zoomed[n]);
         } else {
             prepare_scrolled(n, j.scrolled[n - 2]);
-            add_clip_run_costs(j.scrolled[n - 2].clips, j.scrolled[n - 2].first_state, j.cost);
+            add_clip_run_costs(j.scrolled[n - 2].clips, j.scrolled[n - 2].first_state, scrolled_column_cost, j.cost);
         }
     }
     j.text_flip = which.text_flip;
     if (which.bitmap) {
         prepare_bitmap(j.bitmap);
-        add_clip_run_costs(j.bitmap.clips, j.bitmap.first_state, j.cost);
+        add_clip_run_costs(j.bitmap.clips, j.bitmap.first_state, bitmap_column_cost, j.cost);
     }
     if (which.fade) {
         prepare_zoomed(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer, j.fade);
-        add_clip_run_costs(j.fade.clips, j.fade.first_state, j.cost);
+        add_clip_run_costs(j.fade.clips, j.fade.first_state, zoomed_column_cost, j.cost, &j.fade);
     }
     zeb_workers_rows_by_cost(zeb_row_job<draw_layer_rows>, &j, 0, video_rows - 1, j.cost);
 }
