@@ -138,10 +138,33 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
 
 void build_fade_mix_row(mix_setup *m, int q)
 {
-    // 64-bit: the frame count of a fade has no upper limit.
-    const int64_t k = m->fade_frames_left, t = m->fade_total;
-    for (int c = 0; c < fade_channel_values; c++)
-        m->fade_mix[q][c] = static_cast<int8_t>(((q - 32) * k + (c - 32) * (t - k)) / t);
+    // Each entry is ((q - 32) k + (c - 32) (t - k)) / t, rounded toward zero. 64-bit: the frame
+    // count of a fade has no upper limit. The numerator steps by t - k from one c to the next,
+    // so the quotient is carried as a floor and a remainder in [0, t) rather than divided out
+    // ninety-five times a row (a 64-bit divide is slow, and a fade redoes the table each frame).
+    const int64_t k = m->fade_frames_left, t = m->fade_total, d = t - k;
+    const auto floor_divide = [t](int64_t a, int64_t *r) {
+        int64_t f = a / t;
+        *r = a - f * t;
+        if (*r < 0) {
+            f--;
+            *r += t;
+        }
+        return f;
+    };
+    int64_t d_rest, rest;
+    const int64_t d_whole = floor_divide(d, &d_rest);
+    int64_t whole = floor_divide((q - 32) * k - 32 * d, &rest);
+    for (int c = 0; c < fade_channel_values; c++) {
+        // (whole < 0 exactly when the numerator is, since 0 <= rest < t)
+        m->fade_mix[q][c] = static_cast<int8_t>(whole + (whole < 0 && rest != 0));
+        whole += d_whole;
+        rest += d_rest;
+        if (rest >= t) {
+            rest -= t;
+            whole++;
+        }
+    }
 }
 
 // Each pixel's walk down its group's list is worked out from a set of the ids that would stop
