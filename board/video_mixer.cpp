@@ -138,10 +138,33 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
 
 void build_fade_mix_row(mix_setup *m, int q)
 {
-    // 64-bit: the frame count of a fade has no upper limit.
-    const int64_t k = m->fade_frames_left, t = m->fade_total;
-    for (int c = 0; c < fade_channel_values; c++)
-        m->fade_mix[q][c] = static_cast<int8_t>(((q - 32) * k + (c - 32) * (t - k)) / t);
+    // Each entry is ((q - 32) k + (c - 32) (t - k)) / t, rounded toward zero. 64-bit: the frame
+    // count of a fade has no upper limit. The numerator steps by t - k from one c to the next,
+    // so the quotient is carried as a floor and a remainder in [0, t) rather than divided out
+    // ninety-five times a row (a 64-bit divide is slow, and a fade redoes the table each frame).
+    const int64_t k = m->fade_frames_left, t = m->fade_total, d = t - k;
+    const auto floor_divide = [t](int64_t a, int64_t *r) {
+        int64_t f = a / t;
+        *r = a - f * t;
+        if (*r < 0) {
+            f--;
+            *r += t;
+        }
+        return f;
+    };
+    int64_t d_rest, rest;
+    const int64_t d_whole = floor_divide(d, &d_rest);
+    int64_t whole = floor_divide((q - 32) * k - 32 * d, &rest);
+    for (int c = 0; c < fade_channel_values; c++) {
+        // (whole < 0 exactly when the numerator is, since 0 <= rest < t)
+        m->fade_mix[q][c] = static_cast<int8_t>(whole + (whole < 0 && rest != 0));
+        whole += d_whole;
+        rest += d_rest;
+        if (rest >= t) {
+            rest -= t;
+            whole++;
+        }
+    }
 }
 
 // Each pixel's walk down its group's list is worked out from a set of the ids that would stop
@@ -963,13 +986,16 @@ void build_stop_tables(mix_setup *m)
                 }
 }
 
-// Both shown screens composed at once: one job makes both screens' colour rows, one mixes
-// both pictures, screen 1's rows first, cut by what each row cost the last time.
+// Both shown screens composed at once: both screens' colour rows are made in the layers' job
+// (they do not need the layers), and one job mixes both pictures, screen 1's rows first, cut
+// by what each row cost the last time.
 struct screens_job {
     mix_setup *set_ups[2];
     int count;
     uint32_t row_costs[2 * video_rows];
+    uint32_t colour_row_costs[2 * plain_colour_rows_count];
 };
+static_assert(2 * plain_colour_rows_count <= frame_side_rows_most);
 
 void screens_colour_rows(screens_job *j, int first_row, int last_row)
 {
@@ -989,20 +1015,36 @@ void screens_mix_rows(screens_job *j, int first_row, int last_row)
     }
 }
 
-void mix_screens(mix_setup *const *set_ups, int count)
+screens_job screens;
+
+// Before the layers: the stop tables, and what the colour rows are to make. Their cost, in
+// columns of layer work, guessed from what changed the last frame: a row compared and kept is
+// cheap, a row of the fade's weights and each set made again cost more.
+void begin_screens(mix_setup *const *set_ups, int count)
 {
-    static screens_job j;
+    screens_job &j = screens;
     j.count = count;
     for (int k = 0; k < count; k++) {
-        j.set_ups[k] = set_ups[k];
-        build_stop_tables(set_ups[k]);
-        begin_colour_tables(set_ups[k]);
-        std::memcpy(j.row_costs + k * video_rows, set_ups[k]->row_costs, sizeof set_ups[k]->row_costs);
+        mix_setup *m = set_ups[k];
+        j.set_ups[k] = m;
+        build_stop_tables(m);
+        begin_colour_tables(m);
+        std::memcpy(j.row_costs + k * video_rows, m->row_costs, sizeof m->row_costs);
+        const unsigned sets_used = static_cast<unsigned>(__builtin_popcount(m->offset_sets_used));
+        const unsigned sets_to_make = static_cast<unsigned>(__builtin_popcount(m->sets_to_make & m->offset_sets_used));
+        for (int q = 0; q < plain_colour_rows_count; q++)
+            j.colour_row_costs[k * plain_colour_rows_count + q] =
+                16 + (m->fade_id >= 0 && q < fade_channel_values ? 300 : 0) + 500 * (m->colour_row_changed[q] ? sets_used : sets_to_make);
     }
-    zeb_workers_rows(zeb_row_job<screens_colour_rows>, &j, 0, count * plain_colour_rows_count - 1);
-    for (int k = 0; k < count; k++)
-        end_colour_tables(set_ups[k]);
-    zeb_workers_rows_by_cost(zeb_row_job<screens_mix_rows>, &j, 0, count * video_rows - 1, j.row_costs);
+}
+
+// After the layers and the colour rows: the pictures.
+void finish_screens()
+{
+    screens_job &j = screens;
+    for (int k = 0; k < j.count; k++)
+        end_colour_tables(j.set_ups[k]);
+    zeb_workers_rows_by_cost(zeb_row_job<screens_mix_rows>, &j, 0, j.count * video_rows - 1, j.row_costs);
 }
 
 }  // namespace
@@ -1048,8 +1090,9 @@ void zeb_video_draw_frame()
                 used |= 1u << i;
     }
 
-    bool layers_drawn = false;
+    bool layers_chosen = false;
     unsigned drawn = 0;
+    frame_layers which{};
     // one set-up a screen: its colour tables are kept for the next frame
     static mix_setup set_ups[2];
     mix_setup *mixed[2];
@@ -1063,11 +1106,10 @@ void zeb_video_draw_frame()
                 std::fill(video.pictures[s].pixels[y], video.pictures[s].pixels[y] + L + 1, 0u);
             continue;
         }
-        if (!layers_drawn) {
-            layers_drawn = true;
+        if (!layers_chosen) {
+            layers_chosen = true;
             const uint16_t enable = video_register(video_layer_enable);
             const uint16_t off = video_register(video_layer_off);
-            frame_layers which{};
             for (int n = 0; n < 4; n++) {
                 const int id = mix_id_tile_0 + n;
                 const bool switched_off = (enable & layer_enable_tile_off(n)) || (off & layer_off_tile(n)) ||
@@ -1098,11 +1140,6 @@ void zeb_video_draw_frame()
             const int f = video.fade_screen;
             which.fade = video.fade_frames_left > 0 && (video.shown_screens >> f & 1) &&
                          zeb_display_enabled(static_cast<unsigned>(f)) && (drawn >> (video.fade_layer + 1) & 1);
-            draw_frame_layers(which);
-            if (zeb_video_tile_observer != nullptr)
-                for (int n = 0; n < 4; n++)
-                    if (which.tiles >> n & 1)
-                        observe_tilemap(n);
         }
 
         const bool fade_here = video.fade_frames_left > 0 && video.fade_screen == s;
@@ -1117,8 +1154,20 @@ void zeb_video_draw_frame()
         mixed[mixed_count++] = &m;
         fade_mixed_here |= fade_here;
     }
-    if (mixed_count > 0)
-        mix_screens(mixed, mixed_count);
+    if (mixed_count > 0) {
+        // the layers, with both screens' colour rows in their job
+        begin_screens(mixed, mixed_count);
+        which.side = zeb_row_job<screens_colour_rows>;
+        which.side_data = &screens;
+        which.side_rows = mixed_count * plain_colour_rows_count;
+        which.side_costs = screens.colour_row_costs;
+        draw_frame_layers(which);
+        if (zeb_video_tile_observer != nullptr)
+            for (int n = 0; n < 4; n++)
+                if (which.tiles >> n & 1)
+                    observe_tilemap(n);
+        finish_screens();
+    }
     if (fade_mixed_here)
         video.fade_frames_left--;
 }
