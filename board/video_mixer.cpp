@@ -205,6 +205,23 @@ inline uint32_t blend_offset_forms(uint32_t l, uint32_t k, unsigned f)
            clamped_channels[v >> 20];
 }
 
+// Channel c + 32 (0-127) halved (rounding down), clamped to 0-31 and shifted left by 3.
+constexpr std::array<uint8_t, 128> halved_channels = [] {
+    std::array<uint8_t, 128> t{};
+    for (int i = 0; i < 128; i++) {
+        const int c = (i - 32) >> 1;
+        t[i] = static_cast<uint8_t>((c < 0 ? 0 : c > 31 ? 31 : c) << 3);
+    }
+    return t;
+}();
+
+// A colour in the blending form, shaded: each channel halved, then clamped.
+inline uint32_t shade_offset_form(uint32_t k)
+{
+    return static_cast<uint32_t>(halved_channels[k & 0x7F]) << 16 | static_cast<uint32_t>(halved_channels[(k >> 10) & 0x7F]) << 8 |
+           halved_channels[k >> 20];
+}
+
 // A column's select value: the ids that stop its walk (bits 0-7), its sprite group (8-11),
 // whether the faded layer's old row has a pixel there and whether it shades.
 constexpr unsigned select_group_shift = 8;
@@ -602,8 +619,9 @@ int marked_columns_sse2(const uint32_t *out, int n, uint16_t *columns)
 }
 #endif
 
-// A rule_stop for a column that takes the whole rule.
-constexpr uint32_t rule_stop_whole = 0x80000000u;
+// A rule_stop for a column that takes the whole rule; and the mark of one that is its
+// winner's colour shaded, the winner's place row below it.
+constexpr uint32_t rule_stop_whole = 0x80000000u, rule_stop_shade = 0xC0000000u;
 
 // Mixing cost of a row, in eighths of a plain pixel: what a blend and the whole rule add.
 constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
@@ -667,15 +685,18 @@ template <bool sse2>
     for (int i = 0; i < rules; i++) {
         const size_t x = rule_columns[i];
         const uint32_t t = m->rule_stop[select[x]];
-        if (t == rule_stop_whole) {
+        if (t < rule_stop_whole) {
+            // the winner's plain colour unless it may blend over the next stop
+            cost += blend_cost;
+            const uint16_t place = places[(t & 0xFFFF) + x];
+            out[x] = t >> 30 ? blend_offset_forms(offset_colours[places[(t >> 16 & 0x3FFF) + x]], offset_colours[place], f) : plain[place];
+        } else if (t == rule_stop_whole) {
             out[x] = mix_pixel(r, static_cast<int>(x));
             cost += whole_rule_cost;
-            continue;
+        } else {
+            cost += blend_cost;
+            out[x] = shade_offset_form(offset_colours[places[(t & 0xFFFF) + x]]);
         }
-        cost += blend_cost;
-        // the winner's plain colour unless it may blend over the next stop
-        const uint16_t place = places[(t & 0xFFFF) + x];
-        out[x] = t >> 30 ? blend_offset_forms(offset_colours[places[(t >> 16 & 0x3FFF) + x]], offset_colours[place], f) : plain[place];
     }
     return cost;
 }
@@ -981,8 +1002,13 @@ void build_stop_tables(mix_setup *m)
                     const bool only_blend =
                         (e >> 12 & 1) && !shade && !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] >> 1 & 1));
                     const uint32_t n = m->second_stop[g][ids];
-                    m->rule_stop[v] = only_blend ? (e & 7) * video_columns | (n & 7) * video_columns << 16 | (n >> 13 & 1) << 30
-                                                 : rule_stop_whole;
+                    // shading alone: the winner needs nothing more, lies at or below the sprite
+                    // entry, and the fade's old picture does not stop at the faded layer
+                    const bool only_shade = shade && !(m->first_stop[0][g][ids] >> 10 & 1) && (e >> 10 & 1) &&
+                                            !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] & 1));
+                    m->rule_stop[v] = only_blend   ? (e & 7) * video_columns | (n & 7) * video_columns << 16 | (n >> 13 & 1) << 30
+                                      : only_shade ? (e & 7) * video_columns | rule_stop_shade
+                                                   : rule_stop_whole;
                 }
 }
 
