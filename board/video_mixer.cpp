@@ -205,6 +205,23 @@ inline uint32_t blend_offset_forms(uint32_t l, uint32_t k, unsigned f)
            clamped_channels[v >> 20];
 }
 
+// Channel c + 32 (0-127) halved (rounding down), clamped to 0-31 and shifted left by 3.
+constexpr std::array<uint8_t, 128> halved_channels = [] {
+    std::array<uint8_t, 128> t{};
+    for (int i = 0; i < 128; i++) {
+        const int c = (i - 32) >> 1;
+        t[i] = static_cast<uint8_t>((c < 0 ? 0 : c > 31 ? 31 : c) << 3);
+    }
+    return t;
+}();
+
+// A colour in the blending form, shaded: each channel halved, then clamped.
+inline uint32_t shade_offset_form(uint32_t k)
+{
+    return static_cast<uint32_t>(halved_channels[k & 0x7F]) << 16 | static_cast<uint32_t>(halved_channels[(k >> 10) & 0x7F]) << 8 |
+           halved_channels[k >> 20];
+}
+
 // A column's select value: the ids that stop its walk (bits 0-7), its sprite group (8-11),
 // whether the faded layer's old row has a pixel there and whether it shades.
 constexpr unsigned select_group_shift = 8;
@@ -228,6 +245,7 @@ struct mix_row_state {
     const uint16_t *fade_row;            // the faded layer's old row
     const uint16_t *sprite_row;
     const uint8_t *plane_row;
+    const mix_layer *fade_entry;         // the faded layer's entry, when it is listed
     bool extra, fading;
 };
 
@@ -313,6 +331,27 @@ struct mix_row_state {
         k.b >>= 1;
     }
     return pack(k);
+}
+
+// The colour of the faded layer's old row at column x, in the blending form: through the
+// palette as it was when the fade began.
+inline uint32_t old_offset_form(const mix_row_state &r, size_t x)
+{
+    const mix_layer &e = *r.fade_entry;
+    const uint16_t c = video.fade_palette[colour_index(e, r.fade_row[x] & 0x1FFFu)];
+    const int *offset = r.m->colour_offsets[e.offset_set];
+    return offset_form({static_cast<int>(colour_red(c)) + offset[0], static_cast<int>(colour_green(c)) + offset[1],
+                        static_cast<int>(colour_blue(c)) + offset[2]});
+}
+
+// The old picture's colour q faded into the new picture's k (both in the blending form),
+// then clamped.
+inline uint32_t fade_offset_forms(const mix_setup *m, uint32_t q, uint32_t k)
+{
+    const auto channel = [&](int shift) {
+        return static_cast<uint32_t>(clamped_channels[static_cast<unsigned>(m->fade_mix[q >> shift & 0x7F][k >> shift & 0x7F] + 32)]);
+    };
+    return channel(0) << 16 | channel(10) << 8 | channel(20);
 }
 
 // A value's palette part before the colour base: its low four bits and the rest shifted.
@@ -602,8 +641,13 @@ int marked_columns_sse2(const uint32_t *out, int n, uint16_t *columns)
 }
 #endif
 
-// A rule_stop for a column that takes the whole rule.
-constexpr uint32_t rule_stop_whole = 0x80000000u;
+// A rule_stop for a column that takes the whole rule; the mark of one that is its winner's
+// colour shaded, the winner's place row below it; and the mark of one that is only faded:
+// its winner's place row, then the old picture's winner's place row from bit 16, or
+// rule_stop_old_row for the faded layer's old row.
+constexpr uint32_t rule_stop_whole = 0x80000000u, rule_stop_shade = 0xC0000000u, rule_stop_fade = 0xA0000000u,
+                   rule_stop_old_row = 1u << 28;
+static_assert((mix_layer_ids - 1) * video_columns < 1 << 12);
 
 // Mixing cost of a row, in eighths of a plain pixel: what a blend and the whole rule add.
 constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
@@ -667,15 +711,22 @@ template <bool sse2>
     for (int i = 0; i < rules; i++) {
         const size_t x = rule_columns[i];
         const uint32_t t = m->rule_stop[select[x]];
-        if (t == rule_stop_whole) {
+        if (t < rule_stop_whole) {
+            // the winner's plain colour unless it may blend over the next stop
+            cost += blend_cost;
+            const uint16_t place = places[(t & 0xFFFF) + x];
+            out[x] = t >> 30 ? blend_offset_forms(offset_colours[places[(t >> 16 & 0x3FFF) + x]], offset_colours[place], f) : plain[place];
+        } else if (t == rule_stop_whole) {
             out[x] = mix_pixel(r, static_cast<int>(x));
             cost += whole_rule_cost;
-            continue;
+        } else if (t >> 29 == rule_stop_shade >> 29) {
+            cost += blend_cost;
+            out[x] = shade_offset_form(offset_colours[places[(t & 0xFFFF) + x]]);
+        } else {
+            cost += blend_cost;
+            const uint32_t old = t & rule_stop_old_row ? old_offset_form(r, x) : offset_colours[places[(t >> 16 & 0xFFF) + x]];
+            out[x] = fade_offset_forms(m, old, offset_colours[places[(t & 0xFFF) + x]]);
         }
-        cost += blend_cost;
-        // the winner's plain colour unless it may blend over the next stop
-        const uint16_t place = places[(t & 0xFFFF) + x];
-        out[x] = t >> 30 ? blend_offset_forms(offset_colours[places[(t >> 16 & 0x3FFF) + x]], offset_colours[place], f) : plain[place];
     }
     return cost;
 }
@@ -733,6 +784,10 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
     r.fade_bit = fading ? 1u << m->fade_id : 0;
     r.extra = video.extra_palette != 0;
     r.fading = fading;
+    r.fade_entry = nullptr;
+    for (int i = 0; i < m->layer_count; i++)
+        if (m->layer_order[i].id == m->fade_id)
+            r.fade_entry = &m->layer_order[i];
     rows[mix_id_sprites] = transparent_row;
 #if defined(__SSE2__)
     const unsigned groups = m->sprite_bases_uneven ? m->group_mask + 1 : 0;
@@ -981,8 +1036,22 @@ void build_stop_tables(mix_setup *m)
                     const bool only_blend =
                         (e >> 12 & 1) && !shade && !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] >> 1 & 1));
                     const uint32_t n = m->second_stop[g][ids];
-                    m->rule_stop[v] = only_blend ? (e & 7) * video_columns | (n & 7) * video_columns << 16 | (n >> 13 & 1) << 30
-                                                 : rule_stop_whole;
+                    // shading alone: the winner needs nothing more, lies at or below the sprite
+                    // entry, and the fade's old picture does not stop at the faded layer
+                    const bool only_shade = shade && !(m->first_stop[0][g][ids] >> 10 & 1) && (e >> 10 & 1) &&
+                                            !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] & 1));
+                    // fading alone: no shade, a winner that neither blends nor takes the extra
+                    // palette, and the faded layer the winner of either picture
+                    const unsigned old_ids = (ids & ~fade_bit) | (old ? fade_bit : 0) | 1u << mix_id_background;
+                    const mix_layer &W = m->priority_lists[g][e >> 3 & 31];
+                    const mix_layer &X = m->priority_lists[g][walk_from(m->stop_positions[g][old_ids], 0)];
+                    const bool only_fade = fading && !shade && W.blend_over == 0 && !(extra && W.id == mix_id_sprites) &&
+                                           (W.id == m->fade_id || X.id == m->fade_id);
+                    m->rule_stop[v] = only_blend   ? (e & 7) * video_columns | (n & 7) * video_columns << 16 | (n >> 13 & 1) << 30
+                                      : only_shade ? (e & 7) * video_columns | rule_stop_shade
+                                      : only_fade  ? (e & 7) * video_columns | rule_stop_fade |
+                                                        (X.id == m->fade_id ? rule_stop_old_row : X.id * video_columns << 16)
+                                                   : rule_stop_whole;
                 }
 }
 
