@@ -109,6 +109,18 @@ template <uint32_t mask>
     return count;
 }
 
+// The graphics words of the row at `address` in place, up to its last shown word, when they lie
+// in one block of the graphics; null when they wrap at the end of the bank or cross blocks (they
+// are read word by word then).
+inline const uint32_t *row_in_place(const sprite_draw &d, uint32_t address)
+{
+    const uint32_t first = address & 0xFFFFF;
+    return d.source_words != nullptr ? d.source_words + (address - d.source_address)
+           : video.sprite_run != nullptr && first + d.last_word < 0x100000
+               ? video.sprite_run(d.bank << 20 | first, d.last_word + 1)
+               : nullptr;
+}
+
 // Reads the words of the row at `address` up to the last one that holds a shown pixel, the
 // words before the first shown one only for an end code that would end the row early; a word
 // ending in the end code ends the row. Returns the number of words read.
@@ -127,14 +139,7 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
         }
         return last + 1;
     }
-    // A row that lies in one block of the graphics is read in place; one that wraps at the end
-    // of its bank or crosses blocks, word by word.
-    const uint32_t first = address & 0xFFFFF;
-    const uint32_t *run = d.source_words != nullptr ? d.source_words + (address - d.source_address)
-                          : video.sprite_run != nullptr && first + last < 0x100000
-                              ? video.sprite_run(d.bank << 20 | first, last + 1)
-                              : nullptr;
-    if (run != nullptr) {
+    if (const uint32_t *run = row_in_place(d, address)) {
         for (uint32_t k = 0; k <= last; k++) {
             const uint32_t word = run[k];
             row.words[k] = word;
@@ -157,24 +162,22 @@ enum decode_kind {
 struct sprite_constants {
 #if defined(__SSE2__)
     __m128i edge_skip, colour_bits, none;
+    __m128i pen_mask, end_code;  // a word's last pen, and the end code (one no pen has without end codes)
 #endif
 };
 
 #if defined(__SSE2__)
-// The pens of a word at 4 bits a pixel, first pixel in lane 0: each half of the word in four
-// lanes, shifted up by the multiply so that its pen lands in the top nibble.
-inline __m128i pens4(uint32_t word)
+// The pens of the two words in lanes 0 and 1 of `words` at 8 bits a pixel, the first word's in
+// lanes 0-3.
+inline __m128i pens8(__m128i x)
 {
-    const __m128i x = _mm_shufflelo_epi16(_mm_cvtsi32_si128(static_cast<int>(word)), _MM_SHUFFLE(0, 0, 1, 1));
-    return _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi32(x, x), _mm_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096)), 12);
-}
-
-// The pens of two words at 8 bits a pixel, the first word's in lanes 0-3.
-inline __m128i pens8(uint32_t word0, uint32_t word1)
-{
-    const __m128i x = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(word0)), _mm_cvtsi32_si128(static_cast<int>(word1)));
     const __m128i y = _mm_shuffle_epi32(_mm_unpacklo_epi16(x, x), _MM_SHUFFLE(2, 3, 0, 1));
     return _mm_srli_epi16(_mm_mullo_epi16(y, _mm_setr_epi16(1, 256, 1, 256, 1, 256, 1, 256)), 8);
+}
+
+inline __m128i pens8(uint32_t word0, uint32_t word1)
+{
+    return pens8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(word0)), _mm_cvtsi32_si128(static_cast<int>(word1))));
 }
 
 // Direct colours: v | M, or 0 (none) where v is 0 or, at a word's end, its skip value.
@@ -182,6 +185,101 @@ inline __m128i direct_colours(__m128i pens, const sprite_constants &k)
 {
     const __m128i skipped = _mm_or_si128(_mm_cmpeq_epi16(pens, _mm_setzero_si128()), _mm_cmpeq_epi16(pens, k.edge_skip));
     return _mm_andnot_si128(skipped, _mm_or_si128(pens, k.colour_bits));
+}
+
+// The pens of the four words in `words` at 4 bits a pixel, lowest nibble first (the pixels of
+// each word last to first): the nibbles split into bytes, interleaved, widened to one word in
+// each of a, b, c, d.
+inline void reversed_pens4(__m128i words, __m128i &a, __m128i &b, __m128i &c, __m128i &d)
+{
+    const __m128i nibble = _mm_set1_epi8(0x0F), zero = _mm_setzero_si128();
+    const __m128i low = _mm_and_si128(words, nibble), high = _mm_and_si128(_mm_srli_epi16(words, 4), nibble);
+    const __m128i first = _mm_unpacklo_epi8(low, high), second = _mm_unpackhi_epi8(low, high);
+    a = _mm_unpacklo_epi8(first, zero);
+    b = _mm_unpackhi_epi8(first, zero);
+    c = _mm_unpacklo_epi8(second, zero);
+    d = _mm_unpackhi_epi8(second, zero);
+}
+
+// Decodes the 4-bit words first to last of a row of direct colours (whose source columns count
+// the pixels of each word last to first, see reversed_pixels) four, two or one at a time. With
+// check_end, a word that ends in the end code ends the row: returns the number of words up to
+// and with it, or last + 1 (the words after it are decoded too, for the caller to fill).
+template <bool check_end>
+[[gnu::always_inline]] inline uint32_t decode_reversed4(const uint32_t *words, uint32_t first, uint32_t last,
+                                                        const sprite_constants &k, uint16_t *colours)
+{
+    uint32_t w = first;
+    __m128i a, b, c, e;
+    for (; w + 3 <= last; w += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + w));
+        reversed_pens4(x, a, b, c, e);
+        __m128i *out = reinterpret_cast<__m128i *>(colours + w * 8);
+        _mm_store_si128(out, direct_colours(a, k));
+        _mm_store_si128(out + 1, direct_colours(b, k));
+        _mm_store_si128(out + 2, direct_colours(c, k));
+        _mm_store_si128(out + 3, direct_colours(e, k));
+        if (check_end) {
+            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code));
+            if (ended != 0)
+                return w + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(ended))) / 4 + 1;
+        }
+    }
+    if (w + 1 <= last) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(words + w));
+        reversed_pens4(x, a, b, c, e);
+        __m128i *out = reinterpret_cast<__m128i *>(colours + w * 8);
+        _mm_store_si128(out, direct_colours(a, k));
+        _mm_store_si128(out + 1, direct_colours(b, k));
+        if (check_end) {
+            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code)) & 0xFF;
+            if (ended != 0)
+                return w + (ended & 0xF ? 1 : 2);
+        }
+        w += 2;
+    }
+    if (w == last) {
+        // (an end code in the last word changes nothing)
+        reversed_pens4(_mm_cvtsi32_si128(static_cast<int>(words[w])), a, b, c, e);
+        _mm_store_si128(reinterpret_cast<__m128i *>(colours + w * 8), direct_colours(a, k));
+    }
+    return last + 1;
+}
+
+// Decodes a row of direct colours as decode_row does, from its words in place, each step of
+// words looked at for an end code at once. Only the words up to the last shown one are read.
+template <bool bits8>
+[[gnu::always_inline]] inline void decode_in_place(const sprite_draw &d, const sprite_constants &k, const uint32_t *run,
+                                                   source_row &row)
+{
+    constexpr unsigned ppw = bits8 ? 4 : 8, mask = bits8 ? 0xFF : 0xF;
+    const uint32_t end = d.no_end_code ? 0x100 : d.end_code;
+    const uint32_t first = d.first_word, last = d.last_word;
+    uint32_t read = last + 1;
+    for (uint32_t w = 0; w < first; w++)
+        if ((run[w] & mask) == end) {
+            read = w + 1;
+            break;
+        }
+    if (!bits8) {
+        if (read > last)
+            read = decode_reversed4<true>(run, first, last, k, row.colours);
+    } else {
+        uint32_t w = first;
+        for (; read > last && w + 1 <= last; w += 2) {
+            const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(run + w));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(row.colours + w * ppw), direct_colours(pens8(x), k));
+            // (a word that ends the row is still drawn; the fill below clears what follows it)
+            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code)) & 0xFF;
+            if (ended != 0)
+                read = w + (ended & 0xF ? 1 : 2);
+        }
+        if (read > last && w == last)
+            // the last word alone (an end code in it changes nothing)
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(row.colours + w * ppw), direct_colours(pens8(run[w], 0), k));
+    }
+    if (read <= last)
+        std::fill(row.colours + std::max(read, first) * ppw, row.colours + (last + 1) * ppw, d.none);
 }
 #endif
 
@@ -195,13 +293,21 @@ template <bool bits8, decode_kind how>
 {
     constexpr unsigned ppw = bits8 ? 4 : 8, bits = bits8 ? 8 : 4, mask = (1u << bits) - 1;
     row.address = address;
+#if defined(__SSE2__)
+    if (how == decode_sse2 && !d.from_sprite_ram)
+        if (const uint32_t *run = row_in_place(d, address)) {
+            decode_in_place<bits8>(d, constants, run, row);
+            return;
+        }
+#endif
     const uint32_t read = fetch_row(d, address, row);
     uint32_t k = d.first_word;
 #if defined(__SSE2__)
     if (how == decode_sse2) {
         if (!bits8) {
-            for (; k < read; k++)
-                _mm_store_si128(reinterpret_cast<__m128i *>(row.colours + k * ppw), direct_colours(pens4(row.words[k]), constants));
+            if (k < read)
+                decode_reversed4<false>(row.words, k, read - 1, constants, row.colours);
+            k = read;
         } else {
             // two words at a time; the lanes of a word past those read land where the fill
             // below (or no shown column) reaches
@@ -334,6 +440,8 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
     constants.edge_skip = bits8 ? _mm_setr_epi16(e, 0, 0, e, e, 0, 0, e) : _mm_setr_epi16(e, 0, 0, 0, 0, 0, 0, e);
     constants.colour_bits = _mm_set1_epi16(static_cast<short>(d.colour_bits));
     constants.none = _mm_set1_epi16(static_cast<short>(d.none));
+    constants.pen_mask = _mm_set1_epi32(bits8 ? 0xFF : 0xF);
+    constants.end_code = _mm_set1_epi32(d.no_end_code ? 0x100 : static_cast<int>(d.end_code));
 #endif
     const bool excluded_columns = d.ex_left <= d.ex_right;
     bool decoded = false;
@@ -507,16 +615,24 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     d.width = last_n - first_n + 1;
     d.left = column_step > 0 ? start_column + first_n : start_column - last_n;
     d.last_group = std::min(d.left + ((d.width - 1) & ~7), video_columns - 8);
+#if defined(__SSE2__)
+    const bool sse2 = !sprite_plain_loops;
+#else
+    const bool sse2 = false;
+#endif
+    // Direct 4-bit rows are decoded with the pixels of each word last to first (the order their
+    // nibbles lie in memory): the columns read them there.
+    const uint16_t reversed_pixels = sse2 && !d.bits8 && !d.indirect ? 7 : 0;
     std::fill(d.source_of, d.source_of + 8, none_pixel);
     uint16_t *source_of = d.source_of + 8;
     if (column_step > 0) {
         uint64_t position = static_cast<uint64_t>(first_n) * d.step_x;
         for (int k = 0; k < d.width; k++, position += d.step_x)
-            source_of[k] = static_cast<uint16_t>(position >> 16);
+            source_of[k] = static_cast<uint16_t>(position >> 16 ^ reversed_pixels);
     } else {
         uint64_t position = static_cast<uint64_t>(last_n) * d.step_x;
         for (int k = 0; k < d.width; k++, position -= d.step_x)
-            source_of[k] = static_cast<uint16_t>(position >> 16);
+            source_of[k] = static_cast<uint16_t>(position >> 16 ^ reversed_pixels);
     }
     std::fill(source_of + d.width, source_of + ((d.width + 7) & ~7), none_pixel);
     d.ex_left = std::max(w.ex_left, d.left);
@@ -537,11 +653,6 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     source_row row;  // (not zeroed: every colour shown is decoded first)
     d.none = d.indirect ? 0xFFFF : 0;
     row.colours[none_pixel] = d.none;
-#if defined(__SSE2__)
-    const bool sse2 = !sprite_plain_loops;
-#else
-    const bool sse2 = false;
-#endif
     // Colour tables for the table decode; direct colours are worked out as they are decoded
     // (at 8 bits always: a table of 256 would be filled for a few rows).
     if (d.indirect || (!sse2 && !d.bits8)) {
