@@ -6,6 +6,7 @@
 #include "board/video_draw.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -163,6 +164,7 @@ struct sprite_constants {
 #if defined(__SSE2__)
     __m128i edge_skip, colour_bits, none;
     __m128i pen_mask, end_code;  // a word's last pen, and the end code (one no pen has without end codes)
+    __m128i plane;               // the plane byte in every lane
 #endif
 };
 
@@ -370,11 +372,12 @@ void put_row_plain(const sprite_draw &d, int r, const source_row &row, bool excl
 }
 
 #if defined(__SSE2__)
-// Draws the eight columns from c (column i from d.left), their source pixels at s: the lanes
-// whose colour is none, or (in an excluded row) that are exclusion columns, keep the buffer's.
+// Draws eight columns at `out` (and their plane bytes at `plane_out`), their source pixels at s:
+// the lanes whose colour is none, or (in an excluded row) whose `excluded` lane is set, keep the
+// buffer's.
 template <write_kind kind, bool exclusion>
-[[gnu::always_inline]] inline void put8(const sprite_draw &d, const sprite_constants &k, const uint16_t *colours,
-                                        const uint16_t *s, uint16_t *line, uint8_t *plane_line, int c, int i)
+[[gnu::always_inline]] inline void put8(const sprite_constants &k, const uint16_t *colours, const uint16_t *s,
+                                        const uint16_t *excluded, uint16_t *out, uint8_t *plane_out)
 {
     __m128i colour = _mm_cvtsi32_si128(colours[s[0]]);
     colour = _mm_insert_epi16(colour, colours[s[1]], 1);
@@ -386,37 +389,36 @@ template <write_kind kind, bool exclusion>
     colour = _mm_insert_epi16(colour, colours[s[7]], 7);
     __m128i keep = _mm_cmpeq_epi16(colour, k.none);
     if (exclusion)
-        keep = _mm_or_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i *>(d.excluded + 8 + i)));
-    __m128i *p = reinterpret_cast<__m128i *>(line + c);
+        keep = _mm_or_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i *>(excluded)));
+    __m128i *p = reinterpret_cast<__m128i *>(out);
     const __m128i old = _mm_loadu_si128(p);
     if (kind == write_shadow) {
         _mm_storeu_si128(p, _mm_and_si128(old, _mm_or_si128(keep, _mm_set1_epi16(0x7FFF))));
     } else {
         _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, colour)));
         if (kind == write_planes) {
-            __m128i *q = reinterpret_cast<__m128i *>(plane_line + c);
+            __m128i *q = reinterpret_cast<__m128i *>(plane_out);
             const __m128i keep8 = _mm_packs_epi16(keep, keep);
-            _mm_storel_epi64(q, _mm_or_si128(_mm_and_si128(keep8, _mm_loadl_epi64(q)),
-                                             _mm_andnot_si128(keep8, _mm_set1_epi8(static_cast<char>(d.plane)))));
+            _mm_storel_epi64(q, _mm_or_si128(_mm_and_si128(keep8, _mm_loadl_epi64(q)), _mm_andnot_si128(keep8, k.plane)));
         }
     }
 }
 
-// Draws row r as put_row_plain does, eight columns at a time. The last group is moved back to
-// end at the row's end when it would run past it: the columns it covers again get the same
-// result, and those left of the sprite show none_pixel.
+// Draws a row as put_row_plain does, eight columns at a time from the sprite's first column at
+// `out` (source pixels at source_of, exclusion lanes at excluded, both from that column). The
+// last group, at `last` columns on, is moved back to end at the row's end when it would run past
+// it: the columns it covers again get the same result, and those left of the sprite show
+// none_pixel.
 template <write_kind kind, bool exclusion>
-[[gnu::always_inline]] inline void put_row_sse2(const sprite_draw &d, const sprite_constants &k, int r,
-                                                const source_row &row)
+[[gnu::always_inline]] inline void put_row_sse2(const sprite_constants &k, const uint16_t *colours,
+                                                const uint16_t *source_of, const uint16_t *excluded, int last,
+                                                uint16_t *out, uint8_t *plane_out)
 {
-    uint16_t *line = d.buffer + static_cast<size_t>(r) * video_columns;
-    uint8_t *plane_line = kind == write_planes ? d.planes + static_cast<size_t>(r) * video_columns : nullptr;
-    const uint16_t *s = d.source_of + 8;
-    int c = d.left;
-    for (; c < d.last_group; c += 8, s += 8)
-        put8<kind, exclusion>(d, k, row.colours, s, line, plane_line, c, c - d.left);
-    const int i = d.last_group - d.left;
-    put8<kind, exclusion>(d, k, row.colours, d.source_of + 8 + i, line, plane_line, d.last_group, i);
+    int i = 0;
+    for (; i < last; i += 8)
+        put8<kind, exclusion>(k, colours, source_of + i, excluded + i, out + i, kind == write_planes ? plane_out + i : nullptr);
+    put8<kind, exclusion>(k, colours, source_of + last, excluded + last, out + last,
+                          kind == write_planes ? plane_out + last : nullptr);
 }
 #endif
 
@@ -444,10 +446,44 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
     constants.end_code = _mm_set1_epi32(d.no_end_code ? 0x100 : static_cast<int>(d.end_code));
 #endif
     const bool excluded_columns = d.ex_left <= d.ex_right;
-    bool decoded = false;
     uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
     const int row_step = rows.flip_y ? -1 : 1;
     int r = rows.start_row + rows.first_i * row_step;
+#if defined(__SSE2__)
+    if (sse2) {
+        // What the loop needs, kept apart from the sprite's record: the buffer writes could
+        // otherwise alias it, and every row would read it again.
+        constants.plane = _mm_set1_epi8(static_cast<char>(d.plane));
+        const uint16_t *const source_of = d.source_of + 8, *const excluded = d.excluded + 8;
+        const int last = d.last_group - d.left, count = rows.last_i - rows.first_i + 1;
+        uint16_t *const buffer = d.buffer + d.left;
+        uint8_t *const planes = kind == write_planes ? d.planes + d.left : nullptr;
+        // rows ex_top to ex_bottom have exclusion columns: (unsigned)(r - ex_top) < ex_rows
+        const unsigned ex_rows = excluded_columns && w.ex_top <= w.ex_bottom ? static_cast<unsigned>(w.ex_bottom - w.ex_top) + 1 : 0;
+        const int ex_top = w.ex_top;
+        const uint32_t *const in_place = how == decode_sse2 ? d.source_words : nullptr;
+        const uint32_t row_words = d.row_words;
+        uint32_t shown = UINT32_MAX;  // the source row decoded
+        for (int n = 0; n < count; n++, r += row_step, source += step_y) {
+            const uint32_t at = static_cast<uint32_t>(source >> 16);
+            if (at != shown) {
+                shown = at;
+                if (in_place != nullptr)
+                    decode_in_place<bits8>(d, constants, in_place + row_words * at, row);
+                else
+                    decode_row<bits8, how>(d, constants, address + row_words * at, row);
+            }
+            uint16_t *const line = buffer + static_cast<size_t>(r) * video_columns;
+            uint8_t *const plane_line = kind == write_planes ? planes + static_cast<size_t>(r) * video_columns : nullptr;
+            if (static_cast<unsigned>(r - ex_top) < ex_rows)
+                put_row_sse2<kind, true>(constants, row.colours, source_of, excluded, last, line, plane_line);
+            else
+                put_row_sse2<kind, false>(constants, row.colours, source_of, excluded, last, line, plane_line);
+        }
+        return;
+    }
+#endif
+    bool decoded = false;
     for (int i = rows.first_i; i <= rows.last_i; i++, r += row_step, source += step_y) {
         const uint32_t at = static_cast<uint32_t>(address + d.row_words * (source >> 16));
         if (!decoded || at != row.address) {
@@ -455,12 +491,6 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
             decoded = true;
         }
         const bool exclusion = excluded_columns && r >= w.ex_top && r <= w.ex_bottom;
-#if defined(__SSE2__)
-        if (sse2) {
-            exclusion ? put_row_sse2<kind, true>(d, constants, r, row) : put_row_sse2<kind, false>(d, constants, r, row);
-            continue;
-        }
-#endif
         put_row_plain<kind>(d, r, row, exclusion);
     }
 }
