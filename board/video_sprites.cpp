@@ -90,7 +90,7 @@ inline uint16_t sprite_colour(const sprite_draw &d, unsigned v)
 // is always the none code.
 struct source_row {
     uint32_t address;
-    uint32_t words[64];  // (one more for the decode two at a time)
+    uint32_t words[64];
     alignas(16) uint16_t colours[row_pixels_max + 8];
 };
 
@@ -169,19 +169,6 @@ struct sprite_constants {
 };
 
 #if defined(__SSE2__)
-// The pens of the two words in lanes 0 and 1 of `words` at 8 bits a pixel, the first word's in
-// lanes 0-3.
-inline __m128i pens8(__m128i x)
-{
-    const __m128i y = _mm_shuffle_epi32(_mm_unpacklo_epi16(x, x), _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_srli_epi16(_mm_mullo_epi16(y, _mm_setr_epi16(1, 256, 1, 256, 1, 256, 1, 256)), 8);
-}
-
-inline __m128i pens8(uint32_t word0, uint32_t word1)
-{
-    return pens8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(word0)), _mm_cvtsi32_si128(static_cast<int>(word1))));
-}
-
 // Direct colours: v | M, or 0 (none) where v is 0 or, at a word's end, its skip value.
 inline __m128i direct_colours(__m128i pens, const sprite_constants &k)
 {
@@ -203,24 +190,31 @@ inline void reversed_pens4(__m128i words, __m128i &a, __m128i &b, __m128i &c, __
     d = _mm_unpackhi_epi8(second, zero);
 }
 
-// Decodes the 4-bit words first to last of a row of direct colours (whose source columns count
-// the pixels of each word last to first, see reversed_pixels) four, two or one at a time. With
+// Decodes the words first to last of a row of direct colours (whose source columns count the
+// pixels of each word last to first, see reversed_pixels) four, two or one at a time. With
 // check_end, a word that ends in the end code ends the row: returns the number of words up to
 // and with it, or last + 1 (the words after it are decoded too, for the caller to fill).
-template <bool check_end>
-[[gnu::always_inline]] inline uint32_t decode_reversed4(const uint32_t *words, uint32_t first, uint32_t last,
-                                                        const sprite_constants &k, uint16_t *colours)
+template <bool bits8, bool check_end>
+[[gnu::always_inline]] inline uint32_t decode_reversed(const uint32_t *words, uint32_t first, uint32_t last,
+                                                       const sprite_constants &k, uint16_t *colours)
 {
+    constexpr unsigned ppw = bits8 ? 4 : 8;
+    const __m128i zero = _mm_setzero_si128();
     uint32_t w = first;
     __m128i a, b, c, e;
     for (; w + 3 <= last; w += 4) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + w));
-        reversed_pens4(x, a, b, c, e);
-        __m128i *out = reinterpret_cast<__m128i *>(colours + w * 8);
-        _mm_store_si128(out, direct_colours(a, k));
-        _mm_store_si128(out + 1, direct_colours(b, k));
-        _mm_store_si128(out + 2, direct_colours(c, k));
-        _mm_store_si128(out + 3, direct_colours(e, k));
+        __m128i *out = reinterpret_cast<__m128i *>(colours + w * ppw);
+        if (bits8) {
+            _mm_storeu_si128(out, direct_colours(_mm_unpacklo_epi8(x, zero), k));
+            _mm_storeu_si128(out + 1, direct_colours(_mm_unpackhi_epi8(x, zero), k));
+        } else {
+            reversed_pens4(x, a, b, c, e);
+            _mm_store_si128(out, direct_colours(a, k));
+            _mm_store_si128(out + 1, direct_colours(b, k));
+            _mm_store_si128(out + 2, direct_colours(c, k));
+            _mm_store_si128(out + 3, direct_colours(e, k));
+        }
         if (check_end) {
             const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code));
             if (ended != 0)
@@ -229,10 +223,14 @@ template <bool check_end>
     }
     if (w + 1 <= last) {
         const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(words + w));
-        reversed_pens4(x, a, b, c, e);
-        __m128i *out = reinterpret_cast<__m128i *>(colours + w * 8);
-        _mm_store_si128(out, direct_colours(a, k));
-        _mm_store_si128(out + 1, direct_colours(b, k));
+        __m128i *out = reinterpret_cast<__m128i *>(colours + w * ppw);
+        if (bits8) {
+            _mm_storeu_si128(out, direct_colours(_mm_unpacklo_epi8(x, zero), k));
+        } else {
+            reversed_pens4(x, a, b, c, e);
+            _mm_store_si128(out, direct_colours(a, k));
+            _mm_store_si128(out + 1, direct_colours(b, k));
+        }
         if (check_end) {
             const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code)) & 0xFF;
             if (ended != 0)
@@ -242,8 +240,13 @@ template <bool check_end>
     }
     if (w == last) {
         // (an end code in the last word changes nothing)
-        reversed_pens4(_mm_cvtsi32_si128(static_cast<int>(words[w])), a, b, c, e);
-        _mm_store_si128(reinterpret_cast<__m128i *>(colours + w * 8), direct_colours(a, k));
+        const __m128i x = _mm_cvtsi32_si128(static_cast<int>(words[w]));
+        if (bits8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(colours + w * ppw), direct_colours(_mm_unpacklo_epi8(x, zero), k));
+        } else {
+            reversed_pens4(x, a, b, c, e);
+            _mm_store_si128(reinterpret_cast<__m128i *>(colours + w * ppw), direct_colours(a, k));
+        }
     }
     return last + 1;
 }
@@ -263,23 +266,8 @@ template <bool bits8>
             read = w + 1;
             break;
         }
-    if (!bits8) {
-        if (read > last)
-            read = decode_reversed4<true>(run, first, last, k, row.colours);
-    } else {
-        uint32_t w = first;
-        for (; read > last && w + 1 <= last; w += 2) {
-            const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(run + w));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(row.colours + w * ppw), direct_colours(pens8(x), k));
-            // (a word that ends the row is still drawn; the fill below clears what follows it)
-            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code)) & 0xFF;
-            if (ended != 0)
-                read = w + (ended & 0xF ? 1 : 2);
-        }
-        if (read > last && w == last)
-            // the last word alone (an end code in it changes nothing)
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(row.colours + w * ppw), direct_colours(pens8(run[w], 0), k));
-    }
+    if (read > last)
+        read = decode_reversed<bits8, true>(run, first, last, k, row.colours);
     if (read <= last)
         std::fill(row.colours + std::max(read, first) * ppw, row.colours + (last + 1) * ppw, d.none);
 }
@@ -306,19 +294,9 @@ template <bool bits8, decode_kind how>
     uint32_t k = d.first_word;
 #if defined(__SSE2__)
     if (how == decode_sse2) {
-        if (!bits8) {
-            if (k < read)
-                decode_reversed4<false>(row.words, k, read - 1, constants, row.colours);
-            k = read;
-        } else {
-            // two words at a time; the lanes of a word past those read land where the fill
-            // below (or no shown column) reaches
-            row.words[read] = 0;
-            for (; k < read; k += 2)
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(row.colours + k * ppw),
-                                 direct_colours(pens8(row.words[k], row.words[k + 1]), constants));
-            k = std::max(read, d.first_word);
-        }
+        if (k < read)
+            decode_reversed<bits8, false>(row.words, k, read - 1, constants, row.colours);
+        k = std::max(read, d.first_word);
     }
 #endif
     (void)constants;
@@ -650,9 +628,9 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
 #else
     const bool sse2 = false;
 #endif
-    // Direct 4-bit rows are decoded with the pixels of each word last to first (the order their
-    // nibbles lie in memory): the columns read them there.
-    const uint16_t reversed_pixels = sse2 && !d.bits8 && !d.indirect ? 7 : 0;
+    // Direct rows are decoded with the pixels of each word last to first (the order they lie in
+    // memory): the columns read them there.
+    const uint16_t reversed_pixels = sse2 && !d.indirect ? (d.bits8 ? 3 : 7) : 0;
     std::fill(d.source_of, d.source_of + 8, none_pixel);
     uint16_t *source_of = d.source_of + 8;
     if (column_step > 0) {
