@@ -86,8 +86,8 @@ inline uint16_t sprite_colour(const sprite_draw &d, unsigned v)
     return v == 0 ? d.none : static_cast<uint16_t>(v | d.colour_bits);
 }
 
-// The words of one source row and its colours source pixel by source pixel; colours[none_pixel]
-// is always the none code.
+// The words of one source row and its colours source pixel by source pixel (with the SSE2
+// direct decode, its pens: see direct_pens); colours[none_pixel] is always the none code.
 struct source_row {
     uint32_t address;
     uint32_t words[64];
@@ -156,7 +156,7 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
 enum decode_kind {
     decode_tables,  // looked up in edge_colour and middle_colour
     decode_direct,  // v | M worked out pixel by pixel (8 bits a pixel, plain loops)
-    decode_sse2,    // v | M eight (4 bits) or four (8 bits) pixels at a time
+    decode_sse2,    // pens kept as they are (direct_pens), four words at a time
 };
 
 // What the SSE2 loops keep in registers over a sprite.
@@ -169,11 +169,12 @@ struct sprite_constants {
 };
 
 #if defined(__SSE2__)
-// Direct colours: v | M, or 0 (none) where v is 0 or, at a word's end, its skip value.
-inline __m128i direct_colours(__m128i pens, const sprite_constants &k)
+// Direct pens as the SSE2 loops keep them: v, or 0 where v is, at a word's end, its skip value
+// (in the middle the skip value is 0 too). A pen 0 is not drawn; the others draw v | M, worked
+// out as they are written.
+inline __m128i direct_pens(__m128i pens, const sprite_constants &k)
 {
-    const __m128i skipped = _mm_or_si128(_mm_cmpeq_epi16(pens, _mm_setzero_si128()), _mm_cmpeq_epi16(pens, k.edge_skip));
-    return _mm_andnot_si128(skipped, _mm_or_si128(pens, k.colour_bits));
+    return _mm_andnot_si128(_mm_cmpeq_epi16(pens, k.edge_skip), pens);
 }
 
 // The pens of the four words in `words` at 4 bits a pixel, lowest nibble first (the pixels of
@@ -206,14 +207,14 @@ template <bool bits8, bool check_end>
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + w));
         __m128i *out = reinterpret_cast<__m128i *>(colours + w * ppw);
         if (bits8) {
-            _mm_storeu_si128(out, direct_colours(_mm_unpacklo_epi8(x, zero), k));
-            _mm_storeu_si128(out + 1, direct_colours(_mm_unpackhi_epi8(x, zero), k));
+            _mm_storeu_si128(out, direct_pens(_mm_unpacklo_epi8(x, zero), k));
+            _mm_storeu_si128(out + 1, direct_pens(_mm_unpackhi_epi8(x, zero), k));
         } else {
             reversed_pens4(x, a, b, c, e);
-            _mm_store_si128(out, direct_colours(a, k));
-            _mm_store_si128(out + 1, direct_colours(b, k));
-            _mm_store_si128(out + 2, direct_colours(c, k));
-            _mm_store_si128(out + 3, direct_colours(e, k));
+            _mm_store_si128(out, direct_pens(a, k));
+            _mm_store_si128(out + 1, direct_pens(b, k));
+            _mm_store_si128(out + 2, direct_pens(c, k));
+            _mm_store_si128(out + 3, direct_pens(e, k));
         }
         if (check_end) {
             const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code));
@@ -225,11 +226,11 @@ template <bool bits8, bool check_end>
         const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(words + w));
         __m128i *out = reinterpret_cast<__m128i *>(colours + w * ppw);
         if (bits8) {
-            _mm_storeu_si128(out, direct_colours(_mm_unpacklo_epi8(x, zero), k));
+            _mm_storeu_si128(out, direct_pens(_mm_unpacklo_epi8(x, zero), k));
         } else {
             reversed_pens4(x, a, b, c, e);
-            _mm_store_si128(out, direct_colours(a, k));
-            _mm_store_si128(out + 1, direct_colours(b, k));
+            _mm_store_si128(out, direct_pens(a, k));
+            _mm_store_si128(out + 1, direct_pens(b, k));
         }
         if (check_end) {
             const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code)) & 0xFF;
@@ -242,10 +243,10 @@ template <bool bits8, bool check_end>
         // (an end code in the last word changes nothing)
         const __m128i x = _mm_cvtsi32_si128(static_cast<int>(words[w]));
         if (bits8) {
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(colours + w * ppw), direct_colours(_mm_unpacklo_epi8(x, zero), k));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(colours + w * ppw), direct_pens(_mm_unpacklo_epi8(x, zero), k));
         } else {
             reversed_pens4(x, a, b, c, e);
-            _mm_store_si128(reinterpret_cast<__m128i *>(colours + w * ppw), direct_colours(a, k));
+            _mm_store_si128(reinterpret_cast<__m128i *>(colours + w * ppw), direct_pens(a, k));
         }
     }
     return last + 1;
@@ -353,7 +354,7 @@ void put_row_plain(const sprite_draw &d, int r, const source_row &row, bool excl
 // Draws eight columns at `out` (and their plane bytes at `plane_out`), their source pixels at s:
 // the lanes whose colour is none, or (in an excluded row) whose `excluded` lane is set, keep the
 // buffer's.
-template <write_kind kind, bool exclusion>
+template <write_kind kind, bool exclusion, bool pens>
 [[gnu::always_inline]] inline void put8(const sprite_constants &k, const uint16_t *colours, const uint16_t *s,
                                         const uint16_t *excluded, uint16_t *out, uint8_t *plane_out)
 {
@@ -366,6 +367,8 @@ template <write_kind kind, bool exclusion>
     colour = _mm_insert_epi16(colour, colours[s[6]], 6);
     colour = _mm_insert_epi16(colour, colours[s[7]], 7);
     __m128i keep = _mm_cmpeq_epi16(colour, k.none);
+    if (pens)
+        colour = _mm_or_si128(colour, k.colour_bits);
     if (exclusion)
         keep = _mm_or_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i *>(excluded)));
     __m128i *p = reinterpret_cast<__m128i *>(out);
@@ -387,15 +390,15 @@ template <write_kind kind, bool exclusion>
 // last group, at `last` columns on, is moved back to end at the row's end when it would run past
 // it: the columns it covers again get the same result, and those left of the sprite show
 // none_pixel.
-template <write_kind kind, bool exclusion>
+template <write_kind kind, bool exclusion, bool pens>
 [[gnu::always_inline]] inline void put_row_sse2(const sprite_constants &k, const uint16_t *colours,
                                                 const uint16_t *source_of, const uint16_t *excluded, int last,
                                                 uint16_t *out, uint8_t *plane_out)
 {
     int i = 0;
     for (; i < last; i += 8)
-        put8<kind, exclusion>(k, colours, source_of + i, excluded + i, out + i, kind == write_planes ? plane_out + i : nullptr);
-    put8<kind, exclusion>(k, colours, source_of + last, excluded + last, out + last,
+        put8<kind, exclusion, pens>(k, colours, source_of + i, excluded + i, out + i, kind == write_planes ? plane_out + i : nullptr);
+    put8<kind, exclusion, pens>(k, colours, source_of + last, excluded + last, out + last,
                           kind == write_planes ? plane_out + last : nullptr);
 }
 #endif
@@ -454,9 +457,9 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
             uint16_t *const line = buffer + static_cast<size_t>(r) * video_columns;
             uint8_t *const plane_line = kind == write_planes ? planes + static_cast<size_t>(r) * video_columns : nullptr;
             if (static_cast<unsigned>(r - ex_top) < ex_rows)
-                put_row_sse2<kind, true>(constants, row.colours, source_of, excluded, last, line, plane_line);
+                put_row_sse2<kind, true, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
             else
-                put_row_sse2<kind, false>(constants, row.colours, source_of, excluded, last, line, plane_line);
+                put_row_sse2<kind, false, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
         }
         return;
     }
