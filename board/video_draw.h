@@ -193,12 +193,20 @@ void draw_background();
 void draw_background_rows(void *, int first_row, int last_row);
 // The layers of a frame in one job: the tile layers whose bit is set in tiles (layers 0 and 1
 // from the given pages), the text and the bitmap when asked, the background always, and the
-// old picture of the tilemap fade when fade is set.
+// old picture of the tilemap fade when fade is set. Work of the frame that does not need the
+// layers may share their job, so that the frame waits for its workers once less: rows 0 to
+// side_rows - 1 of side (at most frame_side_rows_most), row i costing side_costs[i] columns
+// of layer work; none when side_rows is 0.
+constexpr int frame_side_rows_most = 256;
 struct frame_layers {
     unsigned tiles;
     uint32_t pages[2][4];
     int banks[2];
     bool text, text_flip, bitmap, fade;
+    void (*side)(void *data, int first_row, int last_row);
+    void *side_data;
+    int side_rows;
+    const uint32_t *side_costs;
 };
 void draw_frame_layers(const frame_layers &which);
 void observe_tilemap(int layer);

@@ -642,7 +642,7 @@ struct layers_job {
     scrolled_setup scrolled[2];
     bitmap_setup bitmap;
     bool text_flip;
-    uint32_t cost[video_rows];
+    uint32_t cost[video_rows + frame_side_rows_most];
 };
 
 layers_job layers;
@@ -663,6 +663,15 @@ void draw_layer_rows(layers_job *j, int first_row, int last_row)
     draw_background_rows(nullptr, first_row, last_row);
     if (j->which.fade)
         draw_zoomed_rows(&j->fade, first_row, last_row);
+}
+
+// The layers' rows, then the rows of the work that shares their job.
+void draw_layer_and_side_rows(layers_job *j, int first_row, int last_row)
+{
+    if (first_row < video_rows)
+        draw_layer_rows(j, first_row, std::min(last_row, video_rows - 1));
+    if (last_row >= video_rows)
+        j->which.side(j->which.side_data, std::max(first_row, video_rows) - video_rows, last_row - video_rows);
 }
 
 }  // namespace
@@ -695,7 +704,9 @@ void draw_frame_layers(const frame_layers &which)
         prepare_zoomed(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer, j.fade);
         add_clip_run_costs(j.fade.clips, j.fade.first_state, j.cost);
     }
-    zeb_workers_rows_by_cost(zeb_row_job<draw_layer_rows>, &j, 0, video_rows - 1, j.cost);
+    const int side_rows = which.side != nullptr ? std::min(which.side_rows, frame_side_rows_most) : 0;
+    std::copy(which.side_costs, which.side_costs + side_rows, j.cost + video_rows);
+    zeb_workers_rows_by_cost(zeb_row_job<draw_layer_and_side_rows>, &j, 0, video_rows + side_rows - 1, j.cost);
 }
 
 // ---- tile observer -----------------------------------------------------------------------

@@ -138,10 +138,33 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
 
 void build_fade_mix_row(mix_setup *m, int q)
 {
-    // 64-bit: the frame count of a fade has no upper limit.
-    const int64_t k = m->fade_frames_left, t = m->fade_total;
-    for (int c = 0; c < fade_channel_values; c++)
-        m->fade_mix[q][c] = static_cast<int8_t>(((q - 32) * k + (c - 32) * (t - k)) / t);
+    // Each entry is ((q - 32) k + (c - 32) (t - k)) / t, rounded toward zero. 64-bit: the frame
+    // count of a fade has no upper limit. The numerator steps by t - k from one c to the next,
+    // so the quotient is carried as a floor and a remainder in [0, t) rather than divided out
+    // ninety-five times a row (a 64-bit divide is slow, and a fade redoes the table each frame).
+    const int64_t k = m->fade_frames_left, t = m->fade_total, d = t - k;
+    const auto floor_divide = [t](int64_t a, int64_t *r) {
+        int64_t f = a / t;
+        *r = a - f * t;
+        if (*r < 0) {
+            f--;
+            *r += t;
+        }
+        return f;
+    };
+    int64_t d_rest, rest;
+    const int64_t d_whole = floor_divide(d, &d_rest);
+    int64_t whole = floor_divide((q - 32) * k - 32 * d, &rest);
+    for (int c = 0; c < fade_channel_values; c++) {
+        // (whole < 0 exactly when the numerator is, since 0 <= rest < t)
+        m->fade_mix[q][c] = static_cast<int8_t>(whole + (whole < 0 && rest != 0));
+        whole += d_whole;
+        rest += d_rest;
+        if (rest >= t) {
+            rest -= t;
+            whole++;
+        }
+    }
 }
 
 // Each pixel's walk down its group's list is worked out from a set of the ids that would stop
@@ -182,6 +205,23 @@ inline uint32_t blend_offset_forms(uint32_t l, uint32_t k, unsigned f)
            clamped_channels[v >> 20];
 }
 
+// Channel c + 32 (0-127) halved (rounding down), clamped to 0-31 and shifted left by 3.
+constexpr std::array<uint8_t, 128> halved_channels = [] {
+    std::array<uint8_t, 128> t{};
+    for (int i = 0; i < 128; i++) {
+        const int c = (i - 32) >> 1;
+        t[i] = static_cast<uint8_t>((c < 0 ? 0 : c > 31 ? 31 : c) << 3);
+    }
+    return t;
+}();
+
+// A colour in the blending form, shaded: each channel halved, then clamped.
+inline uint32_t shade_offset_form(uint32_t k)
+{
+    return static_cast<uint32_t>(halved_channels[k & 0x7F]) << 16 | static_cast<uint32_t>(halved_channels[(k >> 10) & 0x7F]) << 8 |
+           halved_channels[k >> 20];
+}
+
 // A column's select value: the ids that stop its walk (bits 0-7), its sprite group (8-11),
 // whether the faded layer's old row has a pixel there and whether it shades.
 constexpr unsigned select_group_shift = 8;
@@ -205,6 +245,7 @@ struct mix_row_state {
     const uint16_t *fade_row;            // the faded layer's old row
     const uint16_t *sprite_row;
     const uint8_t *plane_row;
+    const mix_layer *fade_entry;         // the faded layer's entry, when it is listed
     bool extra, fading;
 };
 
@@ -290,6 +331,27 @@ struct mix_row_state {
         k.b >>= 1;
     }
     return pack(k);
+}
+
+// The colour of the faded layer's old row at column x, in the blending form: through the
+// palette as it was when the fade began.
+inline uint32_t old_offset_form(const mix_row_state &r, size_t x)
+{
+    const mix_layer &e = *r.fade_entry;
+    const uint16_t c = video.fade_palette[colour_index(e, r.fade_row[x] & 0x1FFFu)];
+    const int *offset = r.m->colour_offsets[e.offset_set];
+    return offset_form({static_cast<int>(colour_red(c)) + offset[0], static_cast<int>(colour_green(c)) + offset[1],
+                        static_cast<int>(colour_blue(c)) + offset[2]});
+}
+
+// The old picture's colour q faded into the new picture's k (both in the blending form),
+// then clamped.
+inline uint32_t fade_offset_forms(const mix_setup *m, uint32_t q, uint32_t k)
+{
+    const auto channel = [&](int shift) {
+        return static_cast<uint32_t>(clamped_channels[static_cast<unsigned>(m->fade_mix[q >> shift & 0x7F][k >> shift & 0x7F] + 32)]);
+    };
+    return channel(0) << 16 | channel(10) << 8 | channel(20);
 }
 
 // A value's palette part before the colour base: its low four bits and the rest shifted.
@@ -579,8 +641,13 @@ int marked_columns_sse2(const uint32_t *out, int n, uint16_t *columns)
 }
 #endif
 
-// A rule_stop for a column that takes the whole rule.
-constexpr uint32_t rule_stop_whole = 0x80000000u;
+// A rule_stop for a column that takes the whole rule; the mark of one that is its winner's
+// colour shaded, the winner's place row below it; and the mark of one that is only faded:
+// its winner's place row, then the old picture's winner's place row from bit 16, or
+// rule_stop_old_row for the faded layer's old row.
+constexpr uint32_t rule_stop_whole = 0x80000000u, rule_stop_shade = 0xC0000000u, rule_stop_fade = 0xA0000000u,
+                   rule_stop_old_row = 1u << 28;
+static_assert((mix_layer_ids - 1) * video_columns < 1 << 12);
 
 // Mixing cost of a row, in eighths of a plain pixel: what a blend and the whole rule add.
 constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
@@ -644,15 +711,22 @@ template <bool sse2>
     for (int i = 0; i < rules; i++) {
         const size_t x = rule_columns[i];
         const uint32_t t = m->rule_stop[select[x]];
-        if (t == rule_stop_whole) {
+        if (t < rule_stop_whole) {
+            // the winner's plain colour unless it may blend over the next stop
+            cost += blend_cost;
+            const uint16_t place = places[(t & 0xFFFF) + x];
+            out[x] = t >> 30 ? blend_offset_forms(offset_colours[places[(t >> 16 & 0x3FFF) + x]], offset_colours[place], f) : plain[place];
+        } else if (t == rule_stop_whole) {
             out[x] = mix_pixel(r, static_cast<int>(x));
             cost += whole_rule_cost;
-            continue;
+        } else if (t >> 29 == rule_stop_shade >> 29) {
+            cost += blend_cost;
+            out[x] = shade_offset_form(offset_colours[places[(t & 0xFFFF) + x]]);
+        } else {
+            cost += blend_cost;
+            const uint32_t old = t & rule_stop_old_row ? old_offset_form(r, x) : offset_colours[places[(t >> 16 & 0xFFF) + x]];
+            out[x] = fade_offset_forms(m, old, offset_colours[places[(t & 0xFFF) + x]]);
         }
-        cost += blend_cost;
-        // the winner's plain colour unless it may blend over the next stop
-        const uint16_t place = places[(t & 0xFFFF) + x];
-        out[x] = t >> 30 ? blend_offset_forms(offset_colours[places[(t >> 16 & 0x3FFF) + x]], offset_colours[place], f) : plain[place];
     }
     return cost;
 }
@@ -710,6 +784,10 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
     r.fade_bit = fading ? 1u << m->fade_id : 0;
     r.extra = video.extra_palette != 0;
     r.fading = fading;
+    r.fade_entry = nullptr;
+    for (int i = 0; i < m->layer_count; i++)
+        if (m->layer_order[i].id == m->fade_id)
+            r.fade_entry = &m->layer_order[i];
     rows[mix_id_sprites] = transparent_row;
 #if defined(__SSE2__)
     const unsigned groups = m->sprite_bases_uneven ? m->group_mask + 1 : 0;
@@ -958,18 +1036,35 @@ void build_stop_tables(mix_setup *m)
                     const bool only_blend =
                         (e >> 12 & 1) && !shade && !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] >> 1 & 1));
                     const uint32_t n = m->second_stop[g][ids];
-                    m->rule_stop[v] = only_blend ? (e & 7) * video_columns | (n & 7) * video_columns << 16 | (n >> 13 & 1) << 30
-                                                 : rule_stop_whole;
+                    // shading alone: the winner needs nothing more, lies at or below the sprite
+                    // entry, and the fade's old picture does not stop at the faded layer
+                    const bool only_shade = shade && !(m->first_stop[0][g][ids] >> 10 & 1) && (e >> 10 & 1) &&
+                                            !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] & 1));
+                    // fading alone: no shade, a winner that neither blends nor takes the extra
+                    // palette, and the faded layer the winner of either picture
+                    const unsigned old_ids = (ids & ~fade_bit) | (old ? fade_bit : 0) | 1u << mix_id_background;
+                    const mix_layer &W = m->priority_lists[g][e >> 3 & 31];
+                    const mix_layer &X = m->priority_lists[g][walk_from(m->stop_positions[g][old_ids], 0)];
+                    const bool only_fade = fading && !shade && W.blend_over == 0 && !(extra && W.id == mix_id_sprites) &&
+                                           (W.id == m->fade_id || X.id == m->fade_id);
+                    m->rule_stop[v] = only_blend   ? (e & 7) * video_columns | (n & 7) * video_columns << 16 | (n >> 13 & 1) << 30
+                                      : only_shade ? (e & 7) * video_columns | rule_stop_shade
+                                      : only_fade  ? (e & 7) * video_columns | rule_stop_fade |
+                                                        (X.id == m->fade_id ? rule_stop_old_row : X.id * video_columns << 16)
+                                                   : rule_stop_whole;
                 }
 }
 
-// Both shown screens composed at once: one job makes both screens' colour rows, one mixes
-// both pictures, screen 1's rows first, cut by what each row cost the last time.
+// Both shown screens composed at once: both screens' colour rows are made in the layers' job
+// (they do not need the layers), and one job mixes both pictures, screen 1's rows first, cut
+// by what each row cost the last time.
 struct screens_job {
     mix_setup *set_ups[2];
     int count;
     uint32_t row_costs[2 * video_rows];
+    uint32_t colour_row_costs[2 * plain_colour_rows_count];
 };
+static_assert(2 * plain_colour_rows_count <= frame_side_rows_most);
 
 void screens_colour_rows(screens_job *j, int first_row, int last_row)
 {
@@ -989,20 +1084,36 @@ void screens_mix_rows(screens_job *j, int first_row, int last_row)
     }
 }
 
-void mix_screens(mix_setup *const *set_ups, int count)
+screens_job screens;
+
+// Before the layers: the stop tables, and what the colour rows are to make. Their cost, in
+// columns of layer work, guessed from what changed the last frame: a row compared and kept is
+// cheap, a row of the fade's weights and each set made again cost more.
+void begin_screens(mix_setup *const *set_ups, int count)
 {
-    static screens_job j;
+    screens_job &j = screens;
     j.count = count;
     for (int k = 0; k < count; k++) {
-        j.set_ups[k] = set_ups[k];
-        build_stop_tables(set_ups[k]);
-        begin_colour_tables(set_ups[k]);
-        std::memcpy(j.row_costs + k * video_rows, set_ups[k]->row_costs, sizeof set_ups[k]->row_costs);
+        mix_setup *m = set_ups[k];
+        j.set_ups[k] = m;
+        build_stop_tables(m);
+        begin_colour_tables(m);
+        std::memcpy(j.row_costs + k * video_rows, m->row_costs, sizeof m->row_costs);
+        const unsigned sets_used = static_cast<unsigned>(__builtin_popcount(m->offset_sets_used));
+        const unsigned sets_to_make = static_cast<unsigned>(__builtin_popcount(m->sets_to_make & m->offset_sets_used));
+        for (int q = 0; q < plain_colour_rows_count; q++)
+            j.colour_row_costs[k * plain_colour_rows_count + q] =
+                16 + (m->fade_id >= 0 && q < fade_channel_values ? 300 : 0) + 500 * (m->colour_row_changed[q] ? sets_used : sets_to_make);
     }
-    zeb_workers_rows(zeb_row_job<screens_colour_rows>, &j, 0, count * plain_colour_rows_count - 1);
-    for (int k = 0; k < count; k++)
-        end_colour_tables(set_ups[k]);
-    zeb_workers_rows_by_cost(zeb_row_job<screens_mix_rows>, &j, 0, count * video_rows - 1, j.row_costs);
+}
+
+// After the layers and the colour rows: the pictures.
+void finish_screens()
+{
+    screens_job &j = screens;
+    for (int k = 0; k < j.count; k++)
+        end_colour_tables(j.set_ups[k]);
+    zeb_workers_rows_by_cost(zeb_row_job<screens_mix_rows>, &j, 0, j.count * video_rows - 1, j.row_costs);
 }
 
 }  // namespace
@@ -1048,8 +1159,9 @@ void zeb_video_draw_frame()
                 used |= 1u << i;
     }
 
-    bool layers_drawn = false;
+    bool layers_chosen = false;
     unsigned drawn = 0;
+    frame_layers which{};
     // one set-up a screen: its colour tables are kept for the next frame
     static mix_setup set_ups[2];
     mix_setup *mixed[2];
@@ -1063,11 +1175,10 @@ void zeb_video_draw_frame()
                 std::fill(video.pictures[s].pixels[y], video.pictures[s].pixels[y] + L + 1, 0u);
             continue;
         }
-        if (!layers_drawn) {
-            layers_drawn = true;
+        if (!layers_chosen) {
+            layers_chosen = true;
             const uint16_t enable = video_register(video_layer_enable);
             const uint16_t off = video_register(video_layer_off);
-            frame_layers which{};
             for (int n = 0; n < 4; n++) {
                 const int id = mix_id_tile_0 + n;
                 const bool switched_off = (enable & layer_enable_tile_off(n)) || (off & layer_off_tile(n)) ||
@@ -1098,11 +1209,6 @@ void zeb_video_draw_frame()
             const int f = video.fade_screen;
             which.fade = video.fade_frames_left > 0 && (video.shown_screens >> f & 1) &&
                          zeb_display_enabled(static_cast<unsigned>(f)) && (drawn >> (video.fade_layer + 1) & 1);
-            draw_frame_layers(which);
-            if (zeb_video_tile_observer != nullptr)
-                for (int n = 0; n < 4; n++)
-                    if (which.tiles >> n & 1)
-                        observe_tilemap(n);
         }
 
         const bool fade_here = video.fade_frames_left > 0 && video.fade_screen == s;
@@ -1117,8 +1223,20 @@ void zeb_video_draw_frame()
         mixed[mixed_count++] = &m;
         fade_mixed_here |= fade_here;
     }
-    if (mixed_count > 0)
-        mix_screens(mixed, mixed_count);
+    if (mixed_count > 0) {
+        // the layers, with both screens' colour rows in their job
+        begin_screens(mixed, mixed_count);
+        which.side = zeb_row_job<screens_colour_rows>;
+        which.side_data = &screens;
+        which.side_rows = mixed_count * plain_colour_rows_count;
+        which.side_costs = screens.colour_row_costs;
+        draw_frame_layers(which);
+        if (zeb_video_tile_observer != nullptr)
+            for (int n = 0; n < 4; n++)
+                if (which.tiles >> n & 1)
+                    observe_tilemap(n);
+        finish_screens();
+    }
     if (fade_mixed_here)
         video.fade_frames_left--;
 }

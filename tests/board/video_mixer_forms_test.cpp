@@ -140,7 +140,7 @@ struct mixer_forms : video_fixture {
 
 TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
 {
-    int uneven_bases = 0, shifts_differ = 0, fades = 0, full_layers = 0;
+    int uneven_bases = 0, shifts_differ = 0, fades = 0, full_layers = 0, shade_only = 0, fade_only = 0, fade_old_row = 0;
     for (int c = 0; c < 150; c++) {
         mix_setup &m = make_case();
         mix_screen(&m);  // the set-up's tables, and the fast form
@@ -158,6 +158,13 @@ TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
         uneven_bases += m.sprite_bases_uneven;
         shifts_differ += m.sprite_shifts_differ;
         fades += m.fade_id >= 0;
+        // select values whose columns are only shaded (the rule row's short ways)
+        // and only faded (with the old picture's colour from a place row or the old row)
+        for (uint32_t t : m.rule_stop) {
+            shade_only += t >> 30 == 3;
+            fade_only += t >> 29 == 5 && !(t >> 28 & 1);
+            fade_old_row += t >> 29 == 5 && (t >> 28 & 1);
+        }
         for (int y = 0; y < rows_checked; y++)
             for (int i = 0; i + 1 < m.layer_count; i++) {
                 const mix_layer &e = m.layer_order[i];
@@ -168,11 +175,14 @@ TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
             }
     }
     // the cases reach the special forms: groups' bases by compare, sprite places by group,
-    // the fade, and layers left out below a full one
+    // the fade, layers left out below a full one, and columns only shaded or faded
     EXPECT_GT(uneven_bases, 0);
     EXPECT_GT(shifts_differ, 0);
     EXPECT_GT(fades, 0);
     EXPECT_GT(full_layers, 0);
+    EXPECT_GT(shade_only, 0);
+    EXPECT_GT(fade_only, 0);
+    EXPECT_GT(fade_old_row, 0);
 }
 
 // The stop tables are kept from frame to frame while what they are made from stays: a change

@@ -421,3 +421,30 @@ TEST_F(frames, sprites_and_layers_compose_on_both_screens)
     zeb_video_draw_frame();
     EXPECT_EQ(picture(1, 7, 7), rgb(3, 2, 1));
 }
+
+// The fade's weights are carried from one entry to the next; each must still be the quotient
+// rounded toward zero, for short and long fades, at their start and end, and for a count of
+// frames left past the total.
+TEST(fade_weights, every_entry_is_the_quotient_rounded_toward_zero)
+{
+    struct fade_case {
+        int64_t left, total;
+    };
+    const fade_case cases[] = {{1, 1},   {0, 1},          {1, 2},       {12, 25},           {24, 25},    {1, 25},
+                               {7, 3},   {65535, 65536},  {1, 65536},   {40000, 65536},     {3, 1000000007},
+                               {999999999, 1000000007},   {5, 7},       {2147483647, 2147483648LL}};
+    static mix_setup m;
+    for (const fade_case &f : cases) {
+        m.fade_frames_left = f.left;
+        m.fade_total = f.total;
+        int wrong = 0;
+        for (int q = 0; q < fade_channel_values; q++) {
+            build_fade_mix_row(&m, q);
+            for (int c = 0; c < fade_channel_values; c++) {
+                const int64_t n = (q - 32) * f.left + (c - 32) * (f.total - f.left);
+                wrong += m.fade_mix[q][c] != static_cast<int8_t>(n / f.total);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << f.left << " frames left of " << f.total;
+    }
+}
