@@ -61,7 +61,7 @@ template <bool mirror>
                 continue;
             }
             last_cell = cell;
-            const unsigned slot = (cell ^ cell >> 4 ^ cell >> 8 ^ cell >> 12) & 15;
+            const unsigned slot = (cell ^ cell >> 6 ^ cell >> 12) & 15;
             if (seen_cell[slot] == cell) {
                 std::memcpy(out, seen_at[slot], 16 * sizeof *out);
                 continue;
@@ -164,7 +164,8 @@ void drawn_extent(const layer_clips &clips, int y, uint8_t state, int &lo, int &
 // the rows of a busy frame measure: a zoomed column is a gather with its share of the tiles
 // worked, a scrolled one mostly a copy, a bitmap one a pixel worked alone; the text and the
 // background cost so much on every column of every row, and a zoomed row that repeats the
-// one above is a copy.
+// one above is a copy. (A unit, a cleared column, is about half an instruction; the work that
+// shares the layers' job is weighed in the same units.)
 constexpr uint32_t zoomed_column_cost = 10, scrolled_column_cost = 4, bitmap_column_cost = 16;
 constexpr uint32_t text_column_cost = 4, background_column_cost = 1, copied_column_cost = 1;
 

@@ -173,7 +173,7 @@ struct layers_reference : video_fixture {
         uint16_t few[6];
         for (uint16_t &f : few)
             f = static_cast<uint16_t>(bits.next(0x10000));
-        few[1] = static_cast<uint16_t>(few[0] ^ 0x0110);  // the same hash slot as few[0]
+        few[1] = static_cast<uint16_t>(few[0] ^ 0x0041);  // the same hash slot as few[0]
         for (uint32_t i = 2; kind != 0 && i < zeb_video_ram_size - 0x100; i += 2) {
             if (kind == 1 && !bits.chance(6))
                 write16(zeb_board.video_ram + i, read16(zeb_board.video_ram + i - 2));
