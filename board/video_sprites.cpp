@@ -6,6 +6,7 @@
 #include "board/video_draw.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -85,11 +86,11 @@ inline uint16_t sprite_colour(const sprite_draw &d, unsigned v)
     return v == 0 ? d.none : static_cast<uint16_t>(v | d.colour_bits);
 }
 
-// The words of one source row and its colours source pixel by source pixel; colours[none_pixel]
-// is always the none code.
+// The words of one source row and its colours source pixel by source pixel (with the SSE2
+// direct decode, its pens: see direct_pens); colours[none_pixel] is always the none code.
 struct source_row {
     uint32_t address;
-    uint32_t words[64];  // (one more for the decode two at a time)
+    uint32_t words[64];
     alignas(16) uint16_t colours[row_pixels_max + 8];
 };
 
@@ -107,6 +108,18 @@ template <uint32_t mask>
             return static_cast<uint32_t>(w - words) + 1;
     }
     return count;
+}
+
+// The graphics words of the row at `address` in place, up to its last shown word, when they lie
+// in one block of the graphics; null when they wrap at the end of the bank or cross blocks (they
+// are read word by word then).
+inline const uint32_t *row_in_place(const sprite_draw &d, uint32_t address)
+{
+    const uint32_t first = address & 0xFFFFF;
+    return d.source_words != nullptr ? d.source_words + (address - d.source_address)
+           : video.sprite_run != nullptr && first + d.last_word < 0x100000
+               ? video.sprite_run(d.bank << 20 | first, d.last_word + 1)
+               : nullptr;
 }
 
 // Reads the words of the row at `address` up to the last one that holds a shown pixel, the
@@ -127,14 +140,7 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
         }
         return last + 1;
     }
-    // A row that lies in one block of the graphics is read in place; one that wraps at the end
-    // of its bank or crosses blocks, word by word.
-    const uint32_t first = address & 0xFFFFF;
-    const uint32_t *run = d.source_words != nullptr ? d.source_words + (address - d.source_address)
-                          : video.sprite_run != nullptr && first + last < 0x100000
-                              ? video.sprite_run(d.bank << 20 | first, last + 1)
-                              : nullptr;
-    if (run != nullptr) {
+    if (const uint32_t *run = row_in_place(d, address)) {
         for (uint32_t k = 0; k <= last; k++) {
             const uint32_t word = run[k];
             row.words[k] = word;
@@ -150,38 +156,121 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
 enum decode_kind {
     decode_tables,  // looked up in edge_colour and middle_colour
     decode_direct,  // v | M worked out pixel by pixel (8 bits a pixel, plain loops)
-    decode_sse2,    // v | M eight (4 bits) or four (8 bits) pixels at a time
+    decode_sse2,    // pens kept as they are (direct_pens), four words at a time
 };
 
 // What the SSE2 loops keep in registers over a sprite.
 struct sprite_constants {
 #if defined(__SSE2__)
     __m128i edge_skip, colour_bits, none;
+    __m128i pen_mask, end_code;  // a word's last pen, and the end code (one no pen has without end codes)
+    __m128i plane;               // the plane byte in every lane
 #endif
 };
 
 #if defined(__SSE2__)
-// The pens of a word at 4 bits a pixel, first pixel in lane 0: each half of the word in four
-// lanes, shifted up by the multiply so that its pen lands in the top nibble.
-inline __m128i pens4(uint32_t word)
+// Direct pens as the SSE2 loops keep them: v, or 0 where v is, at a word's end, its skip value
+// (in the middle the skip value is 0 too). A pen 0 is not drawn; the others draw v | M, worked
+// out as they are written.
+inline __m128i direct_pens(__m128i pens, const sprite_constants &k)
 {
-    const __m128i x = _mm_shufflelo_epi16(_mm_cvtsi32_si128(static_cast<int>(word)), _MM_SHUFFLE(0, 0, 1, 1));
-    return _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi32(x, x), _mm_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096)), 12);
+    return _mm_andnot_si128(_mm_cmpeq_epi16(pens, k.edge_skip), pens);
 }
 
-// The pens of two words at 8 bits a pixel, the first word's in lanes 0-3.
-inline __m128i pens8(uint32_t word0, uint32_t word1)
+// The pens of the four words in `words` at 4 bits a pixel, lowest nibble first (the pixels of
+// each word last to first): the nibbles split into bytes, interleaved, widened to one word in
+// each of a, b, c, d.
+inline void reversed_pens4(__m128i words, __m128i &a, __m128i &b, __m128i &c, __m128i &d)
 {
-    const __m128i x = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(word0)), _mm_cvtsi32_si128(static_cast<int>(word1)));
-    const __m128i y = _mm_shuffle_epi32(_mm_unpacklo_epi16(x, x), _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_srli_epi16(_mm_mullo_epi16(y, _mm_setr_epi16(1, 256, 1, 256, 1, 256, 1, 256)), 8);
+    const __m128i nibble = _mm_set1_epi8(0x0F), zero = _mm_setzero_si128();
+    const __m128i low = _mm_and_si128(words, nibble), high = _mm_and_si128(_mm_srli_epi16(words, 4), nibble);
+    const __m128i first = _mm_unpacklo_epi8(low, high), second = _mm_unpackhi_epi8(low, high);
+    a = _mm_unpacklo_epi8(first, zero);
+    b = _mm_unpackhi_epi8(first, zero);
+    c = _mm_unpacklo_epi8(second, zero);
+    d = _mm_unpackhi_epi8(second, zero);
 }
 
-// Direct colours: v | M, or 0 (none) where v is 0 or, at a word's end, its skip value.
-inline __m128i direct_colours(__m128i pens, const sprite_constants &k)
+// Decodes the words first to last of a row of direct colours (whose source columns count the
+// pixels of each word last to first, see reversed_pixels) four, two or one at a time. With
+// check_end, a word that ends in the end code ends the row: returns the number of words up to
+// and with it, or last + 1 (the words after it are decoded too, for the caller to fill).
+template <bool bits8, bool check_end>
+[[gnu::always_inline]] inline uint32_t decode_reversed(const uint32_t *words, uint32_t first, uint32_t last,
+                                                       const sprite_constants &k, uint16_t *colours)
 {
-    const __m128i skipped = _mm_or_si128(_mm_cmpeq_epi16(pens, _mm_setzero_si128()), _mm_cmpeq_epi16(pens, k.edge_skip));
-    return _mm_andnot_si128(skipped, _mm_or_si128(pens, k.colour_bits));
+    constexpr unsigned ppw = bits8 ? 4 : 8;
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t w = first;
+    __m128i a, b, c, e;
+    for (; w + 3 <= last; w += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + w));
+        __m128i *out = reinterpret_cast<__m128i *>(colours + w * ppw);
+        if (bits8) {
+            _mm_storeu_si128(out, direct_pens(_mm_unpacklo_epi8(x, zero), k));
+            _mm_storeu_si128(out + 1, direct_pens(_mm_unpackhi_epi8(x, zero), k));
+        } else {
+            reversed_pens4(x, a, b, c, e);
+            _mm_store_si128(out, direct_pens(a, k));
+            _mm_store_si128(out + 1, direct_pens(b, k));
+            _mm_store_si128(out + 2, direct_pens(c, k));
+            _mm_store_si128(out + 3, direct_pens(e, k));
+        }
+        if (check_end) {
+            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code));
+            if (ended != 0)
+                return w + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(ended))) / 4 + 1;
+        }
+    }
+    if (w + 1 <= last) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(words + w));
+        __m128i *out = reinterpret_cast<__m128i *>(colours + w * ppw);
+        if (bits8) {
+            _mm_storeu_si128(out, direct_pens(_mm_unpacklo_epi8(x, zero), k));
+        } else {
+            reversed_pens4(x, a, b, c, e);
+            _mm_store_si128(out, direct_pens(a, k));
+            _mm_store_si128(out + 1, direct_pens(b, k));
+        }
+        if (check_end) {
+            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code)) & 0xFF;
+            if (ended != 0)
+                return w + (ended & 0xF ? 1 : 2);
+        }
+        w += 2;
+    }
+    if (w == last) {
+        // (an end code in the last word changes nothing)
+        const __m128i x = _mm_cvtsi32_si128(static_cast<int>(words[w]));
+        if (bits8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(colours + w * ppw), direct_pens(_mm_unpacklo_epi8(x, zero), k));
+        } else {
+            reversed_pens4(x, a, b, c, e);
+            _mm_store_si128(reinterpret_cast<__m128i *>(colours + w * ppw), direct_pens(a, k));
+        }
+    }
+    return last + 1;
+}
+
+// Decodes a row of direct colours as decode_row does, from its words in place, each step of
+// words looked at for an end code at once. Only the words up to the last shown one are read.
+template <bool bits8>
+[[gnu::always_inline]] inline void decode_in_place(const sprite_draw &d, const sprite_constants &k, const uint32_t *run,
+                                                   source_row &row)
+{
+    constexpr unsigned ppw = bits8 ? 4 : 8, mask = bits8 ? 0xFF : 0xF;
+    const uint32_t end = d.no_end_code ? 0x100 : d.end_code;
+    const uint32_t first = d.first_word, last = d.last_word;
+    uint32_t read = last + 1;
+    for (uint32_t w = 0; w < first; w++)
+        if ((run[w] & mask) == end) {
+            read = w + 1;
+            break;
+        }
+    if (read > last)
+        read = decode_reversed<bits8, true>(run, first, last, k, row.colours);
+    if (read <= last)
+        std::fill(row.colours + std::max(read, first) * ppw, row.colours + (last + 1) * ppw, d.none);
 }
 #endif
 
@@ -195,22 +284,20 @@ template <bool bits8, decode_kind how>
 {
     constexpr unsigned ppw = bits8 ? 4 : 8, bits = bits8 ? 8 : 4, mask = (1u << bits) - 1;
     row.address = address;
+#if defined(__SSE2__)
+    if (how == decode_sse2 && !d.from_sprite_ram)
+        if (const uint32_t *run = row_in_place(d, address)) {
+            decode_in_place<bits8>(d, constants, run, row);
+            return;
+        }
+#endif
     const uint32_t read = fetch_row(d, address, row);
     uint32_t k = d.first_word;
 #if defined(__SSE2__)
     if (how == decode_sse2) {
-        if (!bits8) {
-            for (; k < read; k++)
-                _mm_store_si128(reinterpret_cast<__m128i *>(row.colours + k * ppw), direct_colours(pens4(row.words[k]), constants));
-        } else {
-            // two words at a time; the lanes of a word past those read land where the fill
-            // below (or no shown column) reaches
-            row.words[read] = 0;
-            for (; k < read; k += 2)
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(row.colours + k * ppw),
-                                 direct_colours(pens8(row.words[k], row.words[k + 1]), constants));
-            k = std::max(read, d.first_word);
-        }
+        if (k < read)
+            decode_reversed<bits8, false>(row.words, k, read - 1, constants, row.colours);
+        k = std::max(read, d.first_word);
     }
 #endif
     (void)constants;
@@ -264,11 +351,12 @@ void put_row_plain(const sprite_draw &d, int r, const source_row &row, bool excl
 }
 
 #if defined(__SSE2__)
-// Draws the eight columns from c (column i from d.left), their source pixels at s: the lanes
-// whose colour is none, or (in an excluded row) that are exclusion columns, keep the buffer's.
-template <write_kind kind, bool exclusion>
-[[gnu::always_inline]] inline void put8(const sprite_draw &d, const sprite_constants &k, const uint16_t *colours,
-                                        const uint16_t *s, uint16_t *line, uint8_t *plane_line, int c, int i)
+// Draws eight columns at `out` (and their plane bytes at `plane_out`), their source pixels at s:
+// the lanes whose colour is none, or (in an excluded row) whose `excluded` lane is set, keep the
+// buffer's.
+template <write_kind kind, bool exclusion, bool pens>
+[[gnu::always_inline]] inline void put8(const sprite_constants &k, const uint16_t *colours, const uint16_t *s,
+                                        const uint16_t *excluded, uint16_t *out, uint8_t *plane_out)
 {
     __m128i colour = _mm_cvtsi32_si128(colours[s[0]]);
     colour = _mm_insert_epi16(colour, colours[s[1]], 1);
@@ -279,38 +367,39 @@ template <write_kind kind, bool exclusion>
     colour = _mm_insert_epi16(colour, colours[s[6]], 6);
     colour = _mm_insert_epi16(colour, colours[s[7]], 7);
     __m128i keep = _mm_cmpeq_epi16(colour, k.none);
+    if (pens)
+        colour = _mm_or_si128(colour, k.colour_bits);
     if (exclusion)
-        keep = _mm_or_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i *>(d.excluded + 8 + i)));
-    __m128i *p = reinterpret_cast<__m128i *>(line + c);
+        keep = _mm_or_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i *>(excluded)));
+    __m128i *p = reinterpret_cast<__m128i *>(out);
     const __m128i old = _mm_loadu_si128(p);
     if (kind == write_shadow) {
         _mm_storeu_si128(p, _mm_and_si128(old, _mm_or_si128(keep, _mm_set1_epi16(0x7FFF))));
     } else {
         _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, colour)));
         if (kind == write_planes) {
-            __m128i *q = reinterpret_cast<__m128i *>(plane_line + c);
+            __m128i *q = reinterpret_cast<__m128i *>(plane_out);
             const __m128i keep8 = _mm_packs_epi16(keep, keep);
-            _mm_storel_epi64(q, _mm_or_si128(_mm_and_si128(keep8, _mm_loadl_epi64(q)),
-                                             _mm_andnot_si128(keep8, _mm_set1_epi8(static_cast<char>(d.plane)))));
+            _mm_storel_epi64(q, _mm_or_si128(_mm_and_si128(keep8, _mm_loadl_epi64(q)), _mm_andnot_si128(keep8, k.plane)));
         }
     }
 }
 
-// Draws row r as put_row_plain does, eight columns at a time. The last group is moved back to
-// end at the row's end when it would run past it: the columns it covers again get the same
-// result, and those left of the sprite show none_pixel.
-template <write_kind kind, bool exclusion>
-[[gnu::always_inline]] inline void put_row_sse2(const sprite_draw &d, const sprite_constants &k, int r,
-                                                const source_row &row)
+// Draws a row as put_row_plain does, eight columns at a time from the sprite's first column at
+// `out` (source pixels at source_of, exclusion lanes at excluded, both from that column). The
+// last group, at `last` columns on, is moved back to end at the row's end when it would run past
+// it: the columns it covers again get the same result, and those left of the sprite show
+// none_pixel.
+template <write_kind kind, bool exclusion, bool pens>
+[[gnu::always_inline]] inline void put_row_sse2(const sprite_constants &k, const uint16_t *colours,
+                                                const uint16_t *source_of, const uint16_t *excluded, int last,
+                                                uint16_t *out, uint8_t *plane_out)
 {
-    uint16_t *line = d.buffer + static_cast<size_t>(r) * video_columns;
-    uint8_t *plane_line = kind == write_planes ? d.planes + static_cast<size_t>(r) * video_columns : nullptr;
-    const uint16_t *s = d.source_of + 8;
-    int c = d.left;
-    for (; c < d.last_group; c += 8, s += 8)
-        put8<kind, exclusion>(d, k, row.colours, s, line, plane_line, c, c - d.left);
-    const int i = d.last_group - d.left;
-    put8<kind, exclusion>(d, k, row.colours, d.source_of + 8 + i, line, plane_line, d.last_group, i);
+    int i = 0;
+    for (; i < last; i += 8)
+        put8<kind, exclusion, pens>(k, colours, source_of + i, excluded + i, out + i, kind == write_planes ? plane_out + i : nullptr);
+    put8<kind, exclusion, pens>(k, colours, source_of + last, excluded + last, out + last,
+                          kind == write_planes ? plane_out + last : nullptr);
 }
 #endif
 
@@ -334,12 +423,48 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
     constants.edge_skip = bits8 ? _mm_setr_epi16(e, 0, 0, e, e, 0, 0, e) : _mm_setr_epi16(e, 0, 0, 0, 0, 0, 0, e);
     constants.colour_bits = _mm_set1_epi16(static_cast<short>(d.colour_bits));
     constants.none = _mm_set1_epi16(static_cast<short>(d.none));
+    constants.pen_mask = _mm_set1_epi32(bits8 ? 0xFF : 0xF);
+    constants.end_code = _mm_set1_epi32(d.no_end_code ? 0x100 : static_cast<int>(d.end_code));
 #endif
     const bool excluded_columns = d.ex_left <= d.ex_right;
-    bool decoded = false;
     uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
     const int row_step = rows.flip_y ? -1 : 1;
     int r = rows.start_row + rows.first_i * row_step;
+#if defined(__SSE2__)
+    if (sse2) {
+        // What the loop needs, kept apart from the sprite's record: the buffer writes could
+        // otherwise alias it, and every row would read it again.
+        constants.plane = _mm_set1_epi8(static_cast<char>(d.plane));
+        const uint16_t *const source_of = d.source_of + 8, *const excluded = d.excluded + 8;
+        const int last = d.last_group - d.left, count = rows.last_i - rows.first_i + 1;
+        uint16_t *const buffer = d.buffer + d.left;
+        uint8_t *const planes = kind == write_planes ? d.planes + d.left : nullptr;
+        // rows ex_top to ex_bottom have exclusion columns: (unsigned)(r - ex_top) < ex_rows
+        const unsigned ex_rows = excluded_columns && w.ex_top <= w.ex_bottom ? static_cast<unsigned>(w.ex_bottom - w.ex_top) + 1 : 0;
+        const int ex_top = w.ex_top;
+        const uint32_t *const in_place = how == decode_sse2 ? d.source_words : nullptr;
+        const uint32_t row_words = d.row_words;
+        uint32_t shown = UINT32_MAX;  // the source row decoded
+        for (int n = 0; n < count; n++, r += row_step, source += step_y) {
+            const uint32_t at = static_cast<uint32_t>(source >> 16);
+            if (at != shown) {
+                shown = at;
+                if (in_place != nullptr)
+                    decode_in_place<bits8>(d, constants, in_place + row_words * at, row);
+                else
+                    decode_row<bits8, how>(d, constants, address + row_words * at, row);
+            }
+            uint16_t *const line = buffer + static_cast<size_t>(r) * video_columns;
+            uint8_t *const plane_line = kind == write_planes ? planes + static_cast<size_t>(r) * video_columns : nullptr;
+            if (static_cast<unsigned>(r - ex_top) < ex_rows)
+                put_row_sse2<kind, true, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
+            else
+                put_row_sse2<kind, false, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
+        }
+        return;
+    }
+#endif
+    bool decoded = false;
     for (int i = rows.first_i; i <= rows.last_i; i++, r += row_step, source += step_y) {
         const uint32_t at = static_cast<uint32_t>(address + d.row_words * (source >> 16));
         if (!decoded || at != row.address) {
@@ -347,12 +472,6 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
             decoded = true;
         }
         const bool exclusion = excluded_columns && r >= w.ex_top && r <= w.ex_bottom;
-#if defined(__SSE2__)
-        if (sse2) {
-            exclusion ? put_row_sse2<kind, true>(d, constants, r, row) : put_row_sse2<kind, false>(d, constants, r, row);
-            continue;
-        }
-#endif
         put_row_plain<kind>(d, r, row, exclusion);
     }
 }
@@ -507,16 +626,24 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     d.width = last_n - first_n + 1;
     d.left = column_step > 0 ? start_column + first_n : start_column - last_n;
     d.last_group = std::min(d.left + ((d.width - 1) & ~7), video_columns - 8);
+#if defined(__SSE2__)
+    const bool sse2 = !sprite_plain_loops;
+#else
+    const bool sse2 = false;
+#endif
+    // Direct rows are decoded with the pixels of each word last to first (the order they lie in
+    // memory): the columns read them there.
+    const uint16_t reversed_pixels = sse2 && !d.indirect ? (d.bits8 ? 3 : 7) : 0;
     std::fill(d.source_of, d.source_of + 8, none_pixel);
     uint16_t *source_of = d.source_of + 8;
     if (column_step > 0) {
         uint64_t position = static_cast<uint64_t>(first_n) * d.step_x;
         for (int k = 0; k < d.width; k++, position += d.step_x)
-            source_of[k] = static_cast<uint16_t>(position >> 16);
+            source_of[k] = static_cast<uint16_t>(position >> 16 ^ reversed_pixels);
     } else {
         uint64_t position = static_cast<uint64_t>(last_n) * d.step_x;
         for (int k = 0; k < d.width; k++, position -= d.step_x)
-            source_of[k] = static_cast<uint16_t>(position >> 16);
+            source_of[k] = static_cast<uint16_t>(position >> 16 ^ reversed_pixels);
     }
     std::fill(source_of + d.width, source_of + ((d.width + 7) & ~7), none_pixel);
     d.ex_left = std::max(w.ex_left, d.left);
@@ -537,11 +664,6 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     source_row row;  // (not zeroed: every colour shown is decoded first)
     d.none = d.indirect ? 0xFFFF : 0;
     row.colours[none_pixel] = d.none;
-#if defined(__SSE2__)
-    const bool sse2 = !sprite_plain_loops;
-#else
-    const bool sse2 = false;
-#endif
     // Colour tables for the table decode; direct colours are worked out as they are decoded
     // (at 8 bits always: a table of 256 would be filled for a few rows).
     if (d.indirect || (!sse2 && !d.bits8)) {
