@@ -257,12 +257,10 @@ template <bool bits8, bool check_end>
 // Decodes a row of direct colours as decode_row does, from its words in place, each step of
 // words looked at for an end code at once. Only the words up to the last shown one are read.
 template <bool bits8>
-[[gnu::always_inline]] inline void decode_in_place(const sprite_draw &d, const sprite_constants &k, const uint32_t *run,
-                                                   source_row &row)
+[[gnu::always_inline]] inline void decode_in_place(const sprite_constants &k, const uint32_t *run, uint32_t first,
+                                                   uint32_t last, uint32_t end, source_row &row)
 {
     constexpr unsigned ppw = bits8 ? 4 : 8, mask = bits8 ? 0xFF : 0xF;
-    const uint32_t end = d.no_end_code ? 0x100 : d.end_code;
-    const uint32_t first = d.first_word, last = d.last_word;
     uint32_t read = last + 1;
     for (uint32_t w = 0; w < first; w++)
         if ((run[w] & mask) == end) {
@@ -272,7 +270,7 @@ template <bool bits8>
     if (read > last)
         read = decode_reversed<bits8, true>(run, first, last, k, row.colours);
     if (read <= last)
-        std::fill(row.colours + std::max(read, first) * ppw, row.colours + (last + 1) * ppw, d.none);
+        std::fill(row.colours + std::max(read, first) * ppw, row.colours + (last + 1) * ppw, uint16_t{0});
 }
 #endif
 
@@ -289,7 +287,7 @@ template <bool bits8, decode_kind how>
 #if defined(__SSE2__)
     if (how == decode_sse2 && !d.from_sprite_ram)
         if (const uint32_t *run = row_in_place(d, address)) {
-            decode_in_place<bits8>(d, constants, run, row);
+            decode_in_place<bits8>(constants, run, d.first_word, d.last_word, d.no_end_code ? 0x100 : d.end_code, row);
             return;
         }
 #endif
@@ -412,6 +410,56 @@ struct sprite_rows {
     bool flip_y;
 };
 
+#if defined(__SSE2__)
+// The rows of draw_rows with the SSE2 loops, the sprite's rows read from its whole source in
+// place or else row by row.
+template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
+[[gnu::always_inline]] inline void sse2_rows(const sprite_draw &d, sprite_constants &constants, const sprite_walk &w,
+                                             const sprite_rows &rows, uint32_t address, uint32_t step_y, source_row &row)
+{
+    // What the loop needs, kept apart from the sprite's record: the buffer writes could
+    // otherwise alias it, and every row would read it again.
+    constants.plane = _mm_set1_epi8(static_cast<char>(d.plane));
+    const uint16_t *const source_of = d.source_of + 8, *const excluded = d.excluded + 8;
+    const int last = d.last_group - d.left, count = rows.last_i - rows.first_i + 1;
+    const int row_step = rows.flip_y ? -1 : 1;
+    const ptrdiff_t line_step = static_cast<ptrdiff_t>(row_step) * video_columns;
+    const int r0 = rows.start_row + rows.first_i * row_step;
+    uint16_t *const line0 = d.buffer + static_cast<ptrdiff_t>(r0) * video_columns + d.left;
+    uint8_t *const planes0 = kind == write_planes ? d.planes + static_cast<ptrdiff_t>(r0) * video_columns + d.left : nullptr;
+    // The rows with exclusion columns, counted from the first drawn: (unsigned)(n - ex_first) < ex_rows.
+    int ex_first = 0;
+    unsigned ex_rows = 0;
+    if (d.ex_left <= d.ex_right && w.ex_top <= w.ex_bottom) {
+        // row r0 + n x row_step lies in ex_top to ex_bottom
+        const int a = row_step > 0 ? w.ex_top - r0 : r0 - w.ex_bottom, b = row_step > 0 ? w.ex_bottom - r0 : r0 - w.ex_top;
+        ex_first = std::max(a, 0);
+        ex_rows = b >= ex_first ? static_cast<unsigned>(b - ex_first) + 1 : 0;
+    }
+    const uint32_t *const in_place = whole_in_place ? d.source_words : nullptr;
+    const uint32_t row_words = d.row_words, first_word = d.first_word, last_word = d.last_word;
+    const uint32_t end = d.no_end_code ? 0x100 : d.end_code;
+    uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
+    uint32_t shown = UINT32_MAX;  // the source row decoded
+    for (int n = 0; n < count; n++, source += step_y) {
+        const uint32_t at = static_cast<uint32_t>(source >> 16);
+        if (at != shown) {
+            shown = at;
+            if (whole_in_place)
+                decode_in_place<bits8>(constants, in_place + row_words * at, first_word, last_word, end, row);
+            else
+                decode_row<bits8, how>(d, constants, address + row_words * at, row);
+        }
+        uint16_t *const line = line0 + n * line_step;
+        uint8_t *const plane_line = kind == write_planes ? planes0 + n * line_step : nullptr;
+        if (static_cast<unsigned>(n - ex_first) < ex_rows)
+            put_row_sse2<kind, true, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
+        else
+            put_row_sse2<kind, false, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
+    }
+}
+#endif
+
 // Destination row i reads source row i x Sy >> 16 (the chip's vertical accumulator), so the
 // rows outside the clip and this band are stepped over at once; a source row shown on several
 // rows is decoded once.
@@ -434,35 +482,10 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
     int r = rows.start_row + rows.first_i * row_step;
 #if defined(__SSE2__)
     if (sse2) {
-        // What the loop needs, kept apart from the sprite's record: the buffer writes could
-        // otherwise alias it, and every row would read it again.
-        constants.plane = _mm_set1_epi8(static_cast<char>(d.plane));
-        const uint16_t *const source_of = d.source_of + 8, *const excluded = d.excluded + 8;
-        const int last = d.last_group - d.left, count = rows.last_i - rows.first_i + 1;
-        uint16_t *const buffer = d.buffer + d.left;
-        uint8_t *const planes = kind == write_planes ? d.planes + d.left : nullptr;
-        // rows ex_top to ex_bottom have exclusion columns: (unsigned)(r - ex_top) < ex_rows
-        const unsigned ex_rows = excluded_columns && w.ex_top <= w.ex_bottom ? static_cast<unsigned>(w.ex_bottom - w.ex_top) + 1 : 0;
-        const int ex_top = w.ex_top;
-        const uint32_t *const in_place = how == decode_sse2 ? d.source_words : nullptr;
-        const uint32_t row_words = d.row_words;
-        uint32_t shown = UINT32_MAX;  // the source row decoded
-        for (int n = 0; n < count; n++, r += row_step, source += step_y) {
-            const uint32_t at = static_cast<uint32_t>(source >> 16);
-            if (at != shown) {
-                shown = at;
-                if (in_place != nullptr)
-                    decode_in_place<bits8>(d, constants, in_place + row_words * at, row);
-                else
-                    decode_row<bits8, how>(d, constants, address + row_words * at, row);
-            }
-            uint16_t *const line = buffer + static_cast<size_t>(r) * video_columns;
-            uint8_t *const plane_line = kind == write_planes ? planes + static_cast<size_t>(r) * video_columns : nullptr;
-            if (static_cast<unsigned>(r - ex_top) < ex_rows)
-                put_row_sse2<kind, true, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
-            else
-                put_row_sse2<kind, false, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
-        }
+        if (how == decode_sse2 && d.source_words != nullptr)
+            sse2_rows<bits8, how, kind, true>(d, constants, w, rows, address, step_y, row);
+        else
+            sse2_rows<bits8, how, kind, false>(d, constants, w, rows, address, step_y, row);
         return;
     }
 #endif
