@@ -42,6 +42,13 @@ template <bool mirror>
     const uint8_t *const *tiles = s.tiles;
     const uint32_t count = s.count, bank = s.bank;
     const unsigned pixel_row = s.pixel_row;
+    // A cell seen before in this row gives the same values, copied from where they were made:
+    // the one just before (runs of one tile: blank areas, fills) checked first, then a small
+    // table by a hash of the cell (patterns of a few tiles).
+    uint32_t last_cell = 0x10000;
+    uint32_t seen_cell[16];
+    const uint16_t *seen_at[16];
+    std::fill(seen_cell, seen_cell + 16, 0x10000u);
     for (unsigned t = first; t < end;) {
         // a page's cells at a time, in a row in memory
         const unsigned source_tile = mirror ? 63 - t : t, page_end = std::min(end, (t & 32) + 32);
@@ -49,6 +56,18 @@ template <bool mirror>
         uint16_t *out = values + 16 * t;
         for (; t < page_end; t++, out += 16, cell_at += mirror ? -2 : 2) {
             const uint16_t cell = read16(cell_at);
+            if (cell == last_cell) {
+                std::memcpy(out, out - 16, 16 * sizeof *out);
+                continue;
+            }
+            last_cell = cell;
+            const unsigned slot = (cell ^ cell >> 6 ^ cell >> 12) & 15;
+            if (seen_cell[slot] == cell) {
+                std::memcpy(out, seen_at[slot], 16 * sizeof *out);
+                continue;
+            }
+            seen_cell[slot] = cell;
+            seen_at[slot] = out;
             const uint8_t *pens = no_pens;
             if (tiles != nullptr) {
                 const uint32_t index = tile_index(cell, bank);
@@ -141,12 +160,29 @@ void drawn_extent(const layer_clips &clips, int y, uint8_t state, int &lo, int &
     }
 }
 
-// What each row of a layer costs to draw with these clip runs, for the row bands: a blank
-// column is a cleared one, a drawn column some eight times the work.
-void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t cost[video_rows])
+// What a drawn column of each kind of layer costs to draw against a blank (cleared) one, as
+// the rows of a busy frame measure: a zoomed column is a gather with its share of the tiles
+// worked, a scrolled one mostly a copy, a bitmap one a pixel worked alone; the text and the
+// background cost so much on every column of every row, and a zoomed row that repeats the
+// one above is a copy. (A unit, a cleared column, is about half an instruction; the work that
+// shares the layers' job is weighed in the same units.)
+constexpr uint32_t zoomed_column_cost = 10, scrolled_column_cost = 4, bitmap_column_cost = 16;
+constexpr uint32_t text_column_cost = 4, background_column_cost = 1, copied_column_cost = 1;
+
+// Adds what each row of a layer costs to draw with these clip runs, a drawn column costing
+// drawn_cost; for a zoomed layer, rows that it copies from the row above cost a copy.
+void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t drawn_cost, uint32_t cost[video_rows],
+                        const zoomed_setup *zoomed = nullptr)
 {
     const int last = video.last_column;
     for (int y = 0; y < video_rows; y++) {
+        if (zoomed != nullptr && y > 0 && clips.run_of_row[y] == clips.run_of_row[y - 1]) {
+            const uint32_t v = static_cast<uint32_t>(y) * zoomed->y_step + zoomed->y_start;
+            if (((v ^ (v - zoomed->y_step)) >> 20 & 0x1FF) == 0) {
+                cost[y] += static_cast<uint32_t>(last + 1) * copied_column_cost;
+                continue;
+            }
+        }
         const uint16_t *list = clips.runs[clips.run_of_row[y]];
         uint32_t drawn = 0;
         uint8_t s = state;
@@ -161,15 +197,15 @@ void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t cost[v
             a = b;
             s ^= 1;
         }
-        cost[y] += static_cast<uint32_t>(last + 1) + 8 * drawn;
+        cost[y] += static_cast<uint32_t>(last + 1) + (drawn_cost - 1) * drawn;
     }
 }
 
-uint32_t *clip_run_costs(const layer_clips &clips, uint8_t state)
+uint32_t *clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t drawn_cost, const zoomed_setup *zoomed = nullptr)
 {
     static uint32_t cost[video_rows];
     std::fill(cost, cost + video_rows, 0u);
-    add_clip_run_costs(clips, state, cost);
+    add_clip_run_costs(clips, state, drawn_cost, cost, zoomed);
     return cost;
 }
 
@@ -426,7 +462,8 @@ void draw_scrolled(int n)
 {
     static scrolled_setup s;
     prepare_scrolled(n, s);
-    zeb_workers_rows_by_cost(zeb_row_job<draw_scrolled_rows>, &s, 0, video_rows - 1, clip_run_costs(s.clips, s.first_state));
+    zeb_workers_rows_by_cost(zeb_row_job<draw_scrolled_rows>, &s, 0, video_rows - 1,
+                             clip_run_costs(s.clips, s.first_state, scrolled_column_cost));
 }
 
 // ---- zoomed layers 0 and 1 -----------------------------------------------------------------
@@ -510,7 +547,8 @@ void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *d
 {
     static zoomed_setup s;
     prepare_zoomed(n, pages, bank, destination, s);
-    zeb_workers_rows_by_cost(zeb_row_job<draw_zoomed_rows>, &s, 0, video_rows - 1, clip_run_costs(s.clips, s.first_state));
+    zeb_workers_rows_by_cost(zeb_row_job<draw_zoomed_rows>, &s, 0, video_rows - 1,
+                             clip_run_costs(s.clips, s.first_state, zoomed_column_cost, &s));
 }
 
 // ---- text layer --------------------------------------------------------------------------
@@ -531,13 +569,19 @@ void draw_text_rows(bool *flip_rows, int first_row, int last_row)
         const uint32_t cells = map | ((t >> 3) << 6), pattern_row = (t & 7) << 2;
         std::fill(out, out + from, 0);
         std::fill(out + to + 1, out + L + 1, 0);
-        // a cell's eight columns at a time, from the left cell of the map or flipped the right
+        // a cell's eight columns at a time, from the left cell of the map or flipped the right;
+        // a cell equal to the one before (most of a text layer is one blank cell) gives the
+        // same columns
+        uint16_t values[8];
+        uint32_t last_cell = 0x10000;
         for (int x = from, k = 0; x <= to; x += 8, k++) {
             const uint16_t cell = video_halfword(cells | static_cast<uint32_t>(flip ? 63 - k : k));
-            const uint32_t character = (cell & text_cell_character) | bank;
-            const uint32_t pattern = read32(zeb_board.video_ram + (((character << 5) | pattern_row) & video_ram_mask));
-            uint16_t values[8];
-            text_cell_values(values, pattern, text_cell_colour(cell), flip);
+            if (cell != last_cell) {
+                last_cell = cell;
+                const uint32_t character = (cell & text_cell_character) | bank;
+                const uint32_t pattern = read32(zeb_board.video_ram + (((character << 5) | pattern_row) & video_ram_mask));
+                text_cell_values(values, pattern, text_cell_colour(cell), flip);
+            }
             if (to - x >= 7)
                 std::memcpy(out + x, values, sizeof values);
             else
@@ -609,7 +653,8 @@ void draw_bitmap()
 {
     static bitmap_setup s;
     prepare_bitmap(s);
-    zeb_workers_rows_by_cost(zeb_row_job<draw_bitmap_rows>, &s, 0, video_rows - 1, clip_run_costs(s.clips, s.first_state));
+    zeb_workers_rows_by_cost(zeb_row_job<draw_bitmap_rows>, &s, 0, video_rows - 1,
+                             clip_run_costs(s.clips, s.first_state, bitmap_column_cost));
 }
 
 // ---- background --------------------------------------------------------------------------
@@ -680,29 +725,28 @@ void draw_frame_layers(const frame_layers &which)
 {
     layers_job &j = layers;
     j.which = which;
-    // a row of the text, the background and a layer without a clip each cost about a column
-    // of work a column; clipped layers by their drawn columns
-    const uint32_t row_cost = static_cast<uint32_t>(video.last_column + 1);
-    std::fill(j.cost, j.cost + video_rows, row_cost * (which.text ? 5u : 1u));
+    const uint32_t row_cost = static_cast<uint32_t>(video.last_column + 1) *
+                              (background_column_cost + (which.text ? text_column_cost : 0u));
+    std::fill(j.cost, j.cost + video_rows, row_cost);
     for (int n = 0; n < 4; n++) {
         if (!(which.tiles >> n & 1))
             continue;
         if (n < 2) {
             prepare_zoomed(n, which.pages[n], which.banks[n], &video.layers[mix_id_tile_0 + n], j.zoomed[n]);
-            add_clip_run_costs(j.zoomed[n].clips, j.zoomed[n].first_state, j.cost);
+            add_clip_run_costs(j.zoomed[n].clips, j.zoomed[n].first_state, zoomed_column_cost, j.cost, &j.zoomed[n]);
         } else {
             prepare_scrolled(n, j.scrolled[n - 2]);
-            add_clip_run_costs(j.scrolled[n - 2].clips, j.scrolled[n - 2].first_state, j.cost);
+            add_clip_run_costs(j.scrolled[n - 2].clips, j.scrolled[n - 2].first_state, scrolled_column_cost, j.cost);
         }
     }
     j.text_flip = which.text_flip;
     if (which.bitmap) {
         prepare_bitmap(j.bitmap);
-        add_clip_run_costs(j.bitmap.clips, j.bitmap.first_state, j.cost);
+        add_clip_run_costs(j.bitmap.clips, j.bitmap.first_state, bitmap_column_cost, j.cost);
     }
     if (which.fade) {
         prepare_zoomed(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer, j.fade);
-        add_clip_run_costs(j.fade.clips, j.fade.first_state, j.cost);
+        add_clip_run_costs(j.fade.clips, j.fade.first_state, zoomed_column_cost, j.cost, &j.fade);
     }
     const int side_rows = which.side != nullptr ? std::min(which.side_rows, frame_side_rows_most) : 0;
     std::copy(which.side_costs, which.side_costs + side_rows, j.cost + video_rows);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1056,14 +1057,16 @@ void build_stop_tables(mix_setup *m)
 }
 
 // Both shown screens composed at once: both screens' colour rows are made in the layers' job
-// (they do not need the layers), and one job mixes both pictures, screen 1's rows first, cut
-// by what each row cost the last time.
+// (they do not need the layers), and one job mixes both pictures, screen 1's rows first, each
+// thread taking the next few rows until none are left: a thread that the machine holds back
+// leaves its rows to the others rather than keeping them all waiting for its band.
 struct screens_job {
     mix_setup *set_ups[2];
     int count;
-    uint32_t row_costs[2 * video_rows];
+    std::atomic<int> next_row;
     uint32_t colour_row_costs[2 * plain_colour_rows_count];
 };
+constexpr int mix_rows_taken = 4;
 static_assert(2 * plain_colour_rows_count <= frame_side_rows_most);
 
 void screens_colour_rows(screens_job *j, int first_row, int last_row)
@@ -1084,6 +1087,18 @@ void screens_mix_rows(screens_job *j, int first_row, int last_row)
     }
 }
 
+// (its rows are ignored: the job is one call a thread)
+void screens_mix_taken_rows(screens_job *j, int, int)
+{
+    const int rows = j->count * video_rows;
+    for (;;) {
+        const int a = j->next_row.fetch_add(mix_rows_taken, std::memory_order_relaxed);
+        if (a >= rows)
+            return;
+        screens_mix_rows(j, a, std::min(a + mix_rows_taken, rows) - 1);
+    }
+}
+
 screens_job screens;
 
 // Before the layers: the stop tables, and what the colour rows are to make. Their cost, in
@@ -1098,7 +1113,6 @@ void begin_screens(mix_setup *const *set_ups, int count)
         j.set_ups[k] = m;
         build_stop_tables(m);
         begin_colour_tables(m);
-        std::memcpy(j.row_costs + k * video_rows, m->row_costs, sizeof m->row_costs);
         const unsigned sets_used = static_cast<unsigned>(__builtin_popcount(m->offset_sets_used));
         const unsigned sets_to_make = static_cast<unsigned>(__builtin_popcount(m->sets_to_make & m->offset_sets_used));
         for (int q = 0; q < plain_colour_rows_count; q++)
@@ -1113,7 +1127,9 @@ void finish_screens()
     screens_job &j = screens;
     for (int k = 0; k < j.count; k++)
         end_colour_tables(j.set_ups[k]);
-    zeb_workers_rows_by_cost(zeb_row_job<screens_mix_rows>, &j, 0, j.count * video_rows - 1, j.row_costs);
+    // (the job's start orders this store before every thread's first take)
+    j.next_row.store(0, std::memory_order_relaxed);
+    zeb_workers_rows(zeb_row_job<screens_mix_taken_rows>, &j, 0, zeb_workers_count());
 }
 
 }  // namespace

@@ -166,6 +166,20 @@ struct layers_reference : video_fixture {
     {
         for (uint32_t i = 0; i < zeb_video_ram_size - 0x100; i++)
             zeb_board.video_ram[i] = static_cast<uint8_t>(bits.next(256));
+        // or in runs of one halfword, as the blank and filled areas of a map are (tile and
+        // text cells equal to the one before), or of a few halfwords mixed, as a pattern of a
+        // few tiles is (cells seen before in the row, some sharing a hash slot)
+        const uint32_t kind = bits.next(3);
+        uint16_t few[6];
+        for (uint16_t &f : few)
+            f = static_cast<uint16_t>(bits.next(0x10000));
+        few[1] = static_cast<uint16_t>(few[0] ^ 0x0041);  // the same hash slot as few[0]
+        for (uint32_t i = 2; kind != 0 && i < zeb_video_ram_size - 0x100; i += 2) {
+            if (kind == 1 && !bits.chance(6))
+                write16(zeb_board.video_ram + i, read16(zeb_board.video_ram + i - 2));
+            else if (kind == 2)
+                write16(zeb_board.video_ram + i, few[bits.next(6)]);
+        }
         static constexpr uint16_t zooms[] = {0x200, 0x080, 0x000, 0x081, 0x1FF, 0x201, 0x400, 0xFFF, 0x280, 0x180};
         const auto zoom = [&] { return bits.chance(2) ? zooms[bits.next(10)] : static_cast<uint16_t>(bits.next(0x1000)); };
         for (int n = 0; n < 4; n++) {
