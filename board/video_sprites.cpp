@@ -1,7 +1,7 @@
 // The sprite chip: at each sprite event it erases and swaps the double-buffered sprite
 // pictures and walks the sprite_entry list in sprite RAM, drawing each command with zoom,
 // flips, clipping, indirect colours and shadows into the buffer that is not shown. Every
-// row band walks the whole list and draws only its own rows.
+// row band (of one screen's rows or of both) walks the whole list and draws only its own rows.
 #include "board/row_workers.h"
 #include "board/video_draw.h"
 
@@ -17,11 +17,13 @@ bool sprite_plain_loops = false;
 
 namespace {
 
-// What one walk keeps from command to command.
+// What one walk keeps from command to command. The walk draws rows first_row to last_row of
+// each screen (none of a screen where first > last); the clip rows are cut to them.
 struct sprite_walk {
-    int first_row, last_row;
+    int first_row[2], last_row[2];
     int last_column;                  // Ls
-    int left, right, top, bottom;     // clip window, inclusive
+    int left, right;                  // clip columns, inclusive
+    int top[2], bottom[2];            // clip rows of each screen, inclusive
     int ex_left, ex_right, ex_top, ex_bottom;  // exclusion window, inclusive
     int origin_x, origin_y;
     bool wide_clip;                   // Wf: a whole-arcade clip becomes the whole picture
@@ -255,12 +257,10 @@ template <bool bits8, bool check_end>
 // Decodes a row of direct colours as decode_row does, from its words in place, each step of
 // words looked at for an end code at once. Only the words up to the last shown one are read.
 template <bool bits8>
-[[gnu::always_inline]] inline void decode_in_place(const sprite_draw &d, const sprite_constants &k, const uint32_t *run,
-                                                   source_row &row)
+[[gnu::always_inline]] inline void decode_in_place(const sprite_constants &k, const uint32_t *run, uint32_t first,
+                                                   uint32_t last, uint32_t end, source_row &row)
 {
     constexpr unsigned ppw = bits8 ? 4 : 8, mask = bits8 ? 0xFF : 0xF;
-    const uint32_t end = d.no_end_code ? 0x100 : d.end_code;
-    const uint32_t first = d.first_word, last = d.last_word;
     uint32_t read = last + 1;
     for (uint32_t w = 0; w < first; w++)
         if ((run[w] & mask) == end) {
@@ -270,7 +270,7 @@ template <bool bits8>
     if (read > last)
         read = decode_reversed<bits8, true>(run, first, last, k, row.colours);
     if (read <= last)
-        std::fill(row.colours + std::max(read, first) * ppw, row.colours + (last + 1) * ppw, d.none);
+        std::fill(row.colours + std::max(read, first) * ppw, row.colours + (last + 1) * ppw, uint16_t{0});
 }
 #endif
 
@@ -287,7 +287,7 @@ template <bool bits8, decode_kind how>
 #if defined(__SSE2__)
     if (how == decode_sse2 && !d.from_sprite_ram)
         if (const uint32_t *run = row_in_place(d, address)) {
-            decode_in_place<bits8>(d, constants, run, row);
+            decode_in_place<bits8>(constants, run, d.first_word, d.last_word, d.no_end_code ? 0x100 : d.end_code, row);
             return;
         }
 #endif
@@ -410,6 +410,56 @@ struct sprite_rows {
     bool flip_y;
 };
 
+#if defined(__SSE2__)
+// The rows of draw_rows with the SSE2 loops, the sprite's rows read from its whole source in
+// place or else row by row.
+template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
+[[gnu::always_inline]] inline void sse2_rows(const sprite_draw &d, sprite_constants &constants, const sprite_walk &w,
+                                             const sprite_rows &rows, uint32_t address, uint32_t step_y, source_row &row)
+{
+    // What the loop needs, kept apart from the sprite's record: the buffer writes could
+    // otherwise alias it, and every row would read it again.
+    constants.plane = _mm_set1_epi8(static_cast<char>(d.plane));
+    const uint16_t *const source_of = d.source_of + 8, *const excluded = d.excluded + 8;
+    const int last = d.last_group - d.left, count = rows.last_i - rows.first_i + 1;
+    const int row_step = rows.flip_y ? -1 : 1;
+    const ptrdiff_t line_step = static_cast<ptrdiff_t>(row_step) * video_columns;
+    const int r0 = rows.start_row + rows.first_i * row_step;
+    uint16_t *const line0 = d.buffer + static_cast<ptrdiff_t>(r0) * video_columns + d.left;
+    uint8_t *const planes0 = kind == write_planes ? d.planes + static_cast<ptrdiff_t>(r0) * video_columns + d.left : nullptr;
+    // The rows with exclusion columns, counted from the first drawn: (unsigned)(n - ex_first) < ex_rows.
+    int ex_first = 0;
+    unsigned ex_rows = 0;
+    if (d.ex_left <= d.ex_right && w.ex_top <= w.ex_bottom) {
+        // row r0 + n x row_step lies in ex_top to ex_bottom
+        const int a = row_step > 0 ? w.ex_top - r0 : r0 - w.ex_bottom, b = row_step > 0 ? w.ex_bottom - r0 : r0 - w.ex_top;
+        ex_first = std::max(a, 0);
+        ex_rows = b >= ex_first ? static_cast<unsigned>(b - ex_first) + 1 : 0;
+    }
+    const uint32_t *const in_place = whole_in_place ? d.source_words : nullptr;
+    const uint32_t row_words = d.row_words, first_word = d.first_word, last_word = d.last_word;
+    const uint32_t end = d.no_end_code ? 0x100 : d.end_code;
+    uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
+    uint32_t shown = UINT32_MAX;  // the source row decoded
+    for (int n = 0; n < count; n++, source += step_y) {
+        const uint32_t at = static_cast<uint32_t>(source >> 16);
+        if (at != shown) {
+            shown = at;
+            if (whole_in_place)
+                decode_in_place<bits8>(constants, in_place + row_words * at, first_word, last_word, end, row);
+            else
+                decode_row<bits8, how>(d, constants, address + row_words * at, row);
+        }
+        uint16_t *const line = line0 + n * line_step;
+        uint8_t *const plane_line = kind == write_planes ? planes0 + n * line_step : nullptr;
+        if (static_cast<unsigned>(n - ex_first) < ex_rows)
+            put_row_sse2<kind, true, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
+        else
+            put_row_sse2<kind, false, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
+    }
+}
+#endif
+
 // Destination row i reads source row i x Sy >> 16 (the chip's vertical accumulator), so the
 // rows outside the clip and this band are stepped over at once; a source row shown on several
 // rows is decoded once.
@@ -432,35 +482,10 @@ void draw_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &ro
     int r = rows.start_row + rows.first_i * row_step;
 #if defined(__SSE2__)
     if (sse2) {
-        // What the loop needs, kept apart from the sprite's record: the buffer writes could
-        // otherwise alias it, and every row would read it again.
-        constants.plane = _mm_set1_epi8(static_cast<char>(d.plane));
-        const uint16_t *const source_of = d.source_of + 8, *const excluded = d.excluded + 8;
-        const int last = d.last_group - d.left, count = rows.last_i - rows.first_i + 1;
-        uint16_t *const buffer = d.buffer + d.left;
-        uint8_t *const planes = kind == write_planes ? d.planes + d.left : nullptr;
-        // rows ex_top to ex_bottom have exclusion columns: (unsigned)(r - ex_top) < ex_rows
-        const unsigned ex_rows = excluded_columns && w.ex_top <= w.ex_bottom ? static_cast<unsigned>(w.ex_bottom - w.ex_top) + 1 : 0;
-        const int ex_top = w.ex_top;
-        const uint32_t *const in_place = how == decode_sse2 ? d.source_words : nullptr;
-        const uint32_t row_words = d.row_words;
-        uint32_t shown = UINT32_MAX;  // the source row decoded
-        for (int n = 0; n < count; n++, r += row_step, source += step_y) {
-            const uint32_t at = static_cast<uint32_t>(source >> 16);
-            if (at != shown) {
-                shown = at;
-                if (in_place != nullptr)
-                    decode_in_place<bits8>(d, constants, in_place + row_words * at, row);
-                else
-                    decode_row<bits8, how>(d, constants, address + row_words * at, row);
-            }
-            uint16_t *const line = buffer + static_cast<size_t>(r) * video_columns;
-            uint8_t *const plane_line = kind == write_planes ? planes + static_cast<size_t>(r) * video_columns : nullptr;
-            if (static_cast<unsigned>(r - ex_top) < ex_rows)
-                put_row_sse2<kind, true, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
-            else
-                put_row_sse2<kind, false, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
-        }
+        if (how == decode_sse2 && d.source_words != nullptr)
+            sse2_rows<bits8, how, kind, true>(d, constants, w, rows, address, step_y, row);
+        else
+            sse2_rows<bits8, how, kind, false>(d, constants, w, rows, address, step_y, row);
         return;
     }
 #endif
@@ -499,8 +524,9 @@ void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, u
                               static_cast<int>(height), d.bits8, d.no_end_code, colours);
 }
 
-sprite_rows rows_of(const sprite_walk &w, uint16_t w0, uint16_t w2, uint16_t w4)
+sprite_rows rows_of(const sprite_walk &w, unsigned screen, uint16_t w0, uint16_t w2, uint16_t w4)
 {
+    const int top = w.top[screen], bottom = w.bottom[screen];
     const int Hd = w2 & sprite_size_mask;
     int y = sext12(w4) + (w0 & sprite_add_origin_y ? w.origin_y : 0);
     switch (sprite_anchor_y(w0)) {
@@ -512,30 +538,36 @@ sprite_rows rows_of(const sprite_walk &w, uint16_t w0, uint16_t w2, uint16_t w4)
     r.flip_y = w0 & sprite_flip_y;
     r.start_row = r.flip_y ? y + Hd - 1 : y;
     if (r.flip_y) {
-        r.first_i = std::max(0, r.start_row - w.bottom);
-        r.last_i = std::min(Hd - 1, r.start_row - w.top);
+        r.first_i = std::max(0, r.start_row - bottom);
+        r.last_i = std::min(Hd - 1, r.start_row - top);
     } else {
-        r.first_i = std::max(0, w.top - r.start_row);
-        r.last_i = std::min(Hd - 1, w.bottom - r.start_row);
+        r.first_i = std::max(0, top - r.start_row);
+        r.last_i = std::min(Hd - 1, bottom - r.start_row);
     }
     return r;
 }
 
 void draw_sprite(const sprite_walk &w, uint32_t entry)
 {
-    const uint16_t w0 = sprite_word_of(entry, 0), w2 = sprite_word_of(entry, 2), w4 = sprite_word_of(entry, 4);
-    // Every band walks the whole list: a sprite wholly outside its rows is passed over first
-    // (unless the observer wants every sprite reported, drawn or not).
-    const sprite_rows rows = rows_of(w, w0, w2, w4);
-    if (rows.first_i > rows.last_i && zeb_video_sprite_observer == nullptr)
+    const uint16_t w3 = sprite_word_of(entry, 3);
+    const unsigned screen = sprite_screen(w3);
+    // Every band walks the whole list: a sprite of a screen the band has no rows of, or wholly
+    // outside its rows, is passed over first (unless the observer wants every sprite reported,
+    // drawn or not).
+    const bool observed = zeb_video_sprite_observer != nullptr;
+    if (w.top[screen] > w.bottom[screen] && !observed)
         return;
-    const uint16_t w1 = sprite_word_of(entry, 1), w3 = sprite_word_of(entry, 3), w5 = sprite_word_of(entry, 5),
-                   w6 = sprite_word_of(entry, 6), w7 = sprite_word_of(entry, 7);
+    const uint16_t w0 = sprite_word_of(entry, 0), w2 = sprite_word_of(entry, 2), w4 = sprite_word_of(entry, 4);
+    const sprite_rows rows = rows_of(w, screen, w0, w2, w4);
+    if (rows.first_i > rows.last_i && !observed)
+        return;
+    const uint16_t w1 = sprite_word_of(entry, 1), w5 = sprite_word_of(entry, 5), w6 = sprite_word_of(entry, 6),
+                   w7 = sprite_word_of(entry, 7);
     sprite_draw d;  // (not zeroed: its colour tables are filled below when it is drawn)
     d.transparent = 0;
     const uint32_t banks = video.sprite_bank_count != 0 ? video.sprite_bank_count : 1;
     d.bank = sprite_bank(w3) % banks;
-    d.screen = static_cast<int>(sprite_screen(w3));
+    d.screen = static_cast<int>(screen);
     if (!(video.shown_screens >> d.screen & 1))
         return;
     d.bits8 = w0 & sprite_8bit;
@@ -700,17 +732,20 @@ void set_sprite_side()
     video.sprite_side = zeb_board.sprite_latched[sprite_control_wide] & 1 ? 0 : video.wide_side;
 }
 
-void draw_sprite_list(int first_entry, int first_row, int last_row)
+namespace {
+
+// Walks the list from first_entry, drawing rows first_row[s] to last_row[s] of screen s.
+void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2])
 {
     sprite_walk w;
     const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
-    w.first_row = first_row;
-    w.last_row = last_row;
+    for (int s = 0; s < 2; s++) {
+        w.first_row[s] = w.top[s] = first_row[s];
+        w.last_row[s] = w.bottom[s] = last_row[s];
+    }
     w.last_column = wide ? video_wide_mode_last_column : 319 + 2 * video.sprite_side;
     w.left = 0;
     w.right = w.last_column;
-    w.top = first_row;
-    w.bottom = last_row;
     w.ex_top = 0;
     w.ex_bottom = -1;
     w.ex_left = 0;
@@ -741,8 +776,11 @@ void draw_sprite_list(int first_entry, int first_row, int last_row)
                     w.left = std::max(0, left + video.sprite_side);
                     w.right = std::min(w.last_column, right + video.sprite_side);
                 }
-                w.top = std::max(first_row, sext12(w0));
-                w.bottom = std::min(last_row, sext12(sprite_word_of(e, 1)));
+                const int top = sext12(w0), bottom = sext12(sprite_word_of(e, 1));
+                for (int s = 0; s < 2; s++) {
+                    w.top[s] = std::max(w.first_row[s], top);
+                    w.bottom[s] = std::min(w.last_row[s], bottom);
+                }
             }
             if (w0 & sprite_set_exclusion) {
                 w.ex_top = sext12(sprite_word_of(e, 4));
@@ -760,8 +798,6 @@ void draw_sprite_list(int first_entry, int first_row, int last_row)
     }
 }
 
-namespace {
-
 // Blanks rows of both screens' sprite buffers at one index, and their see-through planes as the
 // extra-palette mode asks (screen 1's when the mode is exactly 1, screen 2's when its bit 0 is set).
 void erase_sprite_rows(int buffer, int first_row, int last_row)
@@ -778,7 +814,40 @@ void erase_sprite_rows(int buffer, int first_row, int last_row)
         std::memset(video.see_through[1][buffer][first_row], 0, rows * video_columns);
 }
 
+// Blanks rows of one screen's sprite buffer at one index, and its see-through plane when
+// erase_sprite_rows would.
+void erase_screen_rows(int screen, int buffer, int first_row, int last_row)
+{
+    if (first_row > last_row)
+        return;
+    const size_t rows = static_cast<size_t>(last_row - first_row + 1);
+    std::fill(video.sprites[screen][buffer][first_row], video.sprites[screen][buffer][first_row] + rows * video_columns,
+              sprite_pixel_none);
+    if (screen == 0 ? video.extra_palette == 1 : (video.extra_palette & 1) != 0)
+        std::memset(video.see_through[screen][buffer][first_row], 0, rows * video_columns);
+}
+
+// The row-worker form over both screens' rows one after the other: rows 0 to video_rows - 1 are
+// screen 1's, the next video_rows screen 2's. A band then holds rows of one screen, or the end
+// of one and the start of the other, and passes over the other screen's sprites at once; fewer
+// sprites straddle two bands, each set up again by both.
+void draw_sprite_list_screen_rows(sprite_list_job *job, int first_row, int last_row)
+{
+    const int first[2] = {first_row, std::max(first_row, video_rows) - video_rows};
+    const int last[2] = {std::min(last_row, video_rows - 1), last_row - video_rows};
+    if (job->erase)
+        for (int s = 0; s < 2; s++)
+            erase_screen_rows(s, video.displayed_sprite_buffer ^ 1, first[s], last[s]);
+    walk_sprite_list(job->first_entry, first, last);
+}
+
 }  // namespace
+
+void draw_sprite_list(int first_entry, int first_row, int last_row)
+{
+    const int first[2] = {first_row, first_row}, last[2] = {last_row, last_row};
+    walk_sprite_list(first_entry, first, last);
+}
 
 void draw_sprite_list_rows(sprite_list_job *job, int first_row, int last_row)
 {
@@ -796,7 +865,7 @@ void draw_sprite_list_all(int first_entry, bool erase)
     if (zeb_video_sprite_observer != nullptr)
         draw_sprite_list_rows(&job, 0, video_rows - 1);
     else
-        zeb_workers_rows(zeb_row_job<draw_sprite_list_rows>, &job, 0, video_rows - 1);
+        zeb_workers_rows(zeb_row_job<draw_sprite_list_screen_rows>, &job, 0, 2 * video_rows - 1);
 }
 
 void zeb_video_sprites(bool erase, bool draw)

@@ -1,0 +1,57 @@
+// The sprite event on row workers whose bands cut both screens' rows one after the other: with
+// 4 workers one band holds the last rows of screen 1 and the first of screen 2, and each
+// screen's rows and see-through plane must be erased and drawn there as on the main thread
+// alone. Workers start once a process, so the test runs in a child process.
+#include "board/row_workers.h"
+#include "runtime/checksums.h"
+#include "support/video_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The sprite buffers and see-through planes after sprite events of the busy scene drawn over
+// buffers full of stale values, in the extra-palette modes that erase one plane or both.
+std::vector<uint64_t> sprite_event_hashes()
+{
+    std::vector<uint64_t> hashes;
+    for (uint8_t mode : {0, 1, 3}) {
+        video_scene::build();
+        zeb_video_use_extra_palette(mode);
+        for (int event = 0; event < 2; event++) {
+            std::memset(video.sprites, 0x5A, sizeof video.sprites);
+            std::memset(video.see_through, 0xA5, sizeof video.see_through);
+            zeb_video_sprites(true, true);
+            hashes.push_back(fnv1a64_of(video.sprites, sizeof video.sprites));
+            hashes.push_back(fnv1a64_of(video.see_through, sizeof video.see_through));
+        }
+    }
+    return hashes;
+}
+
+}  // namespace
+
+TEST(video_workers_sprite_bands, a_band_across_both_screens_draws_as_the_main_thread_alone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::vector<uint64_t> alone = sprite_event_hashes();
+            zeb_workers_start(4);
+            if (zeb_workers_count() != 4)
+                std::exit(2);
+            const std::vector<uint64_t> shared = sprite_event_hashes();
+            for (size_t i = 0; i < alone.size(); i++)
+                if (alone[i] != shared[i]) {
+                    std::fprintf(stderr, "hash %zu differs\n", i);
+                    std::exit(1);
+                }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
