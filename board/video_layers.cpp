@@ -175,6 +175,8 @@ void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t drawn_
                         const zoomed_setup *zoomed = nullptr)
 {
     const int last = video.last_column;
+    int list_counted = -1;
+    uint32_t drawn = 0;
     for (int y = 0; y < video_rows; y++) {
         if (zoomed != nullptr && y > 0 && clips.run_of_row[y] == clips.run_of_row[y - 1]) {
             const uint32_t v = static_cast<uint32_t>(y) * zoomed->y_step + zoomed->y_start;
@@ -183,19 +185,23 @@ void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t drawn_
                 continue;
             }
         }
-        const uint16_t *list = clips.runs[clips.run_of_row[y]];
-        uint32_t drawn = 0;
-        uint8_t s = state;
-        int a = list[0];
-        for (int i = 1; i < clip_run_length && a <= last; i++) {
-            const int b = list[i];
-            const int to = std::min(b, video_columns);
-            if (s && to > a)
-                drawn += static_cast<uint32_t>(to - a);
-            if (b > last)
-                break;
-            a = b;
-            s ^= 1;
+        // (rows mostly share their run list with the row above)
+        if (clips.run_of_row[y] != list_counted) {
+            list_counted = clips.run_of_row[y];
+            const uint16_t *list = clips.runs[list_counted];
+            drawn = 0;
+            uint8_t s = state;
+            int a = list[0];
+            for (int i = 1; i < clip_run_length && a <= last; i++) {
+                const int b = list[i];
+                const int to = std::min(b, video_columns);
+                if (s && to > a)
+                    drawn += static_cast<uint32_t>(to - a);
+                if (b > last)
+                    break;
+                a = b;
+                s ^= 1;
+            }
         }
         cost[y] += static_cast<uint32_t>(last + 1) + (drawn_cost - 1) * drawn;
     }
@@ -370,6 +376,7 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
     const int L = video.last_column, S = video.side;
     alignas(16) uint16_t values[1024];  // the source row, 64 tiles
     uint32_t last_v = 0, last_base = 0;
+    int extent_of = -1, lo = 0, hi = 0;  // the drawn extent of run list extent_of
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = s->destination->pixels[y];
         uint32_t r = static_cast<uint32_t>(s->flip_y ? 223 - y : y);
@@ -394,8 +401,10 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         }
         last_v = v;
         last_base = base;
-        int lo, hi;
-        drawn_extent(s->clips, y, s->first_state, lo, hi);
+        if (runs != extent_of) {
+            extent_of = runs;
+            drawn_extent(s->clips, y, s->first_state, lo, hi);
+        }
         if (lo < hi) {
             const uint32_t p = (base + static_cast<uint32_t>(lo)) & 0x3FF;
             const unsigned count = std::min((p & 15) + static_cast<unsigned>(hi - lo) + 15, 1024u) >> 4;
@@ -478,6 +487,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
     const uint16_t *column = s->source_column;
     alignas(16) uint16_t values[1024];  // the source row, 64 tiles
     uint32_t last_v = 0;
+    int extent_of = -1, lo = 0, hi = 0;  // the drawn extent of run list extent_of
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = s->destination->pixels[y];
         const uint32_t v = static_cast<uint32_t>(y) * s->y_step + s->y_start;
@@ -490,8 +500,10 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
             continue;
         }
         last_v = v;
-        int lo, hi;
-        drawn_extent(s->clips, y, s->first_state, lo, hi);
+        if (runs != extent_of) {
+            extent_of = runs;
+            drawn_extent(s->clips, y, s->first_state, lo, hi);
+        }
         if (lo < hi) {
             // the tiles from column lo's to column hi - 1's, as far as the step takes it
             const uint32_t u = static_cast<uint32_t>(lo - S) * step + s->x_start;
