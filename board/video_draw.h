@@ -120,8 +120,7 @@ inline void gather_values(uint16_t *out, const uint16_t *values, const uint16_t 
 {
     int x = a;
 #if defined(__SSE2__)
-    for (; x + 8 <= b; x += 8) {
-        const uint16_t *c = column + x;
+    const auto eight = [&](const uint16_t *c) {
         __m128i v = _mm_cvtsi32_si128(values[c[0]]);
         v = _mm_insert_epi16(v, values[c[1]], 1);
         v = _mm_insert_epi16(v, values[c[2]], 2);
@@ -129,8 +128,17 @@ inline void gather_values(uint16_t *out, const uint16_t *values, const uint16_t 
         v = _mm_insert_epi16(v, values[c[4]], 4);
         v = _mm_insert_epi16(v, values[c[5]], 5);
         v = _mm_insert_epi16(v, values[c[6]], 6);
-        v = _mm_insert_epi16(v, values[c[7]], 7);
+        return _mm_insert_epi16(v, values[c[7]], 7);
+    };
+    // sixteen a turn: the loop's count and branch shared by two registers
+    for (; x + 16 <= b; x += 16) {
+        const __m128i v = eight(column + x), w = eight(column + x + 8);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 8), w);
+    }
+    if (x + 8 <= b) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), eight(column + x));
+        x += 8;
     }
 #endif
     for (; x + 4 <= b; x += 4) {

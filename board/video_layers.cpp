@@ -571,13 +571,29 @@ void draw_text_rows(bool *flip_rows, int first_row, int last_row)
         std::fill(out + to + 1, out + L + 1, 0);
         // a cell's eight columns at a time, from the left cell of the map or flipped the right;
         // a cell equal to the one before (most of a text layer is one blank cell) gives the
-        // same columns
+        // same columns, and four such, whole, are checked and stored together
+        const uint8_t *row_cells = zeb_board.video_ram + ((cells << 1) & video_ram_mask);
         uint16_t values[8];
         uint32_t last_cell = 0x10000;
+        uint64_t last_four = 0;  // the last cell's bytes four times
         for (int x = from, k = 0; x <= to; x += 8, k++) {
+            if (last_cell <= 0xFFFF && to - x >= 31) {
+                uint64_t four;
+                std::memcpy(&four, row_cells + 2 * (flip ? 60 - k : k), sizeof four);
+                if (four == last_four) {
+                    for (int i = 0; i < 4; i++)
+                        std::memcpy(out + x + 8 * i, values, sizeof values);
+                    x += 24;
+                    k += 3;
+                    continue;
+                }
+            }
             const uint16_t cell = video_halfword(cells | static_cast<uint32_t>(flip ? 63 - k : k));
             if (cell != last_cell) {
                 last_cell = cell;
+                uint16_t bytes;
+                std::memcpy(&bytes, row_cells + 2 * (flip ? 63 - k : k), sizeof bytes);
+                last_four = bytes * 0x0001000100010001ull;
                 const uint32_t character = (cell & text_cell_character) | bank;
                 const uint32_t pattern = read32(zeb_board.video_ram + (((character << 5) | pattern_row) & video_ram_mask));
                 text_cell_values(values, pattern, text_cell_colour(cell), flip);
