@@ -395,11 +395,11 @@ template <write_kind kind, bool exclusion, bool pens>
                                                 const uint16_t *source_of, const uint16_t *excluded, int last,
                                                 uint16_t *out, uint8_t *plane_out)
 {
-    int i = 0;
-    for (; i < last; i += 8)
-        put8<kind, exclusion, pens>(k, colours, source_of + i, excluded + i, out + i, kind == write_planes ? plane_out + i : nullptr);
+    for (int i = 0; i < last; i += 8)
+        put8<kind, exclusion, pens>(k, colours, source_of + i, excluded + i, out + i,
+                                    kind == write_planes ? plane_out + i : nullptr);
     put8<kind, exclusion, pens>(k, colours, source_of + last, excluded + last, out + last,
-                          kind == write_planes ? plane_out + last : nullptr);
+                                kind == write_planes ? plane_out + last : nullptr);
 }
 #endif
 
@@ -432,9 +432,10 @@ template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
     unsigned ex_rows = 0;
     if (d.ex_left <= d.ex_right && w.ex_top <= w.ex_bottom) {
         // row r0 + n x row_step lies in ex_top to ex_bottom
-        const int a = row_step > 0 ? w.ex_top - r0 : r0 - w.ex_bottom, b = row_step > 0 ? w.ex_bottom - r0 : r0 - w.ex_top;
-        ex_first = std::max(a, 0);
-        ex_rows = b >= ex_first ? static_cast<unsigned>(b - ex_first) + 1 : 0;
+        const int from = row_step > 0 ? w.ex_top - r0 : r0 - w.ex_bottom;
+        const int to = row_step > 0 ? w.ex_bottom - r0 : r0 - w.ex_top;
+        ex_first = std::max(from, 0);
+        ex_rows = to >= ex_first ? static_cast<unsigned>(to - ex_first) + 1 : 0;
     }
     const uint32_t *const in_place = whole_in_place ? d.source_words : nullptr;
     const uint32_t row_words = d.row_words, first_word = d.first_word, last_word = d.last_word;
