@@ -1102,8 +1102,9 @@ void screens_mix_taken_rows(screens_job *j, int, int)
 screens_job screens;
 
 // Before the layers: the stop tables, and what the colour rows are to make. Their cost, in
-// columns of layer work, guessed from what changed the last frame: a row compared and kept is
-// cheap, a row of the fade's weights and each set made again cost more.
+// the layers' units (about half an instruction), from what changed the last frame: a row
+// compared and kept is about 60 instructions, a row of the fade's weights about 1,400 and
+// each set made again about 2,300.
 void begin_screens(mix_setup *const *set_ups, int count)
 {
     screens_job &j = screens;
@@ -1117,7 +1118,7 @@ void begin_screens(mix_setup *const *set_ups, int count)
         const unsigned sets_to_make = static_cast<unsigned>(__builtin_popcount(m->sets_to_make & m->offset_sets_used));
         for (int q = 0; q < plain_colour_rows_count; q++)
             j.colour_row_costs[k * plain_colour_rows_count + q] =
-                16 + (m->fade_id >= 0 && q < fade_channel_values ? 300 : 0) + 500 * (m->colour_row_changed[q] ? sets_used : sets_to_make);
+                120 + (m->fade_id >= 0 && q < fade_channel_values ? 2800 : 0) + 4600 * (m->colour_row_changed[q] ? sets_used : sets_to_make);
     }
 }
 
