@@ -116,20 +116,26 @@ inline void gather_values_plain(uint16_t *out, const uint16_t *values, const uin
 
 // The same, eight columns a register where SSE2 is there (each value inserted straight from
 // memory), four at a time elsewhere: the loop's own count and branch cost as much as a pixel.
+#if defined(__SSE2__)
+// values[index[0]] to values[index[7]] in the eight lanes (SSE2 has no gather of its own).
+[[gnu::always_inline]] inline __m128i gather8(const uint16_t *values, const uint16_t *index)
+{
+    __m128i v = _mm_cvtsi32_si128(values[index[0]]);
+    v = _mm_insert_epi16(v, values[index[1]], 1);
+    v = _mm_insert_epi16(v, values[index[2]], 2);
+    v = _mm_insert_epi16(v, values[index[3]], 3);
+    v = _mm_insert_epi16(v, values[index[4]], 4);
+    v = _mm_insert_epi16(v, values[index[5]], 5);
+    v = _mm_insert_epi16(v, values[index[6]], 6);
+    return _mm_insert_epi16(v, values[index[7]], 7);
+}
+#endif
+
 inline void gather_values(uint16_t *out, const uint16_t *values, const uint16_t *column, int a, int b)
 {
     int x = a;
 #if defined(__SSE2__)
-    const auto eight = [&](const uint16_t *c) {
-        __m128i v = _mm_cvtsi32_si128(values[c[0]]);
-        v = _mm_insert_epi16(v, values[c[1]], 1);
-        v = _mm_insert_epi16(v, values[c[2]], 2);
-        v = _mm_insert_epi16(v, values[c[3]], 3);
-        v = _mm_insert_epi16(v, values[c[4]], 4);
-        v = _mm_insert_epi16(v, values[c[5]], 5);
-        v = _mm_insert_epi16(v, values[c[6]], 6);
-        return _mm_insert_epi16(v, values[c[7]], 7);
-    };
+    const auto eight = [&](const uint16_t *c) { return gather8(values, c); };
     // sixteen a turn: the loop's count and branch shared by two registers
     for (; x + 16 <= b; x += 16) {
         const __m128i v = eight(column + x), w = eight(column + x + 8);

@@ -462,6 +462,18 @@ static_assert(video_columns % 8 == 0);
 
 inline __m128i splat(unsigned v) { return _mm_set1_epi16(static_cast<short>(v)); }
 
+// Eight columns of a layer row: their select values gain `bit` where the row holds a value.
+// Gives the values and returns the lanes that hold none.
+[[gnu::always_inline]] inline __m128i mark_values8(const uint16_t *row, uint16_t *select, __m128i bit, __m128i *values)
+{
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row)), splat(0x1FFF));
+    const __m128i none = _mm_cmpeq_epi16(v, _mm_setzero_si128());
+    __m128i *s = reinterpret_cast<__m128i *>(select);
+    _mm_storeu_si128(s, _mm_or_si128(_mm_loadu_si128(s), _mm_andnot_si128(none, bit)));
+    *values = v;
+    return none;
+}
+
 inline __m128i places_of(const place_rule &k, __m128i v, __m128i base)
 {
     if (k.plain_add)
@@ -474,25 +486,19 @@ inline __m128i places_of(const place_rule &k, __m128i v, __m128i base)
 [[gnu::noinline]] bool add_layer_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, uint16_t *__restrict places, int n,
                     const mix_layer &e)
 {
-    const __m128i bit = splat(e.id == mix_id_background ? 0 : 1u << e.id), value_mask = splat(0x1FFF), zero = _mm_setzero_si128();
+    const __m128i bit = splat(e.id == mix_id_background ? 0 : 1u << e.id);
     const place_rule k = make_place_rule(0x1FFF, e.colour_shift, e.colour_base, e.offset_set);
     const __m128i base = splat(k.base);
-    __m128i holes = zero;
+    __m128i holes = _mm_setzero_si128(), v;
     int x = 0;
     for (; x + 8 <= n; x += 8) {
-        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)), value_mask);
-        const __m128i none = _mm_cmpeq_epi16(v, zero);
-        __m128i *s = reinterpret_cast<__m128i *>(select + x);
-        _mm_storeu_si128(s, _mm_or_si128(_mm_loadu_si128(s), _mm_andnot_si128(none, bit)));
+        const __m128i none = mark_values8(row + x, select + x, bit, &v);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(places + x), places_of(k, v, base));
         holes = _mm_or_si128(holes, none);
     }
     bool any_hole = _mm_movemask_epi8(holes) != 0;
     if (x < n) {
-        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)), value_mask);
-        const __m128i none = _mm_cmpeq_epi16(v, zero);
-        __m128i *s = reinterpret_cast<__m128i *>(select + x);
-        _mm_storeu_si128(s, _mm_or_si128(_mm_loadu_si128(s), _mm_andnot_si128(none, bit)));
+        const __m128i none = mark_values8(row + x, select + x, bit, &v);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(places + x), places_of(k, v, base));
         // only the columns before n count
         any_hole |= (_mm_movemask_epi8(none) & ((1 << 2 * (n - x)) - 1)) != 0;
@@ -608,16 +614,11 @@ template <unsigned groups>
 
 [[gnu::noinline]] bool add_old_row_sse2(const uint16_t *__restrict row, uint16_t *__restrict select, int n)
 {
-    const __m128i value_mask = splat(0x1FFF), old = splat(select_old_pixel), zero = _mm_setzero_si128();
-    __m128i holes = zero;
+    const __m128i old = splat(select_old_pixel);
+    __m128i holes = _mm_setzero_si128(), v;
     int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)), value_mask);
-        const __m128i none = _mm_cmpeq_epi16(v, zero);
-        __m128i *s = reinterpret_cast<__m128i *>(select + x);
-        _mm_storeu_si128(s, _mm_or_si128(_mm_loadu_si128(s), _mm_andnot_si128(none, old)));
-        holes = _mm_or_si128(holes, none);
-    }
+    for (; x + 8 <= n; x += 8)
+        holes = _mm_or_si128(holes, mark_values8(row + x, select + x, old, &v));
     bool full = _mm_movemask_epi8(holes) == 0;
     if (x < n)
         full &= add_old_row_plain(row + x, select + x, n - x);

@@ -358,14 +358,7 @@ template <write_kind kind, bool exclusion, bool pens>
 [[gnu::always_inline]] inline void put8(const sprite_constants &k, const uint16_t *colours, const uint16_t *s,
                                         const uint16_t *excluded, uint16_t *out, uint8_t *plane_out)
 {
-    __m128i colour = _mm_cvtsi32_si128(colours[s[0]]);
-    colour = _mm_insert_epi16(colour, colours[s[1]], 1);
-    colour = _mm_insert_epi16(colour, colours[s[2]], 2);
-    colour = _mm_insert_epi16(colour, colours[s[3]], 3);
-    colour = _mm_insert_epi16(colour, colours[s[4]], 4);
-    colour = _mm_insert_epi16(colour, colours[s[5]], 5);
-    colour = _mm_insert_epi16(colour, colours[s[6]], 6);
-    colour = _mm_insert_epi16(colour, colours[s[7]], 7);
+    __m128i colour = gather8(colours, s);
     __m128i keep = _mm_cmpeq_epi16(colour, k.none);
     if (pens)
         colour = _mm_or_si128(colour, k.colour_bits);
