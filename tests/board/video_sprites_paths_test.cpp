@@ -218,3 +218,42 @@ TEST_F(sprite_paths, rows_read_in_place_draw_as_rows_read_word_by_word)
         EXPECT_TRUE(in_place.planes == by_word.planes) << "runs inside " << chunk << " words";
     }
 }
+
+// Sources that start just before the end of bank 0 go on at its start: the words past the end
+// in the fixture (bank 1's) must never be read in place, whole source or row by row.
+TEST_F(sprite_paths, sources_wrapping_at_the_bank_end_read_in_place_as_word_by_word)
+{
+    seed = 11;
+    zeb_video_set_wide_side(108);
+    video_graphics::sprite_words().assign(0x200000, 0);
+    random_graphics();
+    uint32_t e = 0;
+    for (int i = 0; i < 80; i++) {
+        const bool bits8 = i % 2 != 0;
+        uint16_t w0 = static_cast<uint16_t>(next(4) << 6 | next(16));
+        if (bits8)
+            w0 |= sprite_8bit;
+        if (next(6) == 0)
+            w0 |= sprite_no_end_code;
+        const unsigned row_words = 1 + next(bits8 ? 30 : 20), source_height = 1 + next(60);
+        const uint16_t w1 = static_cast<uint16_t>(source_height << 8 | (bits8 ? row_words : row_words << 1));
+        const unsigned width = 1 + next(200), height = 1 + next(120);
+        // from a few words to a few rows before the end
+        const uint32_t address = 0x100000 - 1 - next(i % 3 == 0 ? 8 : row_words * source_height);
+        const uint16_t w2 = static_cast<uint16_t>((address >> 16) << 12 | height);
+        const uint16_t w3 = static_cast<uint16_t>(width | (next(2) << 11));
+        const int x = static_cast<int>(next(500)) - 60, y = static_cast<int>(next(260)) - 20;
+        entry8(e++, {w0, w1, w2, w3, static_cast<uint16_t>(y & 0xFFF), static_cast<uint16_t>(x & 0xFFF),
+                     static_cast<uint16_t>(address & 0xFFFF), static_cast<uint16_t>(next(0x10000))});
+    }
+    entry8(e, {0xC000});
+    video.sprite_run = nullptr;
+    const sprite_buffers by_word = draw_with(false);
+    EXPECT_GT(expect_both_ways_alike("word by word"), 10000u);
+    run_chunk = 0x1000000;  // any run inside the fixture's words is given
+    video.sprite_run = fixture_run;
+    const sprite_buffers in_place = draw_with(false);
+    EXPECT_TRUE(in_place.pixels == by_word.pixels);
+    EXPECT_TRUE(in_place.planes == by_word.planes);
+    expect_both_ways_alike("in place");
+}
