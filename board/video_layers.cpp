@@ -110,9 +110,9 @@ bool row_is_blank(const uint16_t *row)
     return any == 0;
 }
 
-// Walks row y's clip runs: blank runs are written 0, drawn runs handed to draw(a, b) for the
-// columns a to b - 1 (all below 536).
-template <class Draw> void walk_runs(const layer_clips &clips, uint16_t *row, int y, uint8_t state, Draw draw)
+// Hands each of row y's clip runs that holds columns to run(a, b, drawn), for the columns a to
+// b - 1 (all below 536), drawn or blank.
+template <class Run> void for_each_run(const layer_clips &clips, int y, uint8_t state, Run run)
 {
     const uint16_t *list = clips.runs[clips.run_of_row[y]];
     const int last = video.last_column;
@@ -121,13 +121,9 @@ template <class Draw> void walk_runs(const layer_clips &clips, uint16_t *row, in
         return;
     for (int i = 1; i < clip_run_length; i++) {
         const int b = list[i];
-        const int from = a, to = std::min(b, video_columns);
-        if (to > from) {
-            if (state)
-                draw(from, to);
-            else
-                std::fill(row + from, row + to, 0);
-        }
+        const int to = std::min(b, video_columns);
+        if (to > a)
+            run(a, to, state != 0);
         if (b > last)
             return;
         a = b;
@@ -135,29 +131,37 @@ template <class Draw> void walk_runs(const layer_clips &clips, uint16_t *row, in
     }
 }
 
+// Walks row y's clip runs: blank runs are written 0, drawn runs handed to draw(a, b).
+template <class Draw> void walk_runs(const layer_clips &clips, uint16_t *row, int y, uint8_t state, Draw draw)
+{
+    for_each_run(clips, y, state, [&](int a, int b, bool drawn) {
+        if (drawn)
+            draw(a, b);
+        else
+            std::fill(row + a, row + b, 0);
+    });
+}
+
+// Row y of a layer that shows what the row above shows (both read one source row through the
+// same clip runs) is a copy of it.
+void copy_row_above(layer_buffer *destination, int y)
+{
+    std::memcpy(destination->pixels[y], destination->pixels[y - 1], static_cast<size_t>(video.last_column + 1) * sizeof(uint16_t));
+    destination->row_empty[y] = destination->row_empty[y - 1];
+}
+
 // The columns row y's drawn runs cover, from the first drawn one to past the last: lo >= hi
 // when it has none. (The runs walk_runs hands to draw.)
 void drawn_extent(const layer_clips &clips, int y, uint8_t state, int &lo, int &hi)
 {
-    const uint16_t *list = clips.runs[clips.run_of_row[y]];
-    const int last = video.last_column;
     lo = video_columns;
     hi = 0;
-    int a = list[0];
-    if (a > last)
-        return;
-    for (int i = 1; i < clip_run_length; i++) {
-        const int b = list[i];
-        const int to = std::min(b, video_columns);
-        if (state && to > a) {
+    for_each_run(clips, y, state, [&](int a, int b, bool drawn) {
+        if (drawn) {
             lo = std::min(lo, a);
-            hi = std::max(hi, to);
+            hi = std::max(hi, b);
         }
-        if (b > last)
-            return;
-        a = b;
-        state ^= 1;
-    }
+    });
 }
 
 // What a drawn column of each kind of layer costs to draw against a blank (cleared) one, as
@@ -188,20 +192,11 @@ void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t drawn_
         // (rows mostly share their run list with the row above)
         if (clips.run_of_row[y] != list_counted) {
             list_counted = clips.run_of_row[y];
-            const uint16_t *list = clips.runs[list_counted];
             drawn = 0;
-            uint8_t s = state;
-            int a = list[0];
-            for (int i = 1; i < clip_run_length && a <= last; i++) {
-                const int b = list[i];
-                const int to = std::min(b, video_columns);
-                if (s && to > a)
-                    drawn += static_cast<uint32_t>(to - a);
-                if (b > last)
-                    break;
-                a = b;
-                s ^= 1;
-            }
+            for_each_run(clips, y, state, [&](int a, int b, bool run_drawn) {
+                if (run_drawn)
+                    drawn += static_cast<uint32_t>(b - a);
+            });
         }
         cost[y] += static_cast<uint32_t>(last + 1) + (drawn_cost - 1) * drawn;
     }
@@ -395,8 +390,7 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         const uint8_t runs = s->clips.run_of_row[y];
         if (y > first_row && ((v ^ last_v) & 0x1FF) == 0 && ((base ^ last_base) & 0x3FF) == 0 &&
             runs == s->clips.run_of_row[y - 1]) {
-            std::memcpy(out, s->destination->pixels[y - 1], static_cast<size_t>(L + 1) * sizeof *out);
-            s->destination->row_empty[y] = s->destination->row_empty[y - 1];
+            copy_row_above(s->destination, y);
             continue;
         }
         last_v = v;
@@ -495,8 +489,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
         // the same row (zoomed in, rows repeat)
         const uint8_t runs = s->clips.run_of_row[y];
         if (y > first_row && ((v ^ last_v) >> 20 & 0x1FF) == 0 && runs == s->clips.run_of_row[y - 1]) {
-            std::memcpy(out, s->destination->pixels[y - 1], static_cast<size_t>(video.last_column + 1) * sizeof *out);
-            s->destination->row_empty[y] = s->destination->row_empty[y - 1];
+            copy_row_above(s->destination, y);
             continue;
         }
         last_v = v;

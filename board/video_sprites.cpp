@@ -96,20 +96,27 @@ struct source_row {
     alignas(16) uint16_t colours[row_pixels_max + 8];
 };
 
+// Words 0 to count - 1 of a row, word k from word_at(k), up to and with the first that ends in
+// `end`; returns how many were read.
+template <class Word>
+inline uint32_t read_row_words(Word word_at, uint32_t count, uint32_t mask, uint32_t end, uint32_t *words)
+{
+    for (uint32_t k = 0; k < count; k++) {
+        const uint32_t word = word_at(k);
+        words[k] = word;
+        if ((word & mask) == end)
+            return k + 1;
+    }
+    return count;
+}
+
 // The graphics words of a row through the hook, kept apart so that little is live across
-// the calls. Returns the number read: `count`, or up to the first that ends in `end`.
+// the calls.
 template <uint32_t mask>
 [[gnu::noinline]] uint32_t fetch_graphics_words(uint32_t (*sprite_word)(uint32_t), uint32_t bank, uint32_t address,
                                                 uint32_t count, uint32_t end, uint32_t *words)
 {
-    const uint32_t *const stop = words + count;
-    for (uint32_t *w = words; w != stop; w++, address++) {
-        const uint32_t word = sprite_word(bank | (address & 0xFFFFF));
-        *w = word;
-        if ((word & mask) == end)
-            return static_cast<uint32_t>(w - words) + 1;
-    }
-    return count;
+    return read_row_words([&](uint32_t k) { return sprite_word(bank | ((address + k) & 0xFFFFF)); }, count, mask, end, words);
 }
 
 // The graphics words of the row at `address` in place, up to its last shown word, when they lie
@@ -132,25 +139,14 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
     const uint32_t mask = d.bits8 ? 0xFF : 0xF, end = d.no_end_code ? 0x100 : d.end_code;
     const uint32_t last = d.last_word;
     if (d.from_sprite_ram) {
-        for (uint32_t k = 0; k <= last; k++) {
+        const auto word_at = [address](uint32_t k) {
             const uint8_t *p = zeb_board.sprite_ram + 4u * ((address + k) & 0x7FFF);
-            const uint32_t word = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                                  static_cast<uint32_t>(p[2]) << 8 | p[3];
-            row.words[k] = word;
-            if ((word & mask) == end)
-                return k + 1;
-        }
-        return last + 1;
+            return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+        };
+        return read_row_words(word_at, last + 1, mask, end, row.words);
     }
-    if (const uint32_t *run = row_in_place(d, address)) {
-        for (uint32_t k = 0; k <= last; k++) {
-            const uint32_t word = run[k];
-            row.words[k] = word;
-            if ((word & mask) == end)
-                return k + 1;
-        }
-        return last + 1;
-    }
+    if (const uint32_t *run = row_in_place(d, address))
+        return read_row_words([run](uint32_t k) { return run[k]; }, last + 1, mask, end, row.words);
     return d.bits8 ? fetch_graphics_words<0xFF>(video.sprite_word, d.bank << 20, address, last + 1, end, row.words)
                    : fetch_graphics_words<0xF>(video.sprite_word, d.bank << 20, address, last + 1, end, row.words);
 }
@@ -792,24 +788,8 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
     }
 }
 
-// Blanks rows of both screens' sprite buffers at one index, and their see-through planes as the
+// Blanks rows of one screen's sprite buffer at one index, and its see-through plane as the
 // extra-palette mode asks (screen 1's when the mode is exactly 1, screen 2's when its bit 0 is set).
-void erase_sprite_rows(int buffer, int first_row, int last_row)
-{
-    if (first_row > last_row)
-        return;
-    const size_t rows = static_cast<size_t>(last_row - first_row + 1);
-    for (int s = 0; s < 2; s++)
-        std::fill(video.sprites[s][buffer][first_row], video.sprites[s][buffer][first_row] + rows * video_columns,
-                  sprite_pixel_none);
-    if (video.extra_palette == 1)
-        std::memset(video.see_through[0][buffer][first_row], 0, rows * video_columns);
-    if (video.extra_palette & 1)
-        std::memset(video.see_through[1][buffer][first_row], 0, rows * video_columns);
-}
-
-// Blanks rows of one screen's sprite buffer at one index, and its see-through plane when
-// erase_sprite_rows would.
 void erase_screen_rows(int screen, int buffer, int first_row, int last_row)
 {
     if (first_row > last_row)
@@ -819,6 +799,13 @@ void erase_screen_rows(int screen, int buffer, int first_row, int last_row)
               sprite_pixel_none);
     if (screen == 0 ? video.extra_palette == 1 : (video.extra_palette & 1) != 0)
         std::memset(video.see_through[screen][buffer][first_row], 0, rows * video_columns);
+}
+
+// The same for both screens.
+void erase_sprite_rows(int buffer, int first_row, int last_row)
+{
+    for (int s = 0; s < 2; s++)
+        erase_screen_rows(s, buffer, first_row, last_row);
 }
 
 // The row-worker form over both screens' rows one after the other: rows 0 to video_rows - 1 are
