@@ -41,6 +41,14 @@ struct layer_clips {
     uint16_t runs[clip_run_lists][clip_run_length];
 };
 
+#if defined(__SSE2__)
+// The eight 16-bit lanes in reverse order.
+inline __m128i reverse_lanes16(__m128i v)
+{
+    return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
+}
+#endif
+
 // Sixteen pens of a tile row as layer pixel values: colour | pen, 0 for pen 0; in reverse
 // order when reverse is set.
 inline void tile_row_values_plain(uint16_t values[16], const uint8_t pens[16], uint16_t colour, bool reverse)
@@ -62,11 +70,8 @@ inline void tile_row_values(uint16_t values[16], const uint8_t pens[16], uint16_
     low = _mm_andnot_si128(_mm_cmpeq_epi16(low, zero), _mm_or_si128(low, c));
     high = _mm_andnot_si128(_mm_cmpeq_epi16(high, zero), _mm_or_si128(high, c));
     if (reverse) {
-        const auto reverse8 = [](__m128i v) {
-            return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
-        };
-        const __m128i t = reverse8(low);
-        low = reverse8(high);
+        const __m128i t = reverse_lanes16(low);
+        low = reverse_lanes16(high);
         high = t;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i *>(values), low);
@@ -100,7 +105,7 @@ inline void text_cell_values(uint16_t values[8], uint32_t pattern, uint16_t colo
                                        _mm_set1_epi16(0xF));
     __m128i v = _mm_andnot_si128(_mm_cmpeq_epi16(pens, zero), _mm_or_si128(pens, _mm_set1_epi16(static_cast<short>(colour))));
     if (reverse)
-        v = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
+        v = reverse_lanes16(v);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(values), v);
 #else
     text_cell_values_plain(values, pattern, colour, reverse);
@@ -282,10 +287,7 @@ struct mix_setup {
     // positions they hold (set by mix_screen); and the position of the sprite entry.
     uint8_t stop_positions[16][256];
     uint8_t sprite_position[16];
-    // The ids in the lists and the colour shift of each layer's entry; each group's sprite
-    // colour shift, and the one they share unless sprite_shifts_differ.
-    unsigned listed_ids;
-    uint8_t layer_shifts[mix_layer_ids];
+    // Each group's sprite colour shift, and the one they share unless sprite_shifts_differ.
     uint8_t group_shifts[16];
     uint8_t sprite_shift;
     bool sprite_shifts_differ;

@@ -92,12 +92,8 @@ void build_mix_setup(mix_setup *m, int s, unsigned drawn)
         for (int j = i; j > 0 && sorted[j].key > sorted[j - 1].key; j--)
             std::swap(sorted[j], sorted[j - 1]);
 
-    m->listed_ids = 0;
-    for (int i = 0; i < n; i++) {
-        m->listed_ids |= 1u << sorted[i].id;
-        m->layer_shifts[sorted[i].id] = sorted[i].colour_shift;
+    for (int i = 0; i < n; i++)
         m->layer_order[i] = sorted[i];
-    }
     m->layer_count = n;
 
     const bool own_bank = (sprite_control & sprite_control_own_bank) == sprite_control_own_bank;
