@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/cpu_features.h"
 #include "board/video.h"
 
 #include <cstdint>
@@ -229,6 +230,10 @@ struct frame_layers {
 };
 void draw_frame_layers(const frame_layers &which);
 void observe_tilemap(int layer);
+
+// What the video's loops may use beyond SSE2: the processor's features, found once; tests
+// lower them to reach the narrower forms (every form must give the same pixels).
+extern cpu_features video_cpu;
 
 // ---- sprites -----------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 zeb_video video;
+cpu_features video_cpu = cpu_features_detected();
 zeb_tile_observer zeb_video_tile_observer = nullptr;
 zeb_sprite_observer zeb_video_sprite_observer = nullptr;
 
