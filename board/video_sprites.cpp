@@ -11,6 +11,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 bool sprite_plain_loops = false;
@@ -37,6 +38,15 @@ inline uint16_t sprite_word_of(uint32_t entry, int word)
 constexpr int row_pixels_max = 63 * 8;  // the longest source row: 63 words of 8 pixels
 // The source pixel index that stands for "not drawn": its colour is always the none code.
 constexpr uint16_t none_pixel = row_pixels_max;
+
+// A group of eight columns of the byte-shuffle form: its pens are the shuffles by control[0] of
+// the sixteen pens from `base` and by control[1] of the sixteen after them (0x80 in a byte
+// for none).
+struct sprite_group {
+    alignas(16) uint16_t control[2][8];
+    int base;
+};
+constexpr int sprite_groups_most = (video_columns + 7) / 8 + 1;
 
 // One drawn sprite, worked out from its command.
 struct sprite_draw {
@@ -70,6 +80,10 @@ struct sprite_draw {
     uint16_t source_of[8 + video_columns + 8];
     // 0xFFFF where those columns are exclusion columns, 0 elsewhere (filled when there are any)
     uint16_t excluded[8 + video_columns + 8];
+    // The groups of the byte-shuffle form, from the sprite's first column, eight columns on to
+    // the last group; and whether some group needs two shuffles.
+    sprite_group groups[sprite_groups_most];
+    bool two_shuffles;
     // The sprite's whole source in place when it lies in one block of the graphics (null
     // otherwise), and the address it starts at.
     const uint32_t *source_words;
@@ -347,17 +361,12 @@ void put_row_plain(const sprite_draw &d, int r, const source_row &row, bool excl
 }
 
 #if defined(__SSE2__)
-// Draws eight columns at `out` (and their plane bytes at `plane_out`), their source pixels at s:
-// the lanes whose colour is none, or (in an excluded row) whose `excluded` lane is set, keep the
-// buffer's.
-template <write_kind kind, bool exclusion, bool pens>
-[[gnu::always_inline]] inline void put8(const sprite_constants &k, const uint16_t *colours, const uint16_t *s,
-                                        const uint16_t *excluded, uint16_t *out, uint8_t *plane_out)
+// Writes eight colours at `out` (and their plane bytes at `plane_out`): the lanes set in keep,
+// or (in an excluded row) whose `excluded` lane is set, keep the buffer's.
+template <write_kind kind, bool exclusion>
+[[gnu::always_inline]] inline void blend8(const sprite_constants &k, __m128i colour, __m128i keep,
+                                          const uint16_t *excluded, uint16_t *out, uint8_t *plane_out)
 {
-    __m128i colour = gather8(colours, s);
-    __m128i keep = _mm_cmpeq_epi16(colour, k.none);
-    if (pens)
-        colour = _mm_or_si128(colour, k.colour_bits);
     if (exclusion)
         keep = _mm_or_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i *>(excluded)));
     __m128i *p = reinterpret_cast<__m128i *>(out);
@@ -372,6 +381,20 @@ template <write_kind kind, bool exclusion, bool pens>
             _mm_storel_epi64(q, _mm_or_si128(_mm_and_si128(keep8, _mm_loadl_epi64(q)), _mm_andnot_si128(keep8, k.plane)));
         }
     }
+}
+
+// Draws eight columns at `out` (and their plane bytes at `plane_out`), their source pixels at s:
+// the lanes whose colour is none, or (in an excluded row) whose `excluded` lane is set, keep the
+// buffer's.
+template <write_kind kind, bool exclusion, bool pens>
+[[gnu::always_inline]] inline void put8(const sprite_constants &k, const uint16_t *colours, const uint16_t *s,
+                                        const uint16_t *excluded, uint16_t *out, uint8_t *plane_out)
+{
+    __m128i colour = gather8(colours, s);
+    const __m128i keep = _mm_cmpeq_epi16(colour, k.none);
+    if (pens)
+        colour = _mm_or_si128(colour, k.colour_bits);
+    blend8<kind, exclusion>(k, colour, keep, excluded, out, plane_out);
 }
 
 // Draws a row as put_row_plain does, eight columns at a time from the sprite's first column at
@@ -400,6 +423,39 @@ struct sprite_rows {
 };
 
 #if defined(__SSE2__)
+// Where the vector loops write a sprite's rows: its first drawn row's columns from the sprite's
+// first, the step to the next drawn row, and the rows with exclusion columns, counted from the
+// first drawn: (unsigned)(n - ex_first) < ex_rows.
+struct row_plan {
+    uint16_t *line0;
+    uint8_t *planes0;
+    ptrdiff_t line_step;
+    int count, ex_first;
+    unsigned ex_rows;
+};
+
+[[gnu::always_inline]] inline row_plan plan_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows,
+                                                 bool planes)
+{
+    row_plan p;
+    const int row_step = rows.flip_y ? -1 : 1;
+    p.count = rows.last_i - rows.first_i + 1;
+    p.line_step = static_cast<ptrdiff_t>(row_step) * video_columns;
+    const int r0 = rows.start_row + rows.first_i * row_step;
+    p.line0 = d.buffer + static_cast<ptrdiff_t>(r0) * video_columns + d.left;
+    p.planes0 = planes ? d.planes + static_cast<ptrdiff_t>(r0) * video_columns + d.left : nullptr;
+    p.ex_first = 0;
+    p.ex_rows = 0;
+    if (d.ex_left <= d.ex_right && w.ex_top <= w.ex_bottom) {
+        // row r0 + n x row_step lies in ex_top to ex_bottom
+        const int from = row_step > 0 ? w.ex_top - r0 : r0 - w.ex_bottom;
+        const int to = row_step > 0 ? w.ex_bottom - r0 : r0 - w.ex_top;
+        p.ex_first = std::max(from, 0);
+        p.ex_rows = to >= p.ex_first ? static_cast<unsigned>(to - p.ex_first) + 1 : 0;
+    }
+    return p;
+}
+
 // The rows of draw_rows with the SSE2 loops, the sprite's rows read from its whole source in
 // place or else row by row.
 template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
@@ -410,28 +466,14 @@ template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
     // otherwise alias it, and every row would read it again.
     constants.plane = _mm_set1_epi8(static_cast<char>(d.plane));
     const uint16_t *const source_of = d.source_of + 8, *const excluded = d.excluded + 8;
-    const int last = d.last_group - d.left, count = rows.last_i - rows.first_i + 1;
-    const int row_step = rows.flip_y ? -1 : 1;
-    const ptrdiff_t line_step = static_cast<ptrdiff_t>(row_step) * video_columns;
-    const int r0 = rows.start_row + rows.first_i * row_step;
-    uint16_t *const line0 = d.buffer + static_cast<ptrdiff_t>(r0) * video_columns + d.left;
-    uint8_t *const planes0 = kind == write_planes ? d.planes + static_cast<ptrdiff_t>(r0) * video_columns + d.left : nullptr;
-    // The rows with exclusion columns, counted from the first drawn: (unsigned)(n - ex_first) < ex_rows.
-    int ex_first = 0;
-    unsigned ex_rows = 0;
-    if (d.ex_left <= d.ex_right && w.ex_top <= w.ex_bottom) {
-        // row r0 + n x row_step lies in ex_top to ex_bottom
-        const int from = row_step > 0 ? w.ex_top - r0 : r0 - w.ex_bottom;
-        const int to = row_step > 0 ? w.ex_bottom - r0 : r0 - w.ex_top;
-        ex_first = std::max(from, 0);
-        ex_rows = to >= ex_first ? static_cast<unsigned>(to - ex_first) + 1 : 0;
-    }
+    const int last = d.last_group - d.left;
+    const row_plan p = plan_rows(d, w, rows, kind == write_planes);
     const uint32_t *const in_place = whole_in_place ? d.source_words : nullptr;
     const uint32_t row_words = d.row_words, first_word = d.first_word, last_word = d.last_word;
     const uint32_t end = d.no_end_code ? 0x100 : d.end_code;
     uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
     uint32_t shown = UINT32_MAX;  // the source row decoded
-    for (int n = 0; n < count; n++, source += step_y) {
+    for (int n = 0; n < p.count; n++, source += step_y) {
         const uint32_t at = static_cast<uint32_t>(source >> 16);
         if (at != shown) {
             shown = at;
@@ -440,12 +482,196 @@ template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
             else
                 decode_row<bits8, how>(d, constants, address + row_words * at, row);
         }
-        uint16_t *const line = line0 + n * line_step;
-        uint8_t *const plane_line = kind == write_planes ? planes0 + n * line_step : nullptr;
-        if (static_cast<unsigned>(n - ex_first) < ex_rows)
+        uint16_t *const line = p.line0 + n * p.line_step;
+        uint8_t *const plane_line = kind == write_planes ? p.planes0 + n * p.line_step : nullptr;
+        if (static_cast<unsigned>(n - p.ex_first) < p.ex_rows)
             put_row_sse2<kind, true, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
         else
             put_row_sse2<kind, false, how == decode_sse2>(constants, row.colours, source_of, excluded, last, line, plane_line);
+    }
+}
+
+// ---- the SSSE3 form for direct colours ----
+// The pens of a row are decoded into bytes in the order of the pixels, and each group of eight
+// columns takes its pens from the sixteen (or thirty-two) bytes from its lowest source pixel by
+// one (or two) byte shuffles, each pen landing in the low byte of its 16-bit lane.
+
+// The source pixels are read in their own order: bytes of each word highest first.
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i word_bytes_in_pixel_order(__m128i words)
+{
+    return _mm_shuffle_epi8(words, _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+}
+
+// The pens of bytes (high nibble first) of 4-bit words in pixel order, 32 of them in a and b.
+[[gnu::target("ssse3"), gnu::always_inline]] inline void nibble_pens(__m128i bytes, __m128i &a, __m128i &b)
+{
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble), low = _mm_and_si128(bytes, nibble);
+    a = _mm_unpacklo_epi8(high, low);
+    b = _mm_unpackhi_epi8(high, low);
+}
+
+// Pens v, or 0 where v is its skip value at a word's end (0 in the middle).
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i drawn_pens(__m128i v, __m128i edge_skip)
+{
+    return _mm_andnot_si128(_mm_cmpeq_epi8(v, edge_skip), v);
+}
+
+// Decodes the words first to last of a row of direct colours into pens (0 where not drawn: a
+// pen equal to edge_skip at either end of a word, pen 0 anywhere) four, two or one at a time.
+// With check_end, a word that ends in the end code ends the row as in decode_reversed.
+template <bool bits8, bool check_end>
+[[gnu::target("ssse3"), gnu::always_inline]] inline uint32_t decode_pens(const uint32_t *words, uint32_t first,
+                                                                        uint32_t last, const sprite_constants &k,
+                                                                        __m128i edge_skip, uint8_t *pens)
+{
+    constexpr unsigned ppw = bits8 ? 4 : 8;
+    uint32_t w = first;
+    __m128i a, b;
+    for (; w + 3 <= last; w += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + w));
+        __m128i *out = reinterpret_cast<__m128i *>(pens + w * ppw);
+        const __m128i bytes = word_bytes_in_pixel_order(x);
+        if (bits8) {
+            _mm_storeu_si128(out, drawn_pens(bytes, edge_skip));
+        } else {
+            nibble_pens(bytes, a, b);
+            _mm_storeu_si128(out, drawn_pens(a, edge_skip));
+            _mm_storeu_si128(out + 1, drawn_pens(b, edge_skip));
+        }
+        if (check_end) {
+            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code));
+            if (ended != 0)
+                return w + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(ended))) / 4 + 1;
+        }
+    }
+    if (w + 1 <= last) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(words + w));
+        __m128i *out = reinterpret_cast<__m128i *>(pens + w * ppw);
+        const __m128i bytes = word_bytes_in_pixel_order(x);
+        if (bits8) {
+            _mm_storel_epi64(out, drawn_pens(bytes, edge_skip));
+        } else {
+            nibble_pens(bytes, a, b);
+            _mm_storeu_si128(out, drawn_pens(a, edge_skip));
+        }
+        if (check_end) {
+            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code)) & 0xFF;
+            if (ended != 0)
+                return w + (ended & 0xF ? 1 : 2);
+        }
+        w += 2;
+    }
+    if (w == last) {
+        // (an end code in the last word changes nothing)
+        const __m128i bytes = word_bytes_in_pixel_order(_mm_cvtsi32_si128(static_cast<int>(words[w])));
+        if (bits8) {
+            const int v = _mm_cvtsi128_si32(drawn_pens(bytes, edge_skip));
+            std::memcpy(pens + w * ppw, &v, 4);
+        } else {
+            nibble_pens(bytes, a, b);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(pens + w * ppw), drawn_pens(a, edge_skip));
+        }
+    }
+    return last + 1;
+}
+
+// Decodes the row of direct colours at `address` into pens as decode_row does, the words first to
+// last shown: from `run` (its words in place) when whole_in_place, else from its words in place
+// where they lie in one block, else read word by word.
+template <bool bits8, bool whole_in_place>
+[[gnu::target("ssse3"), gnu::always_inline]] inline void decode_pen_row(const sprite_draw &d, const sprite_constants &k,
+                                                                       __m128i edge_skip, uint32_t first, uint32_t last,
+                                                                       uint32_t end, const uint32_t *run,
+                                                                       uint32_t address, source_row &row, uint8_t *pens)
+{
+    constexpr unsigned ppw = bits8 ? 4 : 8, mask = bits8 ? 0xFF : 0xF;
+    if (!whole_in_place)
+        run = d.from_sprite_ram ? nullptr : row_in_place(d, address);
+    uint32_t read = last + 1;
+    if (whole_in_place || run != nullptr) {
+        for (uint32_t w = 0; w < first; w++)
+            if ((run[w] & mask) == end) {
+                read = w + 1;
+                break;
+            }
+        if (read > last)
+            read = decode_pens<bits8, true>(run, first, last, k, edge_skip, pens);
+    } else {
+        read = fetch_row(d, address, row);
+        if (first < read)
+            decode_pens<bits8, false>(row.words, first, read - 1, k, edge_skip, pens);
+    }
+    if (read <= last)
+        std::memset(pens + std::max(read, first) * ppw, 0, (last + 1 - std::max(read, first)) * ppw);
+}
+
+// Draws eight columns at `out` from the pens of group g.
+template <write_kind kind, bool exclusion, bool two>
+[[gnu::target("ssse3"), gnu::always_inline]] inline void put8_pens(const sprite_constants &k, const uint8_t *pens,
+                                                                  const sprite_group &g, const uint16_t *excluded,
+                                                                  uint16_t *out, uint8_t *plane_out)
+{
+    const uint8_t *from = pens + g.base;
+    __m128i pen = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)),
+                                   _mm_load_si128(reinterpret_cast<const __m128i *>(g.control[0])));
+    if (two)
+        pen = _mm_or_si128(pen, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)),
+                                                 _mm_load_si128(reinterpret_cast<const __m128i *>(g.control[1]))));
+    const __m128i keep = _mm_cmpeq_epi16(pen, _mm_setzero_si128());
+    blend8<kind, exclusion>(k, _mm_or_si128(pen, k.colour_bits), keep, excluded, out, plane_out);
+}
+
+// Draws a row as put_row_sse2 does, group by group.
+template <write_kind kind, bool exclusion, bool two>
+[[gnu::target("ssse3"), gnu::always_inline]] inline void put_row_pens(const sprite_constants &k, const uint8_t *pens,
+                                                                     const sprite_group *groups, const uint16_t *excluded,
+                                                                     int last, uint16_t *out, uint8_t *plane_out)
+{
+    int i = 0, g = 0;
+    for (; i < last; i += 8, g++)
+        put8_pens<kind, exclusion, two>(k, pens, groups[g], excluded + i, out + i,
+                                        kind == write_planes ? plane_out + i : nullptr);
+    put8_pens<kind, exclusion, two>(k, pens, groups[g], excluded + last, out + last,
+                                    kind == write_planes ? plane_out + last : nullptr);
+}
+
+// The rows of draw_rows for direct colours with byte shuffles (see above); two when some group
+// spans more than sixteen source pixels.
+template <bool bits8, write_kind kind, bool whole_in_place, bool two>
+[[gnu::target("ssse3"), gnu::noinline]] void ssse3_rows(const sprite_draw &d, sprite_constants &constants,
+                                                        const sprite_walk &w, const sprite_rows &rows, uint32_t address,
+                                                        uint32_t step_y, source_row &row)
+{
+    constants.plane = _mm_set1_epi8(static_cast<char>(d.plane));
+    const char e = static_cast<char>(d.no_end_code ? 0 : d.end_code);
+    const __m128i edge_skip = bits8 ? _mm_setr_epi8(e, 0, 0, e, e, 0, 0, e, e, 0, 0, e, e, 0, 0, e)
+                                    : _mm_setr_epi8(e, 0, 0, 0, 0, 0, 0, e, e, 0, 0, 0, 0, 0, 0, e);
+    const uint16_t *const excluded = d.excluded + 8;
+    const sprite_group *const groups = d.groups;
+    const int last = d.last_group - d.left;
+    const row_plan p = plan_rows(d, w, rows, kind == write_planes);
+    const uint32_t *const in_place = whole_in_place ? d.source_words : nullptr;
+    const uint32_t row_words = d.row_words, first_word = d.first_word, last_word = d.last_word;
+    const uint32_t end = d.no_end_code ? 0x100 : d.end_code;
+    // room for the shuffles' loads past the last pen
+    alignas(16) uint8_t pens[row_pixels_max + 32];
+    uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
+    uint32_t shown = UINT32_MAX;  // the source row decoded
+    for (int n = 0; n < p.count; n++, source += step_y) {
+        const uint32_t at = static_cast<uint32_t>(source >> 16);
+        if (at != shown) {
+            shown = at;
+            decode_pen_row<bits8, whole_in_place>(d, constants, edge_skip, first_word, last_word, end,
+                                                  whole_in_place ? in_place + row_words * at : nullptr,
+                                                  address + row_words * at, row, pens);
+        }
+        uint16_t *const line = p.line0 + n * p.line_step;
+        uint8_t *const plane_line = kind == write_planes ? p.planes0 + n * p.line_step : nullptr;
+        if (static_cast<unsigned>(n - p.ex_first) < p.ex_rows)
+            put_row_pens<kind, true, two>(constants, pens, groups, excluded, last, line, plane_line);
+        else
+            put_row_pens<kind, false, two>(constants, pens, groups, excluded, last, line, plane_line);
     }
 }
 #endif
@@ -502,6 +728,80 @@ void draw_rows_of_kind(const sprite_draw &d, const sprite_walk &w, const sprite_
     else
         draw_rows<bits8, how, write_colours, sse2>(d, w, rows, address, step_y, row);
 }
+
+#if defined(__SSE2__)
+template <bool bits8, write_kind kind>
+void draw_pen_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address,
+                   uint32_t step_y, source_row &row)
+{
+    sprite_constants constants;
+    constants.colour_bits = _mm_set1_epi16(static_cast<short>(d.colour_bits));
+    constants.pen_mask = _mm_set1_epi32(bits8 ? 0xFF : 0xF);
+    constants.end_code = _mm_set1_epi32(d.no_end_code ? 0x100 : static_cast<int>(d.end_code));
+    if (d.source_words != nullptr)
+        d.two_shuffles ? ssse3_rows<bits8, kind, true, true>(d, constants, w, rows, address, step_y, row)
+                       : ssse3_rows<bits8, kind, true, false>(d, constants, w, rows, address, step_y, row);
+    else
+        d.two_shuffles ? ssse3_rows<bits8, kind, false, true>(d, constants, w, rows, address, step_y, row)
+                       : ssse3_rows<bits8, kind, false, false>(d, constants, w, rows, address, step_y, row);
+}
+
+// The byte-shuffle form of draw_rows_of_kind for direct colours.
+template <bool bits8>
+void draw_pen_rows_of_kind(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address,
+                           uint32_t step_y, source_row &row)
+{
+    if (d.shadow)
+        draw_pen_rows<bits8, write_shadow>(d, w, rows, address, step_y, row);
+    else if (d.planes != nullptr)
+        draw_pen_rows<bits8, write_planes>(d, w, rows, address, step_y, row);
+    else
+        draw_pen_rows<bits8, write_colours>(d, w, rows, address, step_y, row);
+}
+
+// Fills the groups of the byte-shuffle form for the columns whose source pixel (in the pixels'
+// own order) is (position + k x step) >> 16 for column k of 0 to width - 1; false when some
+// group's pixels span more than two shuffles reach.
+bool make_pen_groups(sprite_draw &d, int32_t position, int32_t step)
+{
+    const int last = d.last_group - d.left, width = d.width;
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i steps_low = _mm_setr_epi32(0, step, 2 * step, 3 * step);
+    const __m128i steps_high = _mm_add_epi32(steps_low, _mm_set1_epi32(4 * step));
+    const __m128i before = _mm_set1_epi16(-1), end = _mm_set1_epi16(static_cast<short>(width));
+    const __m128i sixteen = _mm_set1_epi16(16), unused = _mm_set1_epi16(0x80), lane_top = _mm_set1_epi16(static_cast<short>(0x8000));
+    bool two = false;
+    int g = 0;
+    for (int i = 0;; i += 8, g++) {
+        const int at = i < last ? i : last;
+        // the pixels of its first and last columns in the sprite are its lowest and highest
+        const int first_k = std::max(at, 0), last_k = std::min(at + 7, width - 1);
+        const int from = (position + first_k * step) >> 16, to = (position + last_k * step) >> 16;
+        const int low = std::min(from, to), span = std::max(from, to) - low;
+        if (span >= 32)
+            return false;
+        two |= span >= 16;
+        const __m128i at_position = _mm_set1_epi32(position + at * step);
+        const __m128i pixel = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(at_position, steps_low), 16),
+                                              _mm_srai_epi32(_mm_add_epi32(at_position, steps_high), 16));
+        const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(at)), lanes);
+        const __m128i shown = _mm_and_si128(_mm_cmpgt_epi16(column, before), _mm_cmplt_epi16(column, end));
+        const __m128i v = _mm_sub_epi16(pixel, _mm_set1_epi16(static_cast<short>(low)));
+        const __m128i first = _mm_and_si128(shown, _mm_cmplt_epi16(v, sixteen)), second = _mm_andnot_si128(first, shown);
+        sprite_group &group = d.groups[g];
+        group.base = low;
+        _mm_store_si128(reinterpret_cast<__m128i *>(group.control[0]),
+                        _mm_or_si128(lane_top, _mm_or_si128(_mm_and_si128(first, v), _mm_andnot_si128(first, unused))));
+        _mm_store_si128(reinterpret_cast<__m128i *>(group.control[1]),
+                        _mm_or_si128(lane_top, _mm_or_si128(_mm_and_si128(second, _mm_sub_epi16(v, sixteen)),
+                                                            _mm_andnot_si128(second, unused))));
+        if (at == last)
+            break;
+    }
+    d.two_shuffles = two;
+    return true;
+}
+#endif
 
 void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, unsigned height)
 {
@@ -653,21 +953,34 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
 #else
     const bool sse2 = false;
 #endif
-    // Direct rows are decoded with the pixels of each word last to first (the order they lie in
-    // memory): the columns read them there.
+    // Direct rows are decoded by the SSE2 loops with the pixels of each word last to first (the
+    // order they lie in memory), by the byte shuffles in their own order: the columns read them
+    // there.
+    bool pen_form = sse2 && !d.indirect && video_cpu.ssse3;
+#if defined(__SSE2__)
+    // (positions stay below 2^31: at most 504 source pixels, and a few columns past either end)
+    if (pen_form)
+        pen_form = column_step > 0 ? make_pen_groups(d, static_cast<int32_t>(first_n * d.step_x), static_cast<int32_t>(d.step_x))
+                                   : make_pen_groups(d, static_cast<int32_t>(last_n * d.step_x), -static_cast<int32_t>(d.step_x));
+    // (too far apart for the shuffles: the SSE2 loops draw it)
     const uint16_t reversed_pixels = sse2 && !d.indirect ? (d.bits8 ? 3 : 7) : 0;
-    std::fill(d.source_of, d.source_of + 8, none_pixel);
-    uint16_t *source_of = d.source_of + 8;
-    if (column_step > 0) {
-        uint64_t position = static_cast<uint64_t>(first_n) * d.step_x;
-        for (int k = 0; k < d.width; k++, position += d.step_x)
-            source_of[k] = static_cast<uint16_t>(position >> 16 ^ reversed_pixels);
-    } else {
-        uint64_t position = static_cast<uint64_t>(last_n) * d.step_x;
-        for (int k = 0; k < d.width; k++, position -= d.step_x)
-            source_of[k] = static_cast<uint16_t>(position >> 16 ^ reversed_pixels);
+#else
+    const uint16_t reversed_pixels = 0;
+#endif
+    if (!pen_form) {
+        std::fill(d.source_of, d.source_of + 8, none_pixel);
+        uint16_t *source_of = d.source_of + 8;
+        if (column_step > 0) {
+            uint64_t position = static_cast<uint64_t>(first_n) * d.step_x;
+            for (int k = 0; k < d.width; k++, position += d.step_x)
+                source_of[k] = static_cast<uint16_t>(position >> 16 ^ reversed_pixels);
+        } else {
+            uint64_t position = static_cast<uint64_t>(last_n) * d.step_x;
+            for (int k = 0; k < d.width; k++, position -= d.step_x)
+                source_of[k] = static_cast<uint16_t>(position >> 16 ^ reversed_pixels);
+        }
+        std::fill(source_of + d.width, source_of + ((d.width + 7) & ~7), none_pixel);
     }
-    std::fill(source_of + d.width, source_of + ((d.width + 7) & ~7), none_pixel);
     d.ex_left = std::max(w.ex_left, d.left);
     d.ex_right = std::min(w.ex_right, d.left + d.width - 1);
     if (d.ex_left <= d.ex_right) {
@@ -698,6 +1011,11 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
         }
     }
 #if defined(__SSE2__)
+    if (pen_form) {
+        d.bits8 ? draw_pen_rows_of_kind<true>(d, w, rows, address, step_y, row)
+                : draw_pen_rows_of_kind<false>(d, w, rows, address, step_y, row);
+        return;
+    }
     if (sse2) {
         if (d.indirect)
             d.bits8 ? draw_rows_of_kind<true, decode_tables, true>(d, w, rows, address, step_y, row)

@@ -16,33 +16,55 @@ struct sprite_buffers {
     std::vector<uint8_t> planes;
 };
 
-// The sprite event drawn the one way or the other into the same back buffer, from the same
-// erased state.
-sprite_buffers draw_with(bool plain)
+// The forms of the drawing loops: the plain C++ ones, the SSE2 ones, and the byte-shuffle ones
+// for direct colours where the processor has SSSE3.
+enum loops_form { plain_loops, sse2_loops, ssse3_loops };
+constexpr const char *form_names[] = {"plain", "SSE2", "SSSE3"};
+
+// The vector forms this processor can run.
+std::vector<loops_form> vector_forms()
 {
-    sprite_plain_loops = plain;
+    std::vector<loops_form> forms = {sse2_loops};
+    if (cpu_features_detected().ssse3)
+        forms.push_back(ssse3_loops);
+    return forms;
+}
+
+// The sprite event drawn with one form of the loops into the same back buffer, from the same
+// erased state.
+sprite_buffers draw_with(loops_form form)
+{
+    const cpu_features saved = video_cpu;
+    sprite_plain_loops = form == plain_loops;
+    video_cpu.ssse3 = form == ssse3_loops;
     zeb_video_sprites(true, true);
     video.displayed_sprite_buffer ^= 1;  // the next event draws into this buffer again
     sprite_plain_loops = false;
+    video_cpu = saved;
     sprite_buffers b;
     b.pixels.assign(&video.sprites[0][0][0][0], &video.sprites[0][0][0][0] + sizeof video.sprites / 2);
     b.planes.assign(&video.see_through[0][0][0][0], &video.see_through[0][0][0][0] + sizeof video.see_through);
     return b;
 }
 
-// Draws both ways, expects the same buffers, and returns how many pixels the list drew.
+// Draws with every vector form and the plain loops, expects the same buffers, and returns how
+// many pixels the list drew.
 size_t expect_both_ways_alike(const char *what)
 {
-    const sprite_buffers sse2 = draw_with(false), plain = draw_with(true);
-    size_t differing = 0, first = 0, drawn = 0;
-    for (size_t i = 0; i < sse2.pixels.size(); i++) {
-        if (sse2.pixels[i] != plain.pixels[i] && differing++ == 0)
-            first = i;
-        drawn += sse2.pixels[i] != sprite_pixel_none;
+    const sprite_buffers plain = draw_with(plain_loops);
+    size_t drawn = 0;
+    for (uint16_t p : plain.pixels)
+        drawn += p != sprite_pixel_none;
+    for (loops_form form : vector_forms()) {
+        const sprite_buffers vector = draw_with(form);
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < vector.pixels.size(); i++)
+            if (vector.pixels[i] != plain.pixels[i] && differing++ == 0)
+                first = i;
+        EXPECT_EQ(differing, 0u) << what << ", " << form_names[form] << ": first at pixel " << first << " (row "
+                                 << first / video_columns % video_rows << ", column " << first % video_columns << ")";
+        EXPECT_TRUE(vector.planes == plain.planes) << what << ", " << form_names[form] << ": the see-through planes differ";
     }
-    EXPECT_EQ(differing, 0u) << what << ": first at pixel " << first << " (row " << first / video_columns % video_rows
-                             << ", column " << first % video_columns << ")";
-    EXPECT_TRUE(sse2.planes == plain.planes) << what << ": the see-through planes differ";
     return drawn;
 }
 
@@ -208,14 +230,16 @@ TEST_F(sprite_paths, rows_read_in_place_draw_as_rows_read_word_by_word)
     zeb_board.sprite_latched[sprite_control_pattern_column] = 1;
     random_graphics();
     random_list(600);
-    video.sprite_run = nullptr;
-    const sprite_buffers by_word = draw_with(false);
-    for (uint32_t chunk : {8u, 64u, 0x10000u}) {
-        run_chunk = chunk;
-        video.sprite_run = fixture_run;
-        const sprite_buffers in_place = draw_with(false);
-        EXPECT_TRUE(in_place.pixels == by_word.pixels) << "runs inside " << chunk << " words";
-        EXPECT_TRUE(in_place.planes == by_word.planes) << "runs inside " << chunk << " words";
+    for (loops_form form : vector_forms()) {
+        video.sprite_run = nullptr;
+        const sprite_buffers by_word = draw_with(form);
+        for (uint32_t chunk : {8u, 64u, 0x10000u}) {
+            run_chunk = chunk;
+            video.sprite_run = fixture_run;
+            const sprite_buffers in_place = draw_with(form);
+            EXPECT_TRUE(in_place.pixels == by_word.pixels) << form_names[form] << ", runs inside " << chunk << " words";
+            EXPECT_TRUE(in_place.planes == by_word.planes) << form_names[form] << ", runs inside " << chunk << " words";
+        }
     }
 }
 
@@ -248,12 +272,69 @@ TEST_F(sprite_paths, sources_wrapping_at_the_bank_end_read_in_place_as_word_by_w
     }
     entry8(e, {0xC000});
     video.sprite_run = nullptr;
-    const sprite_buffers by_word = draw_with(false);
     EXPECT_GT(expect_both_ways_alike("word by word"), 10000u);
-    run_chunk = 0x1000000;  // any run inside the fixture's words is given
-    video.sprite_run = fixture_run;
-    const sprite_buffers in_place = draw_with(false);
-    EXPECT_TRUE(in_place.pixels == by_word.pixels);
-    EXPECT_TRUE(in_place.planes == by_word.planes);
+    for (loops_form form : vector_forms()) {
+        video.sprite_run = nullptr;
+        const sprite_buffers by_word = draw_with(form);
+        run_chunk = 0x1000000;  // any run inside the fixture's words is given
+        video.sprite_run = fixture_run;
+        const sprite_buffers in_place = draw_with(form);
+        EXPECT_TRUE(in_place.pixels == by_word.pixels) << form_names[form];
+        EXPECT_TRUE(in_place.planes == by_word.planes) << form_names[form];
+    }
     expect_both_ways_alike("in place");
+}
+
+// Direct-colour sprites zoomed by factors in bands from strong enlargement to strong shrinking
+// (source pixels a column): the eight columns of a group then take their pixels from under
+// sixteen source pixels, from up to thirty-two, or from more (which the byte shuffles leave to
+// the SSE2 loops). Their right ends lie near the last column of each width of the picture.
+TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
+{
+    struct zoom_band {
+        const char *name;
+        unsigned least, most;  // source pixels a column, in 1/16
+    };
+    static constexpr zoom_band bands[] = {
+        {"enlarged", 2, 16}, {"shrunk a little", 16, 30}, {"shrunk", 36, 66}, {"shrunk much", 76, 160}};
+    seed = 21;
+    for (int side : {0, 48, 108}) {
+        zeb_video_set_wide_side(side);
+        zeb_video_use_extra_palette(side == 48 ? 3 : 0);
+        zeb_board.sprite_latched[sprite_control_pattern_column] = 1;
+        const int last_column = 319 + 2 * side;
+        for (const zoom_band &band : bands) {
+            random_graphics();
+            uint32_t e = 0;
+            entry8(e++, {0x7000, 223, 0, 319, static_cast<uint16_t>(next(224)), static_cast<uint16_t>(next(224)),
+                         static_cast<uint16_t>(next(400)), static_cast<uint16_t>(next(500))});
+            for (int i = 0; i < 160; i++) {
+                const bool bits8 = next(2) != 0;
+                uint16_t w0 = static_cast<uint16_t>(next(4) << 6);  // flips
+                if (bits8)
+                    w0 |= sprite_8bit;
+                if (next(6) == 0)
+                    w0 |= sprite_no_end_code;
+                if (next(16) == 0)
+                    w0 |= sprite_shadow;
+                if (next(30) == 0)
+                    w0 |= sprite_from_sprite_ram;
+                const unsigned row_words = 1 + next(bits8 ? 24 : 12), source_height = 1 + next(40);
+                const unsigned pixels = row_words * (bits8 ? 4 : 8);
+                const unsigned step = band.least + next(band.most - band.least + 1);
+                const unsigned width = std::clamp(pixels * 16 / step, 1u, 600u), height = 1 + next(60);
+                const uint16_t w1 = static_cast<uint16_t>(source_height << 8 | (bits8 ? row_words : row_words << 1) |
+                                                          (next(2) ? sprite_extra_colours : 0));
+                // ending from a few columns left of the last to a few past it, or anywhere
+                const int right = next(3) != 0 ? last_column - 12 + static_cast<int>(next(20)) : static_cast<int>(next(600));
+                const int x = right - static_cast<int>(width) + 1 - side, y = static_cast<int>(next(260)) - 20;
+                const uint16_t w7 = static_cast<uint16_t>(next(0x10000));
+                entry8(e++, {w0, w1, static_cast<uint16_t>(height), static_cast<uint16_t>(width | (next(2) << 11)),
+                             static_cast<uint16_t>(y & 0xFFF), static_cast<uint16_t>(x & 0xFFF),
+                             static_cast<uint16_t>(next(0xF000)), w7});
+            }
+            entry8(e, {0xC000});
+            EXPECT_GT(expect_both_ways_alike(band.name), 20000u) << "side " << side;
+        }
+    }
 }
