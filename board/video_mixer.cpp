@@ -774,42 +774,23 @@ constexpr lane_packing lane_packings = [] {
     return t;
 }();
 
-// mix_row's plain loop (each column's winner's plain colour), finding on the way, in order, the
-// columns whose colour is the rule marker: eight a turn without a branch (where those columns
-// are scattered a loop over each turn's marks mispredicts), their sign bits picking the shuffle
-// that packs their column numbers. Returns their count; columns may be written up to seven
-// entries past it.
-[[gnu::noinline]] __attribute__((target("avx2"))) int plain_row_avx2(const uint16_t *__restrict plain_stop, const uint32_t *__restrict plain,
-                                                                     const uint16_t *__restrict select, const uint16_t *__restrict places,
-                                                                     uint32_t *__restrict out, int n, uint16_t *__restrict columns)
+// marked_columns_sse2's work eight columns a turn without a branch (where the marked columns
+// are scattered, the loop over each turn's marks mispredicts): the colours' sign bits pick
+// the shuffle that packs their columns. It may write up to seven entries past the count.
+[[gnu::noinline]] __attribute__((target("avx2"))) int marked_columns_avx2(const uint32_t *out, int n, uint16_t *columns)
 {
     int count = 0, x = 0;
     const __m128i lanes = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
     for (; x + 8 <= n; x += 8) {
-        uint32_t e[8];
-        for (int i = 0; i < 8; i++)
-            e[i] = plain_stop[select[x + i]];
-        const uint16_t *column_places = places + x;
-        __m128i four[2];
-        for (int h = 0; h < 2; h++) {
-            const auto colour = [&](int i) { return static_cast<int>(plain[column_places[e[i] + i]]); };
-            const int i = 4 * h;
-            four[h] = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(colour(i)), _mm_cvtsi32_si128(colour(i + 1))),
-                                         _mm_unpacklo_epi32(_mm_cvtsi32_si128(colour(i + 2)), _mm_cvtsi32_si128(colour(i + 3))));
-        }
-        const __m256i colours = _mm256_inserti128_si256(_mm256_castsi128_si256(four[0]), four[1], 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), colours);
-        const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(colours)));
+        const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_loadu_ps(reinterpret_cast<const float *>(out + x))));
         const __m128i at = _mm_add_epi16(lanes, _mm_set1_epi16(static_cast<short>(x)));
         const __m128i packing = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lane_packings.shuffles[bits].data()));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(columns + count), _mm_shuffle_epi8(at, packing));
         count += lane_packings.counts[bits];
     }
-    for (; x < n; x++) {
-        out[x] = plain[places[plain_stop[select[x]] + x]];
+    for (; x < n; x++)
         if (out[x] & rule_marker)
             columns[count++] = static_cast<uint16_t>(x);
-    }
     return count;
 }
 #endif
@@ -830,7 +811,7 @@ constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
 // (a blend, a fade, a shadow, the extra palette) is sent to the rule row, whose places give
 // the rule marker. Those columns are found afterwards and done one by one, so that the plain
 // columns flow without a mispredicted branch where such pixels are scattered among them.
-// (wide: the plain loop in its AVX2 form)
+// (wide: the marked columns found by the AVX2 form)
 template <bool sse2, bool wide = false>
 [[gnu::noinline]] uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict select, const uint16_t *__restrict places,
                  uint32_t *__restrict out, bool may_need_rule)
@@ -844,13 +825,7 @@ template <bool sse2, bool wide = false>
     const size_t n = static_cast<size_t>(L) + 1;
     size_t x = 0;
     const uint16_t *column_places = places;
-    uint16_t rule_columns[video_columns + 8];  // (the AVX2 form may write past its count)
-    int rules = 0;
 #if defined(__SSE2__)
-    if (wide) {
-        rules = plain_row_avx2(plain_stop, plain, select, places, out, static_cast<int>(n), rule_columns);
-        x = n;
-    }
     // (the colours gathered into vectors as they are read: left to itself the compiler
     // gathers them through the general registers, at a cost)
     if (sse2)
@@ -875,11 +850,14 @@ template <bool sse2, bool wide = false>
     }
     for (; x < n; x++)
         out[x] = plain[places[plain_stop[select[x]] + x]];
-    // (a row with no column that may need more has no rule marker to look for; the AVX2 form
-    // finds them on the way)
-    if (may_need_rule && !wide) {
+    // (a row with no column that may need more has no rule marker to look for)
+    uint16_t rule_columns[video_columns + 8];  // (the AVX2 form may write past its count)
+    int rules = 0;
+    if (may_need_rule) {
 #if defined(__SSE2__)
-        rules = sse2 ? marked_columns_sse2(out, L + 1, rule_columns) : marked_columns_plain(out, L + 1, rule_columns);
+        rules = wide   ? marked_columns_avx2(out, L + 1, rule_columns)
+                : sse2 ? marked_columns_sse2(out, L + 1, rule_columns)
+                       : marked_columns_plain(out, L + 1, rule_columns);
 #else
         rules = marked_columns_plain(out, L + 1, rule_columns);
 #endif
@@ -1261,11 +1239,15 @@ void build_stop_tables(mix_setup *m)
                     if (fading)
                         rule |= m->fade_first_stop[shade][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] & 1u;
                     const unsigned v = shade * select_shades | old * select_old_pixel | g << select_group_shift | ids;
-                    m->plain_stop[v] = static_cast<uint16_t>((rule ? mix_layer_ids : e & 7) * video_columns);
                     // blending alone: no shade, and the fade's old picture not at the faded layer
                     const bool only_blend =
                         (e >> 12 & 1) && !shade && !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] >> 1 & 1));
                     const uint32_t n = m->second_stop[g][ids];
+                    // (a winner that may blend but not over the next stop gives its plain colour:
+                    // no need to send it to the rule row)
+                    if (only_blend && !(n >> 13 & 1))
+                        rule = 0;
+                    m->plain_stop[v] = static_cast<uint16_t>((rule ? mix_layer_ids : e & 7) * video_columns);
                     // shading alone: the winner needs nothing more, lies at or below the sprite
                     // entry, and the fade's old picture does not stop at the faded layer
                     const bool only_shade = shade && !(m->first_stop[0][g][ids] >> 10 & 1) && (e >> 10 & 1) &&
