@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 const uint8_t no_pens[256] = {};
@@ -471,6 +475,91 @@ void draw_scrolled(int n)
 
 // ---- zoomed layers 0 and 1 -----------------------------------------------------------------
 
+namespace {
+
+#if defined(__SSE2__)
+// Groups first_group to end_group - 1 of a zoomed row, a stretch of one kind at a time: a load
+// and a byte shuffle for each group whose values lie within eight, two of each within sixteen,
+// else value by value.
+__attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
+                                                          int first_group, int end_group)
+{
+    const auto from = [&](int g) { return reinterpret_cast<const __m128i *>(values + s.group_base[g]); };
+    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[g][half])); };
+    const auto store = [&](int g, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * g), v); };
+    for (int g = first_group; g < end_group;) {
+        const int end = std::min(end_group, static_cast<int>(s.group_kind_end[g]));
+        switch (s.group_kind[g]) {
+        case group_in_eight:
+            // (two a turn: the loop's count and branch shared)
+            for (; g + 2 <= end; g += 2) {
+                const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0));
+                const __m128i w = _mm_shuffle_epi8(_mm_loadu_si128(from(g + 1)), shuffle(g + 1, 0));
+                store(g, v);
+                store(g + 1, w);
+            }
+            if (g < end) {
+                store(g, _mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)));
+                g++;
+            }
+            break;
+        case group_in_sixteen:
+            for (; g < end; g++)
+                store(g, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)),
+                                      _mm_shuffle_epi8(_mm_loadu_si128(from(g) + 1), shuffle(g, 1))));
+            break;
+        default:
+            for (; g < end; g++)
+                store(g, gather8(values, s.source_column + 8 * g));
+            break;
+        }
+    }
+}
+#endif
+
+// The groups of eight of the column map: where each one's values start and how the byte
+// shuffles pick them (see zoomed_setup).
+void make_column_groups(zoomed_setup &s)
+{
+    for (int g = 0; g < video_columns / 8; g++) {
+        const uint16_t *c = s.source_column + 8 * g;
+        const unsigned lo = *std::min_element(c, c + 8), hi = *std::max_element(c, c + 8);
+        s.group_base[g] = static_cast<uint16_t>(lo);
+        s.group_kind[g] = hi - lo < 8 ? group_in_eight : hi - lo < 16 ? group_in_sixteen : group_gathered;
+        for (int i = 0; i < 8; i++) {
+            const unsigned r = c[i] - lo;  // 0-15 unless gathered value by value
+            for (unsigned half = 0; half < 2; half++) {
+                const bool here = r >> 3 == half;
+                s.group_shuffle[g][half][2 * i] = static_cast<uint8_t>(here ? 2 * (r & 7) : 0x80);
+                s.group_shuffle[g][half][2 * i + 1] = static_cast<uint8_t>(here ? 2 * (r & 7) + 1 : 0x80);
+            }
+        }
+    }
+    // (from the right: each group's stretch ends where the next of another kind starts)
+    for (int g = video_columns / 8 - 1; g >= 0; g--)
+        s.group_kind_end[g] = static_cast<uint8_t>(
+            g + 1 < video_columns / 8 && s.group_kind[g + 1] == s.group_kind[g] ? s.group_kind_end[g + 1] : g + 1);
+}
+
+}  // namespace
+
+void gather_zoomed(uint16_t *out, const uint16_t *values, const zoomed_setup &s, int a, int b, int limit)
+{
+#if defined(__SSE2__)
+    if (video_cpu.ssse3) {
+        // the columns before a's group ends one by one, then whole groups that end short of limit
+        const int first_group = (a + 7) >> 3, end_group = std::min((b + 7) >> 3, limit >> 3);
+        gather_values_plain(out, values, s.source_column, a, std::min(b, 8 * first_group));
+        if (first_group < end_group)
+            gather_groups_ssse3(out, values, s, first_group, end_group);
+        gather_values_plain(out, values, s.source_column, std::max(8 * first_group, 8 * end_group), b);
+        return;
+    }
+#endif
+    (void)limit;
+    gather_values(out, values, s.source_column, a, b);
+}
+
 void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
 {
     const int S = video.side;
@@ -478,8 +567,8 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
     // each source tile is 1 << 24 of u wide; negative steps walk the source down
     const bool backward = step >= 0x80000000u;
     const uint64_t magnitude = backward ? 0u - step : step;
-    const uint16_t *column = s->source_column;
-    alignas(16) uint16_t values[1024];  // the source row, 64 tiles
+    alignas(16) uint16_t values[zoomed_values_length];  // the source row, 64 tiles
+    const int limit = video.last_column + 1;
     uint32_t last_v = 0;
     int extent_of = -1, lo = 0, hi = 0;  // the drawn extent of run list extent_of
     for (int y = first_row; y <= last_row; y++) {
@@ -507,7 +596,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
             const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
             fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false);
         }
-        walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather_values(out, values, column, a, b); });
+        walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather_zoomed(out, values, *s, a, b, limit); });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
     }
 }
@@ -546,6 +635,7 @@ void prepare_zoomed(int n, const uint32_t pages[4], int bank, layer_buffer *dest
     uint32_t u = static_cast<uint32_t>(-video.side) * s.x_step + s.x_start;
     for (int x = 0; x < video_columns; x++, u += s.x_step)
         s.source_column[x] = static_cast<uint16_t>((u >> 20) & 0x3FF);
+    make_column_groups(s);
 }
 
 void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *destination)

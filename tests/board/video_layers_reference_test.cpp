@@ -4,8 +4,11 @@
 // at a time from the same set-ups.
 #include "video_fixture.h"
 
+#include "board/cpu_features.h"
+
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +125,33 @@ uint16_t text_pixel(bool flip, int y, int x)
     const uint16_t pen = a & 1 ? byte & 15 : byte >> 4;
     return pen != 0 ? static_cast<uint16_t>(text_cell_colour(cell) | pen) : 0;
 }
+
+// The zoomed gather's forms this processor can run: by byte shuffles where it has them, and
+// the value-by-value one (SSE2 or plain, as built) always.
+struct gather_form {
+    const char *name;
+    bool ssse3;
+};
+std::vector<gather_form> gather_forms()
+{
+    std::vector<gather_form> forms = {{"value by value", false}};
+    if (cpu_features_detected().ssse3)
+        forms.push_back({"byte shuffles", true});
+    return forms;
+}
+
+// Lowers what the video's loops may use for as long as it lives.
+struct lowered_cpu {
+    cpu_features saved = video_cpu;
+    explicit lowered_cpu(bool ssse3)
+    {
+        video_cpu.ssse3 = ssse3 && saved.ssse3;
+        video_cpu.avx2 = false;
+    }
+    ~lowered_cpu() { video_cpu = saved; }
+    lowered_cpu(const lowered_cpu &) = delete;
+    lowered_cpu &operator=(const lowered_cpu &) = delete;
+};
 
 struct layers_reference : video_fixture {
     static constexpr uint16_t unwritten = 0xDEAD;
@@ -251,10 +281,15 @@ TEST_F(layers_reference, every_layer_row_matches_the_pixel_at_a_time_walk)
             uint32_t pages[4];
             for (uint32_t &p : pages)
                 p = bits.next(128);
-            scribble(drawn_zoomed);
             prepare_zoomed(n, pages, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed);
-            draw_in_bands(draw_zoomed_rows, &zoomed, split);
-            expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
+            for (const gather_form form : gather_forms()) {
+                SCOPED_TRACE(form.name);
+                const lowered_cpu lowered(form.ssse3);
+                scribble(drawn_zoomed);
+                draw_in_bands(draw_zoomed_rows, &zoomed, split);
+                expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state,
+                             [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
+            }
         }
         for (int n = 2; n < 4; n++) {
             SCOPED_TRACE("scrolled layer " + std::to_string(n));
@@ -331,6 +366,94 @@ TEST_F(layers_reference, a_gather_through_a_column_map_matches_the_plain_loop)
         gather_values_plain(plain, values, column, a, b);
         for (int x = 0; x <= video_columns; x++)
             ASSERT_EQ(fast[x], plain[x]) << "trial " << trial << " column " << x;
+    }
+}
+
+// Zooms from strong enlargement to strong shrinking, either way round, at every picture width
+// (one not a whole number of groups of eight): each form of the zoomed gather draws what the
+// pixel-at-a-time walk does, and between them the zooms reach every kind of group of eight.
+TEST_F(layers_reference, zoomed_rows_match_the_walk_at_every_zoom_in_every_gather_form)
+{
+    random_bits bits{20261220};
+    random_graphics tiles(bits);
+    zeb_video_init_graphics(&tiles.source);
+    static constexpr uint16_t zooms[] = {0xFFF, 0x800, 0x400, 0x281, 0x201, 0x200, 0x1FF, 0x180,
+                                         0x140, 0x100, 0x0F0, 0x0EF, 0x0C0, 0x0A0, 0x080, 0x000};
+    static constexpr geometry widths[] = {{319, 0}, {415, 0}, {319 + 2 * 108, 108}, {319 + 2 * 3, 3}};
+    int kinds_seen[3] = {};
+    for (int trial = 0; trial < 64; trial++) {
+        const uint16_t zoom = zooms[trial % 16];
+        const geometry g = widths[trial / 16];
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", zoom " + std::to_string(zoom) + ", last column " +
+                     std::to_string(g.last_column));
+        randomise(bits);
+        video.last_column = g.last_column;
+        video.side = g.side;
+        reg(tile_zoom_x(0), zoom);
+        // half the trials mirrored; a clip window or none
+        reg(video_control, static_cast<uint16_t>(video_control_own_zoom_y | (trial % 2 ? video_control_global_flip : 0)));
+        reg(video_layer_enable, static_cast<uint16_t>(trial % 3 == 0 ? layer_enable_tile_clip_on(0) : 0));
+        uint32_t pages[4];
+        for (uint32_t &p : pages)
+            p = bits.next(128);
+        prepare_zoomed(0, pages, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed);
+        for (int k = 0; k < video_columns / 8; k++)
+            if (8 * k + 8 <= video.last_column + 1)
+                kinds_seen[zoomed.group_kind[k]]++;
+        const int split = 1 + static_cast<int>(bits.next(video_rows - 1));
+        for (const gather_form form : gather_forms()) {
+            SCOPED_TRACE(form.name);
+            const lowered_cpu lowered(form.ssse3);
+            scribble(drawn_zoomed);
+            draw_in_bands(draw_zoomed_rows, &zoomed, split);
+            expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
+        }
+    }
+    EXPECT_GT(kinds_seen[group_in_eight], 0);
+    EXPECT_GT(kinds_seen[group_in_sixteen], 0);
+    EXPECT_GT(kinds_seen[group_gathered], 0);
+}
+
+// The zoomed gather over any stretch of a row: the columns asked for hold their source values,
+// those before are left alone, and past the end it writes only what the row would hold there
+// (to the end of the group of eight, short of the limit).
+TEST_F(layers_reference, the_zoomed_gather_writes_its_columns_and_nothing_else)
+{
+    random_bits bits{31};
+    alignas(16) uint16_t values[zoomed_values_length];
+    for (uint16_t &v : values)
+        v = static_cast<uint16_t>(bits.next(0xFFFF));
+    static constexpr uint16_t zooms[] = {0xFFF, 0x400, 0x201, 0x200, 0x180, 0x0F0, 0x0EF, 0x080};
+    constexpr uint16_t untouched = 0xFFFF;
+    for (int trial = 0; trial < 400; trial++) {
+        video.last_column = 319 + 2 * static_cast<int>(bits.next(video_widest_side + 1));
+        video.side = (video.last_column - 319) / 2;
+        reg(tile_zoom_x(1), zooms[trial % 8]);
+        reg(tile_scroll_x(1), static_cast<uint16_t>(bits.next(0x400)));
+        reg(video_control, static_cast<uint16_t>(trial % 2 ? video_control_global_flip : 0));
+        const uint32_t pages[4] = {};
+        prepare_zoomed(1, pages, 0, &drawn_zoomed, zoomed);
+        const int limit = video.last_column + 1;
+        const int a = static_cast<int>(bits.next(static_cast<uint32_t>(limit)));
+        const int b = a + 1 + static_cast<int>(bits.next(static_cast<uint32_t>(std::min(limit - a, trial % 4 ? 40 : limit))));
+        for (const gather_form form : gather_forms()) {
+            SCOPED_TRACE(std::string(form.name) + ", trial " + std::to_string(trial) + ", columns " + std::to_string(a) +
+                         " to " + std::to_string(b) + " of " + std::to_string(limit));
+            const lowered_cpu lowered(form.ssse3);
+            uint16_t out[video_columns];
+            std::fill(std::begin(out), std::end(out), untouched);
+            gather_zoomed(out, values, zoomed, a, b, limit);
+            const int spill_end = std::min((b + 7) / 8 * 8, limit);
+            for (int x = 0; x < video_columns; x++) {
+                const uint16_t want = values[zoomed.source_column[x]];
+                if (x >= a && x < b)
+                    ASSERT_EQ(out[x], want) << "column " << x;
+                else if (x >= b && x < spill_end)
+                    ASSERT_TRUE(out[x] == untouched || out[x] == want) << "column " << x << ": " << out[x];
+                else
+                    ASSERT_EQ(out[x], untouched) << "column " << x;
+            }
+        }
     }
 }
 
