@@ -12,6 +12,7 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -637,6 +638,161 @@ int marked_columns_sse2(const uint32_t *out, int n, uint16_t *columns)
             columns[count++] = static_cast<uint16_t>(x);
     return count;
 }
+
+// The same passes sixteen columns a turn where the processor has AVX2 (video_cpu.avx2). A
+// row's last turn ends at n and may overlap the one before: every pass gives the same result
+// when it works a column twice, and none reads or writes past n.
+__attribute__((target("avx2"))) inline __m256i splat16(unsigned v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+__attribute__((target("avx2"))) inline __m256i load16(const uint16_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
+__attribute__((target("avx2"))) inline void store16(uint16_t *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+
+__attribute__((target("avx2"))) inline __m256i places_of16(const place_rule &k, __m256i v, __m256i base)
+{
+    if (k.plain_add)
+        return _mm256_add_epi16(v, _mm256_add_epi16(base, splat16(k.set_bits)));
+    const __m256i part = _mm256_or_si256(_mm256_and_si256(v, splat16(0xF)),
+                                         _mm256_and_si256(_mm256_srl_epi16(v, _mm_cvtsi32_si128(k.shift)), splat16(0x3FF0)));
+    return _mm256_or_si256(_mm256_and_si256(_mm256_add_epi16(part, base), splat16(palette_index_mask)), splat16(k.set_bits));
+}
+
+// add_sprites_sse2's work, each group's colour base looked up by a byte shuffle (whether the
+// bases step evenly or not).
+[[gnu::noinline]] __attribute__((target("avx2"))) bool add_sprites_avx2(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
+                                                 uint16_t *__restrict places, int n)
+{
+    const __m256i colour_mask = splat16(m->colour_mask), shadow_colour = splat16(m->shadow_colour);
+    const __m256i shadow_bit15 = splat16(m->shadow_bit15), group_bits = splat16(m->group_mask << select_group_shift);
+    const __m128i group_shift = _mm_cvtsi32_si128(static_cast<int>(m->group_shift - select_group_shift));
+    const __m256i empty_bits = splat16(0x7FFF), shadow_bits = splat16(0x3FFE);
+    const __m256i sprite_bit = splat16(1u << mix_id_sprites), background_bit = splat16(1u << mix_id_background);
+    const __m256i shade_for_stop = splat16(select_shades ^ 1u << mix_id_sprites);
+    const uint16_t top_base = *std::max_element(m->group_bases, m->group_bases + m->group_mask + 1);
+    const place_rule k = make_place_rule(m->colour_mask, m->sprite_shift, top_base, m->sprite_offset_set);
+    // each group's base over 256 (it is a multiple of 256): the shuffle puts it in the high byte
+    // of the lanes whose group it is, a zero in the low byte
+    alignas(16) uint8_t base_bytes[16] = {};
+    for (unsigned g = 0; g <= m->group_mask; g++)
+        base_bytes[g] = static_cast<uint8_t>(m->group_bases[g] >> select_group_shift);
+    const __m256i bases = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(base_bytes)));
+    const __m256i low_byte_zero = splat16(0x0080);
+    __m256i any_shade = _mm256_setzero_si256();
+    for (int x = 0; x < n; x += 16) {
+        const int at = std::min(x, n - 16);
+        const __m256i p = load16(sprites + at);
+        const __m256i c = _mm256_and_si256(p, colour_mask);
+        const __m256i empty = _mm256_cmpeq_epi16(_mm256_and_si256(p, empty_bits), empty_bits);
+        const __m256i shadow_colour_pixel =
+            _mm256_andnot_si256(empty, _mm256_cmpeq_epi16(_mm256_and_si256(c, shadow_bits), shadow_colour));
+        const __m256i g = _mm256_and_si256(_mm256_srl_epi16(p, group_shift), group_bits);
+        const __m256i stop_or_shade =
+            _mm256_xor_si256(_mm256_andnot_si256(empty, sprite_bit), _mm256_and_si256(shadow_colour_pixel, shade_for_stop));
+        const __m256i v = _mm256_or_si256(_mm256_or_si256(stop_or_shade, _mm256_srli_epi16(_mm256_andnot_si256(p, shadow_bit15), 2)),
+                                          _mm256_or_si256(g, background_bit));
+        store16(select + at, v);
+        const __m256i base = _mm256_shuffle_epi8(bases, _mm256_or_si256(g, low_byte_zero));
+        store16(places + at, places_of16(k, c, base));
+        any_shade = _mm256_or_si256(any_shade, v);
+    }
+    return !_mm256_testz_si256(any_shade, splat16(select_shades));
+}
+
+// What a layer pass needs of each layer.
+struct wide_layer {
+    const uint16_t *row;
+    uint16_t *places;
+    place_rule rule;
+    uint16_t bit;  // its stop bit (0 for the background)
+};
+
+// add_layers_sse2's work for one to three layers, any of them with a colour shift or a wrap
+// (then every place is made the long way); with old, add_old_row's too.
+template <int count, bool old>
+[[gnu::noinline]] __attribute__((target("avx2"))) unsigned add_layers_avx2(const wide_layer *layers, const uint16_t *old_row, uint16_t *__restrict select, int n)
+{
+    const __m256i value_mask = splat16(0x1FFF), zero = _mm256_setzero_si256();
+    __m256i bits[count], bases[count], adds[count], holes[count];
+    bool general = false;
+    const uint16_t *rows[count];
+    uint16_t *places[count];
+    for (int j = 0; j < count; j++) {
+        const wide_layer &e = layers[j];
+        bits[j] = splat16(e.bit);
+        bases[j] = splat16(e.rule.base);
+        adds[j] = splat16(static_cast<uint16_t>(e.rule.base + e.rule.set_bits));
+        holes[j] = zero;
+        rows[j] = e.row;
+        places[j] = e.places;
+        general |= !e.rule.plain_add;
+    }
+    const __m256i old_bit = splat16(select_old_pixel);
+    __m256i old_holes = zero;
+    for (int x = 0; x < n; x += 16) {
+        const int at = std::min(x, n - 16);
+        __m256i v_select = load16(select + at);
+        if (old) {
+            const __m256i none = _mm256_cmpeq_epi16(_mm256_and_si256(load16(old_row + at), value_mask), zero);
+            v_select = _mm256_or_si256(v_select, _mm256_andnot_si256(none, old_bit));
+            old_holes = _mm256_or_si256(old_holes, none);
+        }
+        for (int j = 0; j < count; j++) {
+            const __m256i v = _mm256_and_si256(load16(rows[j] + at), value_mask);
+            const __m256i none = _mm256_cmpeq_epi16(v, zero);
+            v_select = _mm256_or_si256(v_select, _mm256_andnot_si256(none, bits[j]));
+            store16(places[j] + at, general ? places_of16(layers[j].rule, v, bases[j]) : _mm256_add_epi16(v, adds[j]));
+            holes[j] = _mm256_or_si256(holes[j], none);
+        }
+        store16(select + at, v_select);
+    }
+    unsigned full = 0;
+    for (int j = 0; j < count; j++)
+        full |= static_cast<unsigned>(_mm256_testz_si256(holes[j], holes[j])) << j;
+    if (old)
+        full |= static_cast<unsigned>(_mm256_testz_si256(old_holes, old_holes)) << count;
+    return full;
+}
+
+// For a byte of lane bits, the byte shuffle that packs the 16-bit lanes whose bit is set to
+// the front, in order; and how many there are.
+struct lane_packing {
+    std::array<std::array<uint8_t, 16>, 256> shuffles;
+    std::array<uint8_t, 256> counts;
+};
+constexpr lane_packing lane_packings = [] {
+    lane_packing t{};
+    for (unsigned b = 0; b < 256; b++) {
+        unsigned k = 0;
+        for (unsigned i = 0; i < 8; i++)
+            if (b >> i & 1) {
+                t.shuffles[b][2 * k] = static_cast<uint8_t>(2 * i);
+                t.shuffles[b][2 * k + 1] = static_cast<uint8_t>(2 * i + 1);
+                k++;
+            }
+        for (unsigned j = 2 * k; j < 16; j++)
+            t.shuffles[b][j] = 0x80;
+        t.counts[b] = static_cast<uint8_t>(k);
+    }
+    return t;
+}();
+
+// marked_columns_sse2's work eight columns a turn without a branch (where the marked columns
+// are scattered, the loop over each turn's marks mispredicts): the colours' sign bits pick
+// the shuffle that packs their columns. It may write up to seven entries past the count.
+[[gnu::noinline]] __attribute__((target("avx2"))) int marked_columns_avx2(const uint32_t *out, int n, uint16_t *columns)
+{
+    int count = 0, x = 0;
+    const __m128i lanes = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+    for (; x + 8 <= n; x += 8) {
+        const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_loadu_ps(reinterpret_cast<const float *>(out + x))));
+        const __m128i at = _mm_add_epi16(lanes, _mm_set1_epi16(static_cast<short>(x)));
+        const __m128i packing = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lane_packings.shuffles[bits].data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(columns + count), _mm_shuffle_epi8(at, packing));
+        count += lane_packings.counts[bits];
+    }
+    for (; x < n; x++)
+        if (out[x] & rule_marker)
+            columns[count++] = static_cast<uint16_t>(x);
+    return count;
+}
 #endif
 
 // A rule_stop for a column that takes the whole rule; the mark of one that is its winner's
@@ -655,7 +811,8 @@ constexpr uint32_t plain_pixel_cost = 8, blend_cost = 6, whole_rule_cost = 40;
 // (a blend, a fade, a shadow, the extra palette) is sent to the rule row, whose places give
 // the rule marker. Those columns are found afterwards and done one by one, so that the plain
 // columns flow without a mispredicted branch where such pixels are scattered among them.
-template <bool sse2>
+// (wide: the marked columns found by the AVX2 form)
+template <bool sse2, bool wide = false>
 [[gnu::noinline]] uint32_t mix_row(const mix_row_state &r, const uint16_t *__restrict select, const uint16_t *__restrict places,
                  uint32_t *__restrict out, bool may_need_rule)
 {
@@ -694,11 +851,13 @@ template <bool sse2>
     for (; x < n; x++)
         out[x] = plain[places[plain_stop[select[x]] + x]];
     // (a row with no column that may need more has no rule marker to look for)
-    uint16_t rule_columns[video_columns];
+    uint16_t rule_columns[video_columns + 8];  // (the AVX2 form may write past its count)
     int rules = 0;
     if (may_need_rule) {
 #if defined(__SSE2__)
-        rules = sse2 ? marked_columns_sse2(out, L + 1, rule_columns) : marked_columns_plain(out, L + 1, rule_columns);
+        rules = wide   ? marked_columns_avx2(out, L + 1, rule_columns)
+                : sse2 ? marked_columns_sse2(out, L + 1, rule_columns)
+                       : marked_columns_plain(out, L + 1, rule_columns);
 #else
         rules = marked_columns_plain(out, L + 1, rule_columns);
 #endif
@@ -763,7 +922,7 @@ namespace {
 
 // The rows of a mix in either form of the row passes; with whole_rule, every pixel by the
 // whole rule and no layer left out (the form the fast ones are checked against).
-template <bool sse2, bool whole_rule>
+template <bool sse2, bool whole_rule, bool wide = false>
 void mix_rows_in(mix_setup *m, int first_row, int last_row)
 {
     const bool fading = m->fade_id >= 0;
@@ -773,7 +932,7 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
     // made), then the rule row
     uint16_t places[mix_layer_ids + 1][video_columns];
     std::fill(places[mix_layer_ids], places[mix_layer_ids] + video_columns, rule_place);
-    uint16_t mirrored[video_columns] = {};
+    uint16_t mirrored[video_columns];
     const uint16_t *rows[mix_layer_ids];
     mix_row_state r;
     r.m = m;
@@ -791,6 +950,14 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
     const unsigned groups = m->sprite_bases_uneven ? m->group_mask + 1 : 0;
     // how many of its layers with pixels the last row needed
     int needed = mix_list_length;
+    // what the AVX2 layer passes need of each listed layer, in layer_order
+    wide_layer wide_layers[mix_list_length];
+    if (wide)
+        for (int i = 0; i < m->layer_count; i++) {
+            const mix_layer &e = m->layer_order[i];
+            wide_layers[i] = {nullptr, places[e.id], make_place_rule(0x1FFF, e.colour_shift, e.colour_base, e.offset_set),
+                              static_cast<uint16_t>(e.id == mix_id_background ? 0 : 1u << e.id)};
+        }
 #endif
     for (int y = first_row; y <= last_row; y++) {
         const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
@@ -808,7 +975,10 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
         // extra palette, the faded layer's old row, or a layer that blends or is faded
         bool rules = r.extra;
 #if defined(__SSE2__)
-        if (sse2 && !m->sprite_shifts_differ)
+        if (wide)
+            rules |= m->sprite_shifts_differ ? add_sprites_plain(m, sprites, select, sprite_places, n)
+                                             : add_sprites_avx2(m, sprites, select, sprite_places, n);
+        else if (sse2 && !m->sprite_shifts_differ)
             switch (groups) {
             case 0: rules |= add_sprites_sse2<0>(m, sprites, select, sprite_places, n); break;
             case 4: rules |= add_sprites_sse2<4>(m, sprites, select, sprite_places, n); break;
@@ -842,6 +1012,40 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
         int i = 0;
         bool ended = false;
 #if defined(__SSE2__)
+        if (wide) {
+            // the first pass takes as many layers as the last row needed (three at most) and the
+            // old row; the rest one a pass, until one ends the walks
+            uint32_t *out = video.pictures[s].pixels[y];
+            while (i < present_count && !ended) {
+                const bool first = i == 0;
+                const int count = first ? std::max(1, std::min({present_count, 3, needed})) : 1;
+                wide_layer pass[3];
+                for (int j = 0; j < count; j++) {
+                    pass[j] = wide_layers[present[i + j] - m->layer_order];
+                    pass[j].row = rows[present[i + j]->id];
+                }
+                const bool old_here = first && old_row;
+                const uint16_t *o = r.fade_row;
+                unsigned full = 0;
+                switch (count * 2 + old_here) {
+                case 2: full = add_layers_avx2<1, false>(pass, o, select, n); break;
+                case 3: full = add_layers_avx2<1, true>(pass, o, select, n); break;
+                case 4: full = add_layers_avx2<2, false>(pass, o, select, n); break;
+                case 5: full = add_layers_avx2<2, true>(pass, o, select, n); break;
+                case 6: full = add_layers_avx2<3, false>(pass, o, select, n); break;
+                default: full = add_layers_avx2<3, true>(pass, o, select, n); break;
+                }
+                if (old_here)
+                    old_full = full >> count & 1;
+                for (int j = 0; j < count && !ended; j++, i++) {
+                    rules |= present[i]->blend_over != 0 || present[i]->id == m->fade_id;
+                    ended = ends_walks(*present[i], full >> j & 1);
+                }
+            }
+            needed = i;
+            m->row_costs[y] = mix_row<true, true>(r, select, &places[0][0], out, rules);
+            continue;
+        }
         if (sse2 && !whole_rule) {
             // the first layers in one pass, as many as the last row needed (three at most),
             // while each takes its places by an add
@@ -909,7 +1113,13 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
 }  // namespace
 
 #if defined(__SSE2__)
-void mix_rows(mix_setup *m, int first_row, int last_row) { mix_rows_in<true, false>(m, first_row, last_row); }
+void mix_rows(mix_setup *m, int first_row, int last_row)
+{
+    if (video_cpu.avx2)
+        mix_rows_in<true, false, true>(m, first_row, last_row);
+    else
+        mix_rows_in<true, false>(m, first_row, last_row);
+}
 #else
 void mix_rows(mix_setup *m, int first_row, int last_row) { mix_rows_in<false, false>(m, first_row, last_row); }
 #endif

@@ -1,8 +1,10 @@
 // The mixer's fast row forms against the whole rule: random mixer registers, palettes, layer
 // rows (empty, full, with holes, sparse, in runs), sprite rows with shadows and empty pixels,
-// see-through planes, the extra palette, a fade, mirrored sprites and several picture widths.
-// Every pixel of the SSE2 form (where built) and of the plain C++ form must equal the one the
-// whole rule gives with no layer left out.
+// see-through planes, the extra palette, a fade, mirrored sprites and several picture widths
+// (320, 336, 416 and 536 columns: rows that end on and off a sixteen-column turn). Every pixel
+// of the AVX2 form (where the processor has it), the SSE2 form (where built) and the plain C++
+// form must equal the one the whole rule gives with no layer left out.
+#include "support/video_scene.h"
 #include "video_fixture.h"
 
 #include <cstdio>
@@ -127,6 +129,16 @@ struct mixer_forms : video_fixture {
         return m;
     }
 
+    // The fast form mix_screen takes with the processor's wider instructions allowed or not.
+    static std::vector<uint32_t> mixed_rows(mix_setup &m, bool wide)
+    {
+        const cpu_features saved = video_cpu;
+        video_cpu.avx2 = saved.avx2 && wide;
+        mix_screen(&m);
+        video_cpu = saved;
+        return picture_rows();
+    }
+
     static std::vector<uint32_t> picture_rows()
     {
         std::vector<uint32_t> p;
@@ -143,8 +155,8 @@ TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
     int uneven_bases = 0, shifts_differ = 0, fades = 0, full_layers = 0, shade_only = 0, fade_only = 0, fade_old_row = 0;
     for (int c = 0; c < 150; c++) {
         mix_setup &m = make_case();
-        mix_screen(&m);  // the set-up's tables, and the fast form
-        const std::vector<uint32_t> fast = picture_rows();
+        // (mix_screen makes the set-up's tables too)
+        const std::vector<uint32_t> wide = mixed_rows(m, true), fast = mixed_rows(m, false);
         mix_rows_plain(&m, 0, rows_checked - 1);
         const std::vector<uint32_t> plain = picture_rows();
         mix_rows_whole_rule(&m, 0, rows_checked - 1);
@@ -154,6 +166,7 @@ TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
             const int x = static_cast<int>(i) % (video.last_column + 1), y = static_cast<int>(i) / (video.last_column + 1);
             ASSERT_EQ(plain[i], whole[i]) << "case " << c << " column " << x << " row " << y;
             ASSERT_EQ(fast[i], whole[i]) << "case " << c << " column " << x << " row " << y;
+            ASSERT_EQ(wide[i], whole[i]) << "case " << c << " column " << x << " row " << y << " (AVX2)";
         }
         uneven_bases += m.sprite_bases_uneven;
         shifts_differ += m.sprite_shifts_differ;
@@ -192,7 +205,8 @@ TEST_F(mixer_forms, tables_kept_between_frames_follow_what_they_are_made_from)
 {
     for (int c = 0; c < 40; c++) {
         mix_setup &m = make_case();
-        mix_screen(&m);
+        const bool wide = c % 2 == 0;
+        mixed_rows(m, wide);
         for (int change = 0; change < 4; change++) {
             switch (change) {
             case 0: m.fade_id = m.fade_id >= 0 ? -1 : static_cast<int>(mix_id_tile_0 + below(4)); break;
@@ -210,12 +224,43 @@ TEST_F(mixer_forms, tables_kept_between_frames_follow_what_they_are_made_from)
                 break;
             }
             }
-            mix_screen(&m);
-            const std::vector<uint32_t> fast = picture_rows();
+            const std::vector<uint32_t> fast = mixed_rows(m, wide);
             mix_rows_whole_rule(&m, 0, rows_checked - 1);
             const std::vector<uint32_t> whole = picture_rows();
             for (size_t i = 0; i < whole.size(); i++)
                 ASSERT_EQ(fast[i], whole[i]) << "case " << c << " change " << change << " at " << i;
         }
     }
+}
+
+// The busy scene (every layer, sprites in groups, blending, shadows and a tilemap fade), as
+// built, with mirrored sprite pictures, with the extra palette, and 320 and 416 columns wide:
+// each frame composed with the AVX2 passes must be the picture the SSE2 ones give.
+TEST(mixer_forms_scene, the_busy_scene_is_the_same_with_and_without_the_avx2_passes)
+{
+    if (!video_cpu.avx2)
+        GTEST_SKIP() << "no AVX2 here";
+    const cpu_features saved = video_cpu;
+    for (int variant = 0; variant < 5; variant++) {
+        std::vector<uint64_t> hashes[2];
+        for (int wide = 0; wide < 2; wide++) {
+            video_cpu.avx2 = wide != 0;
+            video_scene::build(variant == 3 ? 0 : variant == 4 ? 48 : video_widest_side);
+            if (variant == 1)
+                zeb_board.sprite_latched[sprite_control_flips] = 3;
+            if (variant == 2) {
+                zeb_video_use_extra_palette(3);
+                for (int s = 0; s < 2; s++)
+                    for (int i = 0; i < 0x300; i += 3)
+                        zeb_video_extra_colour(s, 0x100 + i, video_scene::colour5(31, static_cast<unsigned>(i) & 31, 0));
+            }
+            video_scene::start_fade();
+            for (int f = 0; f < 3; f++) {
+                video_scene::frame();
+                hashes[wide].push_back(zeb_video_frame_hash());
+            }
+        }
+        EXPECT_EQ(hashes[0], hashes[1]) << "variant " << variant;
+    }
+    video_cpu = saved;
 }
