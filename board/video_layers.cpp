@@ -37,11 +37,93 @@ tile_row_source row_source(const uint32_t pair[2], uint32_t tile_row_of, uint32_
     return s;
 }
 
+// What working a row's tiles did, kept so that a later row that reads the same cells over the
+// same tiles (another pixel row of the same tile row) does the same with its own pixel row:
+// steps of tiles each copied from the tile so many places before, and tiles worked from their
+// cells. A row's tiles take at most one step each.
+struct tile_step {
+    uint8_t start, length, back;  // back 0: one tile worked from its cell
+    bool reverse, flip_y;
+    uint16_t colour;
+    const uint8_t *pens;
+};
+struct tile_plan {
+    bool made;
+    bool mirror;
+    const uint8_t *cells[2];
+    unsigned first, count;
+    int steps;
+    tile_step step[64];
+};
+
+// Notes tile t copied from back places before (0: worked from its cell) in the plan: a copy
+// from as far back as the tile before's lengthens its step. (Every tile is noted in turn, and
+// a range's first tile is worked from its cell, so the last step ends at the tile before.)
+inline void note_step(tile_plan &plan, unsigned t, unsigned back, const uint8_t *pens = nullptr, uint16_t colour = 0,
+                      bool reverse = false, bool flip_y = false)
+{
+    if (back != 0 && plan.steps > 0) {
+        tile_step &last = plan.step[plan.steps - 1];
+        if (last.back == back) {
+            last.length++;
+            return;
+        }
+    }
+    plan.step[plan.steps++] = {static_cast<uint8_t>(t), 1, static_cast<uint8_t>(back), reverse, flip_y, colour, pens};
+}
+
+// The values of count tiles at out that each repeat the one period places before them.
+template <unsigned period> void repeat_tiles(uint16_t *out, unsigned count)
+{
+#if defined(__SSE2__)
+    // the period's tiles in registers, stored over and over (two tiles a turn for a period of one)
+    constexpr unsigned turn = period == 1 ? 2 : period;
+    __m128i r[2 * period];
+    for (unsigned q = 0; q < 2 * period; q++)
+        r[q] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out - 16 * period) + q);
+    __m128i *o = reinterpret_cast<__m128i *>(out);
+    unsigned j = 0;
+    for (; j + turn <= count; j += turn, o += 2 * turn)
+        for (unsigned q = 0; q < 2 * turn; q++)
+            _mm_storeu_si128(o + q, r[q % (2 * period)]);
+    for (unsigned q = 0; j < count; j++, q += 2, o += 2) {
+        _mm_storeu_si128(o, r[q % (2 * period)]);
+        _mm_storeu_si128(o + 1, r[(q + 1) % (2 * period)]);
+    }
+#else
+    for (unsigned j = 0; j < count; j++)
+        std::memcpy(out + 16 * j, out + 16 * j - 16 * period, 16 * sizeof *out);
+#endif
+}
+
+// Does a plan's steps again for another pixel row.
+void follow_plan(uint16_t *values, const tile_plan &plan, unsigned pixel_row)
+{
+    for (int k = 0; k < plan.steps; k++) {
+        const tile_step &step = plan.step[k];
+        uint16_t *out = values + 16 * step.start;
+        switch (step.back) {
+        case 0:
+            tile_row_values(out, step.pens + 16 * (step.flip_y ? 15 - pixel_row : pixel_row), step.colour, step.reverse);
+            break;
+        case 1: repeat_tiles<1>(out, step.length); break;
+        case 2: repeat_tiles<2>(out, step.length); break;
+        case 3: repeat_tiles<3>(out, step.length); break;
+        case 4: repeat_tiles<4>(out, step.length); break;
+        default:
+            for (unsigned j = 0; j < step.length; j++)
+                std::memcpy(out + 16 * j, out + 16 * j - 16 * step.back, 16 * sizeof *out);
+            break;
+        }
+    }
+}
+
 // Works tiles first to end - 1 of a row into the layer pixel values they give, tile t at
-// values + 16 t. Mirrored, the row is read the other way round: place t holds tile 63 - t,
-// reversed. (Kept out of line: inlined into a row loop it loses its registers.)
+// values + 16 t, noting what it did in the plan. Mirrored, the row is read the other way
+// round: place t holds tile 63 - t, reversed. (Kept out of line: inlined into a row loop it
+// loses its registers.)
 template <bool mirror>
-[[gnu::noinline]] void fetch_tile_range(uint16_t *values, const tile_row_source &s, unsigned first, unsigned end)
+[[gnu::noinline]] void fetch_tile_range(uint16_t *values, const tile_row_source &s, unsigned first, unsigned end, tile_plan &plan)
 {
     const uint8_t *const *tiles = s.tiles;
     const uint32_t count = s.count, bank = s.bank;
@@ -60,14 +142,30 @@ template <bool mirror>
         uint16_t *out = values + 16 * t;
         for (; t < page_end; t++, out += 16, cell_at += mirror ? -2 : 2) {
             const uint16_t cell = read16(cell_at);
+            // a cell equal to the one as far back as the last step copied from goes on with
+            // that step (a pattern of a few tiles takes one step, not one for each copy); that
+            // tile is in this range, as the step's first copy's was, unless the step ended
+            // the range before this one
+            if (plan.steps > 0) {
+                const tile_step &last = plan.step[plan.steps - 1];
+                const unsigned back = last.back, at = t - back, source = mirror ? 63 - at : at;
+                if (back != 0 && last.start + last.length == t && read16(s.cells[source >> 5] + 2 * (source & 31)) == cell) {
+                    std::memcpy(out, out - 16 * back, 16 * sizeof *out);
+                    plan.step[plan.steps - 1].length++;
+                    last_cell = cell;
+                    continue;
+                }
+            }
             if (cell == last_cell) {
                 std::memcpy(out, out - 16, 16 * sizeof *out);
+                note_step(plan, t, 1);
                 continue;
             }
             last_cell = cell;
             const unsigned slot = (cell ^ cell >> 6 ^ cell >> 12) & 15;
             if (seen_cell[slot] == cell) {
                 std::memcpy(out, seen_at[slot], 16 * sizeof *out);
+                note_step(plan, t, static_cast<unsigned>(out - seen_at[slot]) / 16);
                 continue;
             }
             seen_cell[slot] = cell;
@@ -80,20 +178,36 @@ template <bool mirror>
                 if (pens == nullptr)
                     pens = no_pens;
             }
-            const unsigned r = cell & tile_cell_flip_y ? 15 - pixel_row : pixel_row;
-            tile_row_values(out, pens + r * 16, cell & tile_cell_colour, ((cell & tile_cell_flip_x) != 0) != mirror);
+            const bool flip_y = cell & tile_cell_flip_y, reverse = ((cell & tile_cell_flip_x) != 0) != mirror;
+            const uint16_t colour = cell & tile_cell_colour;
+            tile_row_values(out, pens + 16 * (flip_y ? 15 - pixel_row : pixel_row), colour, reverse);
+            note_step(plan, t, 0, pens, colour, reverse, flip_y);
         }
     }
 }
 
-// Tiles first to first + count - 1, modulo 64.
-void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, unsigned count, bool mirror)
+// Tiles first to first + count - 1, modulo 64: as the plan says when it was made for these
+// cells and tiles (the cells stay as they are while a frame is drawn), else worked afresh and
+// the plan made again.
+void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, unsigned count, bool mirror, tile_plan &plan)
 {
+    if (plan.made && plan.cells[0] == s.cells[0] && plan.cells[1] == s.cells[1] && plan.first == first &&
+        plan.count == count && plan.mirror == mirror) {
+        follow_plan(values, plan, s.pixel_row);
+        return;
+    }
+    plan.made = true;
+    plan.mirror = mirror;
+    plan.cells[0] = s.cells[0];
+    plan.cells[1] = s.cells[1];
+    plan.first = first;
+    plan.count = count;
+    plan.steps = 0;
     const auto range = mirror ? fetch_tile_range<true> : fetch_tile_range<false>;
     const unsigned end = first + count;
-    range(values, s, first, std::min(end, 64u));
+    range(values, s, first, std::min(end, 64u), plan);
     if (end > 64)
-        range(values, s, 0, end - 64);
+        range(values, s, 0, end - 64, plan);
 }
 
 bool row_is_blank(const uint16_t *row)
@@ -374,6 +488,8 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
 {
     const int L = video.last_column, S = video.side;
     alignas(16) uint16_t values[1024];  // the source row, 64 tiles
+    tile_plan plan;
+    plan.made = false;
     uint32_t last_v = 0, last_base = 0;
     int extent_of = -1, lo = 0, hi = 0;  // the drawn extent of run list extent_of
     for (int y = first_row; y <= last_row; y++) {
@@ -406,7 +522,7 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         if (lo < hi) {
             const uint32_t p = (base + static_cast<uint32_t>(lo)) & 0x3FF;
             const unsigned count = std::min((p & 15) + static_cast<unsigned>(hi - lo) + 15, 1024u) >> 4;
-            fetch_tiles(values, row_source(pair, ((v >> 4) & 15) << 5, s->bank, v & 15), p >> 4, count, s->flip_x);
+            fetch_tiles(values, row_source(pair, ((v >> 4) & 15) << 5, s->bank, v & 15), p >> 4, count, s->flip_x, plan);
         }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
             const uint32_t p = (base + static_cast<uint32_t>(a)) & 0x3FF;
@@ -568,6 +684,8 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
     const bool backward = step >= 0x80000000u;
     const uint64_t magnitude = backward ? 0u - step : step;
     alignas(16) uint16_t values[zoomed_values_length];  // the source row, 64 tiles
+    tile_plan plan;
+    plan.made = false;
     const int limit = video.last_column + 1;
     uint32_t last_v = 0;
     int extent_of = -1, lo = 0, hi = 0;  // the drawn extent of run list extent_of
@@ -594,7 +712,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
             const unsigned count = static_cast<unsigned>(std::min<uint64_t>((reach >> 24) + 1, 64));
             const unsigned first = backward ? ((u >> 24) + 1 - count) & 63 : (u >> 24) & 63;
             const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
-            fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false);
+            fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false, plan);
         }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather_zoomed(out, values, *s, a, b, limit); });
         s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;

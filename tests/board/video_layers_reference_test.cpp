@@ -414,6 +414,59 @@ TEST_F(layers_reference, zoomed_rows_match_the_walk_at_every_zoom_in_every_gathe
     EXPECT_GT(kinds_seen[group_gathered], 0);
 }
 
+// Rows of one tile row read the same cells, so the tiles' work is planned on the first and
+// followed on the rest; maps whose rows repeat a pattern of one to seven cells (random flips
+// and colours, some past the tile count) give plans of long steps copied from that far back.
+// Zoomed and scrolled layers, mirrored or not, at every width must still match the walk.
+TEST_F(layers_reference, maps_of_repeating_patterns_match_the_walk)
+{
+    random_bits bits{77};
+    random_graphics tiles(bits);
+    zeb_video_init_graphics(&tiles.source);
+    static constexpr unsigned periods[] = {1, 2, 3, 4, 5, 7};
+    for (int trial = 0; trial < 48; trial++) {
+        const unsigned period = periods[trial % 6];
+        const geometry g = geometries[trial / 6 % 4];
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", period " + std::to_string(period) + ", last column " +
+                     std::to_string(g.last_column));
+        randomise(bits);
+        video.last_column = g.last_column;
+        video.side = g.side;
+        for (uint32_t page = 0; page < 4; page++)
+            for (uint32_t row = 0; row < 16; row++) {
+                uint16_t pattern[8];
+                for (uint16_t &c : pattern)
+                    c = static_cast<uint16_t>(bits.next(0x10000));
+                // now and then a row starts elsewhere in its pattern, or breaks it once
+                const uint32_t shift = bits.next(period), broken = bits.chance(4) ? bits.next(32) : 32;
+                for (uint32_t column = 0; column < 32; column++)
+                    cell(page, row, column, column == broken ? static_cast<uint16_t>(bits.next(0x10000)) : pattern[(column + shift) % period]);
+            }
+        reg(video_control, static_cast<uint16_t>(video_control_own_zoom_y | (trial / 24 ? video_control_global_flip : 0)));
+        reg(video_line_control, 0);
+        reg(tile_zoom_x(0), static_cast<uint16_t>(0x100 + bits.next(0x300)));
+        reg(tile_zoom_y(0), static_cast<uint16_t>(0x200 + bits.next(0xE00)));  // rows of one tile row together
+        reg(tile_pages_top(2), 0x0100);
+        reg(tile_pages_bottom(2), 0x0302);
+        const uint32_t pages[4] = {0, 1, 2, 3};
+        const int split = 1 + static_cast<int>(bits.next(video_rows - 1));
+        prepare_zoomed(0, pages, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed);
+        for (const gather_form form : gather_forms()) {
+            SCOPED_TRACE(form.name);
+            const lowered_cpu lowered(form.ssse3);
+            scribble(drawn_zoomed);
+            draw_in_bands(draw_zoomed_rows, &zoomed, split);
+            expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
+        }
+        SCOPED_TRACE("scrolled layer 2");
+        prepare_scrolled(2, scrolled);
+        scribble(*scrolled.destination);
+        draw_in_bands(draw_scrolled_rows, &scrolled, split);
+        expect_layer(*scrolled.destination, &scrolled.clips, scrolled.first_state,
+                     [](int y, int x) { return scrolled_pixel(scrolled, y, x); });
+    }
+}
+
 // The zoomed gather over any stretch of a row: the columns asked for hold their source values,
 // those before are left alone, and past the end it writes only what the row would hold there
 // (to the end of the group of eight, short of the limit).
