@@ -84,15 +84,42 @@ struct sprite_draw {
     uint16_t excluded[8 + video_columns + 8];
     // The groups of the byte-shuffle form, from the sprite's first column, eight columns on to
     // the last group; and whether some group needs two shuffles.
-    sprite_group groups[sprite_groups_most];
+    const sprite_group *groups;  // own_groups, or those a walk kept from an earlier sprite
+    sprite_group own_groups[sprite_groups_most];
     bool two_shuffles;
     bool groups_in_place;  // their loads lie inside the shown words of a row read in place
+    // The whole source is in place and no word of it starts or ends with the end code.
+    bool clean_source;
     // The sprite's whole source in place when it lies in one block of the graphics (null
     // otherwise), and the address it starts at.
     const uint32_t *source_words;
     uint32_t source_address;
     uint16_t *buffer;          // the back buffer of the screen
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
+};
+
+// What a walk keeps from sprite to sprite for the byte shuffles (sprites are often drawn at the
+// same sizes from the same graphics): the groups of recent column walks of a few groups, and
+// whether recent whole sources are clean (see clean_source).
+constexpr int kept_groups_most = 5;  // columns up to 40
+constexpr int kept_groups_slots = 128;
+struct kept_groups {
+    bool filled, fits, two, in_place;
+    bool bits8;
+    int32_t position, step;
+    int width, last;
+    uint32_t last_word;
+    sprite_group groups[kept_groups_most];
+};
+struct kept_source {
+    const uint32_t *words;
+    uint32_t count, end_code;
+    bool clean;
+};
+struct sprite_walk_memory {
+    kept_groups groups[kept_groups_slots];
+    kept_source sources[4];
+    unsigned next_source;
 };
 
 // The colour of pen value v, or d.none when it is not drawn.
@@ -717,28 +744,36 @@ void draw_rows_of_kind(const sprite_draw &d, const sprite_walk &w, const sprite_
 }
 
 #if defined(__SSE2__)
-// Whether any word of the source rows the sprite's drawn rows read (its whole source in place)
-// starts or ends with the end code.
-template <bool bits8>
-bool end_codes_at_word_ends(const sprite_draw &d, const sprite_rows &rows, uint32_t step_y)
+// Whether no word of `count` from `words` starts or ends with the end code (of pens of
+// pen_bits bits).
+bool words_clean(const uint32_t *words, uint32_t count, unsigned pen_bits, uint32_t end_code)
 {
-    constexpr int top = bits8 ? 24 : 28;
-    const uint32_t first_row = static_cast<uint32_t>(static_cast<uint64_t>(rows.first_i) * step_y >> 16);
-    const uint32_t last_row = static_cast<uint32_t>(static_cast<uint64_t>(rows.last_i) * step_y >> 16);
-    const uint32_t *words = d.source_words + d.row_words * first_row;
-    const uint32_t count = d.row_words * (last_row - first_row + 1);
-    const __m128i mask = _mm_set1_epi32(bits8 ? 0xFF : 0xF), end = _mm_set1_epi32(static_cast<int>(d.end_code));
+    const int top = 32 - static_cast<int>(pen_bits);
+    const uint32_t pen_mask = (1u << pen_bits) - 1;
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(pen_mask)), end = _mm_set1_epi32(static_cast<int>(end_code));
+    const __m128i shift = _mm_cvtsi32_si128(top);
     __m128i found = _mm_setzero_si128();
     uint32_t k = 0;
     for (; k + 4 <= count; k += 4) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + k));
         found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(x, mask), end),
-                                                 _mm_cmpeq_epi32(_mm_srli_epi32(x, top), end)));
+                                                 _mm_cmpeq_epi32(_mm_srl_epi32(x, shift), end)));
     }
     bool any = _mm_movemask_epi8(found) != 0;
     for (; k < count; k++)
-        any |= (words[k] & (bits8 ? 0xFF : 0xF)) == d.end_code || words[k] >> top == d.end_code;
-    return any;
+        any |= (words[k] & pen_mask) == end_code || words[k] >> top == end_code;
+    return !any;
+}
+
+// words_clean for a sprite's whole source of `count` words, kept for the sprites after it.
+bool source_clean(sprite_walk_memory &memory, const sprite_draw &d, uint32_t count)
+{
+    for (const kept_source &k : memory.sources)
+        if (k.words == d.source_words && k.count == count && k.end_code == d.end_code)
+            return k.clean;
+    kept_source &k = memory.sources[memory.next_source++ % 4];
+    k = {d.source_words, count, d.end_code, words_clean(d.source_words, count, d.bits8 ? 8 : 4, d.end_code)};
+    return k.clean;
 }
 
 template <bool bits8, write_kind kind>
@@ -760,7 +795,7 @@ void draw_shuffled_rows(const sprite_draw &d, const sprite_walk &w, const sprite
         with(no, no, no);
     else if (d.source_words == nullptr)
         with(no, yes, no);
-    else if (d.no_end_code || !end_codes_at_word_ends<bits8>(d, rows, step_y))
+    else if (d.no_end_code || d.clean_source)
         with(yes, yes, yes);
     else
         with(yes, yes, no);
@@ -782,7 +817,7 @@ void draw_shuffled_rows_of_kind(const sprite_draw &d, const sprite_walk &w, cons
 // Fills the groups of the byte-shuffle form for the columns whose source pixel is
 // (position + k x step) >> 16 for column k of 0 to width - 1; false when some group's bytes
 // span more than two shuffles reach.
-bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step)
+bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_group *groups)
 {
     const int last = d.last_group - d.left, width = d.width;
     const int pixel_shift = d.bits8 ? 0 : 1;  // a pixel's byte in pixel order
@@ -839,7 +874,7 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step)
         const __m128i first = _mm_and_si128(shown, _mm_cmplt_epi16(v, sixteen)), second = _mm_andnot_si128(first, shown);
         const __m128i in_word = _mm_and_si128(pixel, word_end);
         const __m128i edge = _mm_or_si128(_mm_cmpeq_epi16(in_word, _mm_setzero_si128()), _mm_cmpeq_epi16(in_word, word_end));
-        sprite_group &group = d.groups[g];
+        sprite_group &group = groups[g];
         group.base = base;
         _mm_store_si128(reinterpret_cast<__m128i *>(group.control[0]), control(first, v));
         _mm_store_si128(reinterpret_cast<__m128i *>(group.control[1]), control(second, _mm_sub_epi16(v, sixteen)));
@@ -848,7 +883,37 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step)
             break;
     }
     d.two_shuffles = two;
+    d.groups = groups;
     return true;
+}
+
+// The groups of make_shuffle_groups, kept by the walk for columns of a few groups.
+bool shuffle_groups(sprite_walk_memory &memory, sprite_draw &d, int32_t position, int32_t step)
+{
+    const int last = d.last_group - d.left;
+    if (last >= 8 * (kept_groups_most - 1))
+        return make_shuffle_groups(d, position, step, d.own_groups);
+    const uint32_t hash = static_cast<uint32_t>(position) * 0x9E3779B1u ^ static_cast<uint32_t>(step) * 0x85EBCA77u ^
+                          static_cast<uint32_t>(d.width << 1 | d.bits8) * 0xC2B2AE3Du ^ static_cast<uint32_t>(last) * 0x27D4EB2Fu;
+    const unsigned slot = (hash ^ hash >> 15) % kept_groups_slots;
+    kept_groups &k = memory.groups[slot];
+    if (!(k.filled && k.position == position && k.step == step && k.width == d.width && k.last == last &&
+          k.last_word == d.last_word && k.bits8 == d.bits8)) {
+        k.filled = true;
+        k.position = position;
+        k.step = step;
+        k.width = d.width;
+        k.last = last;
+        k.last_word = d.last_word;
+        k.bits8 = d.bits8;
+        k.fits = make_shuffle_groups(d, position, step, k.groups);
+        k.two = d.two_shuffles;
+        k.in_place = d.groups_in_place;
+    }
+    d.groups = k.groups;
+    d.two_shuffles = k.two;
+    d.groups_in_place = k.in_place;
+    return k.fits;
 }
 #endif
 
@@ -886,7 +951,7 @@ sprite_rows rows_of(const sprite_walk &w, unsigned screen, uint16_t w0, uint16_t
     return r;
 }
 
-void draw_sprite(const sprite_walk &w, uint32_t entry)
+void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entry)
 {
     const uint16_t w3 = sprite_word_of(entry, 3);
     const unsigned screen = sprite_screen(w3);
@@ -1010,8 +1075,8 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     // (positions stay below 2^31: at most 504 source pixels, and a few columns past either end)
     if (pen_form)
         pen_form = column_step > 0
-                       ? make_shuffle_groups(d, static_cast<int32_t>(first_n * d.step_x), static_cast<int32_t>(d.step_x))
-                       : make_shuffle_groups(d, static_cast<int32_t>(last_n * d.step_x), -static_cast<int32_t>(d.step_x));
+                       ? shuffle_groups(memory, d, static_cast<int32_t>(first_n * d.step_x), static_cast<int32_t>(d.step_x))
+                       : shuffle_groups(memory, d, static_cast<int32_t>(last_n * d.step_x), -static_cast<int32_t>(d.step_x));
     // (too far apart for the shuffles: the SSE2 loops draw it)
     const uint16_t reversed_pixels = sse2 && !d.indirect ? (d.bits8 ? 3 : 7) : 0;
 #else
@@ -1046,6 +1111,9 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     if (!d.from_sprite_ram && video.sprite_run != nullptr && (address & 0xFFFFF) + P * Hs <= 0x100000)
         d.source_words = video.sprite_run(d.bank << 20 | (address & 0xFFFFF), P * Hs);
 
+#if defined(__SSE2__)
+    d.clean_source = pen_form && d.source_words != nullptr && !d.no_end_code && source_clean(memory, d, P * Hs);
+#endif
     source_row row;  // (not zeroed: every colour shown is decoded first)
     d.none = d.indirect ? 0xFFFF : 0;
     row.colours[none_pixel] = d.none;
@@ -1096,6 +1164,12 @@ namespace {
 void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2])
 {
     sprite_walk w;
+    sprite_walk_memory memory;  // (only its marks are cleared: an entry is filled before it is read)
+    for (kept_groups &k : memory.groups)
+        k.filled = false;
+    for (kept_source &k : memory.sources)
+        k.words = nullptr;
+    memory.next_source = 0;
     const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
     for (int s = 0; s < 2; s++) {
         w.first_row[s] = w.top[s] = first_row[s];
@@ -1149,7 +1223,7 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
             e++;
             break;
         default:
-            draw_sprite(w, e);
+            draw_sprite(w, memory, e);
             e += (w0 & (sprite_indirect | sprite_table_follows)) == (sprite_indirect | sprite_table_follows) ? 3 : 1;
             break;
         }

@@ -314,6 +314,10 @@ TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
             uint32_t e = 0;
             entry8(e++, {0x7000, 223, 0, 319, static_cast<uint16_t>(next(224)), static_cast<uint16_t>(next(224)),
                          static_cast<uint16_t>(next(400)), static_cast<uint16_t>(next(500))});
+            // Sources many sprites share, with rows of different lengths and counts: some of
+            // those before 0x7800 run past it (kept facts about a source must not be reused
+            // for one that reads more).
+            static constexpr uint16_t shared[] = {0x7700, 0x77C0, 0x7790, 0x7600, 0x2000, 0x6000};
             for (int i = 0; i < 160; i++) {
                 const bool bits8 = next(2) != 0;
                 uint16_t w0 = static_cast<uint16_t>(next(4) << 6);  // flips
@@ -337,7 +341,7 @@ TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
                 const uint16_t w7 = static_cast<uint16_t>(next(0x10000));
                 entry8(e++, {w0, w1, static_cast<uint16_t>(height), static_cast<uint16_t>(width | (next(2) << 11)),
                              static_cast<uint16_t>(y & 0xFFF), static_cast<uint16_t>(x & 0xFFF),
-                             static_cast<uint16_t>(next(0xF000)), w7});
+                             static_cast<uint16_t>(next(3) != 0 ? next(0xF000) : shared[next(6)]), w7});
             }
             entry8(e, {0xC000});
             // read word by word, in place in runs of 64 words (rows across their ends word by
