@@ -210,12 +210,13 @@ void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, uns
         range(values, s, 0, end - 64, plan);
 }
 
-bool row_is_blank(const uint16_t *row)
+// Whether columns from to to - 1 of a row are all 0 (true when from >= to): the whole row
+// when the rest is blank.
+bool row_is_blank(const uint16_t *row, int from, int to)
 {
-    const int n = video.last_column + 1;
-    int x = 0;
+    int x = from;
     // 64 columns at a time: a row with anything in it mostly stops at the first
-    for (; x + 64 <= n; x += 64) {
+    for (; x + 64 <= to; x += 64) {
         uint16_t any = 0;
         for (int i = 0; i < 64; i++)
             any |= row[x + i];
@@ -223,7 +224,7 @@ bool row_is_blank(const uint16_t *row)
             return false;
     }
     uint16_t any = 0;
-    for (; x < n; x++)
+    for (; x < to; x++)
         any |= row[x];
     return any == 0;
 }
@@ -532,7 +533,7 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
             std::memcpy(out + a, values + p, piece * sizeof *out);
             std::memcpy(out + a + piece, values, (n - piece) * sizeof *out);
         });
-        s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
+        s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
 
@@ -715,7 +716,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
             fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false, plan);
         }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather_zoomed(out, values, *s, a, b, limit); });
-        s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
+        s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
 
@@ -833,9 +834,14 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
 {
     const int S = video.side;
     layer_buffer &bitmap = video.layers[mix_id_bitmap];
+    int extent_of = -1, lo = 0, hi = 0;  // the drawn extent of run list extent_of
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = bitmap.pixels[y];
         const uint32_t w = static_cast<uint32_t>(y) + s->scroll_y;
+        if (s->clips.run_of_row[y] != extent_of) {
+            extent_of = s->clips.run_of_row[y];
+            drawn_extent(s->clips, y, s->first_state, lo, hi);
+        }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
             if (s->bits8) {
                 // a byte a pixel: the run in pieces that do not wrap round the 512 of a line
@@ -861,7 +867,7 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
                 out[x] = pen != 0 ? static_cast<uint16_t>(pen + s->colour_base) : 0;
             }
         });
-        bitmap.row_empty[y] = row_is_blank(out) ? 1 : 0;
+        bitmap.row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
 
