@@ -9,6 +9,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -602,7 +603,7 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
                                                           int first_group, int end_group)
 {
     const auto from = [&](int g) { return reinterpret_cast<const __m128i *>(values + s.group_base[g]); };
-    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[g][half])); };
+    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[half][g])); };
     const auto store = [&](int g, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * g), v); };
     for (int g = first_group; g < end_group;) {
         const int end = std::min(end_group, static_cast<int>(s.group_kind_end[g]));
@@ -632,6 +633,59 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
         }
     }
 }
+
+// The same two groups a register: each 128-bit half of a 256-bit byte shuffle picks one
+// group's values from its own load.
+// Groups g and g + 1's values from offset 0 or 8 of their bases, one a half; and the two
+// groups' shuffles of a half.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i group_pair_values(const uint16_t *values, const zoomed_setup &s,
+                                                                                       int g, int offset)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(values + s.group_base[g] + offset))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + s.group_base[g + 1] + offset)), 1);
+}
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i group_pair_shuffles(const zoomed_setup &s, int g, int half)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.group_shuffle[half][g]));
+}
+
+__attribute__((target("avx2"))) void gather_groups_avx2(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
+                                                        int first_group, int end_group)
+{
+    const auto from = [&](int g) { return reinterpret_cast<const __m128i *>(values + s.group_base[g]); };
+    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[half][g])); };
+    const auto store = [&](int g, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * g), v); };
+    for (int g = first_group; g < end_group;) {
+        const int end = std::min(end_group, static_cast<int>(s.group_kind_end[g]));
+        switch (s.group_kind[g]) {
+        case group_in_eight:
+            for (; g + 2 <= end; g += 2)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * g),
+                                    _mm256_shuffle_epi8(group_pair_values(values, s, g, 0), group_pair_shuffles(s, g, 0)));
+            if (g < end) {
+                store(g, _mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)));
+                g++;
+            }
+            break;
+        case group_in_sixteen:
+            for (; g + 2 <= end; g += 2)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * g),
+                                    _mm256_or_si256(_mm256_shuffle_epi8(group_pair_values(values, s, g, 0), group_pair_shuffles(s, g, 0)),
+                                                    _mm256_shuffle_epi8(group_pair_values(values, s, g, 8), group_pair_shuffles(s, g, 1))));
+            if (g < end) {
+                store(g, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)),
+                                      _mm_shuffle_epi8(_mm_loadu_si128(from(g) + 1), shuffle(g, 1))));
+                g++;
+            }
+            break;
+        default:
+            for (; g < end; g++)
+                store(g, gather8(values, s.source_column + 8 * g));
+            break;
+        }
+    }
+}
 #endif
 
 // The groups of eight of the column map: where each one's values start and how the byte
@@ -647,8 +701,8 @@ void make_column_groups(zoomed_setup &s)
             const unsigned r = c[i] - lo;  // 0-15 unless gathered value by value
             for (unsigned half = 0; half < 2; half++) {
                 const bool here = r >> 3 == half;
-                s.group_shuffle[g][half][2 * i] = static_cast<uint8_t>(here ? 2 * (r & 7) : 0x80);
-                s.group_shuffle[g][half][2 * i + 1] = static_cast<uint8_t>(here ? 2 * (r & 7) + 1 : 0x80);
+                s.group_shuffle[half][g][2 * i] = static_cast<uint8_t>(here ? 2 * (r & 7) : 0x80);
+                s.group_shuffle[half][g][2 * i + 1] = static_cast<uint8_t>(here ? 2 * (r & 7) + 1 : 0x80);
             }
         }
     }
@@ -667,8 +721,12 @@ void gather_zoomed(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
         // the columns before a's group ends one by one, then whole groups that end short of limit
         const int first_group = (a + 7) >> 3, end_group = std::min((b + 7) >> 3, limit >> 3);
         gather_values_plain(out, values, s.source_column, a, std::min(b, 8 * first_group));
-        if (first_group < end_group)
-            gather_groups_ssse3(out, values, s, first_group, end_group);
+        if (first_group < end_group) {
+            if (video_cpu.avx2)
+                gather_groups_avx2(out, values, s, first_group, end_group);
+            else
+                gather_groups_ssse3(out, values, s, first_group, end_group);
+        }
         gather_values_plain(out, values, s.source_column, std::max(8 * first_group, 8 * end_group), b);
         return;
     }
