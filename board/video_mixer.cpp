@@ -1239,11 +1239,15 @@ void build_stop_tables(mix_setup *m)
                     if (fading)
                         rule |= m->fade_first_stop[shade][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] & 1u;
                     const unsigned v = shade * select_shades | old * select_old_pixel | g << select_group_shift | ids;
-                    m->plain_stop[v] = static_cast<uint16_t>((rule ? mix_layer_ids : e & 7) * video_columns);
                     // blending alone: no shade, and the fade's old picture not at the faded layer
                     const bool only_blend =
                         (e >> 12 & 1) && !shade && !(fading && (m->fade_first_stop[0][g][(ids & ~fade_bit) | (old ? fade_bit : 0)] >> 1 & 1));
                     const uint32_t n = m->second_stop[g][ids];
+                    // (a winner that may blend but not over the next stop gives its plain colour:
+                    // no need to send it to the rule row)
+                    if (only_blend && !(n >> 13 & 1))
+                        rule = 0;
+                    m->plain_stop[v] = static_cast<uint16_t>((rule ? mix_layer_ids : e & 7) * video_columns);
                     // shading alone: the winner needs nothing more, lies at or below the sprite
                     // entry, and the fade's old picture does not stop at the faded layer
                     const bool only_shade = shade && !(m->first_stop[0][g][ids] >> 10 & 1) && (e >> 10 & 1) &&

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,11 +40,12 @@ constexpr int row_pixels_max = 63 * 8;  // the longest source row: 63 words of 8
 // The source pixel index that stands for "not drawn": its colour is always the none code.
 constexpr uint16_t none_pixel = row_pixels_max;
 
-// A group of eight columns of the byte-shuffle form: its pens are the shuffles by control[0] of
-// the sixteen pens from `base` and by control[1] of the sixteen after them (0x80 in a byte
-// for none).
+// A group of eight columns of the byte-shuffle form: its lanes are the shuffles by control[0] of
+// the sixteen bytes of the source row from `base` and by control[1] of the sixteen after them
+// (0x80 in a byte for none).
 struct sprite_group {
     alignas(16) uint16_t control[2][8];
+    uint16_t edge[8];  // 0xFFFF in the lanes that show a pixel at either end of its word
     int base;
 };
 constexpr int sprite_groups_most = (video_columns + 7) / 8 + 1;
@@ -82,14 +84,42 @@ struct sprite_draw {
     uint16_t excluded[8 + video_columns + 8];
     // The groups of the byte-shuffle form, from the sprite's first column, eight columns on to
     // the last group; and whether some group needs two shuffles.
-    sprite_group groups[sprite_groups_most];
+    const sprite_group *groups;  // own_groups, or those a walk kept from an earlier sprite
+    sprite_group own_groups[sprite_groups_most];
     bool two_shuffles;
+    bool groups_in_place;  // their loads lie inside the shown words of a row read in place
+    // The whole source is in place and no word of it starts or ends with the end code.
+    bool clean_source;
     // The sprite's whole source in place when it lies in one block of the graphics (null
     // otherwise), and the address it starts at.
     const uint32_t *source_words;
     uint32_t source_address;
     uint16_t *buffer;          // the back buffer of the screen
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
+};
+
+// What a walk keeps from sprite to sprite for the byte shuffles (sprites are often drawn at the
+// same sizes from the same graphics): the groups of recent column walks of a few groups, and
+// whether recent whole sources are clean (see clean_source).
+constexpr int kept_groups_most = 5;  // columns up to 40
+constexpr int kept_groups_slots = 128;
+struct kept_groups {
+    bool filled, fits, two, in_place;
+    bool bits8;
+    int32_t position, step;
+    int width, last;
+    uint32_t last_word;
+    sprite_group groups[kept_groups_most];
+};
+struct kept_source {
+    const uint32_t *words;
+    uint32_t count, end_code;
+    bool clean;
+};
+struct sprite_walk_memory {
+    kept_groups groups[kept_groups_slots];
+    kept_source sources[4];
+    unsigned next_source;
 };
 
 // The colour of pen value v, or d.none when it is not drawn.
@@ -106,7 +136,7 @@ inline uint16_t sprite_colour(const sprite_draw &d, unsigned v)
 // direct decode, its pens: see direct_pens); colours[none_pixel] is always the none code.
 struct source_row {
     uint32_t address;
-    uint32_t words[64];
+    uint32_t words[64 + 8];  // (room for the byte shuffles' loads past the last word)
     alignas(16) uint16_t colours[row_pixels_max + 8];
 };
 
@@ -177,6 +207,7 @@ struct sprite_constants {
     __m128i edge_skip, colour_bits, none;
     __m128i pen_mask, end_code;  // a word's last pen, and the end code (one no pen has without end codes)
     __m128i plane;               // the plane byte in every lane
+    __m128i end_pen;             // the end code in every 16-bit lane (for the byte shuffles)
 #endif
 };
 
@@ -492,186 +523,169 @@ template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
 }
 
 // ---- the SSSE3 form for direct colours ----
-// The pens of a row are decoded into bytes in the order of the pixels, and each group of eight
-// columns takes its pens from the sixteen (or thirty-two) bytes from its lowest source pixel by
-// one (or two) byte shuffles, each pen landing in the low byte of its 16-bit lane.
+// Each group of eight columns takes its pens straight from the bytes of the source row's words
+// by one (or two) byte shuffles of the sixteen (or thirty-two) bytes from `base`, each byte
+// landing in its 16-bit lane: in the low byte, or at four bits a pixel in the high byte where
+// the lane wants the byte's high nibble. Rows that end early are copied with the words after
+// their end cleared.
 
-// The source pixels are read in their own order: bytes of each word highest first.
-[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i word_bytes_in_pixel_order(__m128i words)
+// The pens of eight lanes of shuffled bytes.
+template <bool bits8>
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i lane_pens(__m128i lanes)
 {
-    return _mm_shuffle_epi8(words, _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+    return bits8 ? lanes : _mm_or_si128(_mm_srli_epi16(lanes, 12), _mm_and_si128(lanes, _mm_set1_epi16(0xF)));
 }
 
-// The pens of bytes (high nibble first) of 4-bit words in pixel order, 32 of them in a and b.
-[[gnu::target("ssse3"), gnu::always_inline]] inline void nibble_pens(__m128i bytes, __m128i &a, __m128i &b)
+// Draws eight columns at `out` from the row's bytes by group g: pen 0 is not drawn, nor (with
+// edges, where some word starts or ends with the end code) the end code at either end of a word.
+template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges>
+[[gnu::target("ssse3"), gnu::always_inline]] inline void put8_shuffled(const sprite_constants &k, const uint8_t *bytes,
+                                                                      const sprite_group &g, const uint16_t *excluded,
+                                                                      uint16_t *out, uint8_t *plane_out)
 {
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble), low = _mm_and_si128(bytes, nibble);
-    a = _mm_unpacklo_epi8(high, low);
-    b = _mm_unpackhi_epi8(high, low);
-}
-
-// Pens v, or 0 where v is its skip value at a word's end (0 in the middle).
-[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i drawn_pens(__m128i v, __m128i edge_skip)
-{
-    return _mm_andnot_si128(_mm_cmpeq_epi8(v, edge_skip), v);
-}
-
-// Decodes the words first to last of a row of direct colours into pens (0 where not drawn: a
-// pen equal to edge_skip at either end of a word, pen 0 anywhere) four, two or one at a time.
-// With check_end, a word that ends in the end code ends the row as in decode_reversed.
-template <bool bits8, bool check_end>
-[[gnu::target("ssse3"), gnu::always_inline]] inline uint32_t decode_pens(const uint32_t *words, uint32_t first,
-                                                                        uint32_t last, const sprite_constants &k,
-                                                                        __m128i edge_skip, uint8_t *pens)
-{
-    constexpr unsigned ppw = bits8 ? 4 : 8;
-    uint32_t w = first;
-    __m128i a, b;
-    for (; w + 3 <= last; w += 4) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + w));
-        __m128i *out = reinterpret_cast<__m128i *>(pens + w * ppw);
-        const __m128i bytes = word_bytes_in_pixel_order(x);
-        if (bits8) {
-            _mm_storeu_si128(out, drawn_pens(bytes, edge_skip));
-        } else {
-            nibble_pens(bytes, a, b);
-            _mm_storeu_si128(out, drawn_pens(a, edge_skip));
-            _mm_storeu_si128(out + 1, drawn_pens(b, edge_skip));
-        }
-        if (check_end) {
-            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code));
-            if (ended != 0)
-                return w + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(ended))) / 4 + 1;
-        }
-    }
-    if (w + 1 <= last) {
-        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(words + w));
-        __m128i *out = reinterpret_cast<__m128i *>(pens + w * ppw);
-        const __m128i bytes = word_bytes_in_pixel_order(x);
-        if (bits8) {
-            _mm_storel_epi64(out, drawn_pens(bytes, edge_skip));
-        } else {
-            nibble_pens(bytes, a, b);
-            _mm_storeu_si128(out, drawn_pens(a, edge_skip));
-        }
-        if (check_end) {
-            const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code)) & 0xFF;
-            if (ended != 0)
-                return w + (ended & 0xF ? 1 : 2);
-        }
-        w += 2;
-    }
-    if (w == last) {
-        // (an end code in the last word changes nothing)
-        const __m128i bytes = word_bytes_in_pixel_order(_mm_cvtsi32_si128(static_cast<int>(words[w])));
-        if (bits8) {
-            const int v = _mm_cvtsi128_si32(drawn_pens(bytes, edge_skip));
-            std::memcpy(pens + w * ppw, &v, 4);
-        } else {
-            nibble_pens(bytes, a, b);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(pens + w * ppw), drawn_pens(a, edge_skip));
-        }
-    }
-    return last + 1;
-}
-
-// Decodes the row of direct colours at `address` into pens as decode_row does, the words first to
-// last shown: from `run` (its words in place) when whole_in_place, else from its words in place
-// where they lie in one block, else read word by word.
-template <bool bits8, bool whole_in_place>
-[[gnu::target("ssse3"), gnu::always_inline]] inline void decode_pen_row(const sprite_draw &d, const sprite_constants &k,
-                                                                       __m128i edge_skip, uint32_t first, uint32_t last,
-                                                                       uint32_t end, const uint32_t *run,
-                                                                       uint32_t address, source_row &row, uint8_t *pens)
-{
-    constexpr unsigned ppw = bits8 ? 4 : 8, mask = bits8 ? 0xFF : 0xF;
-    if (!whole_in_place)
-        run = d.from_sprite_ram ? nullptr : row_in_place(d, address);
-    uint32_t read = last + 1;
-    if (whole_in_place || run != nullptr) {
-        for (uint32_t w = 0; w < first; w++)
-            if ((run[w] & mask) == end) {
-                read = w + 1;
-                break;
-            }
-        if (read > last)
-            read = decode_pens<bits8, true>(run, first, last, k, edge_skip, pens);
-    } else {
-        read = fetch_row(d, address, row);
-        if (first < read)
-            decode_pens<bits8, false>(row.words, first, read - 1, k, edge_skip, pens);
-    }
-    if (read <= last)
-        std::memset(pens + std::max(read, first) * ppw, 0, (last + 1 - std::max(read, first)) * ppw);
-}
-
-// Draws eight columns at `out` from the pens of group g.
-template <write_kind kind, bool exclusion, bool two>
-[[gnu::target("ssse3"), gnu::always_inline]] inline void put8_pens(const sprite_constants &k, const uint8_t *pens,
-                                                                  const sprite_group &g, const uint16_t *excluded,
-                                                                  uint16_t *out, uint8_t *plane_out)
-{
-    const uint8_t *from = pens + g.base;
-    __m128i pen = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)),
-                                   _mm_load_si128(reinterpret_cast<const __m128i *>(g.control[0])));
+    const uint8_t *from = bytes + g.base;
+    __m128i lanes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)),
+                                     _mm_load_si128(reinterpret_cast<const __m128i *>(g.control[0])));
     if (two)
-        pen = _mm_or_si128(pen, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)),
-                                                 _mm_load_si128(reinterpret_cast<const __m128i *>(g.control[1]))));
-    const __m128i keep = _mm_cmpeq_epi16(pen, _mm_setzero_si128());
+        lanes = _mm_or_si128(lanes, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)),
+                                                     _mm_load_si128(reinterpret_cast<const __m128i *>(g.control[1]))));
+    const __m128i pen = lane_pens<bits8>(lanes);
+    __m128i keep = _mm_cmpeq_epi16(pen, _mm_setzero_si128());
+    if (edges)
+        keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi16(pen, k.end_pen),
+                                                _mm_load_si128(reinterpret_cast<const __m128i *>(g.edge))));
     blend8<kind, exclusion>(k, _mm_or_si128(pen, k.colour_bits), keep, excluded, out, plane_out);
 }
 
 // Draws a row as put_row_sse2 does, group by group.
-template <write_kind kind, bool exclusion, bool two>
-[[gnu::target("ssse3"), gnu::always_inline]] inline void put_row_pens(const sprite_constants &k, const uint8_t *pens,
-                                                                     const sprite_group *groups, const uint16_t *excluded,
-                                                                     int last, uint16_t *out, uint8_t *plane_out)
+template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges>
+[[gnu::target("ssse3"), gnu::always_inline]] inline void put_row_shuffled(const sprite_constants &k, const uint8_t *bytes,
+                                                                         const sprite_group *groups,
+                                                                         const uint16_t *excluded, int last,
+                                                                         uint16_t *out, uint8_t *plane_out)
 {
     int i = 0, g = 0;
     for (; i < last; i += 8, g++)
-        put8_pens<kind, exclusion, two>(k, pens, groups[g], excluded + i, out + i,
-                                        kind == write_planes ? plane_out + i : nullptr);
-    put8_pens<kind, exclusion, two>(k, pens, groups[g], excluded + last, out + last,
-                                    kind == write_planes ? plane_out + last : nullptr);
+        put8_shuffled<bits8, kind, exclusion, two, edges>(k, bytes, groups[g], excluded + i, out + i,
+                                                          kind == write_planes ? plane_out + i : nullptr);
+    put8_shuffled<bits8, kind, exclusion, two, edges>(k, bytes, groups[g], excluded + last, out + last,
+                                                      kind == write_planes ? plane_out + last : nullptr);
+}
+
+// Where a row in place ends: the first of words 0 to last - 1 that ends in the end code, or last
+// when none does (an end code in the last word changes nothing); and whether any of words 0 to
+// last starts or ends with the end code (their pixels there are not drawn).
+struct row_ending {
+    uint32_t word;
+    bool edges;
+};
+
+template <bool bits8>
+[[gnu::target("ssse3"), gnu::always_inline]] inline row_ending row_end(const sprite_constants &k, const uint32_t *run,
+                                                                      uint32_t last, uint32_t end)
+{
+    constexpr uint32_t mask = bits8 ? 0xFF : 0xF;
+    constexpr int top = bits8 ? 24 : 28;
+    uint32_t w = 0;
+    int edges = 0;
+    for (; w + 3 <= last; w += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(run + w));
+        const int ended = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(x, k.pen_mask), k.end_code));
+        edges |= ended | _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(x, top), k.end_code));
+        if (ended != 0)
+            return {std::min(last, w + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(ended))) / 4), true};
+    }
+    for (; w <= last; w++) {
+        edges |= (run[w] & mask) == end || run[w] >> top == end;
+        if (w < last && (run[w] & mask) == end)
+            return {w, true};
+    }
+    return {last, edges != 0};
 }
 
 // The rows of draw_rows for direct colours with byte shuffles (see above); two when some group
-// spans more than sixteen source pixels.
-template <bool bits8, write_kind kind, bool whole_in_place, bool two>
+// spans more than sixteen bytes. With `in_place`, the rows are read where they lie when they can
+// be (a group's bytes then lie inside the row's shown words), else copied into row.words; clean
+// when the whole source is in place and no word of the rows read starts or ends with the end
+// code (no row ends early, and no pixel is the end code at a word's end).
+template <bool bits8, write_kind kind, bool whole_in_place, bool in_place, bool two, bool clean>
 [[gnu::target("ssse3"), gnu::noinline]] void ssse3_rows(const sprite_draw &d, sprite_constants &constants,
                                                         const sprite_walk &w, const sprite_rows &rows, uint32_t address,
                                                         uint32_t step_y, source_row &row)
 {
     constants.plane = _mm_set1_epi8(static_cast<char>(d.plane));
-    const char e = static_cast<char>(d.no_end_code ? 0 : d.end_code);
-    const __m128i edge_skip = bits8 ? _mm_setr_epi8(e, 0, 0, e, e, 0, 0, e, e, 0, 0, e, e, 0, 0, e)
-                                    : _mm_setr_epi8(e, 0, 0, 0, 0, 0, 0, e, e, 0, 0, 0, 0, 0, 0, e);
+    const bool ends = !d.no_end_code;
+    constants.end_pen = _mm_set1_epi16(static_cast<short>(d.end_code));
     const uint16_t *const excluded = d.excluded + 8;
     const sprite_group *const groups = d.groups;
     const int last = d.last_group - d.left;
     const row_plan p = plan_rows(d, w, rows, kind == write_planes);
-    const uint32_t *const in_place = whole_in_place ? d.source_words : nullptr;
+    const uint32_t *const whole = whole_in_place ? d.source_words : nullptr;
     const uint32_t row_words = d.row_words, first_word = d.first_word, last_word = d.last_word;
-    const uint32_t end = d.no_end_code ? 0x100 : d.end_code;
-    // room for the shuffles' loads past the last pen
-    alignas(16) uint8_t pens[row_pixels_max + 32];
+    const uint32_t end = ends ? d.end_code : 0x100;
+    const bool from_sprite_ram = d.from_sprite_ram;
     uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
-    uint32_t shown = UINT32_MAX;  // the source row decoded
+    uint32_t shown = UINT32_MAX;  // the source row read
+    const uint8_t *bytes = nullptr;  // its bytes, or null when none of its shown pixels is drawn
+    bool edges = false;              // some of its words start or end with the end code
+    if (clean) {
+        const uint16_t *const excluded_from = excluded;
+        for (int n = 0; n < p.count; n++, source += step_y) {
+            const uint8_t *const row_bytes = reinterpret_cast<const uint8_t *>(whole + row_words * static_cast<uint32_t>(source >> 16));
+            uint16_t *const line = p.line0 + n * p.line_step;
+            uint8_t *const plane_line = kind == write_planes ? p.planes0 + n * p.line_step : nullptr;
+            if (static_cast<unsigned>(n - p.ex_first) < p.ex_rows)
+                put_row_shuffled<bits8, kind, true, two, false>(constants, row_bytes, groups, excluded_from, last, line, plane_line);
+            else
+                put_row_shuffled<bits8, kind, false, two, false>(constants, row_bytes, groups, excluded_from, last, line, plane_line);
+        }
+        return;
+    }
     for (int n = 0; n < p.count; n++, source += step_y) {
         const uint32_t at = static_cast<uint32_t>(source >> 16);
         if (at != shown) {
             shown = at;
-            decode_pen_row<bits8, whole_in_place>(d, constants, edge_skip, first_word, last_word, end,
-                                                  whole_in_place ? in_place + row_words * at : nullptr,
-                                                  address + row_words * at, row, pens);
+            const uint32_t *run = whole_in_place ? whole + row_words * at
+                                  : in_place && !from_sprite_ram ? row_in_place(d, address + row_words * at)
+                                                                 : nullptr;
+            uint32_t read;  // the words up to and with the one that ends the row
+            edges = ends;
+            if (in_place && run != nullptr) {
+                if (ends) {
+                    const row_ending e = row_end<bits8>(constants, run, last_word, end);
+                    read = e.word + 1;
+                    edges = e.edges;
+                } else {
+                    read = last_word + 1;
+                }
+                if (read > last_word) {
+                    bytes = reinterpret_cast<const uint8_t *>(run);
+                } else if (read > first_word) {
+                    std::memcpy(row.words + first_word, run + first_word, (read - first_word) * 4);
+                    bytes = reinterpret_cast<const uint8_t *>(row.words);
+                }
+            } else {
+                read = fetch_row(d, address + row_words * at, row);
+                bytes = reinterpret_cast<const uint8_t *>(row.words);
+            }
+            if (read <= last_word) {
+                if (read <= first_word)
+                    bytes = nullptr;
+                else
+                    std::fill(row.words + read, row.words + last_word + 1, 0u);
+            }
         }
+        if (bytes == nullptr)
+            continue;
         uint16_t *const line = p.line0 + n * p.line_step;
         uint8_t *const plane_line = kind == write_planes ? p.planes0 + n * p.line_step : nullptr;
-        if (static_cast<unsigned>(n - p.ex_first) < p.ex_rows)
-            put_row_pens<kind, true, two>(constants, pens, groups, excluded, last, line, plane_line);
+        const bool exclusion = static_cast<unsigned>(n - p.ex_first) < p.ex_rows;
+        if (edges)
+            exclusion ? put_row_shuffled<bits8, kind, true, two, true>(constants, bytes, groups, excluded, last, line, plane_line)
+                      : put_row_shuffled<bits8, kind, false, two, true>(constants, bytes, groups, excluded, last, line, plane_line);
         else
-            put_row_pens<kind, false, two>(constants, pens, groups, excluded, last, line, plane_line);
+            exclusion ? put_row_shuffled<bits8, kind, true, two, false>(constants, bytes, groups, excluded, last, line, plane_line)
+                      : put_row_shuffled<bits8, kind, false, two, false>(constants, bytes, groups, excluded, last, line, plane_line);
     }
 }
 #endif
@@ -730,76 +744,176 @@ void draw_rows_of_kind(const sprite_draw &d, const sprite_walk &w, const sprite_
 }
 
 #if defined(__SSE2__)
+// Whether no word of `count` from `words` starts or ends with the end code (of pens of
+// pen_bits bits).
+bool words_clean(const uint32_t *words, uint32_t count, unsigned pen_bits, uint32_t end_code)
+{
+    const int top = 32 - static_cast<int>(pen_bits);
+    const uint32_t pen_mask = (1u << pen_bits) - 1;
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(pen_mask)), end = _mm_set1_epi32(static_cast<int>(end_code));
+    const __m128i shift = _mm_cvtsi32_si128(top);
+    __m128i found = _mm_setzero_si128();
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + k));
+        found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(x, mask), end),
+                                                 _mm_cmpeq_epi32(_mm_srl_epi32(x, shift), end)));
+    }
+    bool any = _mm_movemask_epi8(found) != 0;
+    for (; k < count; k++)
+        any |= (words[k] & pen_mask) == end_code || words[k] >> top == end_code;
+    return !any;
+}
+
+// words_clean for a sprite's whole source of `count` words, kept for the sprites after it.
+bool source_clean(sprite_walk_memory &memory, const sprite_draw &d, uint32_t count)
+{
+    for (const kept_source &k : memory.sources)
+        if (k.words == d.source_words && k.count == count && k.end_code == d.end_code)
+            return k.clean;
+    kept_source &k = memory.sources[memory.next_source++ % 4];
+    k = {d.source_words, count, d.end_code, words_clean(d.source_words, count, d.bits8 ? 8 : 4, d.end_code)};
+    return k.clean;
+}
+
 template <bool bits8, write_kind kind>
-void draw_pen_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address,
-                   uint32_t step_y, source_row &row)
+void draw_shuffled_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address,
+                        uint32_t step_y, source_row &row)
 {
     sprite_constants constants;
     constants.colour_bits = _mm_set1_epi16(static_cast<short>(d.colour_bits));
     constants.pen_mask = _mm_set1_epi32(bits8 ? 0xFF : 0xF);
     constants.end_code = _mm_set1_epi32(d.no_end_code ? 0x100 : static_cast<int>(d.end_code));
-    if (d.source_words != nullptr)
-        d.two_shuffles ? ssse3_rows<bits8, kind, true, true>(d, constants, w, rows, address, step_y, row)
-                       : ssse3_rows<bits8, kind, true, false>(d, constants, w, rows, address, step_y, row);
+    const auto with = [&](auto whole, auto in_place, auto clean) {
+        d.two_shuffles
+            ? ssse3_rows<bits8, kind, whole.value, in_place.value, true, clean.value>(d, constants, w, rows, address, step_y, row)
+            : ssse3_rows<bits8, kind, whole.value, in_place.value, false, clean.value>(d, constants, w, rows, address, step_y, row);
+    };
+    const std::true_type yes;
+    const std::false_type no;
+    if (!d.groups_in_place)
+        with(no, no, no);
+    else if (d.source_words == nullptr)
+        with(no, yes, no);
+    else if (d.no_end_code || d.clean_source)
+        with(yes, yes, yes);
     else
-        d.two_shuffles ? ssse3_rows<bits8, kind, false, true>(d, constants, w, rows, address, step_y, row)
-                       : ssse3_rows<bits8, kind, false, false>(d, constants, w, rows, address, step_y, row);
+        with(yes, yes, no);
 }
 
 // The byte-shuffle form of draw_rows_of_kind for direct colours.
 template <bool bits8>
-void draw_pen_rows_of_kind(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address,
-                           uint32_t step_y, source_row &row)
+void draw_shuffled_rows_of_kind(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address,
+                                uint32_t step_y, source_row &row)
 {
     if (d.shadow)
-        draw_pen_rows<bits8, write_shadow>(d, w, rows, address, step_y, row);
+        draw_shuffled_rows<bits8, write_shadow>(d, w, rows, address, step_y, row);
     else if (d.planes != nullptr)
-        draw_pen_rows<bits8, write_planes>(d, w, rows, address, step_y, row);
+        draw_shuffled_rows<bits8, write_planes>(d, w, rows, address, step_y, row);
     else
-        draw_pen_rows<bits8, write_colours>(d, w, rows, address, step_y, row);
+        draw_shuffled_rows<bits8, write_colours>(d, w, rows, address, step_y, row);
 }
 
-// Fills the groups of the byte-shuffle form for the columns whose source pixel (in the pixels'
-// own order) is (position + k x step) >> 16 for column k of 0 to width - 1; false when some
-// group's pixels span more than two shuffles reach.
-bool make_pen_groups(sprite_draw &d, int32_t position, int32_t step)
+// Fills the groups of the byte-shuffle form for the columns whose source pixel is
+// (position + k x step) >> 16 for column k of 0 to width - 1; false when some group's bytes
+// span more than two shuffles reach.
+bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_group *groups)
 {
     const int last = d.last_group - d.left, width = d.width;
-    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i steps_low = _mm_setr_epi32(0, step, 2 * step, 3 * step);
-    const __m128i steps_high = _mm_add_epi32(steps_low, _mm_set1_epi32(4 * step));
-    const __m128i before = _mm_set1_epi16(-1), end = _mm_set1_epi16(static_cast<short>(width));
-    const __m128i sixteen = _mm_set1_epi16(16), unused = _mm_set1_epi16(0x80), lane_top = _mm_set1_epi16(static_cast<short>(0x8000));
+    const int pixel_shift = d.bits8 ? 0 : 1;  // a pixel's byte in pixel order
+    // The lowest byte of each group and the span of its bytes (pixel p lies in byte
+    // (p >> pixel_shift) ^ 3: the bytes of a word are read highest first), from the pixels of
+    // its first and last columns in the sprite, its lowest and highest.
+    int low[sprite_groups_most];
     bool two = false;
     int g = 0;
     for (int i = 0;; i += 8, g++) {
         const int at = i < last ? i : last;
-        // the pixels of its first and last columns in the sprite are its lowest and highest
         const int first_k = std::max(at, 0), last_k = std::min(at + 7, width - 1);
         const int from = (position + first_k * step) >> 16, to = (position + last_k * step) >> 16;
-        const int low = std::min(from, to), span = std::max(from, to) - low;
+        const int a = std::min(from, to) >> pixel_shift, b = std::max(from, to) >> pixel_shift;
+        low[g] = std::min(b, a | 3) ^ 3;
+        const int span = (std::max(a, b & ~3) ^ 3) - low[g];
         if (span >= 32)
             return false;
         two |= span >= 16;
+        if (at == last)
+            break;
+    }
+    // Read in place, the bytes a group loads must lie in the row's shown words: its base is
+    // moved back where they would pass their end (when they are enough).
+    const int window = two ? 32 : 16, limit = static_cast<int>(d.last_word + 1) * 4 - window;
+    d.groups_in_place = limit >= 0;
+    const int ppw_mask = static_cast<int>(d.pixels_per_word) - 1;
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i steps_low = _mm_setr_epi32(0, step, 2 * step, 3 * step);
+    const __m128i steps_high = _mm_add_epi32(steps_low, _mm_set1_epi32(4 * step));
+    const __m128i before = _mm_set1_epi16(-1), after = _mm_set1_epi16(static_cast<short>(width));
+    const __m128i sixteen = _mm_set1_epi16(16), three = _mm_set1_epi16(3), unused = _mm_set1_epi16(0x8080);
+    const __m128i low_byte = _mm_set1_epi16(static_cast<short>(0x8000)), high_byte = _mm_set1_epi16(0x0080);
+    const __m128i word_end = _mm_set1_epi16(static_cast<short>(ppw_mask)), one = _mm_set1_epi16(1);
+    g = 0;
+    for (int i = 0;; i += 8, g++) {
+        const int at = i < last ? i : last;
+        const int base = d.groups_in_place ? std::min(low[g], limit) : low[g];
         const __m128i at_position = _mm_set1_epi32(position + at * step);
         const __m128i pixel = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(at_position, steps_low), 16),
                                               _mm_srai_epi32(_mm_add_epi32(at_position, steps_high), 16));
         const __m128i column = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(at)), lanes);
-        const __m128i shown = _mm_and_si128(_mm_cmpgt_epi16(column, before), _mm_cmplt_epi16(column, end));
-        const __m128i v = _mm_sub_epi16(pixel, _mm_set1_epi16(static_cast<short>(low)));
+        const __m128i shown = _mm_and_si128(_mm_cmpgt_epi16(column, before), _mm_cmplt_epi16(column, after));
+        const __m128i byte = _mm_xor_si128(pixel_shift ? _mm_srai_epi16(pixel, 1) : pixel, three);
+        const __m128i v = _mm_sub_epi16(byte, _mm_set1_epi16(static_cast<short>(base)));
+        // at four bits, even pixels are the high nibbles: their byte goes in the lane's high byte
+        const __m128i high = pixel_shift ? _mm_cmpeq_epi16(_mm_and_si128(pixel, one), _mm_setzero_si128())
+                                         : _mm_setzero_si128();
+        const auto control = [&](__m128i lane_shown, __m128i index) {
+            const __m128i in_low = _mm_or_si128(index, low_byte), in_high = _mm_or_si128(_mm_slli_epi16(index, 8), high_byte);
+            const __m128i c = _mm_or_si128(_mm_and_si128(high, in_high), _mm_andnot_si128(high, in_low));
+            return _mm_or_si128(_mm_and_si128(lane_shown, c), _mm_andnot_si128(lane_shown, unused));
+        };
         const __m128i first = _mm_and_si128(shown, _mm_cmplt_epi16(v, sixteen)), second = _mm_andnot_si128(first, shown);
-        sprite_group &group = d.groups[g];
-        group.base = low;
-        _mm_store_si128(reinterpret_cast<__m128i *>(group.control[0]),
-                        _mm_or_si128(lane_top, _mm_or_si128(_mm_and_si128(first, v), _mm_andnot_si128(first, unused))));
-        _mm_store_si128(reinterpret_cast<__m128i *>(group.control[1]),
-                        _mm_or_si128(lane_top, _mm_or_si128(_mm_and_si128(second, _mm_sub_epi16(v, sixteen)),
-                                                            _mm_andnot_si128(second, unused))));
+        const __m128i in_word = _mm_and_si128(pixel, word_end);
+        const __m128i edge = _mm_or_si128(_mm_cmpeq_epi16(in_word, _mm_setzero_si128()), _mm_cmpeq_epi16(in_word, word_end));
+        sprite_group &group = groups[g];
+        group.base = base;
+        _mm_store_si128(reinterpret_cast<__m128i *>(group.control[0]), control(first, v));
+        _mm_store_si128(reinterpret_cast<__m128i *>(group.control[1]), control(second, _mm_sub_epi16(v, sixteen)));
+        _mm_store_si128(reinterpret_cast<__m128i *>(group.edge), _mm_and_si128(edge, shown));
         if (at == last)
             break;
     }
     d.two_shuffles = two;
+    d.groups = groups;
     return true;
+}
+
+// The groups of make_shuffle_groups, kept by the walk for columns of a few groups.
+bool shuffle_groups(sprite_walk_memory &memory, sprite_draw &d, int32_t position, int32_t step)
+{
+    const int last = d.last_group - d.left;
+    if (last >= 8 * (kept_groups_most - 1))
+        return make_shuffle_groups(d, position, step, d.own_groups);
+    const uint32_t hash = static_cast<uint32_t>(position) * 0x9E3779B1u ^ static_cast<uint32_t>(step) * 0x85EBCA77u ^
+                          static_cast<uint32_t>(d.width << 1 | d.bits8) * 0xC2B2AE3Du ^ static_cast<uint32_t>(last) * 0x27D4EB2Fu;
+    const unsigned slot = (hash ^ hash >> 15) % kept_groups_slots;
+    kept_groups &k = memory.groups[slot];
+    if (!(k.filled && k.position == position && k.step == step && k.width == d.width && k.last == last &&
+          k.last_word == d.last_word && k.bits8 == d.bits8)) {
+        k.filled = true;
+        k.position = position;
+        k.step = step;
+        k.width = d.width;
+        k.last = last;
+        k.last_word = d.last_word;
+        k.bits8 = d.bits8;
+        k.fits = make_shuffle_groups(d, position, step, k.groups);
+        k.two = d.two_shuffles;
+        k.in_place = d.groups_in_place;
+    }
+    d.groups = k.groups;
+    d.two_shuffles = k.two;
+    d.groups_in_place = k.in_place;
+    return k.fits;
 }
 #endif
 
@@ -837,7 +951,7 @@ sprite_rows rows_of(const sprite_walk &w, unsigned screen, uint16_t w0, uint16_t
     return r;
 }
 
-void draw_sprite(const sprite_walk &w, uint32_t entry)
+void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entry)
 {
     const uint16_t w3 = sprite_word_of(entry, 3);
     const unsigned screen = sprite_screen(w3);
@@ -960,8 +1074,9 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
 #if defined(__SSE2__)
     // (positions stay below 2^31: at most 504 source pixels, and a few columns past either end)
     if (pen_form)
-        pen_form = column_step > 0 ? make_pen_groups(d, static_cast<int32_t>(first_n * d.step_x), static_cast<int32_t>(d.step_x))
-                                   : make_pen_groups(d, static_cast<int32_t>(last_n * d.step_x), -static_cast<int32_t>(d.step_x));
+        pen_form = column_step > 0
+                       ? shuffle_groups(memory, d, static_cast<int32_t>(first_n * d.step_x), static_cast<int32_t>(d.step_x))
+                       : shuffle_groups(memory, d, static_cast<int32_t>(last_n * d.step_x), -static_cast<int32_t>(d.step_x));
     // (too far apart for the shuffles: the SSE2 loops draw it)
     const uint16_t reversed_pixels = sse2 && !d.indirect ? (d.bits8 ? 3 : 7) : 0;
 #else
@@ -996,6 +1111,9 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     if (!d.from_sprite_ram && video.sprite_run != nullptr && (address & 0xFFFFF) + P * Hs <= 0x100000)
         d.source_words = video.sprite_run(d.bank << 20 | (address & 0xFFFFF), P * Hs);
 
+#if defined(__SSE2__)
+    d.clean_source = pen_form && d.source_words != nullptr && !d.no_end_code && source_clean(memory, d, P * Hs);
+#endif
     source_row row;  // (not zeroed: every colour shown is decoded first)
     d.none = d.indirect ? 0xFFFF : 0;
     row.colours[none_pixel] = d.none;
@@ -1012,8 +1130,8 @@ void draw_sprite(const sprite_walk &w, uint32_t entry)
     }
 #if defined(__SSE2__)
     if (pen_form) {
-        d.bits8 ? draw_pen_rows_of_kind<true>(d, w, rows, address, step_y, row)
-                : draw_pen_rows_of_kind<false>(d, w, rows, address, step_y, row);
+        d.bits8 ? draw_shuffled_rows_of_kind<true>(d, w, rows, address, step_y, row)
+                : draw_shuffled_rows_of_kind<false>(d, w, rows, address, step_y, row);
         return;
     }
     if (sse2) {
@@ -1046,6 +1164,12 @@ namespace {
 void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2])
 {
     sprite_walk w;
+    sprite_walk_memory memory;  // (only its marks are cleared: an entry is filled before it is read)
+    for (kept_groups &k : memory.groups)
+        k.filled = false;
+    for (kept_source &k : memory.sources)
+        k.words = nullptr;
+    memory.next_source = 0;
     const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
     for (int s = 0; s < 2; s++) {
         w.first_row[s] = w.top[s] = first_row[s];
@@ -1099,7 +1223,7 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
             e++;
             break;
         default:
-            draw_sprite(w, e);
+            draw_sprite(w, memory, e);
             e += (w0 & (sprite_indirect | sprite_table_follows)) == (sprite_indirect | sprite_table_follows) ? 3 : 1;
             break;
         }

@@ -1,7 +1,8 @@
 // The mixer's fast row forms against the whole rule: random mixer registers, palettes, layer
 // rows (empty, full, with holes, sparse, in runs), sprite rows with shadows and empty pixels,
 // see-through planes, the extra palette, a fade, mirrored sprites and several picture widths
-// (320, 336, 416 and 536 columns: rows that end on and off a sixteen-column turn). Every pixel
+// (320, 336, 416, 536 and 326 columns: rows that end on and off a sixteen- or eight-column
+// turn). Every pixel
 // of the AVX2 form (where the processor has it), the SSE2 form (where built) and the plain C++
 // form must equal the one the whole rule gives with no layer left out.
 #include "support/video_scene.h"
@@ -104,8 +105,8 @@ struct mixer_forms : video_fixture {
         for (int k = 0; k < 64; k++)
             zeb_video_extra_colour(0, static_cast<int>(0x4000 | below(palette_colours)), static_cast<uint16_t>(random()));
         zeb_board.sprite_latched[sprite_control_flips] = static_cast<uint16_t>(below(4) == 0 ? below(4) : 0);
-        static constexpr int widths[] = {319, 335, 415, 535};
-        video.last_column = widths[below(4)];
+        static constexpr int widths[] = {319, 335, 415, 535, 325};
+        video.last_column = widths[below(5)];
 
         static mix_setup m;
         build_mix_setup(&m, 0, 0x3F);

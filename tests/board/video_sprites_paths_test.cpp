@@ -287,8 +287,10 @@ TEST_F(sprite_paths, sources_wrapping_at_the_bank_end_read_in_place_as_word_by_w
 
 // Direct-colour sprites zoomed by factors in bands from strong enlargement to strong shrinking
 // (source pixels a column): the eight columns of a group then take their pixels from under
-// sixteen source pixels, from up to thirty-two, or from more (which the byte shuffles leave to
-// the SSE2 loops). Their right ends lie near the last column of each width of the picture.
+// sixteen source bytes, from up to thirty-two, or from more (which the byte shuffles leave to
+// the SSE2 loops). Their right ends lie near the last column of each width of the picture; their
+// sources are read word by word and in place, with end codes in them or (when a sprite's row
+// words hold no pen the end code at all) without.
 TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
 {
     struct zoom_band {
@@ -305,9 +307,17 @@ TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
         const int last_column = 319 + 2 * side;
         for (const zoom_band &band : bands) {
             random_graphics();
+            // no end code at the ends of the words below 0x7800
+            std::vector<uint32_t> &words = video_graphics::sprite_words();
+            for (size_t k = 0; k < std::min<size_t>(words.size(), 0x7800); k++)
+                words[k] = (words[k] & 0x0FFFFFF0) | 0x20000002;
             uint32_t e = 0;
             entry8(e++, {0x7000, 223, 0, 319, static_cast<uint16_t>(next(224)), static_cast<uint16_t>(next(224)),
                          static_cast<uint16_t>(next(400)), static_cast<uint16_t>(next(500))});
+            // Sources many sprites share, with rows of different lengths and counts: some of
+            // those before 0x7800 run past it (kept facts about a source must not be reused
+            // for one that reads more).
+            static constexpr uint16_t shared[] = {0x7700, 0x77C0, 0x7790, 0x7600, 0x2000, 0x6000};
             for (int i = 0; i < 160; i++) {
                 const bool bits8 = next(2) != 0;
                 uint16_t w0 = static_cast<uint16_t>(next(4) << 6);  // flips
@@ -331,10 +341,18 @@ TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
                 const uint16_t w7 = static_cast<uint16_t>(next(0x10000));
                 entry8(e++, {w0, w1, static_cast<uint16_t>(height), static_cast<uint16_t>(width | (next(2) << 11)),
                              static_cast<uint16_t>(y & 0xFFF), static_cast<uint16_t>(x & 0xFFF),
-                             static_cast<uint16_t>(next(0xF000)), w7});
+                             static_cast<uint16_t>(next(3) != 0 ? next(0xF000) : shared[next(6)]), w7});
             }
             entry8(e, {0xC000});
+            // read word by word, in place in runs of 64 words (rows across their ends word by
+            // word), and all in place
+            video.sprite_run = nullptr;
             EXPECT_GT(expect_both_ways_alike(band.name), 20000u) << "side " << side;
+            video.sprite_run = fixture_run;
+            for (uint32_t chunk : {64u, 0x1000000u}) {
+                run_chunk = chunk;
+                EXPECT_GT(expect_both_ways_alike(band.name), 20000u) << "side " << side << ", runs inside " << chunk;
+            }
         }
     }
 }
