@@ -9,6 +9,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -210,12 +211,13 @@ void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, uns
         range(values, s, 0, end - 64, plan);
 }
 
-bool row_is_blank(const uint16_t *row)
+// Whether columns from to to - 1 of a row are all 0 (true when from >= to): the whole row
+// when the rest is blank.
+bool row_is_blank(const uint16_t *row, int from, int to)
 {
-    const int n = video.last_column + 1;
-    int x = 0;
+    int x = from;
     // 64 columns at a time: a row with anything in it mostly stops at the first
-    for (; x + 64 <= n; x += 64) {
+    for (; x + 64 <= to; x += 64) {
         uint16_t any = 0;
         for (int i = 0; i < 64; i++)
             any |= row[x + i];
@@ -223,7 +225,7 @@ bool row_is_blank(const uint16_t *row)
             return false;
     }
     uint16_t any = 0;
-    for (; x < n; x++)
+    for (; x < to; x++)
         any |= row[x];
     return any == 0;
 }
@@ -532,7 +534,7 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
             std::memcpy(out + a, values + p, piece * sizeof *out);
             std::memcpy(out + a + piece, values, (n - piece) * sizeof *out);
         });
-        s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
+        s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
 
@@ -601,7 +603,7 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
                                                           int first_group, int end_group)
 {
     const auto from = [&](int g) { return reinterpret_cast<const __m128i *>(values + s.group_base[g]); };
-    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[g][half])); };
+    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[half][g])); };
     const auto store = [&](int g, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * g), v); };
     for (int g = first_group; g < end_group;) {
         const int end = std::min(end_group, static_cast<int>(s.group_kind_end[g]));
@@ -631,6 +633,59 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
         }
     }
 }
+
+// The same two groups a register: each 128-bit half of a 256-bit byte shuffle picks one
+// group's values from its own load.
+// Groups g and g + 1's values from offset 0 or 8 of their bases, one a half; and the two
+// groups' shuffles of a half.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i group_pair_values(const uint16_t *values, const zoomed_setup &s,
+                                                                                       int g, int offset)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(values + s.group_base[g] + offset))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + s.group_base[g + 1] + offset)), 1);
+}
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i group_pair_shuffles(const zoomed_setup &s, int g, int half)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.group_shuffle[half][g]));
+}
+
+__attribute__((target("avx2"))) void gather_groups_avx2(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
+                                                        int first_group, int end_group)
+{
+    const auto from = [&](int g) { return reinterpret_cast<const __m128i *>(values + s.group_base[g]); };
+    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[half][g])); };
+    const auto store = [&](int g, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * g), v); };
+    for (int g = first_group; g < end_group;) {
+        const int end = std::min(end_group, static_cast<int>(s.group_kind_end[g]));
+        switch (s.group_kind[g]) {
+        case group_in_eight:
+            for (; g + 2 <= end; g += 2)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * g),
+                                    _mm256_shuffle_epi8(group_pair_values(values, s, g, 0), group_pair_shuffles(s, g, 0)));
+            if (g < end) {
+                store(g, _mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)));
+                g++;
+            }
+            break;
+        case group_in_sixteen:
+            for (; g + 2 <= end; g += 2)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * g),
+                                    _mm256_or_si256(_mm256_shuffle_epi8(group_pair_values(values, s, g, 0), group_pair_shuffles(s, g, 0)),
+                                                    _mm256_shuffle_epi8(group_pair_values(values, s, g, 8), group_pair_shuffles(s, g, 1))));
+            if (g < end) {
+                store(g, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)),
+                                      _mm_shuffle_epi8(_mm_loadu_si128(from(g) + 1), shuffle(g, 1))));
+                g++;
+            }
+            break;
+        default:
+            for (; g < end; g++)
+                store(g, gather8(values, s.source_column + 8 * g));
+            break;
+        }
+    }
+}
 #endif
 
 // The groups of eight of the column map: where each one's values start and how the byte
@@ -646,8 +701,8 @@ void make_column_groups(zoomed_setup &s)
             const unsigned r = c[i] - lo;  // 0-15 unless gathered value by value
             for (unsigned half = 0; half < 2; half++) {
                 const bool here = r >> 3 == half;
-                s.group_shuffle[g][half][2 * i] = static_cast<uint8_t>(here ? 2 * (r & 7) : 0x80);
-                s.group_shuffle[g][half][2 * i + 1] = static_cast<uint8_t>(here ? 2 * (r & 7) + 1 : 0x80);
+                s.group_shuffle[half][g][2 * i] = static_cast<uint8_t>(here ? 2 * (r & 7) : 0x80);
+                s.group_shuffle[half][g][2 * i + 1] = static_cast<uint8_t>(here ? 2 * (r & 7) + 1 : 0x80);
             }
         }
     }
@@ -666,8 +721,12 @@ void gather_zoomed(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
         // the columns before a's group ends one by one, then whole groups that end short of limit
         const int first_group = (a + 7) >> 3, end_group = std::min((b + 7) >> 3, limit >> 3);
         gather_values_plain(out, values, s.source_column, a, std::min(b, 8 * first_group));
-        if (first_group < end_group)
-            gather_groups_ssse3(out, values, s, first_group, end_group);
+        if (first_group < end_group) {
+            if (video_cpu.avx2)
+                gather_groups_avx2(out, values, s, first_group, end_group);
+            else
+                gather_groups_ssse3(out, values, s, first_group, end_group);
+        }
         gather_values_plain(out, values, s.source_column, std::max(8 * first_group, 8 * end_group), b);
         return;
     }
@@ -715,7 +774,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
             fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false, plan);
         }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather_zoomed(out, values, *s, a, b, limit); });
-        s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
+        s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
 
@@ -833,9 +892,14 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
 {
     const int S = video.side;
     layer_buffer &bitmap = video.layers[mix_id_bitmap];
+    int extent_of = -1, lo = 0, hi = 0;  // the drawn extent of run list extent_of
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = bitmap.pixels[y];
         const uint32_t w = static_cast<uint32_t>(y) + s->scroll_y;
+        if (s->clips.run_of_row[y] != extent_of) {
+            extent_of = s->clips.run_of_row[y];
+            drawn_extent(s->clips, y, s->first_state, lo, hi);
+        }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
             if (s->bits8) {
                 // a byte a pixel: the run in pieces that do not wrap round the 512 of a line
@@ -861,7 +925,7 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
                 out[x] = pen != 0 ? static_cast<uint16_t>(pen + s->colour_base) : 0;
             }
         });
-        bitmap.row_empty[y] = row_is_blank(out) ? 1 : 0;
+        bitmap.row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
 
