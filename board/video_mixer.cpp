@@ -659,7 +659,7 @@ __attribute__((target("avx2"))) inline __m256i places_of16(const place_rule &k, 
 // shuffle (whether the bases step evenly or not): what it needs, made once a pass, and a turn.
 struct wide_sprite_rule {
     __m256i colour_mask, shadow_colour, shadow_bit15, group_bits, empty_bits, shadow_bits, sprite_bit, background_bit,
-        shade_for_stop, bases, low_byte_zero, base_step;
+        shade_for_stop, bases, low_byte_zero;
     __m128i group_shift;
     place_rule k;
 };
@@ -1035,8 +1035,8 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
         bool ended = false;
 #if defined(__SSE2__)
         if (wide) {
-            // the first pass takes as many layers as the last row needed (three at most) and the
-            // old row; the rest one a pass, until one ends the walks
+            // the first pass takes the sprite row, as many layers as the last row needed (three at
+            // most) and the old row; the rest one a pass, until one ends the walks
             uint32_t *out = video.pictures[s].pixels[y];
             while (i < present_count && !ended) {
                 const bool first = i == 0;
