@@ -41,7 +41,7 @@ tile_row_source row_source(const uint32_t pair[2], uint32_t tile_row_of, uint32_
 // What working a row's tiles did, kept so that a later row that reads the same cells over the
 // same tiles (another pixel row of the same tile row) does the same with its own pixel row:
 // steps of tiles each copied from the tile so many places before, and tiles worked from their
-// cells. A row's tiles take at most one step each.
+// cells, in place order (at most 64 steps: each takes a tile or more).
 struct tile_step {
     uint8_t start, length, back;  // back 0: one tile worked from its cell
     bool reverse, flip_y;
@@ -57,19 +57,11 @@ struct tile_plan {
     tile_step step[64];
 };
 
-// Notes tile t copied from back places before (0: worked from its cell) in the plan: a copy
-// from as far back as the tile before's lengthens its step. (Every tile is noted in turn, and
-// a range's first tile is worked from its cell, so the last step ends at the tile before.)
-inline void note_step(tile_plan &plan, unsigned t, unsigned back, const uint8_t *pens = nullptr, uint16_t colour = 0,
-                      bool reverse = false, bool flip_y = false)
+// Adds a step of one tile to the plan: tile t copied from back places before, or worked from
+// its cell (back 0).
+inline void add_step(tile_plan &plan, unsigned t, unsigned back, const uint8_t *pens = nullptr, uint16_t colour = 0,
+                     bool reverse = false, bool flip_y = false)
 {
-    if (back != 0 && plan.steps > 0) {
-        tile_step &last = plan.step[plan.steps - 1];
-        if (last.back == back) {
-            last.length++;
-            return;
-        }
-    }
     plan.step[plan.steps++] = {static_cast<uint8_t>(t), 1, static_cast<uint8_t>(back), reverse, flip_y, colour, pens};
 }
 
@@ -130,12 +122,18 @@ template <bool mirror>
     const uint32_t count = s.count, bank = s.bank;
     const unsigned pixel_row = s.pixel_row;
     // A cell seen before in this row gives the same values, copied from where they were made:
-    // the one just before (runs of one tile: blank areas, fills) checked first, then a small
-    // table by a hash of the cell (patterns of a few tiles).
+    // the one as far back as the last step copies from checked first, then the one just before
+    // (runs of one tile: blank areas, fills), then a small table by a hash of the cell
+    // (patterns of a few tiles).
     uint32_t last_cell = 0x10000;
     uint32_t seen_cell[16];
     const uint16_t *seen_at[16];
     std::fill(seen_cell, seen_cell + 16, 0x10000u);
+    // The cells by place, and how far back the last step copies from (0 when it worked a
+    // cell, or before this range's first): a cell equal to the one that far back goes on with
+    // that step, so that a pattern of a few tiles takes one step, not one for each copy.
+    uint16_t cell_of[64];
+    unsigned step_back = 0;
     for (unsigned t = first; t < end;) {
         // a page's cells at a time, in a row in memory
         const unsigned source_tile = mirror ? 63 - t : t, page_end = std::min(end, (t & 32) + 32);
@@ -143,30 +141,23 @@ template <bool mirror>
         uint16_t *out = values + 16 * t;
         for (; t < page_end; t++, out += 16, cell_at += mirror ? -2 : 2) {
             const uint16_t cell = read16(cell_at);
-            // a cell equal to the one as far back as the last step copied from goes on with
-            // that step (a pattern of a few tiles takes one step, not one for each copy); that
-            // tile is in this range, as the step's first copy's was, unless the step ended
-            // the range before this one
-            if (plan.steps > 0) {
-                const tile_step &last = plan.step[plan.steps - 1];
-                const unsigned back = last.back, at = t - back, source = mirror ? 63 - at : at;
-                if (back != 0 && last.start + last.length == t && read16(s.cells[source >> 5] + 2 * (source & 31)) == cell) {
-                    std::memcpy(out, out - 16 * back, 16 * sizeof *out);
-                    plan.step[plan.steps - 1].length++;
-                    last_cell = cell;
-                    continue;
-                }
+            cell_of[t] = cell;
+            if (step_back != 0 && cell_of[t - step_back] == cell) {
+                std::memcpy(out, out - 16 * step_back, 16 * sizeof *out);
+                plan.step[plan.steps - 1].length++;
+                last_cell = cell;
+                continue;
             }
             if (cell == last_cell) {
                 std::memcpy(out, out - 16, 16 * sizeof *out);
-                note_step(plan, t, 1);
+                add_step(plan, t, step_back = 1);
                 continue;
             }
             last_cell = cell;
             const unsigned slot = (cell ^ cell >> 6 ^ cell >> 12) & 15;
             if (seen_cell[slot] == cell) {
                 std::memcpy(out, seen_at[slot], 16 * sizeof *out);
-                note_step(plan, t, static_cast<unsigned>(out - seen_at[slot]) / 16);
+                add_step(plan, t, step_back = static_cast<unsigned>(out - seen_at[slot]) / 16);
                 continue;
             }
             seen_cell[slot] = cell;
@@ -182,7 +173,7 @@ template <bool mirror>
             const bool flip_y = cell & tile_cell_flip_y, reverse = ((cell & tile_cell_flip_x) != 0) != mirror;
             const uint16_t colour = cell & tile_cell_colour;
             tile_row_values(out, pens + 16 * (flip_y ? 15 - pixel_row : pixel_row), colour, reverse);
-            note_step(plan, t, 0, pens, colour, reverse, flip_y);
+            add_step(plan, t, step_back = 0, pens, colour, reverse, flip_y);
         }
     }
 }
@@ -634,10 +625,8 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
     }
 }
 
-// The same two groups a register: each 128-bit half of a 256-bit byte shuffle picks one
-// group's values from its own load.
-// Groups g and g + 1's values from offset 0 or 8 of their bases, one a half; and the two
-// groups' shuffles of a half.
+// Groups g and g + 1's values from offset 0 or 8 of their bases, one a 128-bit half; and the
+// two groups' shuffles of a half.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i group_pair_values(const uint16_t *values, const zoomed_setup &s,
                                                                                        int g, int offset)
 {
@@ -650,6 +639,8 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.group_shuffle[half][g]));
 }
 
+// The same, two groups a register: each 128-bit half of a 256-bit byte shuffle picks one
+// group's values from its own load.
 __attribute__((target("avx2"))) void gather_groups_avx2(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
                                                         int first_group, int end_group)
 {
