@@ -98,11 +98,12 @@ struct sprite_draw {
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
 };
 
-// What a walk keeps from sprite to sprite for the byte shuffles (sprites are often drawn at the
-// same sizes from the same graphics): the groups of recent column walks of a few groups, and
-// whether recent whole sources are clean (see clean_source).
-constexpr int kept_groups_most = 5;  // columns up to 40
-constexpr int kept_groups_slots = 128;
+// What is kept from sprite to sprite for the byte shuffles (sprites are often drawn at the same
+// sizes from the same graphics): the groups of recent column walks of a few groups (by each
+// thread, from walk to walk: they follow from the walk alone), and whether the recent whole
+// sources of one walk are clean (see clean_source).
+constexpr int kept_groups_most = 4;  // columns up to 32
+constexpr int kept_groups_slots = 256;
 struct kept_groups {
     bool filled, fits, two, in_place;
     bool bits8;
@@ -116,8 +117,9 @@ struct kept_source {
     uint32_t count, end_code;
     bool clean;
 };
+thread_local kept_groups kept_column_walks[kept_groups_slots];
 struct sprite_walk_memory {
-    kept_groups groups[kept_groups_slots];
+    kept_groups *groups;  // kept_column_walks
     kept_source sources[4];
     unsigned next_source;
 };
@@ -891,11 +893,14 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
 bool shuffle_groups(sprite_walk_memory &memory, sprite_draw &d, int32_t position, int32_t step)
 {
     const int last = d.last_group - d.left;
-    if (last >= 8 * (kept_groups_most - 1))
+    if ((last > 0 ? (last + 7) / 8 : 0) + 1 > kept_groups_most)
         return make_shuffle_groups(d, position, step, d.own_groups);
-    const uint32_t hash = static_cast<uint32_t>(position) * 0x9E3779B1u ^ static_cast<uint32_t>(step) * 0x85EBCA77u ^
-                          static_cast<uint32_t>(d.width << 1 | d.bits8) * 0xC2B2AE3Du ^ static_cast<uint32_t>(last) * 0x27D4EB2Fu;
-    const unsigned slot = (hash ^ hash >> 15) % kept_groups_slots;
+    // (the high bits of the products mix all of the inputs)
+    uint32_t hash = static_cast<uint32_t>(position) * 0x9E3779B1u + static_cast<uint32_t>(step);
+    hash = (hash ^ hash >> 16) * 0x85EBCA77u + static_cast<uint32_t>(d.width << 1 | d.bits8);
+    hash = (hash ^ hash >> 13) * 0xC2B2AE3Du + static_cast<uint32_t>(last);
+    static_assert(kept_groups_slots == 256);
+    const unsigned slot = (hash * 0x27D4EB2Fu) >> 24;
     kept_groups &k = memory.groups[slot];
     if (!(k.filled && k.position == position && k.step == step && k.width == d.width && k.last == last &&
           k.last_word == d.last_word && k.bits8 == d.bits8)) {
@@ -1164,9 +1169,8 @@ namespace {
 void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2])
 {
     sprite_walk w;
-    sprite_walk_memory memory;  // (only its marks are cleared: an entry is filled before it is read)
-    for (kept_groups &k : memory.groups)
-        k.filled = false;
+    sprite_walk_memory memory;
+    memory.groups = kept_column_walks;
     for (kept_source &k : memory.sources)
         k.words = nullptr;
     memory.next_source = 0;
