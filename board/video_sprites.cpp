@@ -46,6 +46,8 @@ constexpr uint16_t none_pixel = row_pixels_max;
 struct sprite_group {
     alignas(16) uint16_t control[2][8];
     uint16_t edge[8];  // 0xFFFF in the lanes that show a pixel at either end of its word
+    // At four bits a pixel: 16 where a lane's pixel is its byte's low nibble, 1 where the high.
+    uint16_t nibble[8];
     int base;
 };
 constexpr int sprite_groups_most = (video_columns + 7) / 8 + 1;
@@ -527,15 +529,16 @@ template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
 // ---- the SSSE3 form for direct colours ----
 // Each group of eight columns takes its pens straight from the bytes of the source row's words
 // by one (or two) byte shuffles of the sixteen (or thirty-two) bytes from `base`, each byte
-// landing in its 16-bit lane: in the low byte, or at four bits a pixel in the high byte where
-// the lane wants the byte's high nibble. Rows that end early are copied with the words after
-// their end cleared.
+// landing in its 16-bit lane: in the low byte at eight bits a pixel, in the high byte at four
+// (times 16 where the lane wants the byte's low nibble, its pen is then the lane's top four
+// bits). Rows that end early are copied with the words after their end cleared.
 
 // The pens of eight lanes of shuffled bytes.
 template <bool bits8>
-[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i lane_pens(__m128i lanes)
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i lane_pens(__m128i lanes, const sprite_group &g)
 {
-    return bits8 ? lanes : _mm_or_si128(_mm_srli_epi16(lanes, 12), _mm_and_si128(lanes, _mm_set1_epi16(0xF)));
+    return bits8 ? lanes
+                 : _mm_srli_epi16(_mm_mullo_epi16(lanes, _mm_load_si128(reinterpret_cast<const __m128i *>(g.nibble))), 12);
 }
 
 // Draws eight columns at `out` from the row's bytes by group g: pen 0 is not drawn, nor (with
@@ -551,7 +554,7 @@ template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges>
     if (two)
         lanes = _mm_or_si128(lanes, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)),
                                                      _mm_load_si128(reinterpret_cast<const __m128i *>(g.control[1]))));
-    const __m128i pen = lane_pens<bits8>(lanes);
+    const __m128i pen = lane_pens<bits8>(lanes, g);
     __m128i keep = _mm_cmpeq_epi16(pen, _mm_setzero_si128());
     if (edges)
         keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi16(pen, k.end_pen),
@@ -854,6 +857,7 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
     const __m128i sixteen = _mm_set1_epi16(16), three = _mm_set1_epi16(3), unused = _mm_set1_epi16(0x8080);
     const __m128i low_byte = _mm_set1_epi16(static_cast<short>(0x8000)), high_byte = _mm_set1_epi16(0x0080);
     const __m128i word_end = _mm_set1_epi16(static_cast<short>(ppw_mask)), one = _mm_set1_epi16(1);
+    const __m128i fifteen = _mm_set1_epi16(15);
     g = 0;
     for (int i = 0;; i += 8, g++) {
         const int at = i < last ? i : last;
@@ -865,9 +869,9 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
         const __m128i shown = _mm_and_si128(_mm_cmpgt_epi16(column, before), _mm_cmplt_epi16(column, after));
         const __m128i byte = _mm_xor_si128(pixel_shift ? _mm_srai_epi16(pixel, 1) : pixel, three);
         const __m128i v = _mm_sub_epi16(byte, _mm_set1_epi16(static_cast<short>(base)));
-        // at four bits, even pixels are the high nibbles: their byte goes in the lane's high byte
-        const __m128i high = pixel_shift ? _mm_cmpeq_epi16(_mm_and_si128(pixel, one), _mm_setzero_si128())
-                                         : _mm_setzero_si128();
+        // at four bits, the byte goes in the lane's high byte, even pixels are the high nibbles
+        const __m128i high = pixel_shift ? _mm_cmpeq_epi16(lanes, lanes) : _mm_setzero_si128();
+        const __m128i low_nibble = _mm_and_si128(pixel, one);
         const auto control = [&](__m128i lane_shown, __m128i index) {
             const __m128i in_low = _mm_or_si128(index, low_byte), in_high = _mm_or_si128(_mm_slli_epi16(index, 8), high_byte);
             const __m128i c = _mm_or_si128(_mm_and_si128(high, in_high), _mm_andnot_si128(high, in_low));
@@ -881,6 +885,7 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
         _mm_store_si128(reinterpret_cast<__m128i *>(group.control[0]), control(first, v));
         _mm_store_si128(reinterpret_cast<__m128i *>(group.control[1]), control(second, _mm_sub_epi16(v, sixteen)));
         _mm_store_si128(reinterpret_cast<__m128i *>(group.edge), _mm_and_si128(edge, shown));
+        _mm_store_si128(reinterpret_cast<__m128i *>(group.nibble), _mm_add_epi16(one, _mm_mullo_epi16(low_nibble, fifteen)));
         if (at == last)
             break;
     }
