@@ -187,13 +187,14 @@ struct zoomed_setup {
     // The same per group of eight picture columns (0-7, 8-15, ...) for the byte-shuffle
     // gather: the first of the sixteen source values the group's eight lie in, and the
     // shuffles that pick a lane's two bytes from the first eight and from the next (0x80
-    // where the other half holds it); group_kind says whether the first eight hold them all
-    // (zoomed in), the sixteen do (shrunk a little), or neither (shrunk further, or the source
-    // row wraps round inside the group), when the group is gathered value by value.
+    // where the other half holds it; [half][group], so that two groups' shuffles of a half
+    // lie side by side); group_kind says whether the first eight hold them all (zoomed in),
+    // the sixteen do (shrunk a little), or neither (shrunk further, or the source row wraps
+    // round inside the group), when the group is gathered value by value.
     uint16_t group_base[video_columns / 8];
     uint8_t group_kind[video_columns / 8];
     uint8_t group_kind_end[video_columns / 8];  // past the last group of a stretch of one kind
-    alignas(16) uint8_t group_shuffle[video_columns / 8][2][16];
+    alignas(16) uint8_t group_shuffle[2][video_columns / 8][16];
     layer_clips clips;
 };
 static_assert(video_columns % 8 == 0, "the zoomed groups of eight cover the row");
@@ -203,7 +204,8 @@ enum : uint8_t { group_in_eight, group_in_sixteen, group_gathered };
 // for the byte-shuffle gather, which reads the sixteen values from a group's base.
 constexpr int zoomed_values_length = 1024 + 16;
 // out[x] = values[s.source_column[x]] for the columns a to b - 1 (0 <= a < b <= limit <=
-// video_columns), by the byte-shuffle gather where video_cpu.ssse3 allows. That one may also
+// video_columns), by the byte-shuffle gather where video_cpu.ssse3 allows (two groups a
+// register where video_cpu.avx2 does too). That one may also
 // write the columns past b - 1 to the end of its group of eight, short of limit, the same way:
 // a row's runs are drawn left to right, so a later run writes over them. Columns before a are
 // left alone.

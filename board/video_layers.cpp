@@ -9,6 +9,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -40,7 +41,7 @@ tile_row_source row_source(const uint32_t pair[2], uint32_t tile_row_of, uint32_
 // What working a row's tiles did, kept so that a later row that reads the same cells over the
 // same tiles (another pixel row of the same tile row) does the same with its own pixel row:
 // steps of tiles each copied from the tile so many places before, and tiles worked from their
-// cells. A row's tiles take at most one step each.
+// cells, in place order (at most 64 steps: each takes a tile or more).
 struct tile_step {
     uint8_t start, length, back;  // back 0: one tile worked from its cell
     bool reverse, flip_y;
@@ -56,19 +57,11 @@ struct tile_plan {
     tile_step step[64];
 };
 
-// Notes tile t copied from back places before (0: worked from its cell) in the plan: a copy
-// from as far back as the tile before's lengthens its step. (Every tile is noted in turn, and
-// a range's first tile is worked from its cell, so the last step ends at the tile before.)
-inline void note_step(tile_plan &plan, unsigned t, unsigned back, const uint8_t *pens = nullptr, uint16_t colour = 0,
-                      bool reverse = false, bool flip_y = false)
+// Adds a step of one tile to the plan: tile t copied from back places before, or worked from
+// its cell (back 0).
+inline void add_step(tile_plan &plan, unsigned t, unsigned back, const uint8_t *pens = nullptr, uint16_t colour = 0,
+                     bool reverse = false, bool flip_y = false)
 {
-    if (back != 0 && plan.steps > 0) {
-        tile_step &last = plan.step[plan.steps - 1];
-        if (last.back == back) {
-            last.length++;
-            return;
-        }
-    }
     plan.step[plan.steps++] = {static_cast<uint8_t>(t), 1, static_cast<uint8_t>(back), reverse, flip_y, colour, pens};
 }
 
@@ -129,12 +122,18 @@ template <bool mirror>
     const uint32_t count = s.count, bank = s.bank;
     const unsigned pixel_row = s.pixel_row;
     // A cell seen before in this row gives the same values, copied from where they were made:
-    // the one just before (runs of one tile: blank areas, fills) checked first, then a small
-    // table by a hash of the cell (patterns of a few tiles).
+    // the one as far back as the last step copies from checked first, then the one just before
+    // (runs of one tile: blank areas, fills), then a small table by a hash of the cell
+    // (patterns of a few tiles).
     uint32_t last_cell = 0x10000;
     uint32_t seen_cell[16];
     const uint16_t *seen_at[16];
     std::fill(seen_cell, seen_cell + 16, 0x10000u);
+    // The cells by place, and how far back the last step copies from (0 when it worked a
+    // cell, or before this range's first): a cell equal to the one that far back goes on with
+    // that step, so that a pattern of a few tiles takes one step, not one for each copy.
+    uint16_t cell_of[64];
+    unsigned step_back = 0;
     for (unsigned t = first; t < end;) {
         // a page's cells at a time, in a row in memory
         const unsigned source_tile = mirror ? 63 - t : t, page_end = std::min(end, (t & 32) + 32);
@@ -142,30 +141,23 @@ template <bool mirror>
         uint16_t *out = values + 16 * t;
         for (; t < page_end; t++, out += 16, cell_at += mirror ? -2 : 2) {
             const uint16_t cell = read16(cell_at);
-            // a cell equal to the one as far back as the last step copied from goes on with
-            // that step (a pattern of a few tiles takes one step, not one for each copy); that
-            // tile is in this range, as the step's first copy's was, unless the step ended
-            // the range before this one
-            if (plan.steps > 0) {
-                const tile_step &last = plan.step[plan.steps - 1];
-                const unsigned back = last.back, at = t - back, source = mirror ? 63 - at : at;
-                if (back != 0 && last.start + last.length == t && read16(s.cells[source >> 5] + 2 * (source & 31)) == cell) {
-                    std::memcpy(out, out - 16 * back, 16 * sizeof *out);
-                    plan.step[plan.steps - 1].length++;
-                    last_cell = cell;
-                    continue;
-                }
+            cell_of[t] = cell;
+            if (step_back != 0 && cell_of[t - step_back] == cell) {
+                std::memcpy(out, out - 16 * step_back, 16 * sizeof *out);
+                plan.step[plan.steps - 1].length++;
+                last_cell = cell;
+                continue;
             }
             if (cell == last_cell) {
                 std::memcpy(out, out - 16, 16 * sizeof *out);
-                note_step(plan, t, 1);
+                add_step(plan, t, step_back = 1);
                 continue;
             }
             last_cell = cell;
             const unsigned slot = (cell ^ cell >> 6 ^ cell >> 12) & 15;
             if (seen_cell[slot] == cell) {
                 std::memcpy(out, seen_at[slot], 16 * sizeof *out);
-                note_step(plan, t, static_cast<unsigned>(out - seen_at[slot]) / 16);
+                add_step(plan, t, step_back = static_cast<unsigned>(out - seen_at[slot]) / 16);
                 continue;
             }
             seen_cell[slot] = cell;
@@ -181,7 +173,7 @@ template <bool mirror>
             const bool flip_y = cell & tile_cell_flip_y, reverse = ((cell & tile_cell_flip_x) != 0) != mirror;
             const uint16_t colour = cell & tile_cell_colour;
             tile_row_values(out, pens + 16 * (flip_y ? 15 - pixel_row : pixel_row), colour, reverse);
-            note_step(plan, t, 0, pens, colour, reverse, flip_y);
+            add_step(plan, t, step_back = 0, pens, colour, reverse, flip_y);
         }
     }
 }
@@ -210,12 +202,13 @@ void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, uns
         range(values, s, 0, end - 64, plan);
 }
 
-bool row_is_blank(const uint16_t *row)
+// Whether columns from to to - 1 of a row are all 0 (true when from >= to): the whole row
+// when the rest is blank.
+bool row_is_blank(const uint16_t *row, int from, int to)
 {
-    const int n = video.last_column + 1;
-    int x = 0;
+    int x = from;
     // 64 columns at a time: a row with anything in it mostly stops at the first
-    for (; x + 64 <= n; x += 64) {
+    for (; x + 64 <= to; x += 64) {
         uint16_t any = 0;
         for (int i = 0; i < 64; i++)
             any |= row[x + i];
@@ -223,7 +216,7 @@ bool row_is_blank(const uint16_t *row)
             return false;
     }
     uint16_t any = 0;
-    for (; x < n; x++)
+    for (; x < to; x++)
         any |= row[x];
     return any == 0;
 }
@@ -532,7 +525,7 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
             std::memcpy(out + a, values + p, piece * sizeof *out);
             std::memcpy(out + a + piece, values, (n - piece) * sizeof *out);
         });
-        s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
+        s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
 
@@ -601,7 +594,7 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
                                                           int first_group, int end_group)
 {
     const auto from = [&](int g) { return reinterpret_cast<const __m128i *>(values + s.group_base[g]); };
-    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[g][half])); };
+    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[half][g])); };
     const auto store = [&](int g, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * g), v); };
     for (int g = first_group; g < end_group;) {
         const int end = std::min(end_group, static_cast<int>(s.group_kind_end[g]));
@@ -631,6 +624,59 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
         }
     }
 }
+
+// Groups g and g + 1's values from offset 0 or 8 of their bases, one a 128-bit half; and the
+// two groups' shuffles of a half.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i group_pair_values(const uint16_t *values, const zoomed_setup &s,
+                                                                                       int g, int offset)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(values + s.group_base[g] + offset))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + s.group_base[g + 1] + offset)), 1);
+}
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i group_pair_shuffles(const zoomed_setup &s, int g, int half)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.group_shuffle[half][g]));
+}
+
+// The same, two groups a register: each 128-bit half of a 256-bit byte shuffle picks one
+// group's values from its own load.
+__attribute__((target("avx2"))) void gather_groups_avx2(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
+                                                        int first_group, int end_group)
+{
+    const auto from = [&](int g) { return reinterpret_cast<const __m128i *>(values + s.group_base[g]); };
+    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[half][g])); };
+    const auto store = [&](int g, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * g), v); };
+    for (int g = first_group; g < end_group;) {
+        const int end = std::min(end_group, static_cast<int>(s.group_kind_end[g]));
+        switch (s.group_kind[g]) {
+        case group_in_eight:
+            for (; g + 2 <= end; g += 2)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * g),
+                                    _mm256_shuffle_epi8(group_pair_values(values, s, g, 0), group_pair_shuffles(s, g, 0)));
+            if (g < end) {
+                store(g, _mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)));
+                g++;
+            }
+            break;
+        case group_in_sixteen:
+            for (; g + 2 <= end; g += 2)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * g),
+                                    _mm256_or_si256(_mm256_shuffle_epi8(group_pair_values(values, s, g, 0), group_pair_shuffles(s, g, 0)),
+                                                    _mm256_shuffle_epi8(group_pair_values(values, s, g, 8), group_pair_shuffles(s, g, 1))));
+            if (g < end) {
+                store(g, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)),
+                                      _mm_shuffle_epi8(_mm_loadu_si128(from(g) + 1), shuffle(g, 1))));
+                g++;
+            }
+            break;
+        default:
+            for (; g < end; g++)
+                store(g, gather8(values, s.source_column + 8 * g));
+            break;
+        }
+    }
+}
 #endif
 
 // The groups of eight of the column map: where each one's values start and how the byte
@@ -646,8 +692,8 @@ void make_column_groups(zoomed_setup &s)
             const unsigned r = c[i] - lo;  // 0-15 unless gathered value by value
             for (unsigned half = 0; half < 2; half++) {
                 const bool here = r >> 3 == half;
-                s.group_shuffle[g][half][2 * i] = static_cast<uint8_t>(here ? 2 * (r & 7) : 0x80);
-                s.group_shuffle[g][half][2 * i + 1] = static_cast<uint8_t>(here ? 2 * (r & 7) + 1 : 0x80);
+                s.group_shuffle[half][g][2 * i] = static_cast<uint8_t>(here ? 2 * (r & 7) : 0x80);
+                s.group_shuffle[half][g][2 * i + 1] = static_cast<uint8_t>(here ? 2 * (r & 7) + 1 : 0x80);
             }
         }
     }
@@ -666,8 +712,12 @@ void gather_zoomed(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
         // the columns before a's group ends one by one, then whole groups that end short of limit
         const int first_group = (a + 7) >> 3, end_group = std::min((b + 7) >> 3, limit >> 3);
         gather_values_plain(out, values, s.source_column, a, std::min(b, 8 * first_group));
-        if (first_group < end_group)
-            gather_groups_ssse3(out, values, s, first_group, end_group);
+        if (first_group < end_group) {
+            if (video_cpu.avx2)
+                gather_groups_avx2(out, values, s, first_group, end_group);
+            else
+                gather_groups_ssse3(out, values, s, first_group, end_group);
+        }
         gather_values_plain(out, values, s.source_column, std::max(8 * first_group, 8 * end_group), b);
         return;
     }
@@ -715,7 +765,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
             fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false, plan);
         }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather_zoomed(out, values, *s, a, b, limit); });
-        s->destination->row_empty[y] = row_is_blank(out) ? 1 : 0;
+        s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
 
@@ -833,9 +883,14 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
 {
     const int S = video.side;
     layer_buffer &bitmap = video.layers[mix_id_bitmap];
+    int extent_of = -1, lo = 0, hi = 0;  // the drawn extent of run list extent_of
     for (int y = first_row; y <= last_row; y++) {
         uint16_t *out = bitmap.pixels[y];
         const uint32_t w = static_cast<uint32_t>(y) + s->scroll_y;
+        if (s->clips.run_of_row[y] != extent_of) {
+            extent_of = s->clips.run_of_row[y];
+            drawn_extent(s->clips, y, s->first_state, lo, hi);
+        }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
             if (s->bits8) {
                 // a byte a pixel: the run in pieces that do not wrap round the 512 of a line
@@ -861,7 +916,7 @@ void draw_bitmap_rows(bitmap_setup *s, int first_row, int last_row)
                 out[x] = pen != 0 ? static_cast<uint16_t>(pen + s->colour_base) : 0;
             }
         });
-        bitmap.row_empty[y] = row_is_blank(out) ? 1 : 0;
+        bitmap.row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
 

@@ -655,45 +655,55 @@ __attribute__((target("avx2"))) inline __m256i places_of16(const place_rule &k, 
     return _mm256_or_si256(_mm256_and_si256(_mm256_add_epi16(part, base), splat16(palette_index_mask)), splat16(k.set_bits));
 }
 
-// add_sprites_sse2's work, each group's colour base looked up by a byte shuffle (whether the
-// bases step evenly or not).
-[[gnu::noinline]] __attribute__((target("avx2"))) bool add_sprites_avx2(const mix_setup *m, const uint16_t *__restrict sprites, uint16_t *__restrict select,
-                                                 uint16_t *__restrict places, int n)
+// add_sprites_sse2's work for sixteen columns, each group's colour base looked up by a byte
+// shuffle (whether the bases step evenly or not): what it needs, made once a pass, and a turn.
+struct wide_sprite_rule {
+    __m256i colour_mask, shadow_colour, shadow_bit15, group_bits, empty_bits, shadow_bits, sprite_bit, background_bit,
+        shade_for_stop, bases, low_byte_zero;
+    __m128i group_shift;
+    place_rule k;
+};
+
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void make_wide_sprite_rule(const mix_setup *m, wide_sprite_rule &w)
 {
-    const __m256i colour_mask = splat16(m->colour_mask), shadow_colour = splat16(m->shadow_colour);
-    const __m256i shadow_bit15 = splat16(m->shadow_bit15), group_bits = splat16(m->group_mask << select_group_shift);
-    const __m128i group_shift = _mm_cvtsi32_si128(static_cast<int>(m->group_shift - select_group_shift));
-    const __m256i empty_bits = splat16(0x7FFF), shadow_bits = splat16(0x3FFE);
-    const __m256i sprite_bit = splat16(1u << mix_id_sprites), background_bit = splat16(1u << mix_id_background);
-    const __m256i shade_for_stop = splat16(select_shades ^ 1u << mix_id_sprites);
+    w.colour_mask = splat16(m->colour_mask);
+    w.shadow_colour = splat16(m->shadow_colour);
+    w.shadow_bit15 = splat16(m->shadow_bit15);
+    w.group_bits = splat16(m->group_mask << select_group_shift);
+    w.group_shift = _mm_cvtsi32_si128(static_cast<int>(m->group_shift - select_group_shift));
+    w.empty_bits = splat16(0x7FFF);
+    w.shadow_bits = splat16(0x3FFE);
+    w.sprite_bit = splat16(1u << mix_id_sprites);
+    w.background_bit = splat16(1u << mix_id_background);
+    w.shade_for_stop = splat16(select_shades ^ 1u << mix_id_sprites);
     const uint16_t top_base = *std::max_element(m->group_bases, m->group_bases + m->group_mask + 1);
-    const place_rule k = make_place_rule(m->colour_mask, m->sprite_shift, top_base, m->sprite_offset_set);
+    w.k = make_place_rule(m->colour_mask, m->sprite_shift, top_base, m->sprite_offset_set);
     // each group's base over 256 (it is a multiple of 256): the shuffle puts it in the high byte
     // of the lanes whose group it is, a zero in the low byte
     alignas(16) uint8_t base_bytes[16] = {};
     for (unsigned g = 0; g <= m->group_mask; g++)
         base_bytes[g] = static_cast<uint8_t>(m->group_bases[g] >> select_group_shift);
-    const __m256i bases = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(base_bytes)));
-    const __m256i low_byte_zero = splat16(0x0080);
-    __m256i any_shade = _mm256_setzero_si256();
-    for (int x = 0; x < n; x += 16) {
-        const int at = std::min(x, n - 16);
-        const __m256i p = load16(sprites + at);
-        const __m256i c = _mm256_and_si256(p, colour_mask);
-        const __m256i empty = _mm256_cmpeq_epi16(_mm256_and_si256(p, empty_bits), empty_bits);
-        const __m256i shadow_colour_pixel =
-            _mm256_andnot_si256(empty, _mm256_cmpeq_epi16(_mm256_and_si256(c, shadow_bits), shadow_colour));
-        const __m256i g = _mm256_and_si256(_mm256_srl_epi16(p, group_shift), group_bits);
-        const __m256i stop_or_shade =
-            _mm256_xor_si256(_mm256_andnot_si256(empty, sprite_bit), _mm256_and_si256(shadow_colour_pixel, shade_for_stop));
-        const __m256i v = _mm256_or_si256(_mm256_or_si256(stop_or_shade, _mm256_srli_epi16(_mm256_andnot_si256(p, shadow_bit15), 2)),
-                                          _mm256_or_si256(g, background_bit));
-        store16(select + at, v);
-        const __m256i base = _mm256_shuffle_epi8(bases, _mm256_or_si256(g, low_byte_zero));
-        store16(places + at, places_of16(k, c, base));
-        any_shade = _mm256_or_si256(any_shade, v);
-    }
-    return !_mm256_testz_si256(any_shade, splat16(select_shades));
+    w.bases = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(base_bytes)));
+    w.low_byte_zero = splat16(0x0080);
+}
+
+// Sixteen columns from at: stores their sprite places and gives their select values.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i sprite_turn(const wide_sprite_rule &w, const uint16_t *sprites,
+                                                                                  uint16_t *places, int at)
+{
+    const __m256i p = load16(sprites + at);
+    const __m256i c = _mm256_and_si256(p, w.colour_mask);
+    const __m256i empty = _mm256_cmpeq_epi16(_mm256_and_si256(p, w.empty_bits), w.empty_bits);
+    const __m256i shadow_colour_pixel =
+        _mm256_andnot_si256(empty, _mm256_cmpeq_epi16(_mm256_and_si256(c, w.shadow_bits), w.shadow_colour));
+    const __m256i g = _mm256_and_si256(_mm256_srl_epi16(p, w.group_shift), w.group_bits);
+    const __m256i stop_or_shade =
+        _mm256_xor_si256(_mm256_andnot_si256(empty, w.sprite_bit), _mm256_and_si256(shadow_colour_pixel, w.shade_for_stop));
+    const __m256i v = _mm256_or_si256(_mm256_or_si256(stop_or_shade, _mm256_srli_epi16(_mm256_andnot_si256(p, w.shadow_bit15), 2)),
+                                      _mm256_or_si256(g, w.background_bit));
+    const __m256i base = _mm256_shuffle_epi8(w.bases, _mm256_or_si256(g, w.low_byte_zero));
+    store16(places + at, places_of16(w.k, c, base));
+    return v;
 }
 
 // What a layer pass needs of each layer.
@@ -705,10 +715,18 @@ struct wide_layer {
 };
 
 // add_layers_sse2's work for one to three layers, any of them with a colour shift or a wrap
-// (then every place is made the long way); with old, add_old_row's too.
-template <int count, bool old>
-[[gnu::noinline]] __attribute__((target("avx2"))) unsigned add_layers_avx2(const wide_layer *layers, const uint16_t *old_row, uint16_t *__restrict select, int n)
+// (then every place is made the long way); with old, add_old_row's too; with sprites, the
+// select values begun from the sprite row first (add_sprites_sse2's work, into sprite_places),
+// bit 8 of the result set when a column shades.
+template <int count, bool old, bool sprites>
+[[gnu::noinline]] __attribute__((target("avx2"))) unsigned add_layers_avx2(const wide_layer *layers, const uint16_t *old_row,
+                                                                           const mix_setup *m, const uint16_t *sprite_row,
+                                                                           uint16_t *__restrict sprite_places, uint16_t *__restrict select, int n)
 {
+    wide_sprite_rule w;
+    if (sprites)
+        make_wide_sprite_rule(m, w);
+    __m256i any_shade = _mm256_setzero_si256();
     const __m256i value_mask = splat16(0x1FFF), zero = _mm256_setzero_si256();
     __m256i bits[count], bases[count], adds[count], holes[count];
     bool general = false;
@@ -728,7 +746,9 @@ template <int count, bool old>
     __m256i old_holes = zero;
     for (int x = 0; x < n; x += 16) {
         const int at = std::min(x, n - 16);
-        __m256i v_select = load16(select + at);
+        __m256i v_select = sprites ? sprite_turn(w, sprite_row, sprite_places, at) : load16(select + at);
+        if (sprites)
+            any_shade = _mm256_or_si256(any_shade, v_select);
         if (old) {
             const __m256i none = _mm256_cmpeq_epi16(_mm256_and_si256(load16(old_row + at), value_mask), zero);
             v_select = _mm256_or_si256(v_select, _mm256_andnot_si256(none, old_bit));
@@ -748,6 +768,8 @@ template <int count, bool old>
         full |= static_cast<unsigned>(_mm256_testz_si256(holes[j], holes[j])) << j;
     if (old)
         full |= static_cast<unsigned>(_mm256_testz_si256(old_holes, old_holes)) << count;
+    if (sprites)
+        full |= static_cast<unsigned>(!_mm256_testz_si256(any_shade, splat16(select_shades))) << 8;
     return full;
 }
 
@@ -975,9 +997,9 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
         // extra palette, the faded layer's old row, or a layer that blends or is faded
         bool rules = r.extra;
 #if defined(__SSE2__)
+        // (the AVX2 form adds the sprites with its first layers)
         if (wide)
-            rules |= m->sprite_shifts_differ ? add_sprites_plain(m, sprites, select, sprite_places, n)
-                                             : add_sprites_avx2(m, sprites, select, sprite_places, n);
+            rules |= m->sprite_shifts_differ && add_sprites_plain(m, sprites, select, sprite_places, n);
         else if (sse2 && !m->sprite_shifts_differ)
             switch (groups) {
             case 0: rules |= add_sprites_sse2<0>(m, sprites, select, sprite_places, n); break;
@@ -1013,8 +1035,8 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
         bool ended = false;
 #if defined(__SSE2__)
         if (wide) {
-            // the first pass takes as many layers as the last row needed (three at most) and the
-            // old row; the rest one a pass, until one ends the walks
+            // the first pass takes the sprite row, as many layers as the last row needed (three at
+            // most) and the old row; the rest one a pass, until one ends the walks
             uint32_t *out = video.pictures[s].pixels[y];
             while (i < present_count && !ended) {
                 const bool first = i == 0;
@@ -1027,14 +1049,22 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
                 const bool old_here = first && old_row;
                 const uint16_t *o = r.fade_row;
                 unsigned full = 0;
-                switch (count * 2 + old_here) {
-                case 2: full = add_layers_avx2<1, false>(pass, o, select, n); break;
-                case 3: full = add_layers_avx2<1, true>(pass, o, select, n); break;
-                case 4: full = add_layers_avx2<2, false>(pass, o, select, n); break;
-                case 5: full = add_layers_avx2<2, true>(pass, o, select, n); break;
-                case 6: full = add_layers_avx2<3, false>(pass, o, select, n); break;
-                default: full = add_layers_avx2<3, true>(pass, o, select, n); break;
+                const bool with_sprites = first && !m->sprite_shifts_differ;
+                switch (count * 4 + old_here * 2 + with_sprites) {
+                case 4: full = add_layers_avx2<1, false, false>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 5: full = add_layers_avx2<1, false, true>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 6: full = add_layers_avx2<1, true, false>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 7: full = add_layers_avx2<1, true, true>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 8: full = add_layers_avx2<2, false, false>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 9: full = add_layers_avx2<2, false, true>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 10: full = add_layers_avx2<2, true, false>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 11: full = add_layers_avx2<2, true, true>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 12: full = add_layers_avx2<3, false, false>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 13: full = add_layers_avx2<3, false, true>(pass, o, m, sprites, sprite_places, select, n); break;
+                case 14: full = add_layers_avx2<3, true, false>(pass, o, m, sprites, sprite_places, select, n); break;
+                default: full = add_layers_avx2<3, true, true>(pass, o, m, sprites, sprite_places, select, n); break;
                 }
+                rules |= full >> 8 & 1;
                 if (old_here)
                     old_full = full >> count & 1;
                 for (int j = 0; j < count && !ended; j++, i++) {
@@ -1115,7 +1145,8 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
 #if defined(__SSE2__)
 void mix_rows(mix_setup *m, int first_row, int last_row)
 {
-    if (video_cpu.avx2)
+    // (the AVX2 passes want a row of sixteen columns at least; every picture is wider)
+    if (video_cpu.avx2 && video.last_column >= 15)
         mix_rows_in<true, false, true>(m, first_row, last_row);
     else
         mix_rows_in<true, false>(m, first_row, last_row);

@@ -126,27 +126,30 @@ uint16_t text_pixel(bool flip, int y, int x)
     return pen != 0 ? static_cast<uint16_t>(text_cell_colour(cell) | pen) : 0;
 }
 
-// The zoomed gather's forms this processor can run: by byte shuffles where it has them, and
-// the value-by-value one (SSE2 or plain, as built) always.
+// The zoomed gather's forms this processor can run: by byte shuffles a group or two groups a
+// register where it has them, and the value-by-value one (SSE2 or plain, as built) always.
 struct gather_form {
     const char *name;
-    bool ssse3;
+    cpu_features cpu;
 };
 std::vector<gather_form> gather_forms()
 {
-    std::vector<gather_form> forms = {{"value by value", false}};
-    if (cpu_features_detected().ssse3)
-        forms.push_back({"byte shuffles", true});
+    const cpu_features has = cpu_features_detected();
+    std::vector<gather_form> forms = {{"value by value", {false, false}}};
+    if (has.ssse3)
+        forms.push_back({"byte shuffles", {true, false}});
+    if (has.ssse3 && has.avx2)
+        forms.push_back({"256-bit byte shuffles", {true, true}});
     return forms;
 }
 
 // Lowers what the video's loops may use for as long as it lives.
 struct lowered_cpu {
     cpu_features saved = video_cpu;
-    explicit lowered_cpu(bool ssse3)
+    explicit lowered_cpu(cpu_features cpu)
     {
-        video_cpu.ssse3 = ssse3 && saved.ssse3;
-        video_cpu.avx2 = false;
+        video_cpu.ssse3 = cpu.ssse3 && saved.ssse3;
+        video_cpu.avx2 = cpu.avx2 && saved.avx2;
     }
     ~lowered_cpu() { video_cpu = saved; }
     lowered_cpu(const lowered_cpu &) = delete;
@@ -284,7 +287,7 @@ TEST_F(layers_reference, every_layer_row_matches_the_pixel_at_a_time_walk)
             prepare_zoomed(n, pages, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed);
             for (const gather_form form : gather_forms()) {
                 SCOPED_TRACE(form.name);
-                const lowered_cpu lowered(form.ssse3);
+                const lowered_cpu lowered(form.cpu);
                 scribble(drawn_zoomed);
                 draw_in_bands(draw_zoomed_rows, &zoomed, split);
                 expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state,
@@ -403,7 +406,7 @@ TEST_F(layers_reference, zoomed_rows_match_the_walk_at_every_zoom_in_every_gathe
         const int split = 1 + static_cast<int>(bits.next(video_rows - 1));
         for (const gather_form form : gather_forms()) {
             SCOPED_TRACE(form.name);
-            const lowered_cpu lowered(form.ssse3);
+            const lowered_cpu lowered(form.cpu);
             scribble(drawn_zoomed);
             draw_in_bands(draw_zoomed_rows, &zoomed, split);
             expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
@@ -453,7 +456,7 @@ TEST_F(layers_reference, maps_of_repeating_patterns_match_the_walk)
         prepare_zoomed(0, pages, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed);
         for (const gather_form form : gather_forms()) {
             SCOPED_TRACE(form.name);
-            const lowered_cpu lowered(form.ssse3);
+            const lowered_cpu lowered(form.cpu);
             scribble(drawn_zoomed);
             draw_in_bands(draw_zoomed_rows, &zoomed, split);
             expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
@@ -492,7 +495,7 @@ TEST_F(layers_reference, the_zoomed_gather_writes_its_columns_and_nothing_else)
         for (const gather_form form : gather_forms()) {
             SCOPED_TRACE(std::string(form.name) + ", trial " + std::to_string(trial) + ", columns " + std::to_string(a) +
                          " to " + std::to_string(b) + " of " + std::to_string(limit));
-            const lowered_cpu lowered(form.ssse3);
+            const lowered_cpu lowered(form.cpu);
             uint16_t out[video_columns];
             std::fill(std::begin(out), std::end(out), untouched);
             gather_zoomed(out, values, zoomed, a, b, limit);
