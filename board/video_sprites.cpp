@@ -46,6 +46,8 @@ constexpr uint16_t none_pixel = row_pixels_max;
 struct sprite_group {
     alignas(16) uint16_t control[2][8];
     uint16_t edge[8];  // 0xFFFF in the lanes that show a pixel at either end of its word
+    // At four bits a pixel: 16 where a lane's pixel is its byte's low nibble, 1 where the high.
+    uint16_t nibble[8];
     int base;
 };
 constexpr int sprite_groups_most = (video_columns + 7) / 8 + 1;
@@ -98,11 +100,12 @@ struct sprite_draw {
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
 };
 
-// What a walk keeps from sprite to sprite for the byte shuffles (sprites are often drawn at the
-// same sizes from the same graphics): the groups of recent column walks of a few groups, and
-// whether recent whole sources are clean (see clean_source).
-constexpr int kept_groups_most = 5;  // columns up to 40
-constexpr int kept_groups_slots = 128;
+// What is kept from sprite to sprite for the byte shuffles (sprites are often drawn at the same
+// sizes from the same graphics): the groups of recent column walks of a few groups (by each
+// thread, from walk to walk: they follow from the walk alone), and whether the recent whole
+// sources of one walk are clean (see clean_source).
+constexpr int kept_groups_most = 4;  // columns up to 32
+constexpr int kept_groups_slots = 256;
 struct kept_groups {
     bool filled, fits, two, in_place;
     bool bits8;
@@ -116,8 +119,9 @@ struct kept_source {
     uint32_t count, end_code;
     bool clean;
 };
+thread_local kept_groups kept_column_walks[kept_groups_slots];
 struct sprite_walk_memory {
-    kept_groups groups[kept_groups_slots];
+    kept_groups *groups;  // kept_column_walks
     kept_source sources[4];
     unsigned next_source;
 };
@@ -525,15 +529,16 @@ template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
 // ---- the SSSE3 form for direct colours ----
 // Each group of eight columns takes its pens straight from the bytes of the source row's words
 // by one (or two) byte shuffles of the sixteen (or thirty-two) bytes from `base`, each byte
-// landing in its 16-bit lane: in the low byte, or at four bits a pixel in the high byte where
-// the lane wants the byte's high nibble. Rows that end early are copied with the words after
-// their end cleared.
+// landing in its 16-bit lane: in the low byte at eight bits a pixel, in the high byte at four
+// (times 16 where the lane wants the byte's low nibble, its pen is then the lane's top four
+// bits). Rows that end early are copied with the words after their end cleared.
 
 // The pens of eight lanes of shuffled bytes.
 template <bool bits8>
-[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i lane_pens(__m128i lanes)
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i lane_pens(__m128i lanes, const sprite_group &g)
 {
-    return bits8 ? lanes : _mm_or_si128(_mm_srli_epi16(lanes, 12), _mm_and_si128(lanes, _mm_set1_epi16(0xF)));
+    return bits8 ? lanes
+                 : _mm_srli_epi16(_mm_mullo_epi16(lanes, _mm_load_si128(reinterpret_cast<const __m128i *>(g.nibble))), 12);
 }
 
 // Draws eight columns at `out` from the row's bytes by group g: pen 0 is not drawn, nor (with
@@ -549,7 +554,7 @@ template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges>
     if (two)
         lanes = _mm_or_si128(lanes, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)),
                                                      _mm_load_si128(reinterpret_cast<const __m128i *>(g.control[1]))));
-    const __m128i pen = lane_pens<bits8>(lanes);
+    const __m128i pen = lane_pens<bits8>(lanes, g);
     __m128i keep = _mm_cmpeq_epi16(pen, _mm_setzero_si128());
     if (edges)
         keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi16(pen, k.end_pen),
@@ -852,6 +857,7 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
     const __m128i sixteen = _mm_set1_epi16(16), three = _mm_set1_epi16(3), unused = _mm_set1_epi16(0x8080);
     const __m128i low_byte = _mm_set1_epi16(static_cast<short>(0x8000)), high_byte = _mm_set1_epi16(0x0080);
     const __m128i word_end = _mm_set1_epi16(static_cast<short>(ppw_mask)), one = _mm_set1_epi16(1);
+    const __m128i fifteen = _mm_set1_epi16(15);
     g = 0;
     for (int i = 0;; i += 8, g++) {
         const int at = i < last ? i : last;
@@ -863,9 +869,9 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
         const __m128i shown = _mm_and_si128(_mm_cmpgt_epi16(column, before), _mm_cmplt_epi16(column, after));
         const __m128i byte = _mm_xor_si128(pixel_shift ? _mm_srai_epi16(pixel, 1) : pixel, three);
         const __m128i v = _mm_sub_epi16(byte, _mm_set1_epi16(static_cast<short>(base)));
-        // at four bits, even pixels are the high nibbles: their byte goes in the lane's high byte
-        const __m128i high = pixel_shift ? _mm_cmpeq_epi16(_mm_and_si128(pixel, one), _mm_setzero_si128())
-                                         : _mm_setzero_si128();
+        // at four bits, the byte goes in the lane's high byte, even pixels are the high nibbles
+        const __m128i high = pixel_shift ? _mm_cmpeq_epi16(lanes, lanes) : _mm_setzero_si128();
+        const __m128i low_nibble = _mm_and_si128(pixel, one);
         const auto control = [&](__m128i lane_shown, __m128i index) {
             const __m128i in_low = _mm_or_si128(index, low_byte), in_high = _mm_or_si128(_mm_slli_epi16(index, 8), high_byte);
             const __m128i c = _mm_or_si128(_mm_and_si128(high, in_high), _mm_andnot_si128(high, in_low));
@@ -879,6 +885,7 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
         _mm_store_si128(reinterpret_cast<__m128i *>(group.control[0]), control(first, v));
         _mm_store_si128(reinterpret_cast<__m128i *>(group.control[1]), control(second, _mm_sub_epi16(v, sixteen)));
         _mm_store_si128(reinterpret_cast<__m128i *>(group.edge), _mm_and_si128(edge, shown));
+        _mm_store_si128(reinterpret_cast<__m128i *>(group.nibble), _mm_add_epi16(one, _mm_mullo_epi16(low_nibble, fifteen)));
         if (at == last)
             break;
     }
@@ -891,11 +898,14 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
 bool shuffle_groups(sprite_walk_memory &memory, sprite_draw &d, int32_t position, int32_t step)
 {
     const int last = d.last_group - d.left;
-    if (last >= 8 * (kept_groups_most - 1))
+    if ((last > 0 ? (last + 7) / 8 : 0) + 1 > kept_groups_most)
         return make_shuffle_groups(d, position, step, d.own_groups);
-    const uint32_t hash = static_cast<uint32_t>(position) * 0x9E3779B1u ^ static_cast<uint32_t>(step) * 0x85EBCA77u ^
-                          static_cast<uint32_t>(d.width << 1 | d.bits8) * 0xC2B2AE3Du ^ static_cast<uint32_t>(last) * 0x27D4EB2Fu;
-    const unsigned slot = (hash ^ hash >> 15) % kept_groups_slots;
+    // (the high bits of the products mix all of the inputs)
+    uint32_t hash = static_cast<uint32_t>(position) * 0x9E3779B1u + static_cast<uint32_t>(step);
+    hash = (hash ^ hash >> 16) * 0x85EBCA77u + static_cast<uint32_t>(d.width << 1 | d.bits8);
+    hash = (hash ^ hash >> 13) * 0xC2B2AE3Du + static_cast<uint32_t>(last);
+    static_assert(kept_groups_slots == 256);
+    const unsigned slot = (hash * 0x27D4EB2Fu) >> 24;
     kept_groups &k = memory.groups[slot];
     if (!(k.filled && k.position == position && k.step == step && k.width == d.width && k.last == last &&
           k.last_word == d.last_word && k.bits8 == d.bits8)) {
@@ -1164,9 +1174,8 @@ namespace {
 void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2])
 {
     sprite_walk w;
-    sprite_walk_memory memory;  // (only its marks are cleared: an entry is filled before it is read)
-    for (kept_groups &k : memory.groups)
-        k.filled = false;
+    sprite_walk_memory memory;
+    memory.groups = kept_column_walks;
     for (kept_source &k : memory.sources)
         k.words = nullptr;
     memory.next_source = 0;
