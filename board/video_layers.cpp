@@ -281,7 +281,7 @@ void drawn_extent(const layer_clips &clips, int y, uint8_t state, int &lo, int &
 // background cost so much on every column of every row, and a zoomed row that repeats the
 // one above is a copy. (A unit, a cleared column, is about half an instruction; the work that
 // shares the layers' job is weighed in the same units.)
-constexpr uint32_t zoomed_column_cost = 10, scrolled_column_cost = 4, bitmap_column_cost = 16;
+constexpr uint32_t zoomed_column_cost = 5, scrolled_column_cost = 3, bitmap_column_cost = 16;
 constexpr uint32_t text_column_cost = 4, background_column_cost = 1, copied_column_cost = 1;
 
 // Adds what each row of a layer costs to draw with these clip runs, a drawn column costing
