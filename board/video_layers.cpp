@@ -844,10 +844,18 @@ void draw_text_rows(bool *flip_rows, int first_row, int last_row)
                 uint64_t four;
                 std::memcpy(&four, row_cells + 2 * (flip ? 60 - k : k), sizeof four);
                 if (four == last_four) {
-                    for (int i = 0; i < 4; i++)
-                        std::memcpy(out + x + 8 * i, values, sizeof values);
-                    x += 24;
-                    k += 3;
+                    // and on four by four while they stay the same
+                    do {
+                        for (int i = 0; i < 4; i++)
+                            std::memcpy(out + x + 8 * i, values, sizeof values);
+                        x += 32;
+                        k += 4;
+                        if (to - x < 31)
+                            break;
+                        std::memcpy(&four, row_cells + 2 * (flip ? 60 - k : k), sizeof four);
+                    } while (four == last_four);
+                    x -= 8;  // (the loop's own step)
+                    k--;
                     continue;
                 }
             }

@@ -849,7 +849,9 @@ template <bool sse2, bool wide = false>
     const uint16_t *column_places = places;
 #if defined(__SSE2__)
     // (the colours gathered into vectors as they are read: left to itself the compiler
-    // gathers them through the general registers, at a cost)
+    // gathers them through the general registers, at a cost; and their sign bits with them, so
+    // that a row with no column marked is not searched for marks)
+    __m128i marks = _mm_setzero_si128();
     if (sse2)
         for (; x + 8 <= n; x += 8, column_places += 8) {
             uint32_t e[8];
@@ -859,8 +861,10 @@ template <bool sse2, bool wide = false>
             const auto four = [&](int i) {
                 return _mm_unpacklo_epi64(_mm_unpacklo_epi32(colour(i), colour(i + 1)), _mm_unpacklo_epi32(colour(i + 2), colour(i + 3)));
             };
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), four(0));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 4), four(4));
+            const __m128i low = four(0), high = four(4);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 4), high);
+            marks = _mm_or_si128(marks, _mm_or_si128(low, high));
         }
 #endif
     for (; x + 8 <= n; x += 8, column_places += 8) {
@@ -870,8 +874,16 @@ template <bool sse2, bool wide = false>
         for (int i = 0; i < 8; i++)
             out[x + i] = plain[column_places[e[i] + i]];
     }
-    for (; x < n; x++)
+    for (; x < n; x++) {
         out[x] = plain[places[plain_stop[select[x]] + x]];
+#if defined(__SSE2__)
+        marks = _mm_or_si128(marks, _mm_cvtsi32_si128(static_cast<int>(out[x])));
+#endif
+    }
+#if defined(__SSE2__)
+    if (sse2 && _mm_movemask_ps(_mm_castsi128_ps(marks)) == 0)
+        may_need_rule = false;
+#endif
     // (a row with no column that may need more has no rule marker to look for)
     uint16_t rule_columns[video_columns + 8];  // (the AVX2 form may write past its count)
     int rules = 0;
