@@ -1109,10 +1109,11 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     const bool sse2 = !sprite_plain_loops;
 #else
     const bool sse2 = false;
+    (void)memory;
 #endif
-    // Direct rows are decoded by the SSE2 loops with the pixels of each word last to first (the
-    // order they lie in memory), by the byte shuffles in their own order: the columns read them
-    // there.
+    // Where the processor has SSSE3 the byte shuffles take each group's pixels straight from the
+    // source words (see make_shuffle_groups); the SSE2 loops decode direct rows with the pixels of
+    // each word last to first (the order they lie in memory): the columns read them there.
     bool pen_form = sse2 && video_cpu.ssse3;
 #if defined(__SSE2__)
     // (positions stay below 2^31: at most 504 source pixels, and a few columns past either end)
