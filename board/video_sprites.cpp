@@ -212,6 +212,9 @@ struct sprite_constants {
     __m128i pen_mask, end_code;  // a word's last pen, and the end code (one no pen has without end codes)
     __m128i plane;               // the plane byte in every lane
     __m128i end_pen;             // the end code in every 16-bit lane (for the byte shuffles)
+    // For the byte shuffles of a table: the low and high bytes of its 16 colours, T, and the
+    // skip value at a word's ends in every 16-bit lane.
+    __m128i table_low, table_high, transparent, edge_pen;
 #endif
 };
 
@@ -543,7 +546,7 @@ template <bool bits8>
 
 // Draws eight columns at `out` from the row's bytes by group g: pen 0 is not drawn, nor (with
 // edges, where some word starts or ends with the end code) the end code at either end of a word.
-template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges>
+template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges, bool indirect>
 [[gnu::target("ssse3"), gnu::always_inline]] inline void put8_shuffled(const sprite_constants &k, const uint8_t *bytes,
                                                                       const sprite_group &g, const uint16_t *excluded,
                                                                       uint16_t *out, uint8_t *plane_out)
@@ -555,6 +558,21 @@ template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges>
         lanes = _mm_or_si128(lanes, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)),
                                                      _mm_load_si128(reinterpret_cast<const __m128i *>(g.control[1]))));
     const __m128i pen = lane_pens<bits8>(lanes, g);
+    if (indirect) {
+        // the table's colour (at eight bits, of the high nibble with the low one below it), not
+        // drawn where it has every bit of T, nor where the pen is the skip value of its place
+        const __m128i index = bits8 ? _mm_srli_epi16(pen, 4) : pen;
+        __m128i colour = _mm_or_si128(_mm_and_si128(_mm_shuffle_epi8(k.table_low, index), _mm_set1_epi16(0xFF)),
+                                      _mm_slli_epi16(_mm_shuffle_epi8(k.table_high, index), 8));
+        if (bits8)
+            colour = _mm_or_si128(colour, _mm_and_si128(pen, _mm_set1_epi16(0xF)));
+        const __m128i edge = _mm_load_si128(reinterpret_cast<const __m128i *>(g.edge));
+        const __m128i skipped = _mm_or_si128(_mm_and_si128(edge, _mm_cmpeq_epi16(pen, k.edge_pen)),
+                                             _mm_andnot_si128(edge, _mm_cmpeq_epi16(pen, _mm_setzero_si128())));
+        const __m128i keep = _mm_or_si128(skipped, _mm_cmpeq_epi16(_mm_and_si128(colour, k.transparent), k.transparent));
+        blend8<kind, exclusion>(k, colour, keep, excluded, out, plane_out);
+        return;
+    }
     __m128i keep = _mm_cmpeq_epi16(pen, _mm_setzero_si128());
     if (edges)
         keep = _mm_or_si128(keep, _mm_and_si128(_mm_cmpeq_epi16(pen, k.end_pen),
@@ -563,7 +581,7 @@ template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges>
 }
 
 // Draws a row as put_row_sse2 does, group by group.
-template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges>
+template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges, bool indirect>
 [[gnu::target("ssse3"), gnu::always_inline]] inline void put_row_shuffled(const sprite_constants &k, const uint8_t *bytes,
                                                                          const sprite_group *groups,
                                                                          const uint16_t *excluded, int last,
@@ -571,9 +589,9 @@ template <bool bits8, write_kind kind, bool exclusion, bool two, bool edges>
 {
     int i = 0, g = 0;
     for (; i < last; i += 8, g++)
-        put8_shuffled<bits8, kind, exclusion, two, edges>(k, bytes, groups[g], excluded + i, out + i,
+        put8_shuffled<bits8, kind, exclusion, two, edges, indirect>(k, bytes, groups[g], excluded + i, out + i,
                                                           kind == write_planes ? plane_out + i : nullptr);
-    put8_shuffled<bits8, kind, exclusion, two, edges>(k, bytes, groups[g], excluded + last, out + last,
+    put8_shuffled<bits8, kind, exclusion, two, edges, indirect>(k, bytes, groups[g], excluded + last, out + last,
                                                       kind == write_planes ? plane_out + last : nullptr);
 }
 
@@ -613,7 +631,7 @@ template <bool bits8>
 // be (a group's bytes then lie inside the row's shown words), else copied into row.words; clean
 // when the whole source is in place and no word of the rows read starts or ends with the end
 // code (no row ends early, and no pixel is the end code at a word's end).
-template <bool bits8, write_kind kind, bool whole_in_place, bool in_place, bool two, bool clean>
+template <bool bits8, write_kind kind, bool whole_in_place, bool in_place, bool two, bool clean, bool indirect>
 [[gnu::target("ssse3"), gnu::noinline]] void ssse3_rows(const sprite_draw &d, sprite_constants &constants,
                                                         const sprite_walk &w, const sprite_rows &rows, uint32_t address,
                                                         uint32_t step_y, source_row &row)
@@ -631,6 +649,9 @@ template <bool bits8, write_kind kind, bool whole_in_place, bool in_place, bool 
     const bool from_sprite_ram = d.from_sprite_ram;
     uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
     uint32_t shown = UINT32_MAX;  // the source row read
+    // The words after a row's end: pixels none are drawn of (pen 0 in the middle of a word, and
+    // with a table the end code at its ends, where pen 0 would be looked up).
+    const uint32_t after_end = !indirect ? 0 : bits8 ? 0xFF0000FFu : 0xF000000Fu;
     const uint8_t *bytes = nullptr;  // its bytes, or null when none of its shown pixels is drawn
     bool edges = false;              // some of its words start or end with the end code
     if (clean) {
@@ -640,9 +661,9 @@ template <bool bits8, write_kind kind, bool whole_in_place, bool in_place, bool 
             uint16_t *const line = p.line0 + n * p.line_step;
             uint8_t *const plane_line = kind == write_planes ? p.planes0 + n * p.line_step : nullptr;
             if (static_cast<unsigned>(n - p.ex_first) < p.ex_rows)
-                put_row_shuffled<bits8, kind, true, two, false>(constants, row_bytes, groups, excluded_from, last, line, plane_line);
+                put_row_shuffled<bits8, kind, true, two, false, indirect>(constants, row_bytes, groups, excluded_from, last, line, plane_line);
             else
-                put_row_shuffled<bits8, kind, false, two, false>(constants, row_bytes, groups, excluded_from, last, line, plane_line);
+                put_row_shuffled<bits8, kind, false, two, false, indirect>(constants, row_bytes, groups, excluded_from, last, line, plane_line);
         }
         return;
     }
@@ -677,7 +698,7 @@ template <bool bits8, write_kind kind, bool whole_in_place, bool in_place, bool 
                 if (read <= first_word)
                     bytes = nullptr;
                 else
-                    std::fill(row.words + read, row.words + last_word + 1, 0u);
+                    std::fill(row.words + read, row.words + last_word + 1, after_end);
             }
         }
         if (bytes == nullptr)
@@ -686,11 +707,11 @@ template <bool bits8, write_kind kind, bool whole_in_place, bool in_place, bool 
         uint8_t *const plane_line = kind == write_planes ? p.planes0 + n * p.line_step : nullptr;
         const bool exclusion = static_cast<unsigned>(n - p.ex_first) < p.ex_rows;
         if (edges)
-            exclusion ? put_row_shuffled<bits8, kind, true, two, true>(constants, bytes, groups, excluded, last, line, plane_line)
-                      : put_row_shuffled<bits8, kind, false, two, true>(constants, bytes, groups, excluded, last, line, plane_line);
+            exclusion ? put_row_shuffled<bits8, kind, true, two, !indirect, indirect>(constants, bytes, groups, excluded, last, line, plane_line)
+                      : put_row_shuffled<bits8, kind, false, two, !indirect, indirect>(constants, bytes, groups, excluded, last, line, plane_line);
         else
-            exclusion ? put_row_shuffled<bits8, kind, true, two, false>(constants, bytes, groups, excluded, last, line, plane_line)
-                      : put_row_shuffled<bits8, kind, false, two, false>(constants, bytes, groups, excluded, last, line, plane_line);
+            exclusion ? put_row_shuffled<bits8, kind, true, two, false, indirect>(constants, bytes, groups, excluded, last, line, plane_line)
+                      : put_row_shuffled<bits8, kind, false, two, false, indirect>(constants, bytes, groups, excluded, last, line, plane_line);
     }
 }
 #endif
@@ -781,7 +802,7 @@ bool source_clean(sprite_walk_memory &memory, const sprite_draw &d, uint32_t cou
     return k.clean;
 }
 
-template <bool bits8, write_kind kind>
+template <bool bits8, write_kind kind, bool indirect>
 void draw_shuffled_rows(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address,
                         uint32_t step_y, source_row &row)
 {
@@ -789,10 +810,22 @@ void draw_shuffled_rows(const sprite_draw &d, const sprite_walk &w, const sprite
     constants.colour_bits = _mm_set1_epi16(static_cast<short>(d.colour_bits));
     constants.pen_mask = _mm_set1_epi32(bits8 ? 0xFF : 0xF);
     constants.end_code = _mm_set1_epi32(d.no_end_code ? 0x100 : static_cast<int>(d.end_code));
+    if (indirect) {
+        alignas(16) uint8_t low[16], high[16];
+        for (int i = 0; i < 16; i++) {
+            low[i] = static_cast<uint8_t>(d.table[i]);
+            high[i] = static_cast<uint8_t>(d.table[i] >> 8);
+        }
+        constants.table_low = _mm_load_si128(reinterpret_cast<const __m128i *>(low));
+        constants.table_high = _mm_load_si128(reinterpret_cast<const __m128i *>(high));
+        constants.transparent = _mm_set1_epi16(static_cast<short>(d.transparent));
+        constants.edge_pen = _mm_set1_epi16(static_cast<short>(d.no_end_code ? 0 : d.end_code));
+    }
     const auto with = [&](auto whole, auto in_place, auto clean) {
-        d.two_shuffles
-            ? ssse3_rows<bits8, kind, whole.value, in_place.value, true, clean.value>(d, constants, w, rows, address, step_y, row)
-            : ssse3_rows<bits8, kind, whole.value, in_place.value, false, clean.value>(d, constants, w, rows, address, step_y, row);
+        d.two_shuffles ? ssse3_rows<bits8, kind, whole.value, in_place.value, true, clean.value, indirect>(
+                             d, constants, w, rows, address, step_y, row)
+                       : ssse3_rows<bits8, kind, whole.value, in_place.value, false, clean.value, indirect>(
+                             d, constants, w, rows, address, step_y, row);
     };
     const std::true_type yes;
     const std::false_type no;
@@ -806,17 +839,17 @@ void draw_shuffled_rows(const sprite_draw &d, const sprite_walk &w, const sprite
         with(yes, yes, no);
 }
 
-// The byte-shuffle form of draw_rows_of_kind for direct colours.
-template <bool bits8>
+// The byte-shuffle form of draw_rows_of_kind.
+template <bool bits8, bool indirect>
 void draw_shuffled_rows_of_kind(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t address,
                                 uint32_t step_y, source_row &row)
 {
     if (d.shadow)
-        draw_shuffled_rows<bits8, write_shadow>(d, w, rows, address, step_y, row);
+        draw_shuffled_rows<bits8, write_shadow, indirect>(d, w, rows, address, step_y, row);
     else if (d.planes != nullptr)
-        draw_shuffled_rows<bits8, write_planes>(d, w, rows, address, step_y, row);
+        draw_shuffled_rows<bits8, write_planes, indirect>(d, w, rows, address, step_y, row);
     else
-        draw_shuffled_rows<bits8, write_colours>(d, w, rows, address, step_y, row);
+        draw_shuffled_rows<bits8, write_colours, indirect>(d, w, rows, address, step_y, row);
 }
 
 // Fills the groups of the byte-shuffle form for the columns whose source pixel is
@@ -1076,11 +1109,12 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     const bool sse2 = !sprite_plain_loops;
 #else
     const bool sse2 = false;
+    (void)memory;
 #endif
-    // Direct rows are decoded by the SSE2 loops with the pixels of each word last to first (the
-    // order they lie in memory), by the byte shuffles in their own order: the columns read them
-    // there.
-    bool pen_form = sse2 && !d.indirect && video_cpu.ssse3;
+    // Where the processor has SSSE3 the byte shuffles take each group's pixels straight from the
+    // source words (see make_shuffle_groups); the SSE2 loops decode direct rows with the pixels of
+    // each word last to first (the order they lie in memory): the columns read them there.
+    bool pen_form = sse2 && video_cpu.ssse3;
 #if defined(__SSE2__)
     // (positions stay below 2^31: at most 504 source pixels, and a few columns past either end)
     if (pen_form)
@@ -1129,7 +1163,7 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     row.colours[none_pixel] = d.none;
     // Colour tables for the table decode; direct colours are worked out as they are decoded
     // (at 8 bits always: a table of 256 would be filled for a few rows).
-    if (d.indirect || (!sse2 && !d.bits8)) {
+    if ((d.indirect && !pen_form) || (!sse2 && !d.bits8)) {
         const unsigned pens = d.bits8 ? 256 : 16;
         const unsigned edge_skip = d.no_end_code ? 0 : d.end_code;
         for (unsigned v = 0; v < pens; v++) {
@@ -1140,8 +1174,12 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     }
 #if defined(__SSE2__)
     if (pen_form) {
-        d.bits8 ? draw_shuffled_rows_of_kind<true>(d, w, rows, address, step_y, row)
-                : draw_shuffled_rows_of_kind<false>(d, w, rows, address, step_y, row);
+        if (d.indirect)
+            d.bits8 ? draw_shuffled_rows_of_kind<true, true>(d, w, rows, address, step_y, row)
+                    : draw_shuffled_rows_of_kind<false, true>(d, w, rows, address, step_y, row);
+        else
+            d.bits8 ? draw_shuffled_rows_of_kind<true, false>(d, w, rows, address, step_y, row)
+                    : draw_shuffled_rows_of_kind<false, false>(d, w, rows, address, step_y, row);
         return;
     }
     if (sse2) {

@@ -285,7 +285,7 @@ TEST_F(sprite_paths, sources_wrapping_at_the_bank_end_read_in_place_as_word_by_w
     expect_both_ways_alike("in place");
 }
 
-// Direct-colour sprites zoomed by factors in bands from strong enlargement to strong shrinking
+// Sprites (a few with colour tables) zoomed by factors in bands from strong enlargement to strong shrinking
 // (source pixels a column): the eight columns of a group then take their pixels from under
 // sixteen source bytes, from up to thirty-two, or from more (which the byte shuffles leave to
 // the SSE2 loops). Their right ends lie near the last column of each width of the picture; their
@@ -304,6 +304,7 @@ TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
         zeb_video_set_wide_side(side);
         zeb_video_use_extra_palette(side == 48 ? 3 : 0);
         zeb_board.sprite_latched[sprite_control_pattern_column] = 1;
+        zeb_board.sprite_latched[sprite_control_pattern_row] = static_cast<uint8_t>(next(4));
         const int last_column = 319 + 2 * side;
         for (const zoom_band &band : bands) {
             random_graphics();
@@ -329,6 +330,9 @@ TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
                     w0 |= sprite_shadow;
                 if (next(30) == 0)
                     w0 |= sprite_from_sprite_ram;
+                const bool indirect = next(5) == 0;
+                if (indirect)
+                    w0 |= sprite_indirect | sprite_table_follows;
                 const unsigned row_words = 1 + next(bits8 ? 24 : 12), source_height = 1 + next(40);
                 const unsigned pixels = row_words * (bits8 ? 4 : 8);
                 const unsigned step = band.least + next(band.most - band.least + 1);
@@ -342,6 +346,11 @@ TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
                 entry8(e++, {w0, w1, static_cast<uint16_t>(height), static_cast<uint16_t>(width | (next(2) << 11)),
                              static_cast<uint16_t>(y & 0xFFF), static_cast<uint16_t>(x & 0xFFF),
                              static_cast<uint16_t>(next(3) != 0 ? next(0xF000) : shared[next(6)]), w7});
+                if (indirect) {
+                    for (int k = 0; k < 16; k++)
+                        write16(zeb_board.sprite_ram + e * 16 + 2 * k, static_cast<uint16_t>(next(0x10000)));
+                    e += 2;
+                }
             }
             entry8(e, {0xC000});
             // read word by word, in place in runs of 64 words (rows across their ends word by
