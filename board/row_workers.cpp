@@ -33,20 +33,13 @@ std::atomic<uint64_t> posted_generation{0};
 std::atomic<int> finished_hint{0};
 constexpr int watch_rounds = 4000;
 
-inline void pause_briefly()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 void *worker_entry(void *argument)
 {
     const int k = static_cast<int>(reinterpret_cast<intptr_t>(argument));
     uint64_t seen = 0;
     for (;;) {
         for (int i = 0; i < watch_rounds && posted_generation.load(std::memory_order_relaxed) == seen; i++)
-            pause_briefly();
+            zeb_workers_pause();
         pthread_mutex_lock(&pool.lock);
         while (pool.generation == seen)
             pthread_cond_wait(&pool.work, &pool.lock);
@@ -128,7 +121,7 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
         fn(data, first_row, static_cast<int>(first_row + d - 1));
 
     for (int i = 0; i < watch_rounds && finished_hint.load(std::memory_order_relaxed) < w; i++)
-        pause_briefly();
+        zeb_workers_pause();
     pthread_mutex_lock(&pool.lock);
     while (pool.finished < w)
         pthread_cond_wait(&pool.done, &pool.lock);

@@ -22,6 +22,14 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
 // contiguous and in order, the caller's first, and each may be empty.
 void zeb_workers_rows_by_cost(zeb_row_function fn, void *data, int first_row, int last_row, const uint32_t *cost);
 
+// A short pause in a loop that waits for another thread of the same job.
+inline void zeb_workers_pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // zeb_row_job<f> adapts a row function taking its own set-up type, void f(T*, int, int).
 template <class F> struct zeb_row_set_up;
 template <class T> struct zeb_row_set_up<void (*)(T *, int, int)> {

@@ -253,6 +253,12 @@ struct frame_layers {
     const uint32_t *side_costs;
 };
 void draw_frame_layers(const frame_layers &which);
+// The same layers a few picture rows at a time, so that a thread can mix rows it just drew
+// while they are in its cache: prepare once (side ignored), then draw picture rows first_row
+// to last_row of every layer (any thread, each row once; the flipped background's rows too,
+// where the picture shows them).
+void prepare_frame_layer_rows(const frame_layers &which);
+void draw_frame_layer_rows(int first_row, int last_row);
 void observe_tilemap(int layer);
 
 // What the video's loops may use beyond SSE2: the processor's features, found once; tests

@@ -978,13 +978,15 @@ struct layers_job {
     zoomed_setup zoomed[2], fade;
     scrolled_setup scrolled[2];
     bitmap_setup bitmap;
-    bool text_flip;
+    bool text_flip, background_flip;
     uint32_t cost[video_rows + frame_side_rows_most];
 };
 
 layers_job layers;
 
-void draw_layer_rows(layers_job *j, int first_row, int last_row)
+// (mirror_background: the rows are picture rows, so a flipped background row is drawn where it
+// is shown; otherwise the background's rows are its own)
+void draw_layer_rows(layers_job *j, int first_row, int last_row, bool mirror_background = false)
 {
     for (int n = 0; n < 4; n++)
         if (j->which.tiles >> n & 1) {
@@ -997,7 +999,10 @@ void draw_layer_rows(layers_job *j, int first_row, int last_row)
         draw_text_rows(&j->text_flip, first_row, last_row);
     if (j->which.bitmap)
         draw_bitmap_rows(&j->bitmap, first_row, last_row);
-    draw_background_rows(nullptr, first_row, last_row);
+    if (mirror_background)
+        draw_background_rows(nullptr, video_rows - 1 - last_row, video_rows - 1 - first_row);
+    else
+        draw_background_rows(nullptr, first_row, last_row);
     if (j->which.fade)
         draw_zoomed_rows(&j->fade, first_row, last_row);
 }
@@ -1013,37 +1018,58 @@ void draw_layer_and_side_rows(layers_job *j, int first_row, int last_row)
 
 }  // namespace
 
-void draw_frame_layers(const frame_layers &which)
+namespace {
+
+// The set-ups of the frame's layers, and with costs the cost of each row for the bands.
+void prepare_frame_layers(layers_job &j, const frame_layers &which, bool costs)
 {
-    layers_job &j = layers;
     j.which = which;
-    const uint32_t row_cost = static_cast<uint32_t>(video.last_column + 1) *
-                              (background_column_cost + (which.text ? text_column_cost : 0u));
-    std::fill(j.cost, j.cost + video_rows, row_cost);
+    if (costs) {
+        const uint32_t row_cost = static_cast<uint32_t>(video.last_column + 1) *
+                                  (background_column_cost + (which.text ? text_column_cost : 0u));
+        std::fill(j.cost, j.cost + video_rows, row_cost);
+    }
     for (int n = 0; n < 4; n++) {
         if (!(which.tiles >> n & 1))
             continue;
         if (n < 2) {
             prepare_zoomed(n, which.pages[n], which.banks[n], &video.layers[mix_id_tile_0 + n], j.zoomed[n]);
-            add_clip_run_costs(j.zoomed[n].clips, j.zoomed[n].first_state, zoomed_column_cost, j.cost, &j.zoomed[n]);
+            if (costs)
+                add_clip_run_costs(j.zoomed[n].clips, j.zoomed[n].first_state, zoomed_column_cost, j.cost, &j.zoomed[n]);
         } else {
             prepare_scrolled(n, j.scrolled[n - 2]);
-            add_clip_run_costs(j.scrolled[n - 2].clips, j.scrolled[n - 2].first_state, scrolled_column_cost, j.cost);
+            if (costs)
+                add_clip_run_costs(j.scrolled[n - 2].clips, j.scrolled[n - 2].first_state, scrolled_column_cost, j.cost);
         }
     }
     j.text_flip = which.text_flip;
     if (which.bitmap) {
         prepare_bitmap(j.bitmap);
-        add_clip_run_costs(j.bitmap.clips, j.bitmap.first_state, bitmap_column_cost, j.cost);
+        if (costs)
+            add_clip_run_costs(j.bitmap.clips, j.bitmap.first_state, bitmap_column_cost, j.cost);
     }
     if (which.fade) {
         prepare_zoomed(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer, j.fade);
-        add_clip_run_costs(j.fade.clips, j.fade.first_state, zoomed_column_cost, j.cost, &j.fade);
+        if (costs)
+            add_clip_run_costs(j.fade.clips, j.fade.first_state, zoomed_column_cost, j.cost, &j.fade);
     }
+    j.background_flip = video_register(video_control) & video_control_global_flip;
+}
+
+}  // namespace
+
+void draw_frame_layers(const frame_layers &which)
+{
+    layers_job &j = layers;
+    prepare_frame_layers(j, which, true);
     const int side_rows = which.side != nullptr ? std::min(which.side_rows, frame_side_rows_most) : 0;
     std::copy(which.side_costs, which.side_costs + side_rows, j.cost + video_rows);
     zeb_workers_rows_by_cost(zeb_row_job<draw_layer_and_side_rows>, &j, 0, video_rows + side_rows - 1, j.cost);
 }
+
+void prepare_frame_layer_rows(const frame_layers &which) { prepare_frame_layers(layers, which, false); }
+
+void draw_frame_layer_rows(int first_row, int last_row) { draw_layer_rows(&layers, first_row, last_row, layers.background_flip); }
 
 // ---- tile observer -----------------------------------------------------------------------
 

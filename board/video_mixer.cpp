@@ -1314,13 +1314,21 @@ void build_stop_tables(mix_setup *m)
 // (they do not need the layers), and one job mixes both pictures, screen 1's rows first, each
 // thread taking the next few rows until none are left: a thread that the machine holds back
 // leaves its rows to the others rather than keeping them all waiting for its band.
+//
+// Without a tile observer (which reads the tilemap between the layers and the mixing) the two
+// jobs are one: each thread takes colour rows until none are left, then a few picture rows at
+// a time, draws every layer's rows of them and mixes both screens' rows while they are still
+// in its cache. The mixing waits until every colour row is made; a thread waits only once it
+// holds no colour row that is not done, so the wait ends.
 struct screens_job {
     mix_setup *set_ups[2];
     int count;
     std::atomic<int> next_row;
     uint32_t colour_row_costs[2 * plain_colour_rows_count];
+    std::atomic<int> next_colour_row, colour_rows_done;
 };
 constexpr int mix_rows_taken = 4;
+constexpr int frame_colour_rows_taken = 4, frame_rows_taken = 8;
 static_assert(2 * plain_colour_rows_count <= frame_side_rows_most);
 
 void screens_colour_rows(screens_job *j, int first_row, int last_row)
@@ -1350,6 +1358,39 @@ void screens_mix_taken_rows(screens_job *j, int, int)
         if (a >= rows)
             return;
         screens_mix_rows(j, a, std::min(a + mix_rows_taken, rows) - 1);
+    }
+}
+
+// (its rows are ignored: the job is one call a thread)
+void screens_frame_rows(screens_job *j, int, int)
+{
+    const int colour_rows = j->count * plain_colour_rows_count;
+    int made = 0;
+    for (;;) {
+        const int q = j->next_colour_row.fetch_add(frame_colour_rows_taken, std::memory_order_relaxed);
+        if (q >= colour_rows)
+            break;
+        const int last = std::min(q + frame_colour_rows_taken, colour_rows) - 1;
+        screens_colour_rows(j, q, last);
+        made += last - q + 1;
+    }
+    // (release: the colour tables this thread made, to every thread that sees the count)
+    if (made > 0)
+        j->colour_rows_done.fetch_add(made, std::memory_order_release);
+    bool colours_ready = false;
+    for (;;) {
+        const int a = j->next_row.fetch_add(frame_rows_taken, std::memory_order_relaxed);
+        if (a >= video_rows)
+            return;
+        const int b = std::min(a + frame_rows_taken, video_rows) - 1;
+        draw_frame_layer_rows(a, b);
+        while (!colours_ready) {
+            colours_ready = j->colour_rows_done.load(std::memory_order_acquire) >= colour_rows;
+            if (!colours_ready)
+                zeb_workers_pause();
+        }
+        for (int k = 0; k < j->count; k++)
+            mix_rows(j->set_ups[k], a, b);
     }
 }
 
@@ -1385,6 +1426,20 @@ void finish_screens()
     // (the job's start orders this store before every thread's first take)
     j.next_row.store(0, std::memory_order_relaxed);
     zeb_workers_rows(zeb_row_job<screens_mix_taken_rows>, &j, 0, zeb_workers_count());
+}
+
+// The whole composition in one job (begin_screens first).
+void compose_screens(const frame_layers &which)
+{
+    screens_job &j = screens;
+    prepare_frame_layer_rows(which);
+    // (the job's start orders these stores before every thread's first take)
+    j.next_colour_row.store(0, std::memory_order_relaxed);
+    j.colour_rows_done.store(0, std::memory_order_relaxed);
+    j.next_row.store(0, std::memory_order_relaxed);
+    zeb_workers_rows(zeb_row_job<screens_frame_rows>, &j, 0, zeb_workers_count());
+    for (int k = 0; k < j.count; k++)
+        end_colour_tables(j.set_ups[k]);
 }
 
 }  // namespace
@@ -1494,7 +1549,10 @@ void zeb_video_draw_frame()
         mixed[mixed_count++] = &m;
         fade_mixed_here |= fade_here;
     }
-    if (mixed_count > 0) {
+    if (mixed_count > 0 && zeb_video_tile_observer == nullptr) {
+        begin_screens(mixed, mixed_count);
+        compose_screens(which);
+    } else if (mixed_count > 0) {
         // the layers, with both screens' colour rows in their job
         begin_screens(mixed, mixed_count);
         which.side = zeb_row_job<screens_colour_rows>;
