@@ -1319,13 +1319,15 @@ void build_stop_tables(mix_setup *m)
 // jobs are one: each thread takes colour rows until none are left, then a few picture rows at
 // a time, draws every layer's rows of them and mixes both screens' rows while they are still
 // in its cache. The mixing waits until every colour row is made; a thread waits only once it
-// holds no colour row that is not done, so the wait ends.
+// holds no colour row that is not done, so the wait ends. The main thread alone takes all
+// the rows at once: chunks would only cost it the rows that copy the row above.
 struct screens_job {
     mix_setup *set_ups[2];
     int count;
     std::atomic<int> next_row;
     uint32_t colour_row_costs[2 * plain_colour_rows_count];
     std::atomic<int> next_colour_row, colour_rows_done;
+    int rows_taken;
 };
 constexpr int mix_rows_taken = 4;
 constexpr int frame_colour_rows_taken = 4, frame_rows_taken = 8;
@@ -1379,10 +1381,10 @@ void screens_frame_rows(screens_job *j, int, int)
         j->colour_rows_done.fetch_add(made, std::memory_order_release);
     bool colours_ready = false;
     for (;;) {
-        const int a = j->next_row.fetch_add(frame_rows_taken, std::memory_order_relaxed);
+        const int a = j->next_row.fetch_add(j->rows_taken, std::memory_order_relaxed);
         if (a >= video_rows)
             return;
-        const int b = std::min(a + frame_rows_taken, video_rows) - 1;
+        const int b = std::min(a + j->rows_taken, video_rows) - 1;
         draw_frame_layer_rows(a, b);
         while (!colours_ready) {
             colours_ready = j->colour_rows_done.load(std::memory_order_acquire) >= colour_rows;
@@ -1437,7 +1439,9 @@ void compose_screens(const frame_layers &which)
     j.next_colour_row.store(0, std::memory_order_relaxed);
     j.colour_rows_done.store(0, std::memory_order_relaxed);
     j.next_row.store(0, std::memory_order_relaxed);
-    zeb_workers_rows(zeb_row_job<screens_frame_rows>, &j, 0, zeb_workers_count());
+    const int workers = zeb_workers_count();
+    j.rows_taken = workers > 0 ? frame_rows_taken : video_rows;
+    zeb_workers_rows(zeb_row_job<screens_frame_rows>, &j, 0, workers);
     for (int k = 0; k < j.count; k++)
         end_colour_tables(j.set_ups[k]);
 }
