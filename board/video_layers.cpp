@@ -590,8 +590,9 @@ namespace {
 // Groups first_group to end_group - 1 of a zoomed row, a stretch of one kind at a time: a load
 // and a byte shuffle for each group whose values lie within eight, two of each within sixteen,
 // else value by value.
-__attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
-                                                          int first_group, int end_group)
+[[gnu::always_inline]] __attribute__((target("ssse3"))) inline void gather_groups_ssse3_in(uint16_t *out, const uint16_t *values,
+                                                                                           const zoomed_setup &s, int first_group,
+                                                                                           int end_group)
 {
     const auto from = [&](int g) { return reinterpret_cast<const __m128i *>(values + s.group_base[g]); };
     const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[half][g])); };
@@ -625,6 +626,12 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
     }
 }
 
+__attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
+                                                          int first_group, int end_group)
+{
+    gather_groups_ssse3_in(out, values, s, first_group, end_group);
+}
+
 // Groups g and g + 1's values from offset 0 or 8 of their bases, one a 128-bit half; and the
 // two groups' shuffles of a half.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i group_pair_values(const uint16_t *values, const zoomed_setup &s,
@@ -640,41 +647,24 @@ __attribute__((target("ssse3"))) void gather_groups_ssse3(uint16_t *out, const u
 }
 
 // The same, two groups a register: each 128-bit half of a 256-bit byte shuffle picks one
-// group's values from its own load.
+// group's values from its own load. A stretch's odd last group, and groups gathered value by
+// value, are done as the SSSE3 form does them.
 __attribute__((target("avx2"))) void gather_groups_avx2(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
                                                         int first_group, int end_group)
 {
-    const auto from = [&](int g) { return reinterpret_cast<const __m128i *>(values + s.group_base[g]); };
-    const auto shuffle = [&](int g, int half) { return _mm_load_si128(reinterpret_cast<const __m128i *>(s.group_shuffle[half][g])); };
-    const auto store = [&](int g, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * g), v); };
     for (int g = first_group; g < end_group;) {
         const int end = std::min(end_group, static_cast<int>(s.group_kind_end[g]));
-        switch (s.group_kind[g]) {
-        case group_in_eight:
+        if (s.group_kind[g] == group_in_eight)
             for (; g + 2 <= end; g += 2)
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * g),
                                     _mm256_shuffle_epi8(group_pair_values(values, s, g, 0), group_pair_shuffles(s, g, 0)));
-            if (g < end) {
-                store(g, _mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)));
-                g++;
-            }
-            break;
-        case group_in_sixteen:
+        else if (s.group_kind[g] == group_in_sixteen)
             for (; g + 2 <= end; g += 2)
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * g),
                                     _mm256_or_si256(_mm256_shuffle_epi8(group_pair_values(values, s, g, 0), group_pair_shuffles(s, g, 0)),
                                                     _mm256_shuffle_epi8(group_pair_values(values, s, g, 8), group_pair_shuffles(s, g, 1))));
-            if (g < end) {
-                store(g, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(from(g)), shuffle(g, 0)),
-                                      _mm_shuffle_epi8(_mm_loadu_si128(from(g) + 1), shuffle(g, 1))));
-                g++;
-            }
-            break;
-        default:
-            for (; g < end; g++)
-                store(g, gather8(values, s.source_column + 8 * g));
-            break;
-        }
+        gather_groups_ssse3_in(out, values, s, g, end);
+        g = end;
     }
 }
 #endif
