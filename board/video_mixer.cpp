@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <atomic>
 #include <cstring>
 #if defined(__SSE2__)
@@ -773,6 +774,15 @@ template <int count, bool old, bool sprites>
     return full;
 }
 
+// The passes by their form: (layers - 1) x 4, with the old row x 2, with the sprite row.
+using wide_layer_pass = unsigned (*)(const wide_layer *, const uint16_t *, const mix_setup *, const uint16_t *, uint16_t *, uint16_t *, int);
+template <int... k>
+constexpr std::array<wide_layer_pass, sizeof...(k)> wide_layer_pass_table(std::integer_sequence<int, k...>)
+{
+    return {add_layers_avx2<k / 4 + 1, (k >> 1 & 1) != 0, (k & 1) != 0>...};
+}
+constexpr auto wide_layer_passes = wide_layer_pass_table(std::make_integer_sequence<int, 12>());
+
 // For a byte of lane bits, the byte shuffle that packs the 16-bit lanes whose bit is set to
 // the front, in order; and how many there are.
 struct lane_packing {
@@ -1060,22 +1070,8 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
                 }
                 const bool old_here = first && old_row;
                 const uint16_t *o = r.fade_row;
-                unsigned full = 0;
                 const bool with_sprites = first && !m->sprite_shifts_differ;
-                switch (count * 4 + old_here * 2 + with_sprites) {
-                case 4: full = add_layers_avx2<1, false, false>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 5: full = add_layers_avx2<1, false, true>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 6: full = add_layers_avx2<1, true, false>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 7: full = add_layers_avx2<1, true, true>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 8: full = add_layers_avx2<2, false, false>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 9: full = add_layers_avx2<2, false, true>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 10: full = add_layers_avx2<2, true, false>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 11: full = add_layers_avx2<2, true, true>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 12: full = add_layers_avx2<3, false, false>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 13: full = add_layers_avx2<3, false, true>(pass, o, m, sprites, sprite_places, select, n); break;
-                case 14: full = add_layers_avx2<3, true, false>(pass, o, m, sprites, sprite_places, select, n); break;
-                default: full = add_layers_avx2<3, true, true>(pass, o, m, sprites, sprite_places, select, n); break;
-                }
+                const unsigned full = wide_layer_passes[(count - 1) * 4 + old_here * 2 + with_sprites](pass, o, m, sprites, sprite_places, select, n);
                 rules |= full >> 8 & 1;
                 if (old_here)
                     old_full = full >> count & 1;
