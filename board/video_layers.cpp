@@ -332,6 +332,32 @@ void clear_columns(uint16_t *p, int n)
         std::fill(p, p + n, 0);
 }
 
+// n values from in to out, which do not overlap. (The compiler makes a string move of a
+// memcpy here, which starts slowly.)
+void copy_columns(uint16_t *out, const uint16_t *in, uint32_t n)
+{
+#if defined(__SSE2__)
+    const auto move = [&](uint32_t i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i)));
+    };
+    if (n < 8) {
+        for (uint32_t i = 0; i < n; i++)
+            out[i] = in[i];
+        return;
+    }
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        move(i);
+        move(i + 8);
+    }
+    if (i + 8 <= n)
+        move(i);
+    move(n - 8);  // the last eight, again where they overlap those done
+#else
+    std::memcpy(out, in, n * sizeof *out);
+#endif
+}
+
 // Hands each of row y's clip runs that holds columns to run(a, b, drawn), for the columns a to
 // b - 1 (all below 536), drawn or blank.
 template <class Run> void for_each_run(const layer_clips &clips, int y, uint8_t state, Run run)
@@ -633,8 +659,8 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
             const uint32_t n = static_cast<uint32_t>(b - a);
             // (at most two pieces: a run is shorter than the source row)
             const uint32_t piece = std::min(n, 1024 - p);
-            std::memcpy(out + a, values + p, piece * sizeof *out);
-            std::memcpy(out + a + piece, values, (n - piece) * sizeof *out);
+            copy_columns(out + a, values + p, piece);
+            copy_columns(out + a + piece, values, n - piece);
         });
         s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
