@@ -378,11 +378,35 @@ void clear_columns(uint16_t *p, int n)
         std::fill(p, p + n, 0);
 }
 
-// n values from in to out, which do not overlap. (The compiler makes a string move of a
-// memcpy here, which starts slowly.)
+#if defined(__SSE2__)
+__attribute__((target("avx2"))) void copy_columns_avx2(uint16_t *out, const uint16_t *in, uint32_t n)
+{
+    // (no lambda: it would not take the function's target)
+    __m256i *o = reinterpret_cast<__m256i *>(out);
+    const __m256i *v = reinterpret_cast<const __m256i *>(in);
+    uint32_t i = 0;
+    for (; i + 32 <= n; i += 32, o += 2, v += 2) {
+        const __m256i a = _mm256_loadu_si256(v), b = _mm256_loadu_si256(v + 1);
+        _mm256_storeu_si256(o, a);
+        _mm256_storeu_si256(o + 1, b);
+    }
+    if (i + 16 <= n)
+        _mm256_storeu_si256(o, _mm256_loadu_si256(v));
+    // the last sixteen, again where they overlap those done
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + n - 16), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + n - 16)));
+}
+#endif
+
+// n values from in to out, which do not overlap (sixteen at a time where AVX2 is there and
+// the run is long enough). (The compiler makes a string move of a memcpy here, which starts
+// slowly.)
 void copy_columns(uint16_t *out, const uint16_t *in, uint32_t n)
 {
 #if defined(__SSE2__)
+    if (n >= 16 && video_cpu.avx2) {
+        copy_columns_avx2(out, in, n);
+        return;
+    }
     const auto move = [&](uint32_t i) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i)));
     };
