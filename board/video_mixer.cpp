@@ -860,13 +860,17 @@ template <bool sse2, bool wide = false>
 #if defined(__SSE2__)
     // (the colours gathered into vectors as they are read: left to itself the compiler
     // gathers them through the general registers, at a cost; and their sign bits with them, so
-    // that a row with no column marked is not searched for marks)
+    // that a row with no column marked is not searched for marks. The loop is bound by its
+    // loads: the select values are read four to a load and split in the general registers,
+    // the first in the low bits on this little-endian processor.)
     __m128i marks = _mm_setzero_si128();
     if (sse2)
         for (; x + 8 <= n; x += 8, column_places += 8) {
             uint32_t e[8];
+            uint64_t four_selects[2];
+            std::memcpy(four_selects, select + x, sizeof four_selects);
             for (int i = 0; i < 8; i++)
-                e[i] = plain_stop[select[x + i]];
+                e[i] = plain_stop[static_cast<uint16_t>(four_selects[i >> 2] >> (16 * (i & 3)))];
             const auto colour = [&](int i) { return _mm_cvtsi32_si128(static_cast<int>(plain[column_places[e[i] + i]])); };
             const auto four = [&](int i) {
                 return _mm_unpacklo_epi64(_mm_unpacklo_epi32(colour(i), colour(i + 1)), _mm_unpacklo_epi32(colour(i + 2), colour(i + 3)));
