@@ -6,6 +6,7 @@
 #include "board/video_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -29,7 +30,28 @@ struct sprite_walk {
     int ex_left, ex_right, ex_top, ex_bottom;  // exclusion window, inclusive
     int origin_x, origin_y;
     bool wide_clip;                   // Wf: a whole-arcade clip becomes the whole picture
+    uint8_t bank_of[4];               // the bank each bank number of a command reads
 };
+
+// Sprite steps are (pixels or rows << 16) / size for sizes 1 to 1023 and numerators below 2^25:
+// floor(n x m / 2^35) with m = floor(2^35 / size) + 1 gives exactly that (its error n x (m x
+// size - 2^35) / 2^35 stays below 1 / size), in a few cycles where a division takes dozens.
+constexpr int step_shift = 35;
+constexpr uint32_t step_numerator_limit = 1u << 25;
+constexpr std::array<uint64_t, sprite_size_mask + 1> step_reciprocals = [] {
+    std::array<uint64_t, sprite_size_mask + 1> r{};
+    for (uint32_t size = 1; size <= sprite_size_mask; size++)
+        r[size] = (uint64_t{1} << step_shift) / size + 1;
+    return r;
+}();
+static_assert(uint64_t{step_numerator_limit} * sprite_size_mask <= uint64_t{1} << step_shift);
+static_assert(static_cast<uint64_t>(63 * 8) << 16 < step_numerator_limit && uint64_t{255} << 16 < step_numerator_limit);
+
+// numerator / size for a size of 1 to 1023 and a numerator below step_numerator_limit.
+inline uint32_t sprite_step(uint32_t numerator, uint32_t size)
+{
+    return static_cast<uint32_t>(numerator * step_reciprocals[size] >> step_shift);
+}
 
 inline uint16_t sprite_word_of(uint32_t entry, int word)
 {
@@ -105,23 +127,33 @@ struct sprite_draw {
 // thread, from walk to walk: they follow from the walk alone), and whether the recent whole
 // sources of one walk are clean (see clean_source).
 constexpr int kept_groups_most = 4;  // columns up to 32
-constexpr int kept_groups_slots = 256;
-struct kept_groups {
-    bool filled, fits, two, in_place;
-    bool bits8;
+// Kept in sets of four ways (a scene's few hundred walks then seldom push each other out), the
+// keys of a set in one cache line.
+constexpr int kept_sets = 128, kept_ways = 4;
+struct kept_key {
     int32_t position, step;
-    int width, last;
-    uint32_t last_word;
+    uint32_t shape;  // width, last group, last word and pixel size (see walk_shape); 0 when empty
+};
+struct alignas(64) kept_set {
+    kept_key keys[kept_ways];
+    uint8_t next;  // the way filled next
+};
+struct kept_groups {
+    bool fits, two, in_place;
     sprite_group groups[kept_groups_most];
+};
+struct kept_walks {
+    kept_set sets[kept_sets];
+    kept_groups groups[kept_sets][kept_ways];
 };
 struct kept_source {
     const uint32_t *words;
     uint32_t count, end_code;
     bool clean;
 };
-thread_local kept_groups kept_column_walks[kept_groups_slots];
+thread_local kept_walks kept_column_walks;
 struct sprite_walk_memory {
-    kept_groups *groups;  // kept_column_walks
+    kept_walks *walks;  // kept_column_walks
     kept_source sources[4];
     unsigned next_source;
 };
@@ -412,7 +444,8 @@ template <write_kind kind, bool exclusion>
     if (kind == write_shadow) {
         _mm_storeu_si128(p, _mm_and_si128(old, _mm_or_si128(keep, _mm_set1_epi16(0x7FFF))));
     } else {
-        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, colour)));
+        // (colour where keep is clear, old where set: one step fewer than and, and-not and or)
+        _mm_storeu_si128(p, _mm_xor_si128(colour, _mm_and_si128(_mm_xor_si128(colour, old), keep)));
         if (kind == write_planes) {
             __m128i *q = reinterpret_cast<__m128i *>(plane_out);
             const __m128i keep8 = _mm_packs_epi16(keep, keep);
@@ -714,6 +747,60 @@ template <bool bits8, write_kind kind, bool whole_in_place, bool in_place, bool 
                       : put_row_shuffled<bits8, kind, false, two, false, indirect>(constants, bytes, groups, excluded, last, line, plane_line);
     }
 }
+
+// One row of clean_rows_held: groups of one shuffle at `at` columns on, their controls held.
+template <bool bits8, write_kind kind, bool exclusion, int count>
+[[gnu::target("ssse3"), gnu::always_inline]] inline void put_row_held(const sprite_constants &k, const uint8_t *bytes,
+                                                                     const __m128i (&control)[count],
+                                                                     const __m128i (&nibble)[count],
+                                                                     const int (&base)[count], const int (&at)[count],
+                                                                     const uint16_t *excluded, uint16_t *line,
+                                                                     uint8_t *plane_line)
+{
+    for (int g = 0; g < count; g++) {
+        const __m128i lanes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + base[g])), control[g]);
+        const __m128i pen = bits8 ? lanes : _mm_srli_epi16(_mm_mullo_epi16(lanes, nibble[g]), 12);
+        blend8<kind, exclusion>(k, _mm_or_si128(pen, k.colour_bits), _mm_cmpeq_epi16(pen, _mm_setzero_si128()),
+                                excluded + at[g], line + at[g], kind == write_planes ? plane_line + at[g] : nullptr);
+    }
+}
+
+// The rows of ssse3_rows for a clean source of direct colours whose `count` groups (at most
+// kept_groups_most) take one shuffle each: the groups' controls stay in registers over the rows
+// rather than being loaded again for every row, and the loop over the groups is unrolled.
+template <bool bits8, write_kind kind, int count>
+[[gnu::target("ssse3"), gnu::noinline]] void clean_rows_held(const sprite_draw &d, const sprite_constants &constants,
+                                                             const sprite_walk &w, const sprite_rows &rows,
+                                                             uint32_t step_y)
+{
+    const row_plan p = plan_rows(d, w, rows, kind == write_planes);
+    const int last = d.last_group - d.left;
+    __m128i control[count], nibble[count];
+    int base[count], at[count];
+    for (int g = 0; g < count; g++) {
+        const sprite_group &group = d.groups[g];
+        control[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(group.control[0]));
+        nibble[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(group.nibble));
+        base[g] = group.base;
+        at[g] = g < count - 1 ? 8 * g : last;
+    }
+    sprite_constants k;
+    k.plane = _mm_set1_epi8(static_cast<char>(d.plane));
+    k.colour_bits = constants.colour_bits;
+    const uint16_t *const excluded = d.excluded + 8;
+    const uint32_t *const whole = d.source_words;
+    const uint32_t row_words = d.row_words;
+    uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
+    for (int n = 0; n < p.count; n++, source += step_y) {
+        const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(whole + row_words * static_cast<uint32_t>(source >> 16));
+        uint16_t *const line = p.line0 + n * p.line_step;
+        uint8_t *const plane_line = kind == write_planes ? p.planes0 + n * p.line_step : nullptr;
+        if (static_cast<unsigned>(n - p.ex_first) < p.ex_rows)
+            put_row_held<bits8, kind, true>(k, bytes, control, nibble, base, at, excluded, line, plane_line);
+        else
+            put_row_held<bits8, kind, false>(k, bytes, control, nibble, base, at, excluded, line, plane_line);
+    }
+}
 #endif
 
 // Destination row i reads source row i x Sy >> 16 (the chip's vertical accumulator), so the
@@ -829,6 +916,17 @@ void draw_shuffled_rows(const sprite_draw &d, const sprite_walk &w, const sprite
     };
     const std::true_type yes;
     const std::false_type no;
+    const int groups = d.last_group > d.left ? (d.last_group - d.left + 7) / 8 + 1 : 1;
+    if (kind != write_shadow && !indirect && !d.two_shuffles && d.groups_in_place && d.source_words != nullptr &&
+        (d.no_end_code || d.clean_source) && groups <= kept_groups_most) {
+        static_assert(kept_groups_most == 4);
+        switch (groups) {
+        case 1: clean_rows_held<bits8, kind, 1>(d, constants, w, rows, step_y); return;
+        case 2: clean_rows_held<bits8, kind, 2>(d, constants, w, rows, step_y); return;
+        case 3: clean_rows_held<bits8, kind, 3>(d, constants, w, rows, step_y); return;
+        default: clean_rows_held<bits8, kind, 4>(d, constants, w, rows, step_y); return;
+        }
+    }
     if (!d.groups_in_place)
         with(no, no, no);
     else if (d.source_words == nullptr)
@@ -933,30 +1031,35 @@ bool shuffle_groups(sprite_walk_memory &memory, sprite_draw &d, int32_t position
     const int last = d.last_group - d.left;
     if ((last > 0 ? (last + 7) / 8 : 0) + 1 > kept_groups_most)
         return make_shuffle_groups(d, position, step, d.own_groups);
+    // (never 0: the width is at least 1)
+    const uint32_t shape = static_cast<uint32_t>(d.width) | static_cast<uint32_t>(last + 8) << 11 | d.last_word << 22 |
+                           static_cast<uint32_t>(d.bits8) << 28;
+    static_assert(video_columns < 2048 && video_columns + 8 < 2048 && 63 < 64);
     // (the high bits of the products mix all of the inputs)
     uint32_t hash = static_cast<uint32_t>(position) * 0x9E3779B1u + static_cast<uint32_t>(step);
-    hash = (hash ^ hash >> 16) * 0x85EBCA77u + static_cast<uint32_t>(d.width << 1 | d.bits8);
-    hash = (hash ^ hash >> 13) * 0xC2B2AE3Du + static_cast<uint32_t>(last);
-    static_assert(kept_groups_slots == 256);
-    const unsigned slot = (hash * 0x27D4EB2Fu) >> 24;
-    kept_groups &k = memory.groups[slot];
-    if (!(k.filled && k.position == position && k.step == step && k.width == d.width && k.last == last &&
-          k.last_word == d.last_word && k.bits8 == d.bits8)) {
-        k.filled = true;
-        k.position = position;
-        k.step = step;
-        k.width = d.width;
-        k.last = last;
-        k.last_word = d.last_word;
-        k.bits8 = d.bits8;
-        k.fits = make_shuffle_groups(d, position, step, k.groups);
-        k.two = d.two_shuffles;
-        k.in_place = d.groups_in_place;
+    hash = (hash ^ hash >> 16) * 0x85EBCA77u + shape;
+    static_assert(kept_sets == 128);
+    const unsigned set_index = (hash * 0x27D4EB2Fu) >> 25;
+    kept_set &set = memory.walks->sets[set_index];
+    int way = 0;
+    while (way < kept_ways && !(set.keys[way].shape == shape && set.keys[way].position == position &&
+                                set.keys[way].step == step))
+        way++;
+    kept_groups *k;
+    if (way < kept_ways) {
+        k = &memory.walks->groups[set_index][way];
+    } else {
+        way = set.next++ % kept_ways;
+        set.keys[way] = {position, step, shape};
+        k = &memory.walks->groups[set_index][way];
+        k->fits = make_shuffle_groups(d, position, step, k->groups);
+        k->two = d.two_shuffles;
+        k->in_place = d.groups_in_place;
     }
-    d.groups = k.groups;
-    d.two_shuffles = k.two;
-    d.groups_in_place = k.in_place;
-    return k.fits;
+    d.groups = k->groups;
+    d.two_shuffles = k->two;
+    d.groups_in_place = k->in_place;
+    return k->fits;
 }
 #endif
 
@@ -1012,8 +1115,7 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
                    w7 = sprite_word_of(entry, 7);
     sprite_draw d;  // (not zeroed: its colour tables are filled below when it is drawn)
     d.transparent = 0;
-    const uint32_t banks = video.sprite_bank_count != 0 ? video.sprite_bank_count : 1;
-    d.bank = sprite_bank(w3) % banks;
+    d.bank = w.bank_of[sprite_bank(w3)];
     d.screen = static_cast<int>(screen);
     if (!(video.shown_screens >> d.screen & 1))
         return;
@@ -1046,8 +1148,8 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     }
     d.plane = static_cast<uint8_t>((w1 & sprite_extra_colours ? 1 : 0) | (w7 & sprite_see_through ? 2 : 0));
     d.shadow = (w0 & sprite_shadow) && (latched[sprite_control_pattern_column] & 1);
-    d.step_x = (static_cast<uint32_t>(P * d.pixels_per_word) << 16) / static_cast<uint32_t>(Wd);
-    const uint32_t step_y = (Hs << 16) / static_cast<uint32_t>(Hd);
+    d.step_x = sprite_step(static_cast<uint32_t>(P * d.pixels_per_word) << 16, static_cast<uint32_t>(Wd));
+    const uint32_t step_y = sprite_step(Hs << 16, static_cast<uint32_t>(Hd));
 
     const uint32_t address = (static_cast<uint32_t>(sprite_address_high(w2)) << 16) | w6;
     if (zeb_video_sprite_observer != nullptr && !d.from_sprite_ram)
@@ -1098,9 +1200,9 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     }
     if (first_n > last_n)
         return;
-    const unsigned ppw = d.pixels_per_word;
-    d.first_word = static_cast<uint32_t>(static_cast<uint64_t>(first_n) * d.step_x >> 16) / ppw;
-    d.last_word = std::min(P - 1, static_cast<uint32_t>(static_cast<uint64_t>(last_n) * d.step_x >> 16) / ppw);
+    const unsigned word_shift = d.bits8 ? 18 : 19;  // 16.16 to words of 4 or 8 pixels
+    d.first_word = static_cast<uint32_t>(static_cast<uint64_t>(first_n) * d.step_x >> word_shift);
+    d.last_word = std::min(P - 1, static_cast<uint32_t>(static_cast<uint64_t>(last_n) * d.step_x >> word_shift));
     // The columns left to right: the sprite's column n is start + n x step.
     d.width = last_n - first_n + 1;
     d.left = column_step > 0 ? start_column + first_n : start_column - last_n;
@@ -1213,7 +1315,7 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
 {
     sprite_walk w;
     sprite_walk_memory memory;
-    memory.groups = kept_column_walks;
+    memory.walks = &kept_column_walks;
     for (kept_source &k : memory.sources)
         k.words = nullptr;
     memory.next_source = 0;
@@ -1231,6 +1333,9 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
     w.ex_right = -1;
     w.origin_x = w.origin_y = 0;
     w.wide_clip = video.wide_side != 0 && !wide;
+    const uint32_t banks = video.sprite_bank_count != 0 ? video.sprite_bank_count : 1;
+    for (uint32_t b = 0; b < 4; b++)
+        w.bank_of[b] = static_cast<uint8_t>(b % banks);
 
     uint32_t e = static_cast<uint32_t>(first_entry);
     for (int n = 0; n < sprite_walk_limit; n++) {
