@@ -21,6 +21,7 @@ const uint8_t no_pens[256] = {};
 // side by side, the tileset, the bank and the pixel row in the tiles.
 struct tile_row_source {
     const uint8_t *cells[2];
+    uint64_t where;  // both rows' places in video RAM in one number, which a plan is checked by
     const uint8_t *const *tiles;  // null when no tileset supplied any tile
     uint32_t count, bank;
     unsigned pixel_row;
@@ -29,8 +30,12 @@ struct tile_row_source {
 tile_row_source row_source(const uint32_t pair[2], uint32_t tile_row_of, uint32_t bank, unsigned pixel_row)
 {
     tile_row_source s;
-    for (int k = 0; k < 2; k++)
-        s.cells[k] = zeb_board.video_ram + (((pair[k] << 9 | tile_row_of) << 1) & video_ram_mask);
+    uint32_t at[2];
+    for (int k = 0; k < 2; k++) {
+        at[k] = ((pair[k] << 9 | tile_row_of) << 1) & video_ram_mask;
+        s.cells[k] = zeb_board.video_ram + at[k];
+    }
+    s.where = static_cast<uint64_t>(at[0]) << 32 | at[1];
     s.tiles = video.tile_count != 0 ? video.tile_pens : nullptr;
     s.count = video.tile_count;
     s.bank = bank;
@@ -51,7 +56,7 @@ struct tile_step {
 struct tile_plan {
     bool made;
     bool mirror;
-    const uint8_t *cells[2];
+    uint64_t where;  // tile_row_source::where
     unsigned first, count;
     int steps;
     tile_step step[64];
@@ -89,25 +94,105 @@ template <unsigned period> void repeat_tiles(uint16_t *out, unsigned count)
 #endif
 }
 
-// Does a plan's steps again for another pixel row.
-void follow_plan(uint16_t *values, const tile_plan &plan, unsigned pixel_row)
+#if defined(__SSE2__)
+// The same a tile a 256-bit register (values 32-byte aligned).
+template <unsigned period> __attribute__((target("avx2"))) void repeat_tiles_avx2(uint16_t *out, unsigned count)
 {
+    // (each tile loaded in halves: a tile just worked was stored so, and a 256-bit load of
+    // two 128-bit stores waits for them to reach the cache)
+    __m256i r[period];
+    for (unsigned q = 0; q < period; q++) {
+        const __m128i *tile = reinterpret_cast<const __m128i *>(out - 16 * period) + 2 * q;
+        r[q] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(tile)), _mm_load_si128(tile + 1), 1);
+    }
+    // (two tiles a turn for a period of one)
+    constexpr unsigned turn = period == 1 ? 2 : period;
+    __m256i *o = reinterpret_cast<__m256i *>(out);
+    unsigned j = 0;
+    for (; j + turn <= count; j += turn, o += turn)
+        for (unsigned q = 0; q < turn; q++)
+            _mm256_store_si256(o + q, r[q % period]);
+    for (unsigned q = 0; j < count; j++, q++, o++)
+        _mm256_store_si256(o, r[q]);
+}
+#endif
+
+template <unsigned period, bool wide> [[gnu::always_inline]] inline void repeat(uint16_t *out, unsigned count)
+{
+#if defined(__SSE2__)
+    if constexpr (wide) {
+        repeat_tiles_avx2<period>(out, count);
+        return;
+    }
+#endif
+    repeat_tiles<period>(out, count);
+}
+
+// A tile worked again over the values it gave the last time: whether they differ.
+inline bool tile_row_values_differ(uint16_t out[16], const uint8_t pens[16], uint16_t colour, bool reverse)
+{
+#if defined(__SSE2__)
+    // (the new values read back as they were stored, a half at a time)
+    const __m128i *o = reinterpret_cast<const __m128i *>(out);
+    const __m128i low = _mm_load_si128(o), high = _mm_load_si128(o + 1);
+    tile_row_values(out, pens, colour, reverse);
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(low, _mm_load_si128(o)), _mm_cmpeq_epi16(high, _mm_load_si128(o + 1)));
+    return _mm_movemask_epi8(same) != 0xFFFF;
+#else
+    uint16_t before[16];
+    std::memcpy(before, out, sizeof before);
+    tile_row_values(out, pens, colour, reverse);
+    return std::memcmp(before, out, sizeof before) != 0;
+#endif
+}
+
+// Does a plan's steps again for another pixel row (the repeats a tile a 256-bit store when
+// wide). The values are those of the last row worked by this plan (or made it) unless some
+// tile worked from its cell gives others, since each copy repeats tiles before it: it says so.
+template <bool wide> [[gnu::always_inline]] inline bool follow_plan_in(uint16_t *values, const tile_plan &plan, unsigned pixel_row)
+{
+    bool changed = false;
     for (int k = 0; k < plan.steps; k++) {
         const tile_step &step = plan.step[k];
         uint16_t *out = values + 16 * step.start;
         switch (step.back) {
         case 0:
-            tile_row_values(out, step.pens + 16 * (step.flip_y ? 15 - pixel_row : pixel_row), step.colour, step.reverse);
+            changed |= tile_row_values_differ(out, step.pens + 16 * (step.flip_y ? 15 - pixel_row : pixel_row), step.colour,
+                                              step.reverse);
             break;
-        case 1: repeat_tiles<1>(out, step.length); break;
-        case 2: repeat_tiles<2>(out, step.length); break;
-        case 3: repeat_tiles<3>(out, step.length); break;
-        case 4: repeat_tiles<4>(out, step.length); break;
+        case 1: repeat<1, wide>(out, step.length); break;
+        case 2: repeat<2, wide>(out, step.length); break;
+        case 3: repeat<3, wide>(out, step.length); break;
+        case 4: repeat<4, wide>(out, step.length); break;
         default:
             for (unsigned j = 0; j < step.length; j++)
                 std::memcpy(out + 16 * j, out + 16 * j - 16 * step.back, 16 * sizeof *out);
             break;
         }
+    }
+    return changed;
+}
+
+bool follow_plan(uint16_t *values, const tile_plan &plan, unsigned pixel_row) { return follow_plan_in<false>(values, plan, pixel_row); }
+#if defined(__SSE2__)
+__attribute__((target("avx2"))) bool follow_plan_avx2(uint16_t *values, const tile_plan &plan, unsigned pixel_row)
+{
+    return follow_plan_in<true>(values, plan, pixel_row);
+}
+#endif
+
+// The values of count tiles at out that each repeat the one back places before them.
+void repeat_tiles_back(uint16_t *out, unsigned back, unsigned count)
+{
+    switch (back) {
+    case 1: repeat_tiles<1>(out, count); break;
+    case 2: repeat_tiles<2>(out, count); break;
+    case 3: repeat_tiles<3>(out, count); break;
+    case 4: repeat_tiles<4>(out, count); break;
+    default:
+        for (unsigned j = 0; j < count; j++)
+            std::memcpy(out + 16 * j, out + 16 * j - 16 * back, 16 * sizeof *out);
+        break;
     }
 }
 
@@ -143,9 +228,22 @@ template <bool mirror>
             const uint16_t cell = read16(cell_at);
             cell_of[t] = cell;
             if (step_back != 0 && cell_of[t - step_back] == cell) {
-                std::memcpy(out, out - 16 * step_back, 16 * sizeof *out);
-                plan.step[plan.steps - 1].length++;
-                last_cell = cell;
+                // this tile and those after it in the page that go on with the step, the cells
+                // read first and the tiles copied together (tile by tile, each copy would wait
+                // for the one before it to be stored)
+                unsigned n = 1;
+                for (; t + n < page_end; n++) {
+                    const uint16_t next = read16(cell_at + (mirror ? -2 : 2) * static_cast<int>(n));
+                    if (next != cell_of[t + n - step_back])
+                        break;
+                    cell_of[t + n] = next;
+                }
+                repeat_tiles_back(out, step_back, n);
+                plan.step[plan.steps - 1].length = static_cast<uint8_t>(plan.step[plan.steps - 1].length + n);
+                last_cell = cell_of[t + n - 1];
+                t += n - 1;
+                out += 16 * (n - 1);
+                cell_at += (mirror ? -2 : 2) * static_cast<int>(n - 1);
                 continue;
             }
             if (cell == last_cell) {
@@ -180,18 +278,22 @@ template <bool mirror>
 
 // Tiles first to first + count - 1, modulo 64: as the plan says when it was made for these
 // cells and tiles (the cells stay as they are while a frame is drawn), else worked afresh and
-// the plan made again.
-void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, unsigned count, bool mirror, tile_plan &plan)
+// the plan made again. False when the values are those the last row fetched with this plan
+// left (the plan followed, each tile worked from its cell the same again).
+bool fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, unsigned count, bool mirror, tile_plan &plan)
 {
-    if (plan.made && plan.cells[0] == s.cells[0] && plan.cells[1] == s.cells[1] && plan.first == first &&
-        plan.count == count && plan.mirror == mirror) {
-        follow_plan(values, plan, s.pixel_row);
-        return;
+    // (the place as one number: two pointers compared from a source just stored would be loaded
+    // as one 16-byte value, which waits for both stores to reach the cache)
+    if (plan.made && plan.where == s.where && plan.first == first && plan.count == count && plan.mirror == mirror) {
+#if defined(__SSE2__)
+        if (video_cpu.avx2)
+            return follow_plan_avx2(values, plan, s.pixel_row);
+#endif
+        return follow_plan(values, plan, s.pixel_row);
     }
     plan.made = true;
     plan.mirror = mirror;
-    plan.cells[0] = s.cells[0];
-    plan.cells[1] = s.cells[1];
+    plan.where = s.where;
     plan.first = first;
     plan.count = count;
     plan.steps = 0;
@@ -200,6 +302,7 @@ void fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, uns
     range(values, s, first, std::min(end, 64u), plan);
     if (end > 64)
         range(values, s, 0, end - 64, plan);
+    return true;
 }
 
 // Whether columns from to to - 1 of a row are all 0 (true when from >= to): the whole row
@@ -219,6 +322,14 @@ bool row_is_blank(const uint16_t *row, int from, int to)
     for (; x < to; x++)
         any |= row[x];
     return any == 0;
+}
+
+// Writes 0 over columns 0 to n - 1 of p where they are not all 0 already: blank runs mostly
+// stay blank from frame to frame, and lines that are only read are not written back.
+void clear_columns(uint16_t *p, int n)
+{
+    if (!row_is_blank(p, 0, n))
+        std::fill(p, p + n, 0);
 }
 
 // Hands each of row y's clip runs that holds columns to run(a, b, drawn), for the columns a to
@@ -249,7 +360,7 @@ template <class Draw> void walk_runs(const layer_clips &clips, uint16_t *row, in
         if (drawn)
             draw(a, b);
         else
-            std::fill(row + a, row + b, 0);
+            clear_columns(row + a, b - a);
     });
 }
 
@@ -480,7 +591,7 @@ uint8_t find_clip_runs(bool enable, bool outside, unsigned select)
 void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
 {
     const int L = video.last_column, S = video.side;
-    alignas(16) uint16_t values[1024];  // the source row, 64 tiles
+    alignas(32) uint16_t values[1024];  // the source row, 64 tiles (a tile a 256-bit line)
     tile_plan plan;
     plan.made = false;
     uint32_t last_v = 0, last_base = 0;
@@ -723,7 +834,7 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
     // each source tile is 1 << 24 of u wide; negative steps walk the source down
     const bool backward = step >= 0x80000000u;
     const uint64_t magnitude = backward ? 0u - step : step;
-    alignas(16) uint16_t values[zoomed_values_length];  // the source row, 64 tiles
+    alignas(32) uint16_t values[zoomed_values_length];  // the source row, 64 tiles (a tile a 256-bit line)
     tile_plan plan;
     plan.made = false;
     const int limit = video.last_column + 1;
@@ -752,7 +863,13 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
             const unsigned count = static_cast<unsigned>(std::min<uint64_t>((reach >> 24) + 1, 64));
             const unsigned first = backward ? ((u >> 24) + 1 - count) & 63 : (u >> 24) & 63;
             const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
-            fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false, plan);
+            // a row whose values are the same again (another pixel row of tiles whose rows are
+            // alike: a fill, a sky, horizontal bands) is the same row as well
+            if (!fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false, plan) &&
+                y > first_row && runs == s->clips.run_of_row[y - 1]) {
+                copy_row_above(s->destination, y);
+                continue;
+            }
         }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) { gather_zoomed(out, values, *s, a, b, limit); });
         s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
@@ -820,8 +937,8 @@ void draw_text_rows(bool *flip_rows, int first_row, int last_row)
         uint16_t *out = text.pixels[y];
         const uint32_t t = static_cast<uint32_t>(flip ? 255 - y : y);
         const uint32_t cells = map | ((t >> 3) << 6), pattern_row = (t & 7) << 2;
-        std::fill(out, out + from, 0);
-        std::fill(out + to + 1, out + L + 1, 0);
+        clear_columns(out, from);
+        clear_columns(out + to + 1, L - to);
         // a cell's eight columns at a time, from the left cell of the map or flipped the right;
         // a cell equal to the one before (most of a text layer is one blank cell) gives the
         // same columns, and four such, whole, are checked and stored together

@@ -260,7 +260,7 @@ struct layers_reference : video_fixture {
 };
 
 layer_buffer drawn_zoomed;
-zoomed_setup zoomed;
+zoomed_setup zoomed, zoomed_before;
 scrolled_setup scrolled;
 bitmap_setup bitmap;
 
@@ -463,11 +463,70 @@ TEST_F(layers_reference, maps_of_repeating_patterns_match_the_walk)
         }
         SCOPED_TRACE("scrolled layer 2");
         prepare_scrolled(2, scrolled);
-        scribble(*scrolled.destination);
-        draw_in_bands(draw_scrolled_rows, &scrolled, split);
-        expect_layer(*scrolled.destination, &scrolled.clips, scrolled.first_state,
-                     [](int y, int x) { return scrolled_pixel(scrolled, y, x); });
+        // (the plans followed with the tiles' copies 128 or 256 bits at a time)
+        for (const gather_form form : gather_forms()) {
+            SCOPED_TRACE(form.name);
+            const lowered_cpu lowered(form.cpu);
+            scribble(*scrolled.destination);
+            draw_in_bands(draw_scrolled_rows, &scrolled, split);
+            expect_layer(*scrolled.destination, &scrolled.clips, scrolled.first_state,
+                         [](int y, int x) { return scrolled_pixel(scrolled, y, x); });
+        }
     }
+}
+
+// Tiles whose pixel rows come in bands of alike rows, so that a row often fetches the very
+// values the row before it fetched: a zoomed row then copies the row above where the two
+// share their clip runs. Each is drawn over what another layer's set-up drew there, not over
+// a cleared buffer, so that blank runs are cleared where they hold something and left where
+// they are clear already. Every form must match the walk, and the trials must give rows that
+// are alike although they read another source row.
+TEST_F(layers_reference, rows_that_fetch_the_values_of_the_row_before_match_the_walk)
+{
+    random_bits bits{4242};
+    random_graphics tiles(bits);
+    for (size_t t = 0; t < tiles.pens.size() / 256; t++)
+        for (size_t r = 1; r < 16; r++)
+            if (!bits.chance(3))
+                std::copy_n(&tiles.pens[256 * t + 16 * (r - 1)], 16, &tiles.pens[256 * t + 16 * r]);
+    zeb_video_init_graphics(&tiles.source);
+    static constexpr uint16_t zooms_y[] = {0x800, 0x400, 0x280, 0x201, 0x200, 0x1C0, 0x180, 0x100};
+    int alike_rows = 0;
+    for (int trial = 0; trial < 32; trial++) {
+        const geometry g = geometries[trial % 4];
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", last column " + std::to_string(g.last_column));
+        randomise(bits);
+        video.last_column = g.last_column;
+        video.side = g.side;
+        reg(video_control, static_cast<uint16_t>(video_control_own_zoom_y | (trial % 2 ? video_control_global_flip : 0)));
+        reg(tile_zoom_y(0), zooms_y[trial % 8]);
+        uint32_t pages[4], pages_before[4];
+        for (int k = 0; k < 4; k++) {
+            pages[k] = bits.next(128);
+            pages_before[k] = bits.next(128);
+        }
+        prepare_zoomed(1, pages_before, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed_before);
+        prepare_zoomed(0, pages, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed);
+        for (int y = 1; y < video_rows; y++) {
+            const uint32_t v = static_cast<uint32_t>(y) * zoomed.y_step + zoomed.y_start;
+            if (zoomed.clips.run_of_row[y] != zoomed.clips.run_of_row[y - 1] || ((v ^ (v - zoomed.y_step)) >> 20 & 0x1FF) == 0)
+                continue;
+            bool alike = true;
+            for (int x = 0; x <= video.last_column && alike; x++)
+                alike = zoomed_pixel(zoomed, y, x) == zoomed_pixel(zoomed, y - 1, x);
+            alike_rows += alike;
+        }
+        const int split = 1 + static_cast<int>(bits.next(video_rows - 1));
+        for (const gather_form form : gather_forms()) {
+            SCOPED_TRACE(form.name);
+            const lowered_cpu lowered(form.cpu);
+            scribble(drawn_zoomed);
+            draw_zoomed_rows(&zoomed_before, 0, video_rows - 1);
+            draw_in_bands(draw_zoomed_rows, &zoomed, split);
+            expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
+        }
+    }
+    EXPECT_GT(alike_rows, 100);
 }
 
 // The zoomed gather over any stretch of a row: the columns asked for hold their source values,
