@@ -715,11 +715,13 @@ struct wide_layer {
     uint16_t bit;  // its stop bit (0 for the background)
 };
 
-// add_layers_sse2's work for one to three layers, any of them with a colour shift or a wrap
-// (then every place is made the long way); with old, add_old_row's too; with sprites, the
-// select values begun from the sprite row first (add_sprites_sse2's work, into sprite_places),
-// bit 8 of the result set when a column shades.
-template <int count, bool old, bool sprites>
+// add_layers_sse2's work for one to three layers; with general, any of them with a colour
+// shift or a wrap (then every place is made the long way); with old, add_old_row's too; with
+// sprites, the select values begun from the sprite row first (add_sprites_sse2's work, into
+// sprite_places), bit 8 of the result set when a column shades. (Whether a row fills every
+// column is read from the select values it made, all of a pass's turns and-ed together: a
+// layer's stop bit, and the old row's bit, are set by its own pass alone.)
+template <int count, bool old, bool sprites, bool general>
 [[gnu::noinline]] __attribute__((target("avx2"))) unsigned add_layers_avx2(const wide_layer *layers, const uint16_t *old_row,
                                                                            const mix_setup *m, const uint16_t *sprite_row,
                                                                            uint16_t *__restrict sprite_places, uint16_t *__restrict select, int n)
@@ -729,8 +731,7 @@ template <int count, bool old, bool sprites>
         make_wide_sprite_rule(m, w);
     __m256i any_shade = _mm256_setzero_si256();
     const __m256i value_mask = splat16(0x1FFF), zero = _mm256_setzero_si256();
-    __m256i bits[count], bases[count], adds[count], holes[count];
-    bool general = false;
+    __m256i bits[count], bases[count], adds[count];
     const uint16_t *rows[count];
     uint16_t *places[count];
     for (int j = 0; j < count; j++) {
@@ -738,13 +739,11 @@ template <int count, bool old, bool sprites>
         bits[j] = splat16(e.bit);
         bases[j] = splat16(e.rule.base);
         adds[j] = splat16(static_cast<uint16_t>(e.rule.base + e.rule.set_bits));
-        holes[j] = zero;
         rows[j] = e.row;
         places[j] = e.places;
-        general |= !e.rule.plain_add;
     }
     const __m256i old_bit = splat16(select_old_pixel);
-    __m256i old_holes = zero;
+    __m256i all_selects = _mm256_cmpeq_epi16(zero, zero);
     for (int x = 0; x < n; x += 16) {
         const int at = std::min(x, n - 16);
         __m256i v_select = sprites ? sprite_turn(w, sprite_row, sprite_places, at) : load16(select + at);
@@ -753,35 +752,36 @@ template <int count, bool old, bool sprites>
         if (old) {
             const __m256i none = _mm256_cmpeq_epi16(_mm256_and_si256(load16(old_row + at), value_mask), zero);
             v_select = _mm256_or_si256(v_select, _mm256_andnot_si256(none, old_bit));
-            old_holes = _mm256_or_si256(old_holes, none);
         }
         for (int j = 0; j < count; j++) {
             const __m256i v = _mm256_and_si256(load16(rows[j] + at), value_mask);
             const __m256i none = _mm256_cmpeq_epi16(v, zero);
             v_select = _mm256_or_si256(v_select, _mm256_andnot_si256(none, bits[j]));
             store16(places[j] + at, general ? places_of16(layers[j].rule, v, bases[j]) : _mm256_add_epi16(v, adds[j]));
-            holes[j] = _mm256_or_si256(holes[j], none);
         }
+        all_selects = _mm256_and_si256(all_selects, v_select);
         store16(select + at, v_select);
     }
     unsigned full = 0;
+    // (the background's stop bit is none: its row is taken as full, and it ends every walk anyway)
     for (int j = 0; j < count; j++)
-        full |= static_cast<unsigned>(_mm256_testz_si256(holes[j], holes[j])) << j;
+        full |= static_cast<unsigned>(layers[j].bit == 0 || _mm256_testc_si256(all_selects, bits[j])) << j;
     if (old)
-        full |= static_cast<unsigned>(_mm256_testz_si256(old_holes, old_holes)) << count;
+        full |= static_cast<unsigned>(_mm256_testc_si256(all_selects, old_bit)) << count;
     if (sprites)
         full |= static_cast<unsigned>(!_mm256_testz_si256(any_shade, splat16(select_shades))) << 8;
     return full;
 }
 
-// The passes by their form: (layers - 1) x 4, with the old row x 2, with the sprite row.
+// The passes by their form: (layers - 1) x 8, with the old row x 4, with the sprite row x 2,
+// any layer's places made the long way.
 using wide_layer_pass = unsigned (*)(const wide_layer *, const uint16_t *, const mix_setup *, const uint16_t *, uint16_t *, uint16_t *, int);
 template <int... k>
 constexpr std::array<wide_layer_pass, sizeof...(k)> wide_layer_pass_table(std::integer_sequence<int, k...>)
 {
-    return {add_layers_avx2<k / 4 + 1, (k >> 1 & 1) != 0, (k & 1) != 0>...};
+    return {add_layers_avx2<k / 8 + 1, (k >> 2 & 1) != 0, (k >> 1 & 1) != 0, (k & 1) != 0>...};
 }
-constexpr auto wide_layer_passes = wide_layer_pass_table(std::make_integer_sequence<int, 12>());
+constexpr auto wide_layer_passes = wide_layer_pass_table(std::make_integer_sequence<int, 24>());
 
 // For a byte of lane bits, the byte shuffle that packs the 16-bit lanes whose bit is set to
 // the front, in order; and how many there are.
@@ -860,13 +860,17 @@ template <bool sse2, bool wide = false>
 #if defined(__SSE2__)
     // (the colours gathered into vectors as they are read: left to itself the compiler
     // gathers them through the general registers, at a cost; and their sign bits with them, so
-    // that a row with no column marked is not searched for marks)
+    // that a row with no column marked is not searched for marks. The loop is bound by its
+    // loads: the select values are read four to a load and split in the general registers,
+    // the first in the low bits on this little-endian processor.)
     __m128i marks = _mm_setzero_si128();
     if (sse2)
         for (; x + 8 <= n; x += 8, column_places += 8) {
             uint32_t e[8];
+            uint64_t four_selects[2];
+            std::memcpy(four_selects, select + x, sizeof four_selects);
             for (int i = 0; i < 8; i++)
-                e[i] = plain_stop[select[x + i]];
+                e[i] = plain_stop[static_cast<uint16_t>(four_selects[i >> 2] >> (16 * (i & 3)))];
             const auto colour = [&](int i) { return _mm_cvtsi32_si128(static_cast<int>(plain[column_places[e[i] + i]])); };
             const auto four = [&](int i) {
                 return _mm_unpacklo_epi64(_mm_unpacklo_epi32(colour(i), colour(i + 1)), _mm_unpacklo_epi32(colour(i + 2), colour(i + 3)));
@@ -1071,7 +1075,11 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
                 const bool old_here = first && old_row;
                 const uint16_t *o = r.fade_row;
                 const bool with_sprites = first && !m->sprite_shifts_differ;
-                const unsigned full = wide_layer_passes[(count - 1) * 4 + old_here * 2 + with_sprites](pass, o, m, sprites, sprite_places, select, n);
+                bool general = false;
+                for (int j = 0; j < count; j++)
+                    general |= !pass[j].rule.plain_add;
+                const unsigned full =
+                    wide_layer_passes[(count - 1) * 8 + old_here * 4 + with_sprites * 2 + general](pass, o, m, sprites, sprite_places, select, n);
                 rules |= full >> 8 & 1;
                 if (old_here)
                     old_full = full >> count & 1;

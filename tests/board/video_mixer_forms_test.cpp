@@ -154,6 +154,7 @@ struct mixer_forms : video_fixture {
 TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
 {
     int uneven_bases = 0, shifts_differ = 0, fades = 0, full_layers = 0, shade_only = 0, fade_only = 0, fade_old_row = 0;
+    int long_way_places = 0;
     for (int c = 0; c < 150; c++) {
         mix_setup &m = make_case();
         // (mix_screen makes the set-up's tables too)
@@ -170,6 +171,10 @@ TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
             ASSERT_EQ(wide[i], whole[i]) << "case " << c << " column " << x << " row " << y << " (AVX2)";
         }
         uneven_bases += m.sprite_bases_uneven;
+        // a listed layer whose places are not its values plus a constant (a colour shift, or
+        // an index that wraps)
+        for (int i = 0; i < m.layer_count; i++)
+            long_way_places += m.layer_order[i].colour_shift != 0 || 0x1FFFu + m.layer_order[i].colour_base > palette_index_mask;
         shifts_differ += m.sprite_shifts_differ;
         fades += m.fade_id >= 0;
         // select values whose columns are only shaded (the rule row's short ways)
@@ -189,8 +194,10 @@ TEST_F(mixer_forms, the_fast_forms_give_what_the_whole_rule_gives)
             }
     }
     // the cases reach the special forms: groups' bases by compare, sprite places by group,
-    // the fade, layers left out below a full one, and columns only shaded or faded
+    // layers' places the long way, the fade, layers left out below a full one, and columns
+    // only shaded or faded
     EXPECT_GT(uneven_bases, 0);
+    EXPECT_GT(long_way_places, 0);
     EXPECT_GT(shifts_differ, 0);
     EXPECT_GT(fades, 0);
     EXPECT_GT(full_layers, 0);
