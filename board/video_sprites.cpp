@@ -111,7 +111,10 @@ struct sprite_draw {
     const sprite_group *groups;  // own_groups, or those a walk kept from an earlier sprite
     sprite_group own_groups[sprite_groups_most];
     bool two_shuffles;
-    bool groups_in_place;  // their loads lie inside the shown words of a row read in place
+    bool groups_in_place;  // their loads lie inside the words `reach` of a row read in place
+    // The words from a row's start that its groups may load from in place: the whole row when the
+    // whole source is in place, else up to its last shown word (all a run of the row holds).
+    uint32_t reach;
     // The whole source is in place and no word of it starts or ends with the end code.
     bool clean_source;
     // The sprite's whole source in place when it lies in one block of the graphics (null
@@ -132,7 +135,7 @@ constexpr int kept_groups_most = 4;  // columns up to 32
 constexpr int kept_sets = 128, kept_ways = 4;
 struct kept_key {
     int32_t position, step;
-    uint32_t shape;  // width, last group, last word and pixel size (see walk_shape); 0 when empty
+    uint32_t shape;  // width, last group, reach and pixel size; 0 when empty
 };
 struct alignas(64) kept_set {
     kept_key keys[kept_ways];
@@ -152,11 +155,29 @@ struct kept_source {
     bool clean;
 };
 thread_local kept_walks kept_column_walks;
+// The runs of the graphics a walk was given lately (sprites are often drawn from the same).
+struct kept_run {
+    uint32_t index, count;  // count 0 when empty
+    const uint32_t *words;
+};
 struct sprite_walk_memory {
     kept_walks *walks;  // kept_column_walks
     kept_source sources[4];
     unsigned next_source;
+    kept_run runs[4];
+    unsigned next_run;
 };
+
+// video.sprite_run(index, count), kept for the sprites after it.
+const uint32_t *sprite_source_run(sprite_walk_memory &memory, uint32_t index, uint32_t count)
+{
+    for (const kept_run &k : memory.runs)
+        if (k.index == index && k.count == count)
+            return k.words;
+    kept_run &k = memory.runs[memory.next_run++ % 4];
+    k = {index, count, video.sprite_run(index, count)};
+    return k.words;
+}
 
 // The colour of pen value v, or d.none when it is not drawn.
 inline uint16_t sprite_colour(const sprite_draw &d, unsigned v)
@@ -748,58 +769,104 @@ template <bool bits8, write_kind kind, bool whole_in_place, bool in_place, bool 
     }
 }
 
-// One row of clean_rows_held: groups of one shuffle at `at` columns on, their controls held.
+// What clean_rows_held keeps in registers over a sprite's rows: each group's shuffle control,
+// nibble multipliers, the byte its loads start at, and its first column from the sprite's.
+template <int count>
+struct held_groups {
+    __m128i control[count], nibble[count];
+    int base[count], at[count];
+};
+
+// Rows from_n to to_n - 1 of clean_rows_held (counted from the first drawn), every one with
+// exclusion columns or none.
 template <bool bits8, write_kind kind, bool exclusion, int count>
-[[gnu::target("ssse3"), gnu::always_inline]] inline void put_row_held(const sprite_constants &k, const uint8_t *bytes,
-                                                                     const __m128i (&control)[count],
-                                                                     const __m128i (&nibble)[count],
-                                                                     const int (&base)[count], const int (&at)[count],
-                                                                     const uint16_t *excluded, uint16_t *line,
-                                                                     uint8_t *plane_line)
+[[gnu::target("ssse3"), gnu::always_inline]] inline void held_rows(const sprite_constants &k, const held_groups<count> &h,
+                                                                  const uint32_t *whole, uint32_t row_words,
+                                                                  uint64_t source, uint32_t step_y,
+                                                                  const uint16_t *excluded, const row_plan &p,
+                                                                  int from_n, int to_n)
 {
-    for (int g = 0; g < count; g++) {
-        const __m128i lanes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + base[g])), control[g]);
-        const __m128i pen = bits8 ? lanes : _mm_srli_epi16(_mm_mullo_epi16(lanes, nibble[g]), 12);
-        blend8<kind, exclusion>(k, _mm_or_si128(pen, k.colour_bits), _mm_cmpeq_epi16(pen, _mm_setzero_si128()),
-                                excluded + at[g], line + at[g], kind == write_planes ? plane_line + at[g] : nullptr);
+    uint16_t *line = p.line0 + from_n * p.line_step;
+    uint8_t *plane_line = kind == write_planes ? p.planes0 + from_n * p.line_step : nullptr;
+    for (int n = from_n; n < to_n; n++, source += step_y) {
+        const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(whole + row_words * static_cast<uint32_t>(source >> 16));
+        for (int g = 0; g < count; g++) {
+            const __m128i lanes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + h.base[g])), h.control[g]);
+            const __m128i pen = bits8 ? lanes : _mm_srli_epi16(_mm_mullo_epi16(lanes, h.nibble[g]), 12);
+            blend8<kind, exclusion>(k, _mm_or_si128(pen, k.colour_bits), _mm_cmpeq_epi16(pen, _mm_setzero_si128()),
+                                    excluded + h.at[g], line + h.at[g], kind == write_planes ? plane_line + h.at[g] : nullptr);
+        }
+        line += p.line_step;
+        if (kind == write_planes)
+            plane_line += p.line_step;
     }
 }
 
 // The rows of ssse3_rows for a clean source of direct colours whose `count` groups (at most
 // kept_groups_most) take one shuffle each: the groups' controls stay in registers over the rows
-// rather than being loaded again for every row, and the loop over the groups is unrolled.
+// rather than being loaded again for every row, the loop over the groups is unrolled, and the
+// rows with exclusion columns are drawn apart from those before and after them.
 template <bool bits8, write_kind kind, int count>
-[[gnu::target("ssse3"), gnu::noinline]] void clean_rows_held(const sprite_draw &d, const sprite_constants &constants,
-                                                             const sprite_walk &w, const sprite_rows &rows,
-                                                             uint32_t step_y)
+[[gnu::target("ssse3"), gnu::noinline]] void clean_rows_held(const sprite_draw &d, const sprite_walk &w,
+                                                             const sprite_rows &rows, uint32_t step_y)
 {
     const row_plan p = plan_rows(d, w, rows, kind == write_planes);
     const int last = d.last_group - d.left;
-    __m128i control[count], nibble[count];
-    int base[count], at[count];
+    held_groups<count> h;
     for (int g = 0; g < count; g++) {
         const sprite_group &group = d.groups[g];
-        control[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(group.control[0]));
-        nibble[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(group.nibble));
-        base[g] = group.base;
-        at[g] = g < count - 1 ? 8 * g : last;
+        h.control[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(group.control[0]));
+        h.nibble[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(group.nibble));
+        h.base[g] = group.base;
+        h.at[g] = g < count - 1 ? 8 * g : last;
     }
     sprite_constants k;
     k.plane = _mm_set1_epi8(static_cast<char>(d.plane));
-    k.colour_bits = constants.colour_bits;
+    k.colour_bits = _mm_set1_epi16(static_cast<short>(d.colour_bits));
     const uint16_t *const excluded = d.excluded + 8;
     const uint32_t *const whole = d.source_words;
     const uint32_t row_words = d.row_words;
-    uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
-    for (int n = 0; n < p.count; n++, source += step_y) {
-        const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(whole + row_words * static_cast<uint32_t>(source >> 16));
-        uint16_t *const line = p.line0 + n * p.line_step;
-        uint8_t *const plane_line = kind == write_planes ? p.planes0 + n * p.line_step : nullptr;
-        if (static_cast<unsigned>(n - p.ex_first) < p.ex_rows)
-            put_row_held<bits8, kind, true>(k, bytes, control, nibble, base, at, excluded, line, plane_line);
-        else
-            put_row_held<bits8, kind, false>(k, bytes, control, nibble, base, at, excluded, line, plane_line);
+    const uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
+    // rows 0 to ex_from - 1 without exclusion columns, ex_from to ex_to - 1 with, the rest without
+    const int ex_from = std::min(p.ex_first, p.count);
+    const int ex_to = std::min(static_cast<int64_t>(ex_from) + p.ex_rows, static_cast<int64_t>(p.count));
+    held_rows<bits8, kind, false>(k, h, whole, row_words, source, step_y, excluded, p, 0, ex_from);
+    held_rows<bits8, kind, true>(k, h, whole, row_words, source + static_cast<uint64_t>(ex_from) * step_y, step_y,
+                                 excluded, p, ex_from, ex_to);
+    held_rows<bits8, kind, false>(k, h, whole, row_words, source + static_cast<uint64_t>(ex_to) * step_y, step_y,
+                                  excluded, p, ex_to, p.count);
+}
+
+// Whether draw_held draws the sprite: a clean source of direct colours read in place, columns
+// of one to four groups of one shuffle, not a shadow.
+inline bool held_fits(const sprite_draw &d)
+{
+    return !d.indirect && !d.shadow && !d.two_shuffles && d.groups_in_place && d.source_words != nullptr &&
+           (d.no_end_code || d.clean_source) && d.last_group - d.left <= 8 * (kept_groups_most - 1);
+}
+
+template <bool bits8, write_kind kind>
+void draw_held_of_kind(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t step_y)
+{
+    static_assert(kept_groups_most == 4);
+    const int last = d.last_group - d.left;
+    switch (last > 0 ? (last + 7) / 8 + 1 : 1) {
+    case 1: clean_rows_held<bits8, kind, 1>(d, w, rows, step_y); break;
+    case 2: clean_rows_held<bits8, kind, 2>(d, w, rows, step_y); break;
+    case 3: clean_rows_held<bits8, kind, 3>(d, w, rows, step_y); break;
+    default: clean_rows_held<bits8, kind, 4>(d, w, rows, step_y); break;
     }
+}
+
+// The rows of a sprite that held_fits, with clean_rows_held.
+void draw_held(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t step_y)
+{
+    if (d.planes != nullptr)
+        d.bits8 ? draw_held_of_kind<true, write_planes>(d, w, rows, step_y)
+                : draw_held_of_kind<false, write_planes>(d, w, rows, step_y);
+    else
+        d.bits8 ? draw_held_of_kind<true, write_colours>(d, w, rows, step_y)
+                : draw_held_of_kind<false, write_colours>(d, w, rows, step_y);
 }
 #endif
 
@@ -916,17 +983,6 @@ void draw_shuffled_rows(const sprite_draw &d, const sprite_walk &w, const sprite
     };
     const std::true_type yes;
     const std::false_type no;
-    const int groups = d.last_group > d.left ? (d.last_group - d.left + 7) / 8 + 1 : 1;
-    if (kind != write_shadow && !indirect && !d.two_shuffles && d.groups_in_place && d.source_words != nullptr &&
-        (d.no_end_code || d.clean_source) && groups <= kept_groups_most) {
-        static_assert(kept_groups_most == 4);
-        switch (groups) {
-        case 1: clean_rows_held<bits8, kind, 1>(d, constants, w, rows, step_y); return;
-        case 2: clean_rows_held<bits8, kind, 2>(d, constants, w, rows, step_y); return;
-        case 3: clean_rows_held<bits8, kind, 3>(d, constants, w, rows, step_y); return;
-        default: clean_rows_held<bits8, kind, 4>(d, constants, w, rows, step_y); return;
-        }
-    }
     if (!d.groups_in_place)
         with(no, no, no);
     else if (d.source_words == nullptr)
@@ -976,9 +1032,9 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
         if (at == last)
             break;
     }
-    // Read in place, the bytes a group loads must lie in the row's shown words: its base is
+    // Read in place, the bytes a group loads must lie in the row's words `reach`: its base is
     // moved back where they would pass their end (when they are enough).
-    const int window = two ? 32 : 16, limit = static_cast<int>(d.last_word + 1) * 4 - window;
+    const int window = two ? 32 : 16, limit = static_cast<int>(d.reach) * 4 - window;
     d.groups_in_place = limit >= 0;
     const int ppw_mask = static_cast<int>(d.pixels_per_word) - 1;
     const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
@@ -1032,7 +1088,7 @@ bool shuffle_groups(sprite_walk_memory &memory, sprite_draw &d, int32_t position
     if ((last > 0 ? (last + 7) / 8 : 0) + 1 > kept_groups_most)
         return make_shuffle_groups(d, position, step, d.own_groups);
     // (never 0: the width is at least 1)
-    const uint32_t shape = static_cast<uint32_t>(d.width) | static_cast<uint32_t>(last + 8) << 11 | d.last_word << 22 |
+    const uint32_t shape = static_cast<uint32_t>(d.width) | static_cast<uint32_t>(last + 8) << 11 | d.reach << 22 |
                            static_cast<uint32_t>(d.bits8) << 28;
     static_assert(video_columns < 2048 && video_columns + 8 < 2048 && 63 < 64);
     // (the high bits of the products mix all of the inputs)
@@ -1217,6 +1273,14 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     // source words (see make_shuffle_groups); the SSE2 loops decode direct rows with the pixels of
     // each word last to first (the order they lie in memory): the columns read them there.
     bool pen_form = sse2 && video_cpu.ssse3;
+
+    // Rows are read at address + P x (source row), source rows 0 to Hs - 1: in place at once when
+    // they all lie in one block and do not wrap round the bank.
+    d.source_address = address;
+    d.source_words = nullptr;
+    if (!d.from_sprite_ram && video.sprite_run != nullptr && (address & 0xFFFFF) + P * Hs <= 0x100000)
+        d.source_words = sprite_source_run(memory, d.bank << 20 | (address & 0xFFFFF), P * Hs);
+    d.reach = d.source_words != nullptr ? P : d.last_word + 1;
 #if defined(__SSE2__)
     // (positions stay below 2^31: at most 504 source pixels, and a few columns past either end)
     if (pen_form)
@@ -1250,13 +1314,6 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
         std::fill(excluded + d.ex_left, excluded + d.ex_right + 1, uint16_t{0xFFFF});
     }
 
-    // Rows are read at address + P x (source row), source rows 0 to Hs - 1: in place at once when
-    // they all lie in one block and do not wrap round the bank.
-    d.source_address = address;
-    d.source_words = nullptr;
-    if (!d.from_sprite_ram && video.sprite_run != nullptr && (address & 0xFFFFF) + P * Hs <= 0x100000)
-        d.source_words = video.sprite_run(d.bank << 20 | (address & 0xFFFFF), P * Hs);
-
 #if defined(__SSE2__)
     d.clean_source = pen_form && d.source_words != nullptr && !d.no_end_code && source_clean(memory, d, P * Hs);
 #endif
@@ -1276,7 +1333,9 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     }
 #if defined(__SSE2__)
     if (pen_form) {
-        if (d.indirect)
+        if (held_fits(d))
+            draw_held(d, w, rows, step_y);
+        else if (d.indirect)
             d.bits8 ? draw_shuffled_rows_of_kind<true, true>(d, w, rows, address, step_y, row)
                     : draw_shuffled_rows_of_kind<false, true>(d, w, rows, address, step_y, row);
         else
@@ -1319,6 +1378,9 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
     for (kept_source &k : memory.sources)
         k.words = nullptr;
     memory.next_source = 0;
+    for (kept_run &k : memory.runs)
+        k.count = 0;
+    memory.next_run = 0;
     const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
     for (int s = 0; s < 2; s++) {
         w.first_row[s] = w.top[s] = first_row[s];

@@ -3,7 +3,7 @@
 // to four groups (columns up to 32), and with the loop over the groups otherwise. Every form
 // must draw them as the plain loops do: both pixel sizes, flips, every width of one to five
 // groups, zoom both ways, the last group moved back at the picture's right edge, sprites cut at
-// the left edge, exclusion rows, see-through planes and shadows among them.
+// either edge, exclusion rows, see-through planes and shadows among them.
 #include "video_fixture.h"
 
 #include <array>
@@ -103,9 +103,10 @@ TEST_F(clean_sprites, every_width_of_a_clean_source_draws_as_the_plain_loops)
                 const unsigned row_words = 1 + next(8), source_height = 1 + next(30), height = 1 + next(40);
                 const uint16_t w1 = static_cast<uint16_t>(source_height << 8 | (bits8 ? row_words : row_words << 1) |
                                                           (next(2) ? sprite_extra_colours : 0));
-                // at the right edge (the last group moved back), cut at the left edge, or anywhere
+                // at the right edge (the last group moved back) or cut there (rows then shown up to
+                // a word before their last), cut at the left edge, or anywhere
                 const int place = f >> 2 ? static_cast<int>(next(3)) : 2;
-                const int x = place == 0   ? last_column - width + 1 - static_cast<int>(next(4))
+                const int x = place == 0   ? last_column - width - 1 + static_cast<int>(next(static_cast<uint32_t>(width)))
                               : place == 1 ? -static_cast<int>(next(static_cast<uint32_t>(width)))
                                            : static_cast<int>(next(static_cast<uint32_t>(last_column - width)));
                 const int y = static_cast<int>(next(240)) - 10;
