@@ -6,6 +6,7 @@
 #include "board/video_draw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -276,20 +277,60 @@ template <bool mirror>
     }
 }
 
-// Tiles first to first + count - 1, modulo 64: as the plan says when it was made for these
-// cells and tiles (the cells stay as they are while a frame is drawn), else worked afresh and
-// the plan made again. False when the values are those the last row fetched with this plan
-// left (the plan followed, each tile worked from its cell the same again).
-bool fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, unsigned count, bool mirror, tile_plan &plan)
+// A frame's plans handed from thread to thread: the rows of one tile row fall in several of
+// the frame's chunks, each drawn by whichever thread takes it, and the first row of a chunk has
+// no plan of its own yet. A slot for each tile row of a layer's source (its first plan),
+// free (0), being written (1) or made (2); freed when the frame's layers are prepared.
+struct shared_plan {
+    std::atomic<uint8_t> state;
+    tile_plan plan;
+};
+struct shared_plans {
+    shared_plan slot[32];
+};
+
+inline bool plan_fits(const tile_plan &plan, const tile_row_source &s, unsigned first, unsigned count, bool mirror)
 {
     // (the place as one number: two pointers compared from a source just stored would be loaded
     // as one 16-byte value, which waits for both stores to reach the cache)
-    if (plan.made && plan.where == s.where && plan.first == first && plan.count == count && plan.mirror == mirror) {
+    return plan.made && plan.where == s.where && plan.first == first && plan.count == count && plan.mirror == mirror;
+}
+
+void copy_plan(tile_plan &to, const tile_plan &from)
+{
+    to.made = from.made;
+    to.mirror = from.mirror;
+    to.where = from.where;
+    to.first = from.first;
+    to.count = from.count;
+    to.steps = from.steps;
+    std::copy(from.step, from.step + from.steps, to.step);
+}
+
+bool follow_plan_here(uint16_t *values, const tile_plan &plan, unsigned pixel_row)
+{
 #if defined(__SSE2__)
-        if (video_cpu.avx2)
-            return follow_plan_avx2(values, plan, s.pixel_row);
+    if (video_cpu.avx2)
+        return follow_plan_avx2(values, plan, pixel_row);
 #endif
-        return follow_plan(values, plan, s.pixel_row);
+    return follow_plan(values, plan, pixel_row);
+}
+
+// Tiles first to first + count - 1, modulo 64: as the plan says when it was made for these
+// cells and tiles (the cells stay as they are while a frame is drawn), or as the shared slot's
+// plan says when that one was, else worked afresh and the plan made again (and shared when
+// the slot is free). False when the values are those the last row fetched with this plan left
+// (the plan followed, each tile worked from its cell the same again).
+bool fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, unsigned count, bool mirror, tile_plan &plan,
+                 shared_plan *shared = nullptr)
+{
+    if (plan_fits(plan, s, first, count, mirror))
+        return follow_plan_here(values, plan, s.pixel_row);
+    // (acquire: the plan the thread that made it wrote before it said so)
+    if (shared != nullptr && shared->state.load(std::memory_order_acquire) == 2 && plan_fits(shared->plan, s, first, count, mirror)) {
+        copy_plan(plan, shared->plan);
+        follow_plan_here(values, plan, s.pixel_row);
+        return true;  // (the values were another row's)
     }
     plan.made = true;
     plan.mirror = mirror;
@@ -302,6 +343,11 @@ bool fetch_tiles(uint16_t *values, const tile_row_source &s, unsigned first, uns
     range(values, s, first, std::min(end, 64u), plan);
     if (end > 64)
         range(values, s, 0, end - 64, plan);
+    uint8_t free_slot = 0;
+    if (shared != nullptr && shared->state.compare_exchange_strong(free_slot, 1, std::memory_order_relaxed)) {
+        copy_plan(shared->plan, plan);
+        shared->state.store(2, std::memory_order_release);
+    }
     return true;
 }
 
@@ -330,6 +376,56 @@ void clear_columns(uint16_t *p, int n)
 {
     if (!row_is_blank(p, 0, n))
         std::fill(p, p + n, 0);
+}
+
+#if defined(__SSE2__)
+__attribute__((target("avx2"))) void copy_columns_avx2(uint16_t *out, const uint16_t *in, uint32_t n)
+{
+    // (no lambda: it would not take the function's target)
+    __m256i *o = reinterpret_cast<__m256i *>(out);
+    const __m256i *v = reinterpret_cast<const __m256i *>(in);
+    uint32_t i = 0;
+    for (; i + 32 <= n; i += 32, o += 2, v += 2) {
+        const __m256i a = _mm256_loadu_si256(v), b = _mm256_loadu_si256(v + 1);
+        _mm256_storeu_si256(o, a);
+        _mm256_storeu_si256(o + 1, b);
+    }
+    if (i + 16 <= n)
+        _mm256_storeu_si256(o, _mm256_loadu_si256(v));
+    // the last sixteen, again where they overlap those done
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + n - 16), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + n - 16)));
+}
+#endif
+
+// n values from in to out, which do not overlap (sixteen at a time where AVX2 is there and
+// the run is long enough). (The compiler makes a string move of a memcpy here, which starts
+// slowly.)
+void copy_columns(uint16_t *out, const uint16_t *in, uint32_t n)
+{
+#if defined(__SSE2__)
+    if (n >= 16 && video_cpu.avx2) {
+        copy_columns_avx2(out, in, n);
+        return;
+    }
+    const auto move = [&](uint32_t i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i)));
+    };
+    if (n < 8) {
+        for (uint32_t i = 0; i < n; i++)
+            out[i] = in[i];
+        return;
+    }
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        move(i);
+        move(i + 8);
+    }
+    if (i + 8 <= n)
+        move(i);
+    move(n - 8);  // the last eight, again where they overlap those done
+#else
+    std::memcpy(out, in, n * sizeof *out);
+#endif
 }
 
 // Hands each of row y's clip runs that holds columns to run(a, b, drawn), for the columns a to
@@ -588,7 +684,10 @@ uint8_t find_clip_runs(bool enable, bool outside, unsigned select)
 
 // ---- scrolled layers 2 and 3 ---------------------------------------------------------------
 
-void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
+namespace {
+
+// (shared: the plans the frame's threads share for this layer, or none)
+void draw_scrolled_rows_in(scrolled_setup *s, int first_row, int last_row, shared_plans *shared)
 {
     const int L = video.last_column, S = video.side;
     alignas(32) uint16_t values[1024];  // the source row, 64 tiles (a tile a 256-bit line)
@@ -626,19 +725,24 @@ void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row)
         if (lo < hi) {
             const uint32_t p = (base + static_cast<uint32_t>(lo)) & 0x3FF;
             const unsigned count = std::min((p & 15) + static_cast<unsigned>(hi - lo) + 15, 1024u) >> 4;
-            fetch_tiles(values, row_source(pair, ((v >> 4) & 15) << 5, s->bank, v & 15), p >> 4, count, s->flip_x, plan);
+            fetch_tiles(values, row_source(pair, ((v >> 4) & 15) << 5, s->bank, v & 15), p >> 4, count, s->flip_x, plan,
+                        shared != nullptr ? &shared->slot[(v >> 4) & 31] : nullptr);
         }
         walk_runs(s->clips, out, y, s->first_state, [&](int a, int b) {
             const uint32_t p = (base + static_cast<uint32_t>(a)) & 0x3FF;
             const uint32_t n = static_cast<uint32_t>(b - a);
             // (at most two pieces: a run is shorter than the source row)
             const uint32_t piece = std::min(n, 1024 - p);
-            std::memcpy(out + a, values + p, piece * sizeof *out);
-            std::memcpy(out + a + piece, values, (n - piece) * sizeof *out);
+            copy_columns(out + a, values + p, piece);
+            copy_columns(out + a + piece, values, n - piece);
         });
         s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
+
+}  // namespace
+
+void draw_scrolled_rows(scrolled_setup *s, int first_row, int last_row) { draw_scrolled_rows_in(s, first_row, last_row, nullptr); }
 
 namespace {
 
@@ -827,7 +931,10 @@ void gather_zoomed(uint16_t *out, const uint16_t *values, const zoomed_setup &s,
     gather_values(out, values, s.source_column, a, b);
 }
 
-void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
+namespace {
+
+// (shared: the plans the frame's threads share for this layer, or none)
+void draw_zoomed_rows_in(zoomed_setup *s, int first_row, int last_row, shared_plans *shared)
 {
     const int S = video.side;
     const uint32_t step = s->x_step;
@@ -865,7 +972,8 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
             const uint32_t *pair = s->pages + ((v >> 28) & 1 ? 2 : 0);
             // a row whose values are the same again (another pixel row of tiles whose rows are
             // alike: a fill, a sky, horizontal bands) is the same row as well
-            if (!fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false, plan) &&
+            if (!fetch_tiles(values, row_source(pair, ((v >> 24) & 15) << 5, s->bank, (v >> 20) & 15), first, count, false, plan,
+                             shared != nullptr ? &shared->slot[(v >> 24) & 31] : nullptr) &&
                 y > first_row && runs == s->clips.run_of_row[y - 1]) {
                 copy_row_above(s->destination, y);
                 continue;
@@ -875,6 +983,10 @@ void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row)
         s->destination->row_empty[y] = row_is_blank(out, lo, hi) ? 1 : 0;  // (blank outside the drawn runs)
     }
 }
+
+}  // namespace
+
+void draw_zoomed_rows(zoomed_setup *s, int first_row, int last_row) { draw_zoomed_rows_in(s, first_row, last_row, nullptr); }
 
 void prepare_zoomed(int n, const uint32_t pages[4], int bank, layer_buffer *destination, zoomed_setup &s)
 {
@@ -1087,6 +1199,7 @@ struct layers_job {
     bitmap_setup bitmap;
     bool text_flip, background_flip;
     uint32_t cost[video_rows + frame_side_rows_most];
+    shared_plans plans[5];  // tile layers 0-3, the fade's old picture
 };
 
 layers_job layers;
@@ -1098,9 +1211,9 @@ void draw_layer_rows(layers_job *j, int first_row, int last_row, bool mirror_bac
     for (int n = 0; n < 4; n++)
         if (j->which.tiles >> n & 1) {
             if (n < 2)
-                draw_zoomed_rows(&j->zoomed[n], first_row, last_row);
+                draw_zoomed_rows_in(&j->zoomed[n], first_row, last_row, &j->plans[n]);
             else
-                draw_scrolled_rows(&j->scrolled[n - 2], first_row, last_row);
+                draw_scrolled_rows_in(&j->scrolled[n - 2], first_row, last_row, &j->plans[n]);
         }
     if (j->which.text)
         draw_text_rows(&j->text_flip, first_row, last_row);
@@ -1111,7 +1224,7 @@ void draw_layer_rows(layers_job *j, int first_row, int last_row, bool mirror_bac
     else
         draw_background_rows(nullptr, first_row, last_row);
     if (j->which.fade)
-        draw_zoomed_rows(&j->fade, first_row, last_row);
+        draw_zoomed_rows_in(&j->fade, first_row, last_row, &j->plans[4]);
 }
 
 // The layers' rows, then the rows of the work that shares their job.
@@ -1131,6 +1244,10 @@ namespace {
 void prepare_frame_layers(layers_job &j, const frame_layers &which, bool costs)
 {
     j.which = which;
+    // (the frame's video RAM may hold other cells: no plan of the last frame is kept)
+    for (shared_plans &plans : j.plans)
+        for (shared_plan &slot : plans.slot)
+            slot.state.store(0, std::memory_order_relaxed);
     if (costs) {
         const uint32_t row_cost = static_cast<uint32_t>(video.last_column + 1) *
                                   (background_column_cost + (which.text ? text_column_cost : 0u));

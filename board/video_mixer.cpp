@@ -665,7 +665,7 @@ struct wide_sprite_rule {
     place_rule k;
 };
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void make_wide_sprite_rule(const mix_setup *m, wide_sprite_rule &w)
+[[gnu::noinline]] __attribute__((target("avx2"))) void make_wide_sprite_rule(const mix_setup *m, wide_sprite_rule &w)
 {
     w.colour_mask = splat16(m->colour_mask);
     w.shadow_colour = splat16(m->shadow_colour);
@@ -723,12 +723,10 @@ struct wide_layer {
 // layer's stop bit, and the old row's bit, are set by its own pass alone.)
 template <int count, bool old, bool sprites, bool general>
 [[gnu::noinline]] __attribute__((target("avx2"))) unsigned add_layers_avx2(const wide_layer *layers, const uint16_t *old_row,
-                                                                           const mix_setup *m, const uint16_t *sprite_row,
+                                                                           const wide_sprite_rule *sprite_rule, const uint16_t *sprite_row,
                                                                            uint16_t *__restrict sprite_places, uint16_t *__restrict select, int n)
 {
-    wide_sprite_rule w;
-    if (sprites)
-        make_wide_sprite_rule(m, w);
+    const wide_sprite_rule &w = *sprite_rule;
     __m256i any_shade = _mm256_setzero_si256();
     const __m256i value_mask = splat16(0x1FFF), zero = _mm256_setzero_si256();
     __m256i bits[count], bases[count], adds[count];
@@ -775,7 +773,8 @@ template <int count, bool old, bool sprites, bool general>
 
 // The passes by their form: (layers - 1) x 8, with the old row x 4, with the sprite row x 2,
 // any layer's places made the long way.
-using wide_layer_pass = unsigned (*)(const wide_layer *, const uint16_t *, const mix_setup *, const uint16_t *, uint16_t *, uint16_t *, int);
+using wide_layer_pass = unsigned (*)(const wide_layer *, const uint16_t *, const wide_sprite_rule *, const uint16_t *, uint16_t *, uint16_t *,
+                                     int);
 template <int... k>
 constexpr std::array<wide_layer_pass, sizeof...(k)> wide_layer_pass_table(std::integer_sequence<int, k...>)
 {
@@ -869,8 +868,13 @@ template <bool sse2, bool wide = false>
             uint32_t e[8];
             uint64_t four_selects[2];
             std::memcpy(four_selects, select + x, sizeof four_selects);
-            for (int i = 0; i < 8; i++)
-                e[i] = plain_stop[static_cast<uint16_t>(four_selects[i >> 2] >> (16 * (i & 3)))];
+            for (int i = 0; i < 8; i += 4) {
+                const uint32_t low = static_cast<uint32_t>(four_selects[i >> 2]), high = static_cast<uint32_t>(four_selects[i >> 2] >> 32);
+                e[i] = plain_stop[low & 0xFFFF];
+                e[i + 1] = plain_stop[low >> 16];
+                e[i + 2] = plain_stop[high & 0xFFFF];
+                e[i + 3] = plain_stop[high >> 16];
+            }
             const auto colour = [&](int i) { return _mm_cvtsi32_si128(static_cast<int>(plain[column_places[e[i] + i]])); };
             const auto four = [&](int i) {
                 return _mm_unpacklo_epi64(_mm_unpacklo_epi32(colour(i), colour(i + 1)), _mm_unpacklo_epi32(colour(i + 2), colour(i + 3)));
@@ -1006,6 +1010,10 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
             wide_layers[i] = {nullptr, places[e.id], make_place_rule(0x1FFF, e.colour_shift, e.colour_base, e.offset_set),
                               static_cast<uint16_t>(e.id == mix_id_background ? 0 : 1u << e.id)};
         }
+    // and of the sprite row, once for all the rows
+    wide_sprite_rule sprite_rule;
+    if (wide)
+        make_wide_sprite_rule(m, sprite_rule);
 #endif
     for (int y = first_row; y <= last_row; y++) {
         const int sprite_y = m->sprite_flips & 2 ? 223 - y : y;
@@ -1079,7 +1087,8 @@ void mix_rows_in(mix_setup *m, int first_row, int last_row)
                 for (int j = 0; j < count; j++)
                     general |= !pass[j].rule.plain_add;
                 const unsigned full =
-                    wide_layer_passes[(count - 1) * 8 + old_here * 4 + with_sprites * 2 + general](pass, o, m, sprites, sprite_places, select, n);
+                    wide_layer_passes[(count - 1) * 8 + old_here * 4 + with_sprites * 2 + general](pass, o, &sprite_rule, sprites, sprite_places,
+                                                                                                  select, n);
                 rules |= full >> 8 & 1;
                 if (old_here)
                     old_full = full >> count & 1;

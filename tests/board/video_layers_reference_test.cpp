@@ -600,3 +600,79 @@ TEST_F(layers_reference, repeated_source_rows_still_follow_the_clip_windows)
                 EXPECT_EQ(layer(id, y, x), y >= 51 && y <= 58 && x >= 10 && x <= 20 ? 5 : 0) << "row " << y << " column " << x;
     }
 }
+
+// A frame's layers drawn a chunk of rows at a time, the chunks in any order (as the frame's
+// threads take them, each chunk's first rows following the plans another chunk made for their
+// tile rows), against the same layers drawn in one piece: every layer buffer the same. Maps of
+// one tile row of cells in each page, so that tile rows give the same plans again, and maps of
+// random cells; orders from last to first, and shuffled.
+TEST_F(layers_reference, the_layers_drawn_a_chunk_at_a_time_in_any_order_match_one_piece)
+{
+    random_bits bits{909};
+    random_graphics tiles(bits);
+    zeb_video_init_graphics(&tiles.source);
+    static constexpr int chunk_rows[] = {8, 3, 16, 1};
+    layer_buffer *const buffers[] = {&video.layers[mix_id_tile_0],     &video.layers[mix_id_tile_0 + 1],
+                                     &video.layers[mix_id_tile_0 + 2], &video.layers[mix_id_tile_0 + 3],
+                                     &video.layers[mix_id_text],       &video.layers[mix_id_bitmap],
+                                     &video.layers[mix_id_background], &video.fade_buffer};
+    static std::vector<uint16_t> whole;
+    for (int trial = 0; trial < 24; trial++) {
+        const geometry g = geometries[trial % 4];
+        const int rows = chunk_rows[trial / 4 % 4];
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", chunks of " + std::to_string(rows) + " rows");
+        randomise(bits);
+        video.last_column = g.last_column;
+        video.side = g.side;
+        if (trial % 2 == 0)
+            for (uint32_t page = 0; page < 128; page++)
+                for (uint32_t row = 1; row < 16; row++)
+                    for (uint32_t column = 0; column < 32; column++)
+                        cell(page, row, column, read16(zeb_board.video_ram + page * 0x400 + column * 2));
+        frame_layers which = {};
+        which.tiles = 0xF;
+        for (auto &pages : which.pages)
+            for (uint32_t &p : pages)
+                p = bits.next(128);
+        which.banks[0] = static_cast<int>(bits.next(4));
+        which.banks[1] = static_cast<int>(bits.next(4));
+        which.text = which.bitmap = which.fade = true;
+        which.text_flip = bits.chance(2);
+        video.fade_layer = static_cast<int>(bits.next(2));
+        for (uint32_t &p : video.fade_pages)
+            p = bits.next(128);
+        video.fade_bank = static_cast<int>(bits.next(4));
+
+        prepare_frame_layer_rows(which);
+        draw_frame_layer_rows(0, video_rows - 1);
+        whole.clear();
+        for (const layer_buffer *b : buffers) {
+            whole.insert(whole.end(), &b->pixels[0][0], &b->pixels[0][0] + video_rows * video_columns);
+            whole.insert(whole.end(), std::begin(b->row_empty), std::end(b->row_empty));
+        }
+        std::vector<int> order;
+        for (int a = 0; a < video_rows; a += rows)
+            order.push_back(a);
+        if (trial % 3 == 0)
+            std::reverse(order.begin(), order.end());
+        else
+            for (size_t i = order.size() - 1; i > 0; i--)
+                std::swap(order[i], order[bits.next(static_cast<uint32_t>(i + 1))]);
+        for (layer_buffer *b : buffers)
+            scribble(*b);
+        prepare_frame_layer_rows(which);
+        for (int a : order)
+            draw_frame_layer_rows(a, std::min(a + rows, video_rows) - 1);
+        size_t at = 0;
+        for (size_t k = 0; k < std::size(buffers); k++) {
+            SCOPED_TRACE("buffer " + std::to_string(k));
+            for (int y = 0; y < video_rows; y++)
+                for (int x = 0; x <= video.last_column; x++)
+                    ASSERT_EQ(buffers[k]->pixels[y][x], whole[at + static_cast<size_t>(y) * video_columns + x]) << "row " << y << " column " << x;
+            at += static_cast<size_t>(video_rows) * video_columns;
+            for (int y = 0; y < video_rows && buffers[k] != &video.layers[mix_id_background]; y++)  // (not kept for it)
+                ASSERT_EQ(buffers[k]->row_empty[y], whole[at + static_cast<size_t>(y)]) << "row " << y;
+            at += video_rows;
+        }
+    }
+}
