@@ -133,21 +133,19 @@ constexpr int kept_groups_most = 4;  // columns up to 32
 // Kept in sets of four ways (a scene's few hundred walks then seldom push each other out), the
 // keys of a set in one cache line.
 constexpr int kept_sets = 128, kept_ways = 4;
-struct kept_key {
-    int32_t position, step;
-    uint32_t shape;  // width, last group, reach and pixel size; 0 when empty
-};
 struct alignas(64) kept_set {
-    kept_key keys[kept_ways];
+    // the key of each way: position, step, and the shape (width, last group, reach and pixel
+    // size; 0 when the way is empty), looked at for all four ways at once
+    alignas(16) int32_t position[kept_ways];
+    alignas(16) int32_t step[kept_ways];
+    alignas(16) uint32_t shape[kept_ways];
+    // what make_shuffle_groups found for each way (kept here, in the line looked at already)
+    bool fits[kept_ways], two[kept_ways], in_place[kept_ways];
     uint8_t next;  // the way filled next
-};
-struct kept_groups {
-    bool fits, two, in_place;
-    sprite_group groups[kept_groups_most];
 };
 struct kept_walks {
     kept_set sets[kept_sets];
-    kept_groups groups[kept_sets][kept_ways];
+    sprite_group groups[kept_sets][kept_ways][kept_groups_most];
 };
 struct kept_source {
     const uint32_t *words;
@@ -1097,25 +1095,28 @@ bool shuffle_groups(sprite_walk_memory &memory, sprite_draw &d, int32_t position
     static_assert(kept_sets == 128);
     const unsigned set_index = (hash * 0x27D4EB2Fu) >> 25;
     kept_set &set = memory.walks->sets[set_index];
-    int way = 0;
-    while (way < kept_ways && !(set.keys[way].shape == shape && set.keys[way].position == position &&
-                                set.keys[way].step == step))
-        way++;
-    kept_groups *k;
-    if (way < kept_ways) {
-        k = &memory.walks->groups[set_index][way];
+    static_assert(kept_ways == 4);
+    const auto same = [](const auto &keys, int32_t key) {
+        return _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(keys)), _mm_set1_epi32(key));
+    };
+    const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(
+        _mm_and_si128(same(set.position, position), same(set.step, step)), same(set.shape, static_cast<int32_t>(shape)))));
+    int way;
+    if (found != 0) {
+        way = __builtin_ctz(static_cast<unsigned>(found));
     } else {
         way = set.next++ % kept_ways;
-        set.keys[way] = {position, step, shape};
-        k = &memory.walks->groups[set_index][way];
-        k->fits = make_shuffle_groups(d, position, step, k->groups);
-        k->two = d.two_shuffles;
-        k->in_place = d.groups_in_place;
+        set.position[way] = position;
+        set.step[way] = step;
+        set.shape[way] = shape;
+        set.fits[way] = make_shuffle_groups(d, position, step, memory.walks->groups[set_index][way]);
+        set.two[way] = d.two_shuffles;
+        set.in_place[way] = d.groups_in_place;
     }
-    d.groups = k->groups;
-    d.two_shuffles = k->two;
-    d.groups_in_place = k->in_place;
-    return k->fits;
+    d.groups = memory.walks->groups[set_index][way];
+    d.two_shuffles = set.two[way];
+    d.groups_in_place = set.in_place[way];
+    return set.fits[way];
 }
 #endif
 
@@ -1140,16 +1141,14 @@ sprite_rows rows_of(const sprite_walk &w, unsigned screen, uint16_t w0, uint16_t
     case sprite_anchor_near: break;
     default: y -= (Hd - 1) >> 1; break;
     }
+    // The rows y to y + Hd - 1 inside the clip, counted from the start row (worked out without
+    // branches: flips come at random)
     sprite_rows r;
     r.flip_y = w0 & sprite_flip_y;
+    const int shown_top = std::max(y, top), shown_bottom = std::min(y + Hd - 1, bottom);
     r.start_row = r.flip_y ? y + Hd - 1 : y;
-    if (r.flip_y) {
-        r.first_i = std::max(0, r.start_row - bottom);
-        r.last_i = std::min(Hd - 1, r.start_row - top);
-    } else {
-        r.first_i = std::max(0, top - r.start_row);
-        r.last_i = std::min(Hd - 1, bottom - r.start_row);
-    }
+    r.first_i = r.flip_y ? r.start_row - shown_bottom : shown_top - y;
+    r.last_i = r.flip_y ? r.start_row - shown_top : shown_bottom - y;
     return r;
 }
 
@@ -1218,50 +1217,25 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     default: x -= (Wd - 1) >> 1; break;
     }
 
-    // Columns: the end is cut to the clip edge it passes; the start is not cut.
-    const int column_step = w0 & sprite_flip_x ? -1 : 1;
-    int start_column, end_column;
-    if (column_step < 0) {
-        start_column = x + Wd - 1;
-        end_column = start_column - Wd;
-        if (end_column < w.left - 1) {
-            if (start_column < w.left)
-                return;
-            end_column = w.left - 1;
-        }
-    } else {
-        start_column = x;
-        end_column = start_column + Wd;
-        if (end_column > w.right + 1) {
-            if (start_column > w.right)
-                return;
-            end_column = w.right + 1;
-        }
-    }
-
-    if (rows.first_i > rows.last_i)
+    // Columns: those of x to x + Wd - 1 inside the clip, the sprite's column n at its start column
+    // + n x step (its right end when flipped); those outside the clip are stepped over. (Worked
+    // out without branches: flips come at random.)
+    const bool flip_x = w0 & sprite_flip_x;
+    const int column_step = flip_x ? -1 : 1;
+    const int start_column = flip_x ? x + Wd - 1 : x;
+    const int shown_left = std::max(x, w.left), shown_right = std::min(x + Wd - 1, w.right);
+    if (shown_left > shown_right || rows.first_i > rows.last_i)
         return;
     d.buffer = &video.sprites[d.screen][video.displayed_sprite_buffer ^ 1][0][0];
     d.planes = video.extra_palette ? &video.see_through[d.screen][video.displayed_sprite_buffer ^ 1][0][0] : nullptr;
-
-    // The columns inside the clip; those outside it are stepped over.
-    const int count = (end_column - start_column) * column_step;
-    int first_n, last_n;
-    if (column_step > 0) {
-        first_n = std::max(0, w.left - start_column);
-        last_n = std::min(count - 1, w.right - start_column);
-    } else {
-        first_n = std::max(0, start_column - w.right);
-        last_n = std::min(count - 1, start_column - w.left);
-    }
-    if (first_n > last_n)
-        return;
+    const int first_n = flip_x ? start_column - shown_right : shown_left - x;
+    const int last_n = flip_x ? start_column - shown_left : shown_right - x;
     const unsigned word_shift = d.bits8 ? 18 : 19;  // 16.16 to words of 4 or 8 pixels
     d.first_word = static_cast<uint32_t>(static_cast<uint64_t>(first_n) * d.step_x >> word_shift);
     d.last_word = std::min(P - 1, static_cast<uint32_t>(static_cast<uint64_t>(last_n) * d.step_x >> word_shift));
-    // The columns left to right: the sprite's column n is start + n x step.
-    d.width = last_n - first_n + 1;
-    d.left = column_step > 0 ? start_column + first_n : start_column - last_n;
+    // The columns left to right.
+    d.width = shown_right - shown_left + 1;
+    d.left = shown_left;
     d.last_group = std::min(d.left + ((d.width - 1) & ~7), video_columns - 8);
 #if defined(__SSE2__)
     const bool sse2 = !sprite_plain_loops;
@@ -1284,9 +1258,8 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
 #if defined(__SSE2__)
     // (positions stay below 2^31: at most 504 source pixels, and a few columns past either end)
     if (pen_form)
-        pen_form = column_step > 0
-                       ? shuffle_groups(memory, d, static_cast<int32_t>(first_n * d.step_x), static_cast<int32_t>(d.step_x))
-                       : shuffle_groups(memory, d, static_cast<int32_t>(last_n * d.step_x), -static_cast<int32_t>(d.step_x));
+        pen_form = shuffle_groups(memory, d, static_cast<int32_t>((flip_x ? last_n : first_n) * d.step_x),
+                                  flip_x ? -static_cast<int32_t>(d.step_x) : static_cast<int32_t>(d.step_x));
     // (too far apart for the shuffles: the SSE2 loops draw it)
     const uint16_t reversed_pixels = sse2 && !d.indirect ? (d.bits8 ? 3 : 7) : 0;
 #else
