@@ -370,14 +370,6 @@ bool row_is_blank(const uint16_t *row, int from, int to)
     return any == 0;
 }
 
-// Writes 0 over columns 0 to n - 1 of p where they are not all 0 already: blank runs mostly
-// stay blank from frame to frame, and lines that are only read are not written back.
-void clear_columns(uint16_t *p, int n)
-{
-    if (!row_is_blank(p, 0, n))
-        std::fill(p, p + n, 0);
-}
-
 #if defined(__SSE2__)
 __attribute__((target("avx2"))) void copy_columns_avx2(uint16_t *out, const uint16_t *in, uint32_t n)
 {
@@ -456,7 +448,7 @@ template <class Draw> void walk_runs(const layer_clips &clips, uint16_t *row, in
         if (drawn)
             draw(a, b);
         else
-            clear_columns(row + a, b - a);
+            std::fill(row + a, row + b, 0);
     });
 }
 
@@ -1086,8 +1078,8 @@ void draw_text_rows(bool *flip_rows, int first_row, int last_row)
         uint16_t *out = text.pixels[y];
         const uint32_t t = static_cast<uint32_t>(flip ? 255 - y : y);
         const uint32_t cells = map | ((t >> 3) << 6), pattern_row = (t & 7) << 2;
-        clear_columns(out, from);
-        clear_columns(out + to + 1, L - to);
+        std::fill(out, out + from, 0);
+        std::fill(out + to + 1, out + L + 1, 0);
         // a cell's eight columns at a time, from the left cell of the map or flipped the right;
         // a cell equal to the one before (most of a text layer is one blank cell) gives the
         // same columns, and four such, whole, are checked and stored together

@@ -478,9 +478,9 @@ TEST_F(layers_reference, maps_of_repeating_patterns_match_the_walk)
 // Tiles whose pixel rows come in bands of alike rows, so that a row often fetches the very
 // values the row before it fetched: a zoomed row then copies the row above where the two
 // share their clip runs. Each is drawn over what another layer's set-up drew there, not over
-// a cleared buffer, so that blank runs are cleared where they hold something and left where
-// they are clear already. Every form must match the walk, and the trials must give rows that
-// are alike although they read another source row.
+// a scribbled buffer, so that the rows above hold what another zoom gave until they are drawn.
+// Every form must match the walk, and the trials must give rows that are alike although they
+// read another source row.
 TEST_F(layers_reference, rows_that_fetch_the_values_of_the_row_before_match_the_walk)
 {
     random_bits bits{4242};
