@@ -908,6 +908,31 @@ void make_column_groups(zoomed_setup &s)
             g + 1 < video_columns / 8 && s.group_kind[g + 1] == s.group_kind[g] ? s.group_kind_end[g + 1] : g + 1);
 }
 
+// A zoomed set-up's column map and its groups, made for a step, a start and a side.
+struct kept_column_map {
+    bool made;
+    uint32_t x_start, x_step;
+    int side;
+    uint16_t source_column[video_columns];
+    uint16_t group_base[video_columns / 8];
+    uint8_t group_kind[video_columns / 8];
+    uint8_t group_kind_end[video_columns / 8];
+    alignas(16) uint8_t group_shuffle[2][video_columns / 8][16];
+};
+kept_column_map kept_maps[4];  // (a frame has up to three zoomed set-ups)
+unsigned next_kept_map;
+
+template <class To, class From> void copy_column_map(To &to, const From &from)
+{
+    std::memcpy(to.source_column, from.source_column, sizeof to.source_column);
+    std::memcpy(to.group_base, from.group_base, sizeof to.group_base);
+    std::memcpy(to.group_kind, from.group_kind, sizeof to.group_kind);
+    std::memcpy(to.group_kind_end, from.group_kind_end, sizeof to.group_kind_end);
+    std::memcpy(to.group_shuffle, from.group_shuffle, sizeof to.group_shuffle);
+}
+static_assert(sizeof kept_column_map::source_column == sizeof zoomed_setup::source_column &&
+              sizeof kept_column_map::group_shuffle == sizeof zoomed_setup::group_shuffle);
+
 }  // namespace
 
 void gather_zoomed(uint16_t *out, const uint16_t *values, const zoomed_setup &s, int a, int b, int limit)
@@ -1019,10 +1044,22 @@ void prepare_zoomed(int n, const uint32_t pages[4], int bank, layer_buffer *dest
         s.y_step = 0u - s.y_step;
     }
     // the step is the same on every row, and so is the source column of each picture column
+    // (kept from the last few zooms and scrolls, which mostly stay as they are a while)
+    for (kept_column_map &k : kept_maps)
+        if (k.made && k.x_start == s.x_start && k.x_step == s.x_step && k.side == video.side) {
+            copy_column_map(s, k);
+            return;
+        }
     uint32_t u = static_cast<uint32_t>(-video.side) * s.x_step + s.x_start;
     for (int x = 0; x < video_columns; x++, u += s.x_step)
         s.source_column[x] = static_cast<uint16_t>((u >> 20) & 0x3FF);
     make_column_groups(s);
+    kept_column_map &k = kept_maps[next_kept_map++ % std::size(kept_maps)];
+    k.made = true;
+    k.x_start = s.x_start;
+    k.x_step = s.x_step;
+    k.side = video.side;
+    copy_column_map(k, s);
 }
 
 void draw_zoomed_pages(int n, const uint32_t pages[4], int bank, layer_buffer *destination)

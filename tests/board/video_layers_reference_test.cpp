@@ -676,3 +676,50 @@ TEST_F(layers_reference, the_layers_drawn_a_chunk_at_a_time_in_any_order_match_o
         }
     }
 }
+
+// A zoomed set-up's column map and groups are kept for the last few zooms and scrolls: set-ups
+// prepared again for a zoom, scroll and side seen before (into another set-up, after others
+// have pushed some of them out) hold what the first one made, and every map holds the source
+// columns the walk reads. Two of the registers differ only in the side.
+TEST_F(layers_reference, column_maps_kept_for_a_zoom_and_scroll_match_those_first_made)
+{
+    random_bits bits{321};
+    struct registers {
+        uint16_t zoom, scroll, fraction, centre, control;
+        int side;
+    };
+    static constexpr int sides[] = {0, 3, 48, 108};
+    registers seen[7];
+    for (registers &r : seen)
+        r = {static_cast<uint16_t>(bits.next(0x1000)), static_cast<uint16_t>(bits.next(0x400)),
+             static_cast<uint16_t>(bits.next(0x10000)), static_cast<uint16_t>(bits.next(0x400)),
+             static_cast<uint16_t>(bits.chance(2) ? video_control_global_flip : 0), sides[bits.next(4)]};
+    seen[6] = seen[0];
+    seen[6].side = seen[0].side == 48 ? 108 : 48;
+    static zoomed_setup first[7];
+    const uint32_t pages[4] = {};
+    for (int pass = 0; pass < 4; pass++)
+        for (int i = 0; i < 7; i++) {
+            const int k = pass == 0 ? i : static_cast<int>(bits.next(7));
+            SCOPED_TRACE("pass " + std::to_string(pass) + ", registers " + std::to_string(k));
+            const registers &r = seen[k];
+            reg(tile_zoom_x(1), r.zoom);
+            reg(tile_scroll_x(1), r.scroll);
+            reg(tile_scroll_x_fraction(1), r.fraction);
+            reg(tile_centre_x(1), r.centre);
+            reg(video_control, r.control);
+            video.side = r.side;
+            video.last_column = 319 + 2 * r.side;
+            zoomed_setup &s = pass == 0 ? first[k] : zoomed;
+            prepare_zoomed(1, pages, 0, &drawn_zoomed, s);
+            for (int x = 0; x < video_columns; x++)
+                ASSERT_EQ(s.source_column[x], (static_cast<uint32_t>(x - r.side) * s.x_step + s.x_start) >> 20 & 0x3FF) << "column " << x;
+            if (pass == 0)
+                continue;
+            const zoomed_setup &f = first[k];
+            EXPECT_EQ(std::memcmp(s.group_base, f.group_base, sizeof s.group_base), 0);
+            EXPECT_EQ(std::memcmp(s.group_kind, f.group_kind, sizeof s.group_kind), 0);
+            EXPECT_EQ(std::memcmp(s.group_kind_end, f.group_kind_end, sizeof s.group_kind_end), 0);
+            EXPECT_EQ(std::memcmp(s.group_shuffle, f.group_shuffle, sizeof s.group_shuffle), 0);
+        }
+}
