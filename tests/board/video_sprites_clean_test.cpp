@@ -1,9 +1,10 @@
 // Sprites whose sources hold no end code at either end of a word, read in place: the byte
 // shuffles then draw them with each group's controls held over all the rows when they have one
-// to four groups (columns up to 32), and with the loop over the groups otherwise. Every form
-// must draw them as the plain loops do: both pixel sizes, flips, every width of one to five
+// to four groups (columns up to 32), two groups a step where the processor has AVX2, and with
+// the loop over the groups otherwise. Every form must draw them as the plain loops do: both pixel sizes, flips, every width of one to five
 // groups, zoom both ways, the last group moved back at the picture's right edge, sprites cut at
 // either edge, exclusion rows, see-through planes and shadows among them.
+#include "support/video_scene.h"
 #include "video_fixture.h"
 
 #include <array>
@@ -29,13 +30,18 @@ struct drawn {
     std::vector<uint8_t> planes;
 };
 
-// The sprite event into the same back buffer from the same erased state, with the plain loops,
-// the SSE2 ones or (where the processor has it) the SSSE3 byte shuffles.
-drawn draw_with(bool plain, bool ssse3)
+// The forms of the loops: plain C++, SSE2, the SSSE3 byte shuffles, and those with AVX2.
+enum loops_form { plain_loops, sse2_loops, ssse3_loops, avx2_loops };
+constexpr const char *form_names[] = {"plain", "SSE2", "SSSE3", "AVX2"};
+
+// The sprite event into the same back buffer from the same erased state, with one form of the
+// loops.
+drawn draw_with(loops_form form)
 {
     const cpu_features saved = video_cpu;
-    sprite_plain_loops = plain;
-    video_cpu.ssse3 = ssse3;
+    sprite_plain_loops = form == plain_loops;
+    video_cpu.ssse3 = form >= ssse3_loops;
+    video_cpu.avx2 = form == avx2_loops;
     zeb_video_sprites(true, true);
     video.displayed_sprite_buffer ^= 1;
     sprite_plain_loops = false;
@@ -44,6 +50,30 @@ drawn draw_with(bool plain, bool ssse3)
     d.pixels.assign(&video.sprites[0][0][0][0], &video.sprites[0][0][0][0] + sizeof video.sprites / 2);
     d.planes.assign(&video.see_through[0][0][0][0], &video.see_through[0][0][0][0] + sizeof video.see_through);
     return d;
+}
+
+// Draws with every form the processor has and expects the plain loops' buffers; returns how many
+// pixels those show.
+size_t expect_every_form_alike()
+{
+    const drawn plain = draw_with(plain_loops);
+    size_t shown = 0;
+    for (uint16_t p : plain.pixels)
+        shown += p != sprite_pixel_none;
+    const cpu_features cpu = cpu_features_detected();
+    for (loops_form form : {sse2_loops, ssse3_loops, avx2_loops}) {
+        if ((form == ssse3_loops && !cpu.ssse3) || (form == avx2_loops && !(cpu.ssse3 && cpu.avx2)))
+            continue;
+        const drawn vector = draw_with(form);
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < vector.pixels.size(); i++)
+            if (vector.pixels[i] != plain.pixels[i] && differing++ == 0)
+                first = i;
+        EXPECT_EQ(differing, 0u) << form_names[form] << ": first at row " << first / video_columns % video_rows
+                                 << ", column " << first % video_columns;
+        EXPECT_TRUE(vector.planes == plain.planes) << form_names[form];
+    }
+    return shown;
 }
 
 struct clean_sprites : video_fixture {
@@ -116,22 +146,15 @@ TEST_F(clean_sprites, every_width_of_a_clean_source_draws_as_the_plain_loops)
                              static_cast<uint16_t>(next(0xF000)), w7});
             }
         entry8(e, {0xC000});
-        const drawn plain = draw_with(true, false);
-        size_t shown = 0;
-        for (uint16_t p : plain.pixels)
-            shown += p != sprite_pixel_none;
-        EXPECT_GT(shown, 20000u) << "side " << v.side;
-        for (bool ssse3 : {false, true}) {
-            if (ssse3 && !cpu_features_detected().ssse3)
-                continue;
-            const drawn vector = draw_with(false, ssse3);
-            size_t differing = 0, first = 0;
-            for (size_t i = 0; i < vector.pixels.size(); i++)
-                if (vector.pixels[i] != plain.pixels[i] && differing++ == 0)
-                    first = i;
-            EXPECT_EQ(differing, 0u) << (ssse3 ? "SSSE3" : "SSE2") << ", side " << v.side << ": first at row "
-                                     << first / video_columns % video_rows << ", column " << first % video_columns;
-            EXPECT_TRUE(vector.planes == plain.planes) << (ssse3 ? "SSSE3" : "SSE2") << ", side " << v.side;
-        }
+        EXPECT_GT(expect_every_form_alike(), 20000u) << "side " << v.side;
+    }
+}
+
+TEST_F(clean_sprites, the_busy_scene_draws_as_the_plain_loops_in_every_form)
+{
+    for (uint8_t extra_palette : {0, 3}) {
+        video_scene::build();
+        zeb_video_use_extra_palette(extra_palette);
+        EXPECT_GT(expect_every_form_alike(), 100000u) << "extra palette " << int{extra_palette};
     }
 }
