@@ -547,6 +547,17 @@ struct row_plan {
     return p;
 }
 
+// The rows of a plan that hold exclusion columns, from to to - 1 (rows 0 to from - 1 and to
+// on have none): row loops draw the three runs apart.
+struct row_run {
+    int from, to;
+};
+inline row_run exclusion_run(const row_plan &p)
+{
+    const int from = std::min(p.ex_first, p.count);
+    return {from, static_cast<int>(std::min(static_cast<int64_t>(from) + p.ex_rows, static_cast<int64_t>(p.count)))};
+}
+
 // The rows of draw_rows with the SSE2 loops, the sprite's rows read from its whole source in
 // place or else row by row.
 template <bool bits8, decode_kind how, write_kind kind, bool whole_in_place>
@@ -826,9 +837,7 @@ template <bool bits8, write_kind kind, int count>
     const uint32_t *const whole = d.source_words;
     const uint32_t row_words = d.row_words;
     const uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
-    // rows 0 to ex_from - 1 without exclusion columns, ex_from to ex_to - 1 with, the rest without
-    const int ex_from = std::min(p.ex_first, p.count);
-    const int ex_to = std::min(static_cast<int64_t>(ex_from) + p.ex_rows, static_cast<int64_t>(p.count));
+    const auto [ex_from, ex_to] = exclusion_run(p);
     held_rows<bits8, kind, false>(k, h, whole, row_words, source, step_y, excluded, p, 0, ex_from);
     held_rows<bits8, kind, true>(k, h, whole, row_words, source + static_cast<uint64_t>(ex_from) * step_y, step_y,
                                  excluded, p, ex_from, ex_to);
@@ -939,8 +948,7 @@ template <bool bits8, int count, bool apart>
     const uint32_t *const whole = d.source_words;
     const uint32_t row_words = d.row_words;
     const uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
-    const int ex_from = std::min(p.ex_first, p.count);
-    const int ex_to = std::min(static_cast<int64_t>(ex_from) + p.ex_rows, static_cast<int64_t>(p.count));
+    const auto [ex_from, ex_to] = exclusion_run(p);
     held_rows_avx2<bits8, false>(colour_bits, h, whole, row_words, source, step_y, excluded, p, 0, ex_from);
     held_rows_avx2<bits8, true>(colour_bits, h, whole, row_words, source + static_cast<uint64_t>(ex_from) * step_y,
                                 step_y, excluded, p, ex_from, ex_to);
