@@ -264,6 +264,20 @@ zoomed_setup zoomed, zoomed_before;
 scrolled_setup scrolled;
 bitmap_setup bitmap;
 
+// The zoomed layer drawn in two bands split at `split` in every gather form, each against the
+// walk.
+void expect_zoomed_in_every_form(int split)
+{
+    using f = layers_reference;
+    for (const gather_form form : gather_forms()) {
+        SCOPED_TRACE(form.name);
+        const lowered_cpu lowered(form.cpu);
+        f::scribble(drawn_zoomed);
+        f::draw_in_bands(draw_zoomed_rows, &zoomed, split);
+        f::expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
+    }
+}
+
 }  // namespace
 
 TEST_F(layers_reference, every_layer_row_matches_the_pixel_at_a_time_walk)
@@ -285,14 +299,7 @@ TEST_F(layers_reference, every_layer_row_matches_the_pixel_at_a_time_walk)
             for (uint32_t &p : pages)
                 p = bits.next(128);
             prepare_zoomed(n, pages, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed);
-            for (const gather_form form : gather_forms()) {
-                SCOPED_TRACE(form.name);
-                const lowered_cpu lowered(form.cpu);
-                scribble(drawn_zoomed);
-                draw_in_bands(draw_zoomed_rows, &zoomed, split);
-                expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state,
-                             [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
-            }
+            expect_zoomed_in_every_form(split);
         }
         for (int n = 2; n < 4; n++) {
             SCOPED_TRACE("scrolled layer " + std::to_string(n));
@@ -404,13 +411,7 @@ TEST_F(layers_reference, zoomed_rows_match_the_walk_at_every_zoom_in_every_gathe
             if (8 * k + 8 <= video.last_column + 1)
                 kinds_seen[zoomed.group_kind[k]]++;
         const int split = 1 + static_cast<int>(bits.next(video_rows - 1));
-        for (const gather_form form : gather_forms()) {
-            SCOPED_TRACE(form.name);
-            const lowered_cpu lowered(form.cpu);
-            scribble(drawn_zoomed);
-            draw_in_bands(draw_zoomed_rows, &zoomed, split);
-            expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
-        }
+        expect_zoomed_in_every_form(split);
     }
     EXPECT_GT(kinds_seen[group_in_eight], 0);
     EXPECT_GT(kinds_seen[group_in_sixteen], 0);
@@ -454,13 +455,7 @@ TEST_F(layers_reference, maps_of_repeating_patterns_match_the_walk)
         const uint32_t pages[4] = {0, 1, 2, 3};
         const int split = 1 + static_cast<int>(bits.next(video_rows - 1));
         prepare_zoomed(0, pages, static_cast<int>(bits.next(4)), &drawn_zoomed, zoomed);
-        for (const gather_form form : gather_forms()) {
-            SCOPED_TRACE(form.name);
-            const lowered_cpu lowered(form.cpu);
-            scribble(drawn_zoomed);
-            draw_in_bands(draw_zoomed_rows, &zoomed, split);
-            expect_layer(drawn_zoomed, &zoomed.clips, zoomed.first_state, [](int y, int x) { return zoomed_pixel(zoomed, y, x); });
-        }
+        expect_zoomed_in_every_form(split);
         SCOPED_TRACE("scrolled layer 2");
         prepare_scrolled(2, scrolled);
         // (the plans followed with the tiles' copies 128 or 256 bits at a time)
