@@ -787,6 +787,18 @@ struct held_groups {
     int base[count], at[count];
 };
 
+// One group of eight columns of a held row: its pens shuffled from the source bytes at `from`
+// (nibbles widened by the multipliers), drawn over the buffer's.
+template <bool bits8, write_kind kind, bool exclusion>
+[[gnu::target("ssse3"), gnu::always_inline]] inline void held_group(const sprite_constants &k, const uint8_t *from, __m128i control,
+                                                                   __m128i nibble, const uint16_t *excluded, uint16_t *out,
+                                                                   uint8_t *plane_out)
+{
+    const __m128i lanes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), control);
+    const __m128i pen = bits8 ? lanes : _mm_srli_epi16(_mm_mullo_epi16(lanes, nibble), 12);
+    blend8<kind, exclusion>(k, _mm_or_si128(pen, k.colour_bits), _mm_cmpeq_epi16(pen, _mm_setzero_si128()), excluded, out, plane_out);
+}
+
 // Rows from_n to to_n - 1 of clean_rows_held (counted from the first drawn), every one with
 // exclusion columns or none.
 template <bool bits8, write_kind kind, bool exclusion, int count>
@@ -800,12 +812,9 @@ template <bool bits8, write_kind kind, bool exclusion, int count>
     uint8_t *plane_line = kind == write_planes ? p.planes0 + from_n * p.line_step : nullptr;
     for (int n = from_n; n < to_n; n++, source += step_y) {
         const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(whole + row_words * static_cast<uint32_t>(source >> 16));
-        for (int g = 0; g < count; g++) {
-            const __m128i lanes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + h.base[g])), h.control[g]);
-            const __m128i pen = bits8 ? lanes : _mm_srli_epi16(_mm_mullo_epi16(lanes, h.nibble[g]), 12);
-            blend8<kind, exclusion>(k, _mm_or_si128(pen, k.colour_bits), _mm_cmpeq_epi16(pen, _mm_setzero_si128()),
-                                    excluded + h.at[g], line + h.at[g], kind == write_planes ? plane_line + h.at[g] : nullptr);
-        }
+        for (int g = 0; g < count; g++)
+            held_group<bits8, kind, exclusion>(k, bytes + h.base[g], h.control[g], h.nibble[g], excluded + h.at[g], line + h.at[g],
+                                               kind == write_planes ? plane_line + h.at[g] : nullptr);
         line += p.line_step;
         if (kind == write_planes)
             plane_line += p.line_step;
@@ -882,7 +891,8 @@ struct held_pairs {
 };
 
 template <bool bits8, bool exclusion, int count, bool apart>
-[[gnu::target("avx2"), gnu::always_inline]] inline void held_rows_avx2(__m256i colour_bits, const held_pairs<count, apart> &h,
+[[gnu::target("avx2"), gnu::always_inline]] inline void held_rows_avx2(__m256i colour_bits, const sprite_constants &k,
+                                                                      const held_pairs<count, apart> &h,
                                                                       const uint32_t *whole, uint32_t row_words,
                                                                       uint64_t source, uint32_t step_y,
                                                                       const uint16_t *excluded, const row_plan &p,
@@ -908,14 +918,8 @@ template <bool bits8, bool exclusion, int count, bool apart>
         }
         for (int i = 0; i < pairs::singles; i++) {
             const int g = 2 * pairs::pairs + i;
-            const __m128i lanes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + h.base[g])), h.single_control[i]);
-            const __m128i pen = bits8 ? lanes : _mm_srli_epi16(_mm_mullo_epi16(lanes, h.single_nibble[i]), 12);
-            __m128i keep = _mm_cmpeq_epi16(pen, _mm_setzero_si128());
-            if (exclusion)
-                keep = _mm_or_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i *>(excluded + h.at[g])));
-            const __m128i colour = _mm_or_si128(pen, _mm256_castsi256_si128(colour_bits));
-            __m128i *out = reinterpret_cast<__m128i *>(line + h.at[g]);
-            _mm_storeu_si128(out, _mm_xor_si128(colour, _mm_and_si128(_mm_xor_si128(colour, _mm_loadu_si128(out)), keep)));
+            held_group<bits8, write_colours, exclusion>(k, bytes + h.base[g], h.single_control[i], h.single_nibble[i], excluded + h.at[g],
+                                                        line + h.at[g], nullptr);
         }
     }
 }
@@ -944,15 +948,17 @@ template <bool bits8, int count, bool apart>
         h.single_nibble[i] = group_vector(2 * pairs::pairs + i, 1);
     }
     const __m256i colour_bits = _mm256_set1_epi16(static_cast<short>(d.colour_bits));
+    sprite_constants k;  // (for the single groups: their colour bits alone)
+    k.colour_bits = _mm256_castsi256_si128(colour_bits);
     const uint16_t *const excluded = d.excluded + 8;
     const uint32_t *const whole = d.source_words;
     const uint32_t row_words = d.row_words;
     const uint64_t source = static_cast<uint64_t>(rows.first_i) * step_y;
     const auto [ex_from, ex_to] = exclusion_run(p);
-    held_rows_avx2<bits8, false>(colour_bits, h, whole, row_words, source, step_y, excluded, p, 0, ex_from);
-    held_rows_avx2<bits8, true>(colour_bits, h, whole, row_words, source + static_cast<uint64_t>(ex_from) * step_y,
+    held_rows_avx2<bits8, false>(colour_bits, k, h, whole, row_words, source, step_y, excluded, p, 0, ex_from);
+    held_rows_avx2<bits8, true>(colour_bits, k, h, whole, row_words, source + static_cast<uint64_t>(ex_from) * step_y,
                                 step_y, excluded, p, ex_from, ex_to);
-    held_rows_avx2<bits8, false>(colour_bits, h, whole, row_words, source + static_cast<uint64_t>(ex_to) * step_y,
+    held_rows_avx2<bits8, false>(colour_bits, k, h, whole, row_words, source + static_cast<uint64_t>(ex_to) * step_y,
                                  step_y, excluded, p, ex_to, p.count);
 }
 
