@@ -257,6 +257,14 @@ struct layers_reference : video_fixture {
         reg(bitmap_colour, static_cast<uint16_t>(bits.next(0x10000)));
         zeb_board.tile_banks = static_cast<uint8_t>(bits.next(256));
     }
+
+    // randomise, then the width and side of g.
+    static void randomise(random_bits &bits, const geometry &g)
+    {
+        randomise(bits);
+        video.last_column = g.last_column;
+        video.side = g.side;
+    }
 };
 
 layer_buffer drawn_zoomed;
@@ -288,9 +296,7 @@ TEST_F(layers_reference, every_layer_row_matches_the_pixel_at_a_time_walk)
     for (int trial = 0; trial < 48; trial++) {
         const geometry g = geometries[trial % 4];
         SCOPED_TRACE("trial " + std::to_string(trial) + ", last column " + std::to_string(g.last_column));
-        randomise(bits);
-        video.last_column = g.last_column;
-        video.side = g.side;
+        randomise(bits, g);
         const int split = 1 + static_cast<int>(bits.next(video_rows - 1));
 
         for (int n = 0; n < 2; n++) {
@@ -396,9 +402,7 @@ TEST_F(layers_reference, zoomed_rows_match_the_walk_at_every_zoom_in_every_gathe
         const geometry g = widths[trial / 16];
         SCOPED_TRACE("trial " + std::to_string(trial) + ", zoom " + std::to_string(zoom) + ", last column " +
                      std::to_string(g.last_column));
-        randomise(bits);
-        video.last_column = g.last_column;
-        video.side = g.side;
+        randomise(bits, g);
         reg(tile_zoom_x(0), zoom);
         // half the trials mirrored; a clip window or none
         reg(video_control, static_cast<uint16_t>(video_control_own_zoom_y | (trial % 2 ? video_control_global_flip : 0)));
@@ -433,9 +437,7 @@ TEST_F(layers_reference, maps_of_repeating_patterns_match_the_walk)
         const geometry g = geometries[trial / 6 % 4];
         SCOPED_TRACE("trial " + std::to_string(trial) + ", period " + std::to_string(period) + ", last column " +
                      std::to_string(g.last_column));
-        randomise(bits);
-        video.last_column = g.last_column;
-        video.side = g.side;
+        randomise(bits, g);
         for (uint32_t page = 0; page < 4; page++)
             for (uint32_t row = 0; row < 16; row++) {
                 uint16_t pattern[8];
@@ -490,9 +492,7 @@ TEST_F(layers_reference, rows_that_fetch_the_values_of_the_row_before_match_the_
     for (int trial = 0; trial < 32; trial++) {
         const geometry g = geometries[trial % 4];
         SCOPED_TRACE("trial " + std::to_string(trial) + ", last column " + std::to_string(g.last_column));
-        randomise(bits);
-        video.last_column = g.last_column;
-        video.side = g.side;
+        randomise(bits, g);
         reg(video_control, static_cast<uint16_t>(video_control_own_zoom_y | (trial % 2 ? video_control_global_flip : 0)));
         reg(tile_zoom_y(0), zooms_y[trial % 8]);
         uint32_t pages[4], pages_before[4];
@@ -616,9 +616,7 @@ TEST_F(layers_reference, the_layers_drawn_a_chunk_at_a_time_in_any_order_match_o
         const geometry g = geometries[trial % 4];
         const int rows = chunk_rows[trial / 4 % 4];
         SCOPED_TRACE("trial " + std::to_string(trial) + ", chunks of " + std::to_string(rows) + " rows");
-        randomise(bits);
-        video.last_column = g.last_column;
-        video.side = g.side;
+        randomise(bits, g);
         if (trial % 2 == 0)
             for (uint32_t page = 0; page < 128; page++)
                 for (uint32_t row = 1; row < 16; row++)
