@@ -129,6 +129,22 @@ template <unsigned period, bool wide> [[gnu::always_inline]] inline void repeat(
     repeat_tiles<period>(out, count);
 }
 
+// The values of count tiles at out that each repeat the one back places before them (back 1
+// or more).
+template <bool wide> [[gnu::always_inline]] inline void repeat_back(uint16_t *out, unsigned back, unsigned count)
+{
+    switch (back) {
+    case 1: repeat<1, wide>(out, count); break;
+    case 2: repeat<2, wide>(out, count); break;
+    case 3: repeat<3, wide>(out, count); break;
+    case 4: repeat<4, wide>(out, count); break;
+    default:
+        for (unsigned j = 0; j < count; j++)
+            std::memcpy(out + 16 * j, out + 16 * j - 16 * back, 16 * sizeof *out);
+        break;
+    }
+}
+
 // A tile worked again over the values it gave the last time: whether they differ.
 inline bool tile_row_values_differ(uint16_t out[16], const uint8_t pens[16], uint16_t colour, bool reverse)
 {
@@ -156,20 +172,11 @@ template <bool wide> [[gnu::always_inline]] inline bool follow_plan_in(uint16_t 
     for (int k = 0; k < plan.steps; k++) {
         const tile_step &step = plan.step[k];
         uint16_t *out = values + 16 * step.start;
-        switch (step.back) {
-        case 0:
+        if (step.back == 0)
             changed |= tile_row_values_differ(out, step.pens + 16 * (step.flip_y ? 15 - pixel_row : pixel_row), step.colour,
                                               step.reverse);
-            break;
-        case 1: repeat<1, wide>(out, step.length); break;
-        case 2: repeat<2, wide>(out, step.length); break;
-        case 3: repeat<3, wide>(out, step.length); break;
-        case 4: repeat<4, wide>(out, step.length); break;
-        default:
-            for (unsigned j = 0; j < step.length; j++)
-                std::memcpy(out + 16 * j, out + 16 * j - 16 * step.back, 16 * sizeof *out);
-            break;
-        }
+        else
+            repeat_back<wide>(out, step.back, step.length);
     }
     return changed;
 }
@@ -182,20 +189,6 @@ __attribute__((target("avx2"))) bool follow_plan_avx2(uint16_t *values, const ti
 }
 #endif
 
-// The values of count tiles at out that each repeat the one back places before them.
-void repeat_tiles_back(uint16_t *out, unsigned back, unsigned count)
-{
-    switch (back) {
-    case 1: repeat_tiles<1>(out, count); break;
-    case 2: repeat_tiles<2>(out, count); break;
-    case 3: repeat_tiles<3>(out, count); break;
-    case 4: repeat_tiles<4>(out, count); break;
-    default:
-        for (unsigned j = 0; j < count; j++)
-            std::memcpy(out + 16 * j, out + 16 * j - 16 * back, 16 * sizeof *out);
-        break;
-    }
-}
 
 // Works tiles first to end - 1 of a row into the layer pixel values they give, tile t at
 // values + 16 t, noting what it did in the plan. Mirrored, the row is read the other way
@@ -239,7 +232,7 @@ template <bool mirror>
                         break;
                     cell_of[t + n] = next;
                 }
-                repeat_tiles_back(out, step_back, n);
+                repeat_back<false>(out, step_back, n);
                 plan.step[plan.steps - 1].length = static_cast<uint8_t>(plan.step[plan.steps - 1].length + n);
                 last_cell = cell_of[t + n - 1];
                 t += n - 1;
