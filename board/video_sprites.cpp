@@ -1478,7 +1478,7 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
         k.words = nullptr;
     memory.next_source = 0;
     for (kept_run &k : memory.runs)
-        k.count = 0;
+        k = {};  // (count 0: empty; the index is compared too, so it is set as well)
     memory.next_run = 0;
     const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
     for (int s = 0; s < 2; s++) {
