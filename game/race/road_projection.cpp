@@ -123,8 +123,9 @@ void player_car_project_road()
         if (read8(data_at(segment_projection_pattern_address + i)) == 0) {
             // Far segments between projected ones take the one before (for i = 0, the 16
             // bytes in front of the records).
+            const uint8_t *before = record - sp::size;
             for (uint32_t b = 0; b < sp::size; b++)
-                record[b] = record[b - sp::size];
+                record[b] = before[b];
             write8(record + sp::lanes, read8(segment + rs::lanes));
             write8(record + sp::attribute, read8(segment + rs::attribute));
             continue;
