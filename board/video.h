@@ -1,7 +1,8 @@
 // The board's video: tile, text and bitmap layers drawn once a frame, each screen's sprite
 // frame buffers drawn at the sprite event, and a mixer per screen that composes the layers
 // and sprites into a picture of 0x00RRGGBB pixels. Everything is held in one static record,
-// `video`; the row loops run on the row workers (board/row_workers.h).
+// `video` (the board's own, board/video_draw.h); the row loops run on the row workers
+// (board/row_workers.h).
 #pragma once
 
 #include "board/video_registers.h"
@@ -65,8 +66,6 @@ struct zeb_video {
     uint16_t fade_palette[palette_colours];
     layer_buffer fade_buffer;
 };
-
-extern zeb_video video;
 
 // Observers: null in both programs; when set, tile layers are reported after they are drawn
 // and sprite lists are drawn on the calling thread, each graphics sprite reported first.

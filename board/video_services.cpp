@@ -8,8 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace zeb_video_draw {
 zeb_video video;
 cpu_features video_cpu = cpu_features_detected();
+}  // namespace zeb_video_draw
+
+using namespace zeb_video_draw;
+
 zeb_tile_observer zeb_video_tile_observer = nullptr;
 zeb_sprite_observer zeb_video_sprite_observer = nullptr;
 
