@@ -9,7 +9,17 @@
 
 #include <cstdint>
 
-struct graphics_source;
+// Where the video's tiles and sprite graphics come from: the asset system fills one
+// (assets_graphics), the video copies it (zeb_video_init_graphics).
+struct graphics_source {
+    const uint8_t *const *tile_pens;
+    uint32_t tile_count;
+    uint32_t (*sprite_word)(uint32_t word_index);
+    uint32_t sprite_bank_count;
+    // count words from word_index in place, or null where they do not all lie in one block
+    // (the video then reads them one by one); may be null itself
+    const uint32_t *(*sprite_run)(uint32_t word_index, uint32_t count);
+};
 
 // A layer's pixel values (0 transparent) and, per row, whether columns 0 to L are all 0.
 struct layer_buffer {

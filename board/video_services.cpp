@@ -1,7 +1,6 @@
-// The video's services to the host and the console layer: set-up from the asset system's
-// graphics (or from raw ROM images), the wide-screen side, the extra palette, the tilemap
+// The video's services to the host and the console layer: set-up from a graphics source (the
+// asset system's, or raw ROM images), the wide-screen side, the extra palette, the tilemap
 // crossfade, sprite lists drawn over a frozen picture, the observers and two colour lookups.
-#include "asset_system/assets.h"
 #include "board/video_draw.h"
 
 #include <algorithm>
