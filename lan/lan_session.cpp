@@ -172,9 +172,8 @@ lan_room *lan_room_at(lan_room *room, lan_address address)
 }
 
 namespace {
-// The fields a room member and a game member share, as the caller sees them.
-template <typename member>
-lan_member member_record(const lan_session *s, const member &m)
+// A room member or game member as the caller sees it.
+lan_member member_record(const lan_session *s, const lan_peer &m)
 {
     lan_member out{};
     out.id = m.id;

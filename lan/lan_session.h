@@ -56,28 +56,24 @@ struct lan_header {
     uint32_t room_id;
 };
 
-struct room_member {
+// What the library keeps of every other machine, in the room and in a game alike.
+struct lan_peer {
     uint32_t id;
     char name[12];
     int32_t players;
     int32_t first_slot;
     lan_address address;
-    uint32_t heard_tick;
+    uint32_t heard_tick;     // tick of the last datagram accepted from it
     uint8_t gone;
-    uint8_t silent;   // from the host's list
     uint8_t status;
 };
 
-struct game_member {
-    uint32_t id;
-    char name[12];
-    int32_t players;
-    int32_t first_slot;
-    lan_address address;
+struct room_member : lan_peer {
+    uint8_t silent;   // from the host's list
+};
+
+struct game_member : lan_peer {
     int32_t address_known;   // 1 once a block from it has been accepted
-    uint32_t heard_tick;
-    uint8_t gone;
-    uint8_t status;
     uint8_t game_number;     // of its last accepted block
     uint64_t block_length;
     std::array<uint8_t, lan_max_block> block;

@@ -1,5 +1,7 @@
 // In the arcade program every game function that velmora's console layer takes over is the
 // game's own again, under its plain name.
+#include "game/engine/sound_requests.h"
 #include "game/operator/settings.h"
 
 void load_settings() { original_load_settings(); }
+void send_sound_requests() { original_send_sound_requests(); }

@@ -2,6 +2,7 @@
 #include "asset_system/assets_load.h"
 #include "asset_system/game_tables.h"
 #include "board/board.h"
+#include "board/video.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
