@@ -6,14 +6,14 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
-#include "game/engine/screen_base.h"
+#include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
 
 namespace {
 namespace si = screen_inputs;
-namespace sr = screen_record_layout;
+namespace sr = screen_fields;
 
 uint8_t inverted(uint32_t address) { return static_cast<uint8_t>(~zeb_read8(address)); }
 

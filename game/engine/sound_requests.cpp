@@ -4,7 +4,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
-#include "game/engine/screen_base.h"
+#include "game/race/screen_fields.h"
 #include "game/race/player_car_record.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -12,8 +12,8 @@
 namespace {
 namespace sq = sound_queue;
 namespace sm = sound_mailbox;
-namespace sr = screen_record_layout;
-namespace pc = player_car_record;
+namespace sr = screen_fields;
+namespace pc = player_car_layout;
 
 bool attract_screen() { return read8(screen + sr::flags_91) & sr::attract_or_demo; }
 bool advertise_sound() { return read8(work_ram(advertise_sound_address)) != 0; }
@@ -112,7 +112,7 @@ void player_car_engine_sound()
 {
     if (silence_engine())
         return;
-    zeb_write8(mailbox() + sm::engine_value, read8(player_car + pc::engine_value));
+    zeb_write8(mailbox() + sm::engine_value, read8(player_car + pc::engine_sound_value));
     zeb_write8(mailbox() + sm::engine_flags, sm::engine_running);
 }
 
@@ -125,7 +125,7 @@ void set_tyre_noise(uint8_t value)
 
 void set_tyre_noise_on_road(uint8_t value)
 {
-    if (read8(player_car + pc::tyre_noise_hold) != 0)
+    if (read8(player_car + pc::off_road) != 0)
         return;
     set_tyre_noise(value);
 }

@@ -1,12 +1,15 @@
-// player_car_record: each screen's player car, at screen_record +0x1000, as named offsets.
+// The player car: the car a seat drives, one record per screen at screen_record +0x1000
+// (work RAM 0x209000 for screen 1, 0x219000 for screen 2), reached through `player_car`
+// while that screen's game task runs. The car's game object carries the rest of its state.
 #pragma once
 
 #include <cstdint>
 
-namespace player_car_record {
-constexpr uint32_t offset_in_screen = 0x1000;
-constexpr uint32_t car_model = 0x60;        // byte 0-7
-constexpr uint32_t transmission = 0x61;     // byte, non-zero = manual
-constexpr uint32_t engine_value = 0x71;     // byte
-constexpr uint32_t tyre_noise_hold = 0x7C;  // byte, non-zero: no tyre noise from the road
-}  // namespace player_car_record
+namespace player_car_layout {
+constexpr uint32_t screen_offset = 0x1000;   // from the screen record
+
+constexpr uint32_t car_model = 0x60;             // 0-7
+constexpr uint32_t transmission = 0x61;
+constexpr uint32_t engine_sound_value = 0x71;
+constexpr uint32_t off_road = 0x7C;              // 0xFF in a frame the car is off the road
+}  // namespace player_car_layout
