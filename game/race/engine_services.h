@@ -8,8 +8,6 @@
 uint8_t *start_object();
 // Queues the current stage's scene palettes.
 void queue_stage_load();
-// The tyre noise byte of the screen's sound mailbox, unless the car is off the road.
-void set_tyre_noise_on_road(uint32_t value);
 
 // The object slot fields the race code sets on the objects it starts.
 namespace object_slot_fields {

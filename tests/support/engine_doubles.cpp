@@ -36,10 +36,3 @@ void queue_stage_load()
     if (i < engine_doubles_record::most)
         engine_doubles.stage_load_stages[i] = read8(screen + screen_fields::current_stage);
 }
-
-void set_tyre_noise_on_road(uint32_t value)
-{
-    const uint32_t i = engine_doubles.tyre_noises++;
-    if (i < engine_doubles_record::most)
-        engine_doubles.tyre_noise_values[i] = value;
-}

@@ -12,9 +12,6 @@ struct engine_doubles_record {
     // queue_stage_load: the stage number (+0xA1) of the screen at each call.
     uint32_t stage_loads;
     uint8_t stage_load_stages[most];
-    // set_tyre_noise_on_road: the values asked for.
-    uint32_t tyre_noises;
-    uint32_t tyre_noise_values[most];
 };
 extern engine_doubles_record engine_doubles;
 
