@@ -1,9 +1,11 @@
 #include "support/race_fixture.h"
 
+#include "board/board.h"
 #include "game/race/player_car_record.h"
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "runtime/world.h"
 #include "support/engine_doubles.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,8 @@ race_fixture::race_fixture()
     rom = region.pieces[0].bytes;
     std::memset(rom, 0, region.pieces[0].size);
     std::memset(game, 0, work_ram_size);
+    std::memset(zeb_board.sound_ram, 0, sizeof zeb_board.sound_ram);
+    world_clear();
     engine_doubles_reset();
 
     for (uint32_t a = 0; a < 4096 + 1024; a++)

@@ -1,6 +1,7 @@
 // A screen of the race on synthetic game data: a 2 MB program image of zeros in which a test
 // pokes the tables and course streams it relies on, work RAM cleared, screen 1 current with
-// its player car, and the player car object in the screen's last object slot.
+// its player car, and the player car object in the screen's last object slot; the world
+// record and the shared sound RAM cleared.
 #pragma once
 
 #include "asset_system/game_tables.h"
