@@ -1,5 +1,9 @@
 // In the arcade program every game function that velmora's console layer takes over is the
 // game's own again, under its plain name.
+#include "game/engine/sound_requests.h"
 #include "game/operator/settings.h"
+#include "game/race/course.h"
 
 void load_settings() { original_load_settings(); }
+void player_car_start_course() { original_player_car_start_course(); }
+void send_sound_requests() { original_send_sound_requests(); }

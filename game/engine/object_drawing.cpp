@@ -64,7 +64,7 @@ const uint8_t *projection(uint32_t ahead)
 // The segment the view is on, and the car window segment.
 uint16_t view_segment()
 {
-    return read16(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment_number));
+    return read16(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment));
 }
 uint16_t car_window_segment() { return read16(player_car + player_car_layout::view_segment_number); }
 
