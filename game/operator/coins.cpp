@@ -27,15 +27,7 @@ namespace sl = settings_layout;
 
 uint8_t setting(uint32_t offset) { return read8(work_ram(sl::address + offset)); }
 
-// A byte the game reaches by its board address: a world variable where the world record
-// holds one, else the memory there.
-uint8_t *variable(uint32_t address)
-{
-    uint8_t *v = world_variable(address);
-    return v ? v : pointer_to(address);
-}
-
-void increment(uint32_t address) { write8(variable(address), read8(variable(address)) + 1u); }
+void increment(uint32_t address) { write8(variable_at(address), read8(variable_at(address)) + 1u); }
 
 bool free_play() { return setting(sl::free_play) != 0; }
 
@@ -44,7 +36,7 @@ uint8_t *screen_record_of(unsigned index) { return work_ram(sf::addresses[index]
 // A halfword of a seat's credit state, each byte from its home.
 uint16_t credit_halfword(uint32_t address)
 {
-    return static_cast<uint16_t>(read8(variable(address)) | read8(variable(address + 1)) << 8);
+    return static_cast<uint16_t>(read8(variable_at(address)) | read8(variable_at(address + 1)) << 8);
 }
 
 // Queues a sound on a seat's screen, then gives the interrupted screen back.
@@ -78,7 +70,7 @@ void init_coins()
     world->v20E091 = second_chutes ? chute_mode_second : 0;
     // the credits come back, the coins counted towards the next credit do not
     for (unsigned i = 0; i < 4; i++)
-        write8(variable(credit_word_sources[i]), zeb_read8(bl::address + credit_words[i]));
+        write8(variable_at(credit_word_sources[i]), zeb_read8(bl::address + credit_words[i]));
 }
 
 void show_title_on_credit()
@@ -93,16 +85,16 @@ void add_service_credit(unsigned seat)
     uint8_t *const interrupted = screen;
     screen = screen_record_of(seat);
     const uint32_t state = cs::addresses[seat];
-    const uint8_t before = read8(variable(state + cs::credits));
+    const uint8_t before = read8(variable_at(state + cs::credits));
     uint32_t counted = 0;
     if (before + 1u >= most_credits) {
-        write8(variable(state + cs::coins), 0);
-        write8(variable(state + cs::bonus_coins), 0);
+        write8(variable_at(state + cs::coins), 0);
+        write8(variable_at(state + cs::bonus_coins), 0);
     }
     if (before > most_credits - 1u) {
-        write8(variable(state + cs::credits), most_credits);
+        write8(variable_at(state + cs::credits), most_credits);
     } else {
-        write8(variable(state + cs::credits), before + 1u);
+        write8(variable_at(state + cs::credits), before + 1u);
         show_title_on_credit();
         write8(work_ram(service_sounds_addresses[seat]), 1);
         counted = 1;
@@ -159,13 +151,13 @@ uint32_t insert_coin(uint8_t released, uint32_t counted, uint32_t chute_record)
     bookkeeping_increment16(zeb_read32(sub + ce::counter));
 
     const uint32_t state = zeb_read32(sub + ce::credit_state);
-    uint8_t *credits = variable(state + cs::credits);
-    uint8_t *coins = variable(state + cs::coins);
-    uint8_t *bonus = variable(state + cs::bonus_coins);
+    uint8_t *credits = variable_at(state + cs::credits);
+    uint8_t *coins = variable_at(state + cs::coins);
+    uint8_t *bonus = variable_at(state + cs::bonus_coins);
     if (read8(credits) == most_credits)
         return counted;  // counted in the books and on the meter, but no credit and no sound
     increment(zeb_read32(chute_record + ce::sound_count));
-    const uint32_t value = read8(variable(zeb_read32(sub + ce::coin_value)));
+    const uint32_t value = read8(variable_at(zeb_read32(sub + ce::coin_value)));
 
     const uint32_t bonus_adder = setting(sl::bonus_adder);
     if (bonus_adder != 0) {
@@ -234,7 +226,7 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
         return mode;
     const unsigned index = read8(screen + sf::index) & 1;
     const uint32_t state = read32(seat_credits_addresses_data + 4 * index);
-    if (!free_play() && read8(variable(state + cs::credits)) == 0)
+    if (!free_play() && read8(variable_at(state + cs::credits)) == 0)
         return mode;  // the lamp keeps its last state
 
     uint8_t *lamps = work_ram(seat_lamp_addresses[index]);
@@ -246,9 +238,9 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
         return mode;
 
     if (!free_play()) {
-        uint8_t *credits = variable(state + cs::credits);
+        uint8_t *credits = variable_at(state + cs::credits);
         write8(credits, read8(credits) - 1u);
-        write8(variable(state + cs::bonus_coins), 0);
+        write8(variable_at(state + cs::bonus_coins), 0);
     }
     write8(screen + start_lamp_counter, 0);
     write8(lamps, read8(lamps) & ~start_lamp_bit);
