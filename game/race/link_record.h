@@ -10,3 +10,6 @@ constexpr uint32_t join_request = 0x19;      // 255: the seat asks to join
 constexpr uint32_t group_count = 0x1F;       // handling seat
 constexpr uint32_t group_seats = 0x20;       // 8 bytes in place order (handling seat)
 }  // namespace link_record_layout
+
+// Each seat's entry number 0-7, one byte a seat, taken from the link records at power-on.
+constexpr uint32_t seat_entry_numbers_address = 0x20E030;
