@@ -6,7 +6,6 @@
 #include "board/sound_chips.h"
 #include "sound_program/sound_cpu.h"
 #include "sound_program/sound_main.h"
-#include "support/sound_program_doubles.h"
 #include "support/sound_rom.h"
 
 namespace {
@@ -18,7 +17,6 @@ void BM_idle_sound_second(benchmark::State &state)
     sound_chips_attach();
     z80 = z80_power_up;
     sound_cpu_attach();
-    sound_doubles = {};
     zeb_write8(0xC0001C, 6);  // released
     uint64_t t = 0;
     for (auto _ : state) {
@@ -29,10 +27,6 @@ void BM_idle_sound_second(benchmark::State &state)
         }
         benchmark::DoNotOptimize(z80.cycles);
     }
-    // per second of sound-program time
-    const double seconds = static_cast<double>(state.iterations());
-    state.counters["passes"] = sound_doubles.poll_sound_commands / seconds;
-    state.counters["interrupts"] = sound_doubles.sequence_tick / seconds;
     zeb_board.time_passes = nullptr;
     zeb_board.sound_irq = nullptr;
     zeb_board.sound_reset = nullptr;

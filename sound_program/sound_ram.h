@@ -84,6 +84,23 @@ constexpr uint16_t ring_write_index = 0x58;
 constexpr uint16_t ring_count = 0x59;
 }  // namespace sound_mailbox_field
 
+// The fields of a sequence_player page.
+namespace sequence_player_field {
+constexpr uint16_t flags = 0x00;           // bit 7 active, 6 no delta follows, 5 song list, 0-3 priority
+constexpr uint16_t address = 0x02;         // 16-bit read address of the sequence
+constexpr uint16_t delta_high = 0x06;
+constexpr uint16_t delta_low = 0x07;
+constexpr uint16_t tempo = 0x0A;
+constexpr uint16_t running_status = 0x14;
+constexpr uint16_t music_volume = 0x15;    // the last controller 16, or the fade's level
+constexpr uint16_t fade_speed = 0x18;      // written by the game to start a fade
+constexpr uint16_t fade_countdown = 0x19;
+constexpr uint16_t fade_level = 0x1A;
+constexpr uint16_t bank = 0x1B;
+constexpr uint16_t list_address = 0x20;    // 16-bit
+constexpr uint16_t cleared_bytes = 0x31;   // +0x00-+0x30 are cleared when a sound replaces the player
+}  // namespace sequence_player_field
+
 // The fields of a midi_part (10 bytes).
 namespace midi_part_field {
 constexpr uint16_t flags = 0;        // bit 7 listens; bit 0 not under the music volume

@@ -12,6 +12,7 @@ namespace {
 
 namespace ram = sound_ram;
 
+
 TEST(sound_tables, bind_to_the_sound_rom_at_their_z80_addresses)
 {
     sound_program_fixture f;
@@ -92,7 +93,7 @@ TEST(sound_cpu, held_reset_follows_board_time_runs_nothing_and_still_fires_the_f
     EXPECT_EQ(z80.interrupt_line, 1);  // timer A expired while reset was held
     EXPECT_EQ(z80.started, 0);
     EXPECT_EQ(f.ram(0xE500), 0x77);
-    EXPECT_EQ(sound_doubles.poll_sound_commands, 0u);
+    EXPECT_EQ(z80.instructions, 0u);
     // an earlier time never moves the clock back
     on_time_passes(10);
     EXPECT_EQ(z80.cycles, last);
@@ -114,7 +115,7 @@ TEST(sound_cpu, after_a_release_the_reset_entry_runs_once_however_many_events_pa
     for (uint64_t t = 250000; t <= 1000000; t += 50000)
         on_time_passes(t);
     EXPECT_EQ(f.ram(0xE500), 0x55);
-    EXPECT_GT(sound_doubles.poll_sound_commands, 0u);
+    EXPECT_GT(z80.instructions, 7679u * 2);  // passes after the reset entry's clear
 }
 
 TEST(sound_cpu, a_run_ends_at_or_past_the_time_by_less_than_one_pass)
@@ -144,14 +145,14 @@ TEST(sound_cpu, the_game_reinitialising_after_test_mode_keeps_the_sound_program_
     f.start();
     on_time_passes(sound_board_time(z80.cycles) + 100000);
     f.set_ram(0xE500, 0x55);
-    const uint32_t passes = sound_doubles.poll_sound_commands;
+    const uint32_t instructions = z80.instructions;
     zeb_write8(0xC0001C, 4);
     zeb_write8(0xC0001C, 6);
     on_time_passes(sound_board_time(z80.cycles) + 100000);
     EXPECT_EQ(z80.reset_held, 0);
     EXPECT_EQ(z80.started, 1);
     EXPECT_EQ(f.ram(0xE500), 0x55);
-    EXPECT_GT(sound_doubles.poll_sound_commands, passes);
+    EXPECT_GT(z80.instructions, instructions);
 }
 
 TEST(sound_cpu, a_reset_hold_clears_the_started_flag_interrupts_and_the_instruction_count)
@@ -192,31 +193,33 @@ TEST(sound_cpu, a_block_charges_its_counts_and_stamps_the_chips_with_its_start)
 
 TEST(sound_cpu, a_pending_interrupt_is_taken_after_an_enable_at_once_or_one_block_later)
 {
+    // the handler's own cost, for the cost of taking it
+    cost handler;
+    {
+        sound_program_fixture f;
+        f.start();
+        handler = cost_of(sound_irq);
+    }
     struct enable_case {
         void (*enable)();
         uint32_t blocks_before_taken;
     };
     for (const enable_case c : {enable_case{interrupts_on, 0}, enable_case{interrupts_on_after_block, 1}}) {
         sound_program_fixture f;
-        z80.cycles = 0;
+        f.start();
         interrupts_off();
         on_sound_irq(true, 0);
         z80_block(4, 1);
-        EXPECT_EQ(sound_doubles.sequence_tick, 0u);  // disabled: it waits
-        EXPECT_EQ(z80.cycles, 4u);
+        EXPECT_EQ(f.ram(ram::drum_countdown), 140);  // disabled: it waits
         c.enable();
         for (uint32_t i = 0; i < c.blocks_before_taken; i++) {
             z80_block(4, 1);
-            EXPECT_EQ(sound_doubles.sequence_tick, 0u);
+            EXPECT_EQ(f.ram(ram::drum_countdown), 140);
         }
-        const uint64_t before = z80.cycles;
-        const uint32_t instructions = z80.instructions;
-        z80_block(4, 1);
-        EXPECT_EQ(sound_doubles.sequence_tick, 1u);
-        // 13 for taking it, the handler (121 + 17 + 17 + 54 around the doubles, which charge
-        // nothing, and the drum countdown's 24 + 26 + 6), then the block itself
-        EXPECT_EQ(z80.cycles - before, 13u + 121 + 17 + 17 + 54 + 24 + 26 + 6 + 4);
-        EXPECT_EQ(z80.instructions - instructions, 1u + 16 + 1 + 1 + 9 + 3 + 3 + 1);
+        const cost block = cost_of([] { z80_block(4, 1); });
+        EXPECT_EQ(f.ram(ram::drum_countdown), 139);  // the handler ran once
+        EXPECT_EQ(block.cycles, 13 + handler.cycles + 4);
+        EXPECT_EQ(block.instructions, 1 + handler.instructions + 1);
         EXPECT_EQ(z80.interrupt_line, 0);  // acknowledged by the handler
         EXPECT_EQ(z80.interrupts_enabled, 1);
     }

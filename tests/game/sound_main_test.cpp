@@ -14,19 +14,6 @@ namespace ram = sound_ram;
 namespace def = sound_rom_default;
 using fm_write = chip_write_recorder::fm_register_write;
 
-struct cost {
-    uint64_t cycles;
-    uint32_t instructions;
-};
-
-template <typename F>
-cost cost_of(F &&f)
-{
-    const uint64_t c = z80.cycles;
-    const uint32_t i = z80.instructions;
-    f();
-    return {z80.cycles - c, z80.instructions - i};
-}
 
 TEST(sound_reset, clears_its_ram_and_writes_only_the_set_up_values)
 {
@@ -150,13 +137,17 @@ TEST(sound_main_loop, an_idle_pass_costs_1651_cycles_and_177_instructions)
     EXPECT_EQ(sound_doubles.update_engine[1], 1u);
     EXPECT_EQ(sound_doubles.update_tyre_noise[0], 1u);
     EXPECT_EQ(sound_doubles.update_tyre_noise[1], 1u);
-    EXPECT_EQ(sound_doubles.poll_sound_commands, 1u);
 }
 
 TEST(sound_main_loop, a_set_halt_byte_ends_each_pass_in_its_wait_with_interrupts_off)
 {
     sound_program_fixture f;
     f.start();
+    // a sound code waiting in screen 1's mailbox: its command (a sequence that ends at once)
+    // is taken only by a pass that gets past the wait
+    f.rom.poke16(sound_address::sound_commands + 2 * 5, 0x6000);
+    f.rom.poke(0x6000, {0x40, 0xFF, 0x2F, 0x00});
+    f.set_ram(ram::mailbox_1, 5);
     f.set_ram(ram::halt, 1);
     cost c = cost_of(sound_main_loop);
     EXPECT_EQ(c.cycles, 27u + 31);
@@ -165,21 +156,23 @@ TEST(sound_main_loop, a_set_halt_byte_ends_each_pass_in_its_wait_with_interrupts
     c = cost_of(sound_main_loop);  // the next pass goes on waiting
     EXPECT_EQ(c.cycles, 31u);
     EXPECT_EQ(c.instructions, 4u);
-    EXPECT_EQ(sound_doubles.poll_sound_commands, 0u);
     // board time still passes: the run returns at its time
     const uint64_t t = sound_board_time(z80.cycles) + 50000;
     on_time_passes(t);
     EXPECT_GE(sound_board_time(z80.cycles), t);
-    EXPECT_EQ(sound_doubles.poll_sound_commands, 0u);
+    EXPECT_EQ(f.ram(ram::mailbox_1), 5);
+    EXPECT_EQ(f.ram(ram::drum_countdown), 140);  // no interrupt taken while it waits
     // cleared: the wait's last check, interrupts on after the block, then the pass's steps
     f.set_ram(ram::halt, 0);
+    f.set_ram(ram::mailbox_1, 0);
     c = cost_of(sound_main_loop);
     EXPECT_EQ(c.cycles, 31u + 4 + (1651 - 27));
     EXPECT_EQ(c.instructions, 4u + 1 + (177 - 3));
     EXPECT_EQ(z80.interrupts_enabled, 1);
-    EXPECT_EQ(sound_doubles.poll_sound_commands, 1u);
-    c = cost_of(sound_main_loop);
-    EXPECT_EQ(c.cycles, 1651u);
+    f.set_ram(ram::mailbox_1, 5);
+    sound_main_loop();
+    EXPECT_EQ(f.ram(ram::mailbox_1), 0);
+    EXPECT_EQ(f.ram(ram::players_1), 0x80);  // started, to run at the next music tick
 }
 
 TEST(sound_irq, acknowledges_reloads_timer_a_and_runs_the_three_ticks)
@@ -194,7 +187,7 @@ TEST(sound_irq, acknowledges_reloads_timer_a_and_runs_the_three_ticks)
     EXPECT_EQ(zeb_board.sound_irq_pending, 0);
     EXPECT_EQ(z80.interrupt_line, 0);
     EXPECT_EQ(chip_write_recorder::fm_registers(), (std::vector<fm_write>{{0, 0x27, 0x15}}));
-    EXPECT_EQ(sound_doubles.sequence_tick, 1u);
+    EXPECT_EQ(f.ram(ram::sequencer_phase), 4);
     EXPECT_EQ(sound_doubles.engine_sweep_tick, 1u);
     EXPECT_EQ(f.ram(ram::drum_countdown), 139);
     EXPECT_EQ(z80.interrupts_enabled, 1);
@@ -208,7 +201,7 @@ TEST(sound_irq, timer_a_paces_the_interrupts_of_a_run)
     // 222 units of 144 FM clocks at 8 MHz: 3,996 us, 79,920 board cycles a period
     const uint64_t start = sound_board_time(z80.cycles);
     on_time_passes(start + 10 * 79920 + 40000);
-    EXPECT_EQ(sound_doubles.sequence_tick, 10u);
+    EXPECT_EQ(f.ram(ram::drum_countdown), 130);
 }
 
 // A drum voice's release by the scan: the tick count from a fresh countdown (140) to the

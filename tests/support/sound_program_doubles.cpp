@@ -4,7 +4,6 @@
 
 #include "sound_program/engine_sounds.h"
 #include "sound_program/midi_voices.h"
-#include "sound_program/sequencer.h"
 #include "sound_program/sound_cpu.h"
 
 sound_doubles_record sound_doubles;
@@ -48,13 +47,4 @@ void update_engine_screen_2() { sound_doubles.update_engine[1]++, no_engine_requ
 void update_tyre_noise_screen_1() { sound_doubles.update_tyre_noise[0]++, no_tyre_code(); }
 void update_tyre_noise_screen_2() { sound_doubles.update_tyre_noise[1]++, no_tyre_code(); }
 
-void poll_sound_commands()
-{
-    sound_doubles.poll_sound_commands++;
-    z80_block(31, 4);
-    z80_block(31, 4);
-    z80_block(10, 1);
-}
-
-void sequence_tick() { sound_doubles.sequence_tick++; }
 void engine_sweep_tick() { sound_doubles.engine_sweep_tick++; }

@@ -9,8 +9,6 @@ struct sound_doubles_record {
     uint32_t handle_midi_message[2];
     uint32_t update_engine[2];
     uint32_t update_tyre_noise[2];
-    uint32_t poll_sound_commands;
-    uint32_t sequence_tick;
     uint32_t engine_sweep_tick;
 };
 

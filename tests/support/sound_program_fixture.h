@@ -55,6 +55,21 @@ struct sound_program_fixture {
     static void set_ram(uint32_t z80_address, uint8_t value) { zeb_board.sound_ram[z80_address & 0x1FFF] = value; }
 };
 
+// The Z80 cycles and instructions a call charges.
+struct cost {
+    uint64_t cycles;
+    uint32_t instructions;
+};
+
+template <typename F>
+cost cost_of(F &&f)
+{
+    const uint64_t c = z80.cycles;
+    const uint32_t i = z80.instructions;
+    f();
+    return {z80.cycles - c, z80.instructions - i};
+}
+
 // Chip writes as the board's access hooks see them, passed on to the chips.
 struct chip_write {
     uint32_t offset;  // FM: port & 3; PCM: address & 0x1FFF
