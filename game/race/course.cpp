@@ -4,6 +4,8 @@
 #include "game/race/course.h"
 
 #include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
+#include "game/engine/screen_record.h"
 #include "game/race/engine_services.h"
 #include "game/race/game_data.h"
 #include "game/race/link_record.h"
@@ -25,7 +27,7 @@ namespace rs = road_segment_layout;
 namespace ring = road_ring_layout;
 namespace cc = course_command;
 namespace sf = screen_fields;
-namespace os = object_slot_fields;
+namespace ol = object_layout;
 
 constexpr uint32_t goal_object_number = 98;
 constexpr uint32_t branch_arrow_number = 103;
@@ -40,7 +42,7 @@ uint32_t screen_address() { return work_ram_address(screen); }
 uint8_t *start_object_numbered(uint32_t number)
 {
     uint8_t *o = start_object();
-    write32(o + os::function, number);
+    write32(o + ol::handler, number);
     return o;
 }
 
@@ -107,7 +109,7 @@ bool read_commands()
             break;
         case cc::goal: {
             uint8_t *goal = start_object_numbered(goal_object_number);
-            write16(goal + os::road_segment, read16(player_car + pc::segments_built));
+            write16(goal + ol::road_segment, read16(player_car + pc::segments_built));
             write32(player_car + pc::course_read, at + cc::goal_size);
             break;
         }

@@ -68,12 +68,12 @@ struct car_fixture : race_fixture {
         put16(surfaces + 8, 0x8000 | 0x7000);
         put16(surfaces + 10, 0x0000);
         put16(surfaces + 12, 0x0000);
-        bind({{"gas_pedal_curve", gas_curve, &gas_pedal_curve_data},
-              {"brake_pedal_curve", brake_curve, &brake_pedal_curve_data},
-              {"car_skid_noises", skid_noises, &car_skid_noises_data},
-              {"car_model_off_road_noises", off_road_noises, &car_model_off_road_noises_data},
-              {"car_model_off_road_shakes", off_road_shakes, &car_model_off_road_shakes_data},
-              {"stage_roadside_surface_lists", surface_lists, &stage_roadside_surface_lists_data}});
+        bind({{"gas_pedal_curve", gas_curve},
+              {"brake_pedal_curve", brake_curve},
+              {"car_skid_noises", skid_noises},
+              {"car_model_off_road_noises", off_road_noises},
+              {"car_model_off_road_shakes", off_road_shakes},
+              {"stage_roadside_surface_lists", surface_lists}});
 
         write32(player_car + pc::handling, handling);
         write8(player_car + pc::gear_limit, 0xFF);
