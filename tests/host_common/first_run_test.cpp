@@ -72,7 +72,10 @@ struct first_run_fixture : testing::Test {
         std::filesystem::copy_file(std::string(VELMORA_FONT_FOLDER) + "font.bmp", program + "font.bmp");
         pictures.clear();
         first_run_hooks.drawn = read_back;
+        // The window is drawn by the software renderer; with no EGL library to load, Mesa
+        // (whose allocations outlive its unloading) stays out of the leak checker's run.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_EGL_LIBRARY, "no-egl-in-these-tests");
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
         SDL_SetEventEnabled(SDL_EVENT_DROP_FILE, true);
