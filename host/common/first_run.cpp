@@ -23,15 +23,6 @@ constexpr size_t longest_path = 1023;
 constexpr char box_text[] = "The game takes its graphics and sounds from the arcade ROM set (tamzel.zip, the World "
                             "set). Put tamzel.zip beside the game and start it again.%s%s";
 
-bool readable(const char *path)
-{
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 // folder + name, false when it would be cut (then it is no path of ours).
 bool join(char (&path)[host_path_size], const char *folder, const char *name)
 {
@@ -69,10 +60,10 @@ bool extracted_from(const char *folder, const char *assets_folder, char *message
     if (!folder)
         folder = "";
     char zip[host_path_size], rom[host_path_size], inside_zip[host_path_size], inside_first[host_path_size];
-    if (join(zip, folder, "tamzel.zip") && readable(zip))
+    if (join(zip, folder, "tamzel.zip") && host_readable(zip))
         return extracted(zip, assets_folder, message);
     if (join(rom, folder, "rom") && join(inside_zip, rom, "/tamzel.zip") &&
-        join(inside_first, rom, "/qrx-72904.ic37") && (readable(inside_zip) || readable(inside_first)))
+        join(inside_first, rom, "/qrx-72904.ic37") && (host_readable(inside_zip) || host_readable(inside_first)))
         return extracted(rom, assets_folder, message);
     return false;
 }

@@ -42,15 +42,21 @@ void stop_rumble(force_player *p, SDL_Gamepad *pad)
     p->rumbling = 0;
 }
 
+// An effect along the first axis that lasts until it is stopped.
+template <typename effect> void steady_along_x(effect &e, Uint16 type)
+{
+    e.type = type;
+    e.direction.type = SDL_HAPTIC_CARTESIAN;
+    e.direction.dir[0] = 1;
+    e.length = SDL_HAPTIC_INFINITY;
+}
+
 // Both the condition's axes and their pairs of sides get the same values.
 SDL_HapticEffect spring_of(int32_t level)
 {
     SDL_HapticEffect e;
     std::memset(&e, 0, sizeof e);
-    e.condition.type = SDL_HAPTIC_SPRING;
-    e.condition.direction.type = SDL_HAPTIC_CARTESIAN;
-    e.condition.direction.dir[0] = 1;
-    e.condition.length = SDL_HAPTIC_INFINITY;
+    steady_along_x(e.condition, SDL_HAPTIC_SPRING);
     for (int axis = 0; axis < 3; axis++) {
         e.condition.right_sat[axis] = 0xFFFF;
         e.condition.left_sat[axis] = 0xFFFF;
@@ -264,10 +270,7 @@ void shake_wheel(force_player *record, int strength, bool on)
     if (record->sine_effect < 0 || record->sine_strength != strength) {
         SDL_HapticEffect e;
         std::memset(&e, 0, sizeof e);
-        e.periodic.type = SDL_HAPTIC_SINE;
-        e.periodic.direction.type = SDL_HAPTIC_CARTESIAN;
-        e.periodic.direction.dir[0] = 1;
-        e.periodic.length = SDL_HAPTIC_INFINITY;
+        steady_along_x(e.periodic, SDL_HAPTIC_SINE);
         e.periodic.period = sine_period_ms;
         e.periodic.magnitude = static_cast<Sint16>(strength * 32767 / 100);
         if (record->sine_effect < 0) {

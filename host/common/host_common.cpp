@@ -51,6 +51,15 @@ bool app_folder(const char *base_path, char folder[host_path_size])
     return true;
 }
 
+bool host_readable(const char *path)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
 void on_irq_changed(bool level)
 {
     program_irq_line(level);

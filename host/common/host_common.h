@@ -36,6 +36,9 @@ constexpr size_t host_path_size = 1024;
 // that holds the bundle (up to and including its last "/"): true. Else false and folder empty.
 bool app_folder(const char *base_path, char folder[host_path_size]);
 
+// Whether the file at path opens for reading.
+bool host_readable(const char *path);
+
 // The board's hooks: the interrupt line goes to the runtime; the board's log is left out.
 void on_irq_changed(bool level);
 void on_log(const char *text);

@@ -23,15 +23,6 @@ bool path_of(char (&path)[host_path_size], const char *format, const char *folde
     return true;
 }
 
-bool readable(const char *path)
-{
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 // Reads exactly size bytes from the start of the file at path.
 bool read_start(const char *path, uint8_t *data, size_t size)
 {
@@ -59,7 +50,7 @@ char *saves_folder_from(const char *base_path)
                 std::memcpy(candidate, holder, std::strlen(holder) + 1);
             // a bundle with no "/" before its name keeps the whole base path
             char portable[host_path_size];
-            if (path_of(portable, "%s%s", candidate, "portable.txt") && readable(portable))
+            if (path_of(portable, "%s%s", candidate, "portable.txt") && host_readable(portable))
                 return SDL_strdup(candidate);
         }
     }
