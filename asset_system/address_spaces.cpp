@@ -1,6 +1,7 @@
 // The asset system's address spaces and every lookup into them.
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
+#include "board/video.h"
 
 #include "runtime/address.h"
 #include "runtime/fault.h"

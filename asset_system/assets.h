@@ -67,16 +67,8 @@ extern pcm_block *pcm_blocks;                 // sorted by offset
 extern uint64_t pcm_block_count;
 extern std::atomic<uint64_t> last_pcm;
 
-// What the video copies of the graphics.
-struct graphics_source {
-    const uint8_t *const *tile_pens;
-    uint32_t tile_count;
-    uint32_t (*sprite_word)(uint32_t word_index);
-    uint32_t sprite_bank_count;
-    // count words from word_index in place, or null where they do not all lie in one block
-    // (the video then reads them one by one); may be null itself
-    const uint32_t *(*sprite_run)(uint32_t word_index, uint32_t count);
-};
+// What the video copies of the graphics (the video's own record, board/video.h).
+struct graphics_source;
 
 // The loading problem: the first one met stays and is returned by the loaders.
 constexpr unsigned assets_problem_size = 2048;

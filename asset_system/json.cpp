@@ -1,5 +1,7 @@
 #include "asset_system/json.h"
 
+#include "asset_system/hex_digits.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -30,17 +32,6 @@ void skip_white(reader &r)
 {
     while (*r.at == ' ' || *r.at == '\t' || *r.at == '\n' || *r.at == '\r')
         r.at++;
-}
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Whether a number that the conversion found out of range was too large (true) or too

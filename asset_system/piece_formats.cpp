@@ -2,7 +2,8 @@
 #include "asset_system/piece_formats.h"
 
 #include "asset_system/assets.h"
-#include "asset_system/assets_load.h"
+#include "asset_system/assets_files.h"
+#include "asset_system/hex_digits.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -30,18 +31,7 @@ bool is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-bool is_hex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return c - 'A' + 10;
-}
+bool is_hex(char c) { return hex_digit(c) >= 0; }
 
 // Past the current line's line feed; false at the end of the text.
 bool next_line(const char **cursor)

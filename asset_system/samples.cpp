@@ -2,8 +2,7 @@
 #include "asset_system/samples.h"
 
 #include "asset_system/assets.h"
-#include "asset_system/assets_load.h"
-#include "asset_system/tilesets.h"
+#include "asset_system/assets_files.h"
 #include "asset_system/wav.h"
 
 #include <algorithm>

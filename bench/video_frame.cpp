@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace zeb_video_draw;
+
 // The scene's sprite graphics served through the asset system's lookup, as in the game.
 void set_up(int workers)
 {

@@ -118,11 +118,10 @@ void set_up_lfos(const ondrel_chip *chip, ondrel_slot &slot)
     slot.pitch_lfo.scale = tables.pitch_scale[slot.pitch_lfo.depth];
     slot.amplitude_lfo.phase_step = step;
     slot.amplitude_lfo.waveform = tables.amplitude_waveform;
-    slot.amplitude_lfo.scale = tables.amplitude_scale[slot.amplitude_lfo.depth];
+    // The amplitude depth has four bits over eight depths: the LFO runs whenever the four are not
+    // 0, with the scale row of the low three (depth 8 runs with depth 0's, leaving the samples be).
+    slot.amplitude_lfo.scale = tables.amplitude_scale[slot.amplitude_lfo.depth & 7];
 }
-
-// The amplitude depth field has four bits but only eight depths exist.
-uint8_t amplitude_depth(uint8_t value) { return value & 7; }
 
 void take_envelope_settings(ondrel_slot &slot)
 {
@@ -164,7 +163,7 @@ void load_header(ondrel_chip *chip, ondrel_slot &slot)
     slot.category = chip->category_of ? static_cast<uint8_t>(chip->category_of(slot.start) & 3) : 0;
 
     slot.pitch_lfo.depth = h[7] & 7;
-    slot.amplitude_lfo.depth = amplitude_depth(h[11] & 15);
+    slot.amplitude_lfo.depth = h[11] & 15;
     if (h[7] != 0 || (h[11] & 15) != 0)
         set_up_lfos(chip, slot);
 }
@@ -209,6 +208,7 @@ void envelope_calc(ondrel_slot *slot)
 void ondrel_init(ondrel_chip *chip, uint32_t clock, uint8_t (*reader)(uint32_t address))
 {
     std::memset(chip, 0, sizeof *chip);
+    chip->current_slot = -1;  // no slot until the first select: a data write before it is ignored
     chip->read_byte = reader;
     for (int32_t &g : chip->gains)
         g = 256;
@@ -279,7 +279,7 @@ void ondrel_write(ondrel_chip *chip, uint32_t offset, uint8_t value)
     case 6:
     case 10:
         slot.pitch_lfo.depth = slot.registers[6] & 7;
-        slot.amplitude_lfo.depth = amplitude_depth(slot.registers[10] & 15);
+        slot.amplitude_lfo.depth = slot.registers[10] & 15;
         if (value != 0)
             set_up_lfos(chip, slot);
         break;

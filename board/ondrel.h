@@ -15,7 +15,7 @@ struct ondrel_lfo {
     int32_t phase_step;
     const uint8_t *waveform;   // 256 entries, null until first set up
     const int32_t *scale;      // the scale row of the depth, 256 entries
-    uint8_t depth;             // 0 = off
+    uint8_t depth;             // 0 = off; the amplitude LFO's has four bits (its scale row the low three)
 };
 
 enum : uint8_t { ondrel_attack = 0, ondrel_decay1 = 1, ondrel_decay2 = 2, ondrel_release = 3 };

@@ -1,14 +1,25 @@
 // The board's video: tile, text and bitmap layers drawn once a frame, each screen's sprite
 // frame buffers drawn at the sprite event, and a mixer per screen that composes the layers
 // and sprites into a picture of 0x00RRGGBB pixels. Everything is held in one static record,
-// `video`; the row loops run on the row workers (board/row_workers.h).
+// `video` (the board's own, board/video_draw.h); the row loops run on the row workers
+// (board/row_workers.h).
 #pragma once
 
 #include "board/video_registers.h"
 
 #include <cstdint>
 
-struct graphics_source;
+// Where the video's tiles and sprite graphics come from: the asset system fills one
+// (assets_graphics), the video copies it (zeb_video_init_graphics).
+struct graphics_source {
+    const uint8_t *const *tile_pens;
+    uint32_t tile_count;
+    uint32_t (*sprite_word)(uint32_t word_index);
+    uint32_t sprite_bank_count;
+    // count words from word_index in place, or null where they do not all lie in one block
+    // (the video then reads them one by one); may be null itself
+    const uint32_t *(*sprite_run)(uint32_t word_index, uint32_t count);
+};
 
 // A layer's pixel values (0 transparent) and, per row, whether columns 0 to L are all 0.
 struct layer_buffer {
@@ -65,8 +76,6 @@ struct zeb_video {
     uint16_t fade_palette[palette_colours];
     layer_buffer fade_buffer;
 };
-
-extern zeb_video video;
 
 // Observers: null in both programs; when set, tile layers are reported after they are drawn
 // and sprite lists are drawn on the calling thread, each graphics sprite reported first.

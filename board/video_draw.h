@@ -1,7 +1,12 @@
 // The video's drawing steps, shared by its files and reached by the tests: clip windows as
 // per-row runs, the layers' row functions with their set-ups, the sprite list walk and the
-// mixer's set-up and rows.
+// mixer's set-up and rows. Internal to the board (and its tests and benchmarks): the game never
+// includes it, and its names live in namespace zeb_video_draw so that none meets a game name.
 #pragma once
+
+#if defined(VELMORA_GAME_LIBRARY)
+#error "board/video_draw.h is the board's own: the game reaches the video through board/video.h"
+#endif
 
 #include "board/board.h"
 #include "board/cpu_features.h"
@@ -12,6 +17,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace zeb_video_draw {
+
+// The video's one record.
+extern zeb_video video;
 
 // ---- register and video RAM reads --------------------------------------------------------
 
@@ -404,3 +414,5 @@ constexpr int plain_colour_rows_count = palette_colours / 128;
 void make_colour_tables(mix_setup *set_up);
 // Mixes the screen of a filled set-up into its picture, on the row workers.
 void mix_screen(mix_setup *set_up);
+
+}  // namespace zeb_video_draw

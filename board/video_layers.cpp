@@ -14,6 +14,8 @@
 #include <tmmintrin.h>
 #endif
 
+namespace zeb_video_draw {
+
 namespace {
 
 const uint8_t no_pens[256] = {};
@@ -1339,3 +1341,5 @@ void observe_tilemap(int n)
         }
     }
 }
+
+}  // namespace zeb_video_draw

@@ -16,6 +16,8 @@
 #include <immintrin.h>
 #endif
 
+namespace zeb_video_draw {
+
 namespace {
 
 const uint16_t transparent_row[video_columns] = {};
@@ -1475,6 +1477,10 @@ void mix_screen(mix_setup *m)
     // Bands by what each row cost the last time: rows with blends or shadows cost more.
     zeb_workers_rows_by_cost(zeb_row_job<mix_rows>, m, 0, video_rows - 1, m->row_costs);
 }
+
+}  // namespace zeb_video_draw
+
+using namespace zeb_video_draw;
 
 void zeb_video_show_screens(uint32_t bits) { video.shown_screens = bits & 3; }
 

@@ -1,15 +1,19 @@
-// The video's services to the host and the console layer: set-up from the asset system's
-// graphics (or from raw ROM images), the wide-screen side, the extra palette, the tilemap
+// The video's services to the host and the console layer: set-up from a graphics source (the
+// asset system's, or raw ROM images), the wide-screen side, the extra palette, the tilemap
 // crossfade, sprite lists drawn over a frozen picture, the observers and two colour lookups.
-#include "asset_system/assets.h"
 #include "board/video_draw.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+namespace zeb_video_draw {
 zeb_video video;
 cpu_features video_cpu = cpu_features_detected();
+}  // namespace zeb_video_draw
+
+using namespace zeb_video_draw;
+
 zeb_tile_observer zeb_video_tile_observer = nullptr;
 zeb_sprite_observer zeb_video_sprite_observer = nullptr;
 

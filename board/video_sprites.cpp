@@ -17,6 +17,8 @@
 #include <tmmintrin.h>
 #endif
 
+namespace zeb_video_draw {
+
 bool sprite_plain_loops = false;
 
 namespace {
@@ -1603,6 +1605,10 @@ void draw_sprite_list_all(int first_entry, bool erase)
     else
         zeb_workers_rows(zeb_row_job<draw_sprite_list_screen_rows>, &job, 0, 2 * video_rows - 1);
 }
+
+}  // namespace zeb_video_draw
+
+using namespace zeb_video_draw;
 
 void zeb_video_sprites(bool erase, bool draw)
 {

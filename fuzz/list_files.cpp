@@ -2,6 +2,7 @@
 // samples.txt and headers.txt. The first byte picks the file; the rest is its text. A small
 // picture and a WAV file lie in the folder, so that lines naming them are read further.
 #include "asset_system/assets.h"
+#include "asset_system/assets_files.h"
 #include "asset_system/assets_load.h"
 #include "asset_system/samples.h"
 #include "asset_system/sheets.h"

@@ -106,7 +106,7 @@ bool lan_start(lan_session *s, const void *payload, size_t length)
     return true;
 }
 
-void heard_start(lan_session *s, lan_reader *r)
+void heard_start(lan_session *s, const lan_header *h, lan_reader *r)
 {
     if (s->settings.mode != lan_blocks_mode)
         return;  // frames-mode games are not built
@@ -134,7 +134,7 @@ void heard_start(lan_session *s, lan_reader *r)
         return;
     uint8_t payload[lan_max_payload];
     lan_get_bytes(r, payload, length);
-    if (r->short_read || lan_find_member(s, s->own_id) < 0 || !named)
+    if (r->short_read || lan_find_member(s, s->own_id) < 0 || !named || !lan_list_fits(h->sender_id, ids, count))
         return;
     s->game_number = game_number;
     std::memcpy(s->payload.data(), payload, length);

@@ -1,6 +1,7 @@
 // LAN datagrams: the bounded writer and reader, the 15-byte header, and the acceptance rules
-// that decide which receiver, if any, gets a datagram. Datagrams come from anyone on the
-// network, so nothing in one is used before it is checked against what the room knows.
+// that decide which receiver, if any, gets a datagram. Only datagrams from local addresses are
+// looked at, and even those may come from anyone on the network: nothing in one is used
+// before it is checked against what the room knows.
 #include "lan/lan_session.h"
 
 #include <cstring>
@@ -151,7 +152,7 @@ void take_from_host(lan_session *s, const lan_header *h, lan_reader *r, lan_addr
         s->members[0].heard_tick = s->tick;
     switch (h->kind) {
     case lan_list:
-        heard_list(s, r);
+        heard_list(s, h, r);
         break;
     case lan_leave_kind:
         if (s->settings.mode == lan_blocks_mode && s->member_count > 0)
@@ -168,7 +169,7 @@ void take_from_host(lan_session *s, const lan_header *h, lan_reader *r, lan_addr
         break;
     case lan_start_kind:
         if (lan_in_room_or_game(s))
-            heard_start(s, r);
+            heard_start(s, h, r);
         break;
     case lan_block_kind:
         if (s->settings.mode == lan_blocks_mode)
@@ -183,7 +184,7 @@ void take_from_host(lan_session *s, const lan_header *h, lan_reader *r, lan_addr
 void take_datagram(lan_session *s, lan_socket_kind socket, lan_address source,
                    const uint8_t *data, size_t length)
 {
-    if (!s || !data)
+    if (!s || !data || !lan_udp_local(lan_address_ipv4(source)))
         return;
     if (length > lan_max_datagram)
         length = lan_max_datagram;

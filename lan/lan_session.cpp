@@ -84,7 +84,8 @@ bool lan_loss_drops(lan_session *s)
 
 void lan_send(lan_session *s, lan_socket socket, lan_address to, const lan_writer *w)
 {
-    if (w->length > lan_max_datagram || lan_address_ipv4(to) == 0)
+    const uint32_t ipv4 = lan_address_ipv4(to);
+    if (w->length > lan_max_datagram || !(lan_udp_local(ipv4) || ipv4 == lan_broadcast))
         return;
     if (lan_loss_drops(s))
         return;
@@ -172,9 +173,8 @@ lan_room *lan_room_at(lan_room *room, lan_address address)
 }
 
 namespace {
-// The fields a room member and a game member share, as the caller sees them.
-template <typename member>
-lan_member member_record(const lan_session *s, const member &m)
+// A room member or game member as the caller sees it.
+lan_member member_record(const lan_session *s, const lan_peer &m)
 {
     lan_member out{};
     out.id = m.id;
@@ -338,6 +338,17 @@ void lan_recount_slots(lan_session *s)
         s->members[i].first_slot = slot;
         slot += s->members[i].players;
     }
+}
+
+bool lan_list_fits(uint32_t sender, const uint32_t *ids, int count)
+{
+    if (count < 1 || ids[0] != sender)
+        return false;
+    for (int i = 1; i < count; ++i)
+        for (int k = 0; k < i; ++k)
+            if (ids[i] == ids[k])
+                return false;
+    return true;
 }
 
 void lan_remove_member(lan_session *s, int index)

@@ -56,28 +56,24 @@ struct lan_header {
     uint32_t room_id;
 };
 
-struct room_member {
+// What the library keeps of every other machine, in the room and in a game alike.
+struct lan_peer {
     uint32_t id;
     char name[12];
     int32_t players;
     int32_t first_slot;
     lan_address address;
-    uint32_t heard_tick;
+    uint32_t heard_tick;     // tick of the last datagram accepted from it
     uint8_t gone;
-    uint8_t silent;   // from the host's list
     uint8_t status;
 };
 
-struct game_member {
-    uint32_t id;
-    char name[12];
-    int32_t players;
-    int32_t first_slot;
-    lan_address address;
+struct room_member : lan_peer {
+    uint8_t silent;   // from the host's list
+};
+
+struct game_member : lan_peer {
     int32_t address_known;   // 1 once a block from it has been accepted
-    uint32_t heard_tick;
-    uint8_t gone;
-    uint8_t status;
     uint8_t game_number;     // of its last accepted block
     uint64_t block_length;
     std::array<uint8_t, lan_max_block> block;
@@ -151,7 +147,8 @@ void lan_get_bytes(lan_reader *r, void *out, size_t length);
 void lan_get_name(lan_reader *r, char out[12]);
 
 // Sends a datagram from one of the session's sockets through the loss simulation. Not sent
-// when it is longer than 1,400 bytes or the destination's IPv4 part is 0.
+// when it is longer than 1,400 bytes or the destination is neither local nor the broadcast
+// (an unknown address, 0, is not local).
 void lan_send(lan_session *s, lan_socket socket, lan_address to, const lan_writer *w);
 // One draw of the loss simulation: true when the send is to be dropped.
 bool lan_loss_drops(lan_session *s);
@@ -184,6 +181,9 @@ void lan_end_room(lan_session *s, const char *problem);
 int lan_find_member(const lan_session *s, uint32_t id);
 game_member *lan_find_game_member(lan_session *s, uint32_t id);
 void lan_recount_slots(lan_session *s);
+// A member list (in a list or a start) is taken only when it names the sending host first
+// and no machine twice: otherwise a receiver could be made to believe it hosts, or appear twice.
+bool lan_list_fits(uint32_t sender, const uint32_t *ids, int count);
 void lan_remove_member(lan_session *s, int index);
 
 // Rooms.
@@ -197,7 +197,7 @@ void send_leave(lan_session *s, lan_address to);
 void heard_beacon(lan_session *s, const lan_header *h, lan_reader *r, lan_address source);
 void answer_seek(lan_session *s, lan_address source);
 void heard_join(lan_session *s, const lan_header *h, lan_reader *r, lan_address source);
-void heard_list(lan_session *s, lan_reader *r);
+void heard_list(lan_session *s, const lan_header *h, lan_reader *r);
 void heard_leave(lan_session *s, int index);
 bool take_over(lan_session *s);
 void lan_room_tick(lan_session *s);
@@ -206,7 +206,7 @@ void lan_room_tick(lan_session *s);
 void start_link(lan_session *s, const uint32_t *ids, const int32_t *players, int count);
 void send_start(lan_session *s, lan_address to);
 void send_block(lan_session *s, lan_address to, const uint8_t *data, size_t length);
-void heard_start(lan_session *s, lan_reader *r);
+void heard_start(lan_session *s, const lan_header *h, lan_reader *r);
 void heard_block(lan_session *s, const lan_header *h, lan_reader *r, lan_address source);
 void lan_blocks_host_tick(lan_session *s);
 void lan_blocks_member_tick(lan_session *s);

@@ -1,3 +1,4 @@
+#include "asset_system/assets_files.h"
 #include "asset_system/assets_load.h"
 
 #include "asset_system/assets.h"
@@ -43,8 +44,8 @@ struct region_folder {
     std::string read()
     {
         assets_problem[0] = '\0';
-        const int ok = read_region(dir.path.c_str(), &program);
-        EXPECT_EQ(ok != 0, assets_problem[0] == '\0') << assets_problem;
+        const char *problem = read_region(dir.path.c_str(), &program);
+        EXPECT_EQ(problem == nullptr, assets_problem[0] == '\0') << assets_problem;
         return assets_problem;
     }
     std::string full(const std::string &relative) const { return dir.path + "/" + relative; }

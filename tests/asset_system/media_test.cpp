@@ -1,5 +1,6 @@
 // Tilesets, sprite sheets, WAV samples and sample headers.
 #include "asset_system/assets.h"
+#include "asset_system/assets_files.h"
 #include "asset_system/assets_load.h"
 #include "asset_system/samples.h"
 #include "asset_system/sheets.h"

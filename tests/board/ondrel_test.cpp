@@ -128,6 +128,25 @@ TEST(ondrel, slot_select_mapping_and_deselect)
     EXPECT_FALSE(f.chip.slots[3].playing);
 }
 
+TEST(ondrel, a_data_write_before_any_slot_select_changes_no_slot)
+{
+    ondrel_fixture f;
+    EXPECT_EQ(f.chip.current_slot, -1);
+    constant_sample(0);
+    f.reg(0, 0x70);
+    f.reg(1, 0x00);
+    f.reg(4, 0x80);
+    for (const ondrel_slot &s : f.chip.slots) {
+        EXPECT_EQ(s.registers[0], 0);
+        EXPECT_EQ(s.registers[4], 0);
+        EXPECT_FALSE(s.playing);
+    }
+    // the first select takes effect as usual
+    f.select(0);
+    f.reg(0, 0x70);
+    EXPECT_EQ(f.chip.slots[0].registers[0], 0x70);
+}
+
 TEST(ondrel, header_fields)
 {
     ondrel_fixture f;
@@ -432,7 +451,7 @@ TEST(ondrel, envelope_rates_follow_key_rate_scale)
 
 TEST(ondrel, amplitude_lfo_depth_7_swings_24_db)
 {
-    // the depth field has four bits over eight depths: 15 reads as 7
+    // the depth field has four bits over eight depths: 15 swings as 7 does
     for (uint8_t depth : {7, 15}) {
         SCOPED_TRACE(int(depth));
         ondrel_fixture f;
@@ -442,7 +461,7 @@ TEST(ondrel, amplitude_lfo_depth_7_swings_24_db)
         ondrel_fixture::put_header(0, h);
         std::memset(sample_space + 0x1000, 0x40, 64);
         f.play(0, 0, 1, 0, 0);
-        EXPECT_EQ(f.chip.slots[0].amplitude_lfo.depth, 7);
+        EXPECT_EQ(f.chip.slots[0].amplitude_lfo.depth, depth);
         EXPECT_EQ(f.chip.slots[0].amplitude_lfo.phase_step, 10);  // (int)(7.066 x 256 / rate x 256)
         std::vector<int32_t> s0, s1;
         f.run(8000, s0, s1);
@@ -451,6 +470,33 @@ TEST(ondrel, amplitude_lfo_depth_7_swings_24_db)
         // waveform 255: scale (int)(10^(-24 x 255 / 256 / 20) x 256) = 16; 16384 x 16 x 16 >> 12 = 1024,
         // (4052 x 1024) >> 10 = 4052, (1024 x 4052) >> 12 = 1013
         EXPECT_EQ(*lo, 1013);
+    }
+}
+
+TEST(ondrel, amplitude_lfo_phase_runs_whenever_its_four_bits_are_not_0)
+{
+    // Depths 8-15 take the scale rows of 0-7; depth 8's row is 256 throughout, so the samples
+    // stay as they are while the phase still moves on (and a later depth starts from there).
+    struct depth_case {
+        uint8_t depth;
+        uint16_t phase;  // after 1,000 samples at a phase step of 10
+        bool steady;     // every sample after the first at full output
+    };
+    constexpr depth_case cases[] = {{0, 0, true}, {8, 10000, true}, {9, 10000, false}, {1, 10000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.depth));
+        ondrel_fixture f;
+        header h{0x1000, 0, 0, 64};
+        h.lfo = 0x38;  // 7.066 Hz, no pitch depth
+        h.am_depth = c.depth;
+        ondrel_fixture::put_header(0, h);
+        std::memset(sample_space + 0x1000, 0x40, 64);
+        f.play(0, 0, 1, 0, 0);
+        std::vector<int32_t> s0, s1;
+        f.run(1000, s0, s1);
+        EXPECT_EQ(f.chip.slots[0].amplitude_lfo.phase, c.phase);
+        const bool steady = std::all_of(s0.begin() + 1, s0.end(), [](int32_t v) { return v == full_constant_output; });
+        EXPECT_EQ(steady, c.steady);
     }
 }
 

@@ -19,6 +19,9 @@
 #include <cstring>
 #include <vector>
 
+// The tests reach the video's own steps and record by their plain names.
+using namespace zeb_video_draw;
+
 struct video_graphics {
     std::vector<uint8_t> pens;
     std::vector<const uint8_t *> tiles;

@@ -6,6 +6,7 @@
 // layers' rows are made shows up as a changed hash.
 // Workers start once a process, so the counts with workers run in a child process.
 #include "board/row_workers.h"
+#include "board/video_draw.h"
 #include "support/video_scene.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+using zeb_video_draw::video;
 
 namespace {
 

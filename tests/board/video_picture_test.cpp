@@ -1,5 +1,6 @@
 // The reference picture: both screens of the busy scene side by side, written as a PNG.
 // Set VELMORA_VIDEO_PNG to a path to keep it for looking at.
+#include "board/video_draw.h"
 #include "support/temp_dir.h"
 #include "support/video_scene.h"
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+using zeb_video_draw::video;
 
 namespace {
 

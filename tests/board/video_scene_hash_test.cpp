@@ -5,6 +5,7 @@
 // see-through sprites, mirrored sprite pictures and the global flip, shadows by bit 15, the
 // narrow picture.
 #include "board/row_workers.h"
+#include "board/video_draw.h"
 #include "support/video_scene.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+using zeb_video_draw::video;
 
 namespace {
 

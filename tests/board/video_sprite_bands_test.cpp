@@ -3,6 +3,7 @@
 // screen's rows and see-through plane must be erased and drawn there as on the main thread
 // alone. Workers start once a process, so the test runs in a child process.
 #include "board/row_workers.h"
+#include "board/video_draw.h"
 #include "runtime/checksums.h"
 #include "support/video_scene.h"
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+using zeb_video_draw::video;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Pictures drawn on the row workers are the same, byte for byte, as pictures drawn by the
 // main thread alone. Workers start once a process, so each count runs in a child process.
 #include "board/row_workers.h"
+#include "board/video_draw.h"
 #include "support/video_scene.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+using zeb_video_draw::video;
 
 namespace {
 

@@ -285,6 +285,13 @@ TEST_F(lan_net, starts_that_do_not_fit_are_ignored)
     datagram not_me(lan_start_kind, host, room);
     not_me.u8(1).u8(2).u32(host).u8(1).u32(0x999).u8(1).u16(0);
     EXPECT_EQ(feed(not_me), lan_in_room);
+    // the start's list names the host first and no machine twice
+    datagram host_second(lan_start_kind, host, room);
+    host_second.u8(1).u8(2).u32(me).u8(1).u32(host).u8(1).u16(0);
+    EXPECT_EQ(feed(host_second), lan_in_room);
+    datagram me_twice(lan_start_kind, host, room);
+    me_twice.u8(1).u8(3).u32(host).u8(1).u32(me).u8(1).u32(me).u8(1).u16(0);
+    EXPECT_EQ(feed(me_twice), lan_in_room);
     // player counts outside 1-4 count as 1
     datagram odd(lan_start_kind, host, room);
     odd.u8(1).u8(2).u32(host).u8(0).u32(me).u8(200).u16(0);
