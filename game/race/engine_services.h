@@ -4,9 +4,7 @@
 #include <cstdint>
 
 #include "game/engine/objects.h"
-
-// Queues the current stage's scene palettes.
-void queue_stage_load();
+#include "game/engine/palettes.h"
 
 // The object slot fields the race code sets on the objects it starts.
 namespace object_slot_fields {

@@ -4,7 +4,6 @@
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "support/engine_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,6 @@ race_fixture::race_fixture()
     rom = region.pieces[0].bytes;
     std::memset(rom, 0, region.pieces[0].size);
     std::memset(game, 0, work_ram_size);
-    engine_doubles_reset();
 
     for (uint32_t a = 0; a < 4096 + 1024; a++)
         put16(sine_address + 2 * a, static_cast<uint32_t>(sine_of(a)));
