@@ -4,6 +4,8 @@
 // and version.txt, written last.
 #pragma once
 
+#include "asset_system/assets_files.h"
+
 #include <cstdint>
 
 struct extract_piece {
@@ -29,9 +31,6 @@ struct extract_lists {
 };
 extern const extract_lists extract_game_lists;
 
-constexpr unsigned extract_problem_size = 1264;
-extern char extract_problem[extract_problem_size];
-
 // Null on success, else a problem text (the ROM set reader's, or extract_problem).
 const char *game_assets_extract(const char *rom_set, const char *assets_folder);
 // The same with other piece lists.
@@ -47,6 +46,3 @@ uint32_t game_assets_version();
 // One region's pieces.txt, names.txt and layout.json. 1, or 0 with the problem set.
 int write_region(const char *assets_folder, const char *region_folder, const uint8_t *image, uint32_t image_size,
                  const extract_piece *pieces, uint32_t count);
-
-// Writes the extraction's problem, unless one is written already.
-void extract_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
