@@ -506,6 +506,24 @@ TEST_F(frames_net, the_start_is_resent_instead_of_frames_until_an_input_datagram
     EXPECT_FALSE(lan_game_started(at(1), nullptr, nullptr, nullptr));
 }
 
+// The game number wraps at 256: a start numbered 0 is still resent to a member whose record
+// has never heard an input datagram (and so holds 0 as well) until it answers.
+TEST_F(frames_net, a_game_number_come_round_to_0_is_still_resent)
+{
+    open({1, 1}, 1, 1);
+    form_room(2);
+    at(0)->game_number = 255;
+    machines[1].stopped = true;
+    ASSERT_TRUE(lan_start(at(0), nullptr, 0));
+    ASSERT_EQ(at(0)->game_number, 0);
+    wire.clear_sent();
+    tick(3);
+    EXPECT_EQ(wire.count_sent(lan_start_kind), 3u);
+    EXPECT_EQ(wire.count_sent(lan_frames), 0u);
+    resume_and_take_the_start(1);
+    EXPECT_EQ(at(1)->game_number, 0);
+}
+
 TEST_F(frames_net, while_a_game_runs_the_room_is_playing)
 {
     open({1, 1, 1}, 2, 1);
