@@ -356,7 +356,8 @@ namespace {
                       zeb_board.eeprom_state.changed == 1 &&
                       bytes_text(host_saves.backup_ram_saved, backup_ram_size) == pattern(250, 4) &&
                       !exists(f.eeprom_file() + ".partial") && !exists(f.backup_file() + ".partial");
-    std::exit(kept ? 0 : 1);
+    // _exit: the parent's temporary folders are not the child's to remove
+    _exit(kept ? 0 : 1);
 }
 
 } // namespace
