@@ -35,8 +35,7 @@ struct course_fixture : race_fixture {
 
     course_fixture()
     {
-        bind({{"stage_courses", stage_courses_address, &stage_courses_data},
-              {"scene_palettes", scene_palettes_address, &scene_palettes_data}});
+        bind({{"stage_courses", stage_courses_address}, {"scene_palettes", scene_palettes_address}});
         for (uint32_t k = 0; k < 31; ++k)
             put32(scene_palettes_address + 4 * k, scene_palette(k));
         write32(screen + sf::own_link_record, own_record);
