@@ -3,6 +3,7 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/assets_files.h"
+#include "asset_system/hex_digits.h"
 #include "asset_system/json.h"
 #include "asset_system/midi.h"
 #include "asset_system/piece_formats.h"
@@ -158,9 +159,8 @@ bool read_names(asset_region *region, const char *path)
             while (*p && !std::isspace(static_cast<unsigned char>(*p)) && p - name < 255)
                 p++;
             const size_t name_length = static_cast<size_t>(p - name);
-            char *after = nullptr;
-            const unsigned long long address = std::strtoull(p, &after, 16);
-            if (name_length > 0 && after != p) {
+            uint64_t address = 0;
+            if (name_length > 0 && hex_place(p, &address)) {
                 if (count == capacity) {
                     capacity *= 2;
                     auto *more = static_cast<asset_name *>(std::realloc(names, capacity * sizeof(asset_name)));
@@ -296,7 +296,8 @@ piece_outcome read_piece(const char *assets_folder, asset_region *region, const 
     const char *section = json_text(e, "section");
     const char *fill = json_text(e, "fill");
 
-    if (!address_text) {
+    uint64_t address = 0;
+    if (!address_text || !hex_place(address_text, &address)) {
         assets_report("the layout of the assets has no address for %s", name);
         return piece_failed;
     }
@@ -309,7 +310,6 @@ piece_outcome read_piece(const char *assets_folder, asset_region *region, const 
         return piece_failed;
     }
     const uint64_t size = static_cast<uint64_t>(size_number);
-    const uint64_t address = std::strtoull(address_text, nullptr, 16);
     if (address >= region_limit(region) || size > region_limit(region) - address) {
         assets_report("the layout of the assets places %s outside its region", name);
         return piece_failed;
@@ -323,7 +323,12 @@ piece_outcome read_piece(const char *assets_folder, asset_region *region, const 
     piece.bytes[size] = 0;
 
     if (fill) {
-        std::memset(piece.bytes, static_cast<int>(std::strtoull(fill, nullptr, 16) & 0xFF), size);
+        uint64_t value = 0;
+        if (!hex_place(fill, &value)) {
+            assets_report("the layout of the assets gives %s a fill it cannot have", name);
+            return piece_failed;
+        }
+        std::memset(piece.bytes, static_cast<int>(value & 0xFF), size);
         return piece_made;
     }
     if (!file || !format) {

@@ -10,10 +10,12 @@
 #include "runtime/checksums.h"
 #include "runtime/memory.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,15 +31,27 @@ const char *const cut_short = "the assets pack is cut short";
 
 uint64_t padded(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
+// A region block with its pieces in address order, as the reader takes them: a folder's
+// layout may list them in any order. Pieces that overlap make no pack (false), since the
+// reader would refuse it.
 bool write_region(FILE *f, const asset_region &r)
 {
+    std::vector<const asset_piece *> order(static_cast<size_t>(r.piece_count));
+    for (uint64_t i = 0; i < r.piece_count; i++)
+        order[i] = &r.pieces[i];
+    std::stable_sort(order.begin(), order.end(),
+                     [](const asset_piece *a, const asset_piece *b) { return a->address < b->address; });
+    uint64_t end = 0;
+    for (const asset_piece *p : order) {
+        if (p->address < end)
+            return false;
+        end = uint64_t{p->address} + p->size;
+    }
     if (!pack_put32(f, static_cast<uint32_t>(r.piece_count)))
         return false;
-    for (uint64_t i = 0; i < r.piece_count; i++) {
-        const asset_piece &p = r.pieces[i];
-        if (!pack_put32(f, p.address) || !pack_put32(f, p.size) || !pack_put_bytes(f, p.bytes, p.size))
+    for (const asset_piece *p : order)
+        if (!pack_put32(f, p->address) || !pack_put32(f, p->size) || !pack_put_bytes(f, p->bytes, p->size))
             return false;
-    }
     return true;
 }
 
@@ -91,7 +105,8 @@ bool read_table(pack_reader *r, const table_rule &rule, T *&entries, uint64_t &c
             *problem = cut_short;
             return false;
         }
-        if (start < end || start >= rule.space || length > rule.space - start) {
+        // an entry of no length may stand at the very end of its space, as the folder allows
+        if (start < end || start > rule.space || length > rule.space - start) {
             *problem = not_one;
             return false;
         }

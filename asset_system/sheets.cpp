@@ -2,6 +2,7 @@
 #include "asset_system/sheets.h"
 
 #include "asset_system/assets_files.h"
+#include "asset_system/hex_digits.h"
 #include "asset_system/png_read.h"
 
 #include <algorithm>
@@ -140,10 +141,10 @@ bool read_sheet_picture(const char *assets_folder, uint32_t sheet, const char *n
 int sprite_frame_place(const json_value *frame, uint32_t bits, sprite_piece *piece)
 {
     const char *word = json_text(frame, "word");
-    if (!word || !whole_member(frame, "x", &piece->x) || !whole_member(frame, "y", &piece->y) ||
+    uint64_t first = 0;
+    if (!word || !hex_place(word, &first) || !whole_member(frame, "x", &piece->x) || !whole_member(frame, "y", &piece->y) ||
         !whole_member(frame, "width", &piece->width) || !whole_member(frame, "height", &piece->height))
         return 0;
-    const uint64_t first = std::strtoull(word, nullptr, 16);
     const uint64_t count = uint64_t{piece->width / (32 / bits)} * piece->height;
     if (first >= sprite_space_words || count > sprite_space_words - first)
         return 0;

@@ -3,6 +3,7 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/assets_files.h"
+#include "asset_system/hex_digits.h"
 #include "asset_system/png_read.h"
 
 #include <cstdlib>
@@ -21,11 +22,13 @@ struct tile_range {
 // "FIRST-LAST" or one tile number, hexadecimal; false when the board has no such tiles.
 bool read_range(const char *field, tile_range *range)
 {
-    char *end = nullptr;
-    const unsigned long long first = std::strtoull(field, &end, 16);
-    unsigned long long last = first;
-    if (*end == '-')
-        last = std::strtoull(end + 1, nullptr, 16);
+    uint64_t first = 0;
+    const char *end = hex_place(field, &first);
+    if (!end)
+        return false;
+    uint64_t last = first;
+    if (*end == '-' && !hex_place(end + 1, &last))
+        return false;
     if (last < first || last >= tile_count)
         return false;
     *range = {static_cast<uint32_t>(first), static_cast<uint32_t>(last)};

@@ -1,9 +1,11 @@
 // In the arcade program every game function that velmora's console layer takes over is the
 // game's own again, under its plain name.
 #include "game/engine/sound_requests.h"
+#include "game/operator/coins.h"
 #include "game/operator/settings.h"
 #include "game/race/course.h"
 
 void load_settings() { original_load_settings(); }
 void player_car_start_course() { original_player_car_start_course(); }
 void send_sound_requests() { original_send_sound_requests(); }
+uint8_t check_game_start(uint8_t mode, uint32_t inputs) { return original_check_game_start(mode, inputs); }

@@ -6,6 +6,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
+#include "game/operator/settings.h"
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -14,6 +15,7 @@
 namespace {
 namespace si = screen_inputs;
 namespace sr = screen_fields;
+namespace sl = settings_layout;
 
 uint8_t inverted(uint32_t address) { return static_cast<uint8_t>(~zeb_read8(address)); }
 
@@ -48,7 +50,7 @@ uint8_t calibrate(uint8_t raw, uint8_t minimum, uint8_t maximum)
 uint8_t *screen_record_of(unsigned index) { return work_ram(sr::addresses[index]); }
 uint8_t *race_copy(const uint8_t *record) { return work_ram(read32(record + sr::own_race_copy)); }
 
-bool isdn_mode() { return read8(work_ram(isdn_mode_address)) != 0; }
+bool isdn_mode() { return read8(work_ram(sl::address + sl::isdn_mode)) != 0; }
 
 // One seat's input sources: {buttons, ~wheel, gas, brake} from its snapshot, or in ISDN mode
 // from the inputs its race copy received.
@@ -93,7 +95,7 @@ uint8_t seat_lamp_port(unsigned seat, uint8_t vibration)
                                      read8(work_ram(seat_lamp_addresses[seat])) |
                                      read8(work_ram(blink_unit_addresses[seat + 2])));
     const bool attract = read8(screen_record_of(seat) + sr::flags_91) & sr::attract_or_demo;
-    if (read8(work_ram(vibration_enable_address)) != 0 && !attract)
+    if (read8(work_ram(sl::address + sl::steering_reaction)) != 0 && !attract)
         v |= vibration;
     return v;
 }

@@ -23,8 +23,6 @@ constexpr uint32_t seat_calibrated_stride = 3;  // seat 2's wheel, gas and brake
 constexpr uint32_t blink_unit_addresses[4] = {0x20E0C0, 0x20E0C4, 0x20E0C8, 0x20E0CC};
 constexpr uint32_t seat_lamp_addresses[2] = {0x20E092, 0x20E093};       // start check's bits
 constexpr uint32_t button_lamp_bits_addresses[2] = {0x20E094, 0x20E095};  // to the LCD port
-constexpr uint32_t isdn_mode_address = 0x20E623;          // settings_record +0x23
-constexpr uint32_t vibration_enable_address = 0x20E624;   // settings_record +0x24
 constexpr uint32_t link_seat_inputs_address = 0x800020;   // seat 1; seat 2 follows 10 bytes on
 
 // A blink unit: {lamp byte, blinks left, period, countdown}; units 0 and 1 toggle bit 1 of

@@ -5,6 +5,7 @@
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/race/screen_fields.h"
+#include "game/operator/settings.h"
 #include "game/race/player_car_record.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -16,7 +17,7 @@ namespace sr = screen_fields;
 namespace pc = player_car_layout;
 
 bool attract_screen() { return read8(screen + sr::flags_91) & sr::attract_or_demo; }
-bool advertise_sound() { return read8(work_ram(advertise_sound_address)) != 0; }
+bool advertise_sound() { return read8(work_ram(settings_layout::address + settings_layout::advertise_sound)) != 0; }
 
 bool allowed_in_attract(const uint8_t *set, uint8_t code)
 {

@@ -36,7 +36,6 @@ constexpr uint8_t engine_level_automatic = 0x10;
 }  // namespace sound_mailbox
 
 constexpr uint32_t sound_halt_address = 0x701FFF;
-constexpr uint32_t advertise_sound_address = 0x20E60D;  // settings_record +0x0D
 constexpr uint32_t sound_control_address = 0xC0001C;    // I/O chip 1's control register
 constexpr uint8_t sound_control_running = 6;   // sound CPU out of reset, screen 1 shown
 constexpr uint8_t sound_code_stop = 31;        // reset_screen_sound's code

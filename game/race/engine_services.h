@@ -3,9 +3,8 @@
 
 #include <cstdint>
 
-// The first free object slot of the current screen, cleared, alive and listed to run in this
-// pass (the spare slot when none is free).
-uint8_t *start_object();
+#include "game/engine/objects.h"
+
 // Queues the current stage's scene palettes.
 void queue_stage_load();
 

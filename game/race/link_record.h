@@ -92,6 +92,7 @@ constexpr uint32_t link_seat_count = 8;
 constexpr uint32_t link_machine_count = 4;
 
 // Link modes and counts in work RAM.
+constexpr uint32_t seat_entry_numbers_address = 0x20E030;  // + seat: entry number 0-7
 constexpr uint32_t link_machines_address = 0x20E040;  // number of machines (a plain byte)
 constexpr uint32_t link_isdn_address = 0x20E623;      // settings byte 0x23
 

@@ -9,6 +9,7 @@ constexpr uint32_t flags = 0x00;
 constexpr uint32_t state = 0x0C;
 constexpr uint8_t state_time_up = 3;
 constexpr uint8_t state_crash = 5;
+constexpr uint32_t start_count = 0x10;           // u16: 149 at a race start, 0 when it starts
 constexpr uint32_t world_x = 0x20;               // i32 x, y, z
 constexpr uint32_t world_y = 0x24;
 constexpr uint32_t world_z = 0x28;

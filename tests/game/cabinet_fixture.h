@@ -14,10 +14,10 @@ constexpr uint32_t screen_1_record = 0x208000;
 constexpr uint32_t screen_2_record = 0x218000;
 
 struct cabinet_fixture {
-    cabinet_fixture()
+    explicit cabinet_fixture(const uint8_t *rom = nullptr)
     {
         zeb_board.work_ram = game;
-        zeb_init(nullptr);
+        zeb_init(rom);
         std::memset(game, 0, work_ram_size);
         world_clear();
         zeb_write8(0xC0001E, 0xC8);

@@ -9,6 +9,7 @@
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "game/engine/objects.h"
 #include "support/engine_doubles.h"
 #include "support/race_fixture.h"
 
@@ -35,6 +36,14 @@ struct course_fixture : race_fixture {
     {
         bind({{"stage_courses", stage_courses_address, &stage_courses_data}});
         write32(screen + sf::own_link_record, own_record);
+        clear_objects();
+    }
+    // The objects started on the screen since its objects were cleared: its current run list.
+    static uint32_t objects_started() { return read16(work_ram(read32(object_area()))); }
+    static uint8_t *started_object(uint32_t k)
+    {
+        const uint32_t list = read32(object_area());
+        return work_ram((list & 0xFFFF0000u) | read16(work_ram(list + 2 + 2 * k)));
     }
     void stage(uint8_t number, uint32_t address) { put32(stage_courses_address + 4 * number, address); }
     // Starts the course of stage 0 with a view of the given number of segments.
@@ -251,8 +260,8 @@ TEST(course_building, a_stage_end_waits_for_the_branch)
     EXPECT_EQ(read8(player_car + pc::waiting_at_stage_end), 0u);
     ASSERT_EQ(engine_doubles.stage_loads, 1u);
     EXPECT_EQ(engine_doubles.stage_load_stages[0], 9u);
-    ASSERT_EQ(engine_doubles.objects_started, 1u);
-    EXPECT_EQ(read32(engine_doubles.objects[0] + 4), 103u);  // the branch arrow
+    ASSERT_EQ(f.objects_started(), 1u);
+    EXPECT_EQ(read32(f.started_object(0) + 4), 103u);  // the branch arrow
     // exactly one segment, from branch 1's stream
     EXPECT_EQ(f.u16(pc::segments_built), 4u);
     EXPECT_EQ(read8(screen + sf::road_number), 0x51u);
@@ -373,9 +382,9 @@ TEST(course_building, a_goal_command_starts_the_goal_at_the_next_segment)
     f.stream.goal();
     f.stream.piece(5, 0, 0, 1, 0);
     f.start(7);
-    ASSERT_EQ(engine_doubles.objects_started, 1u);
-    EXPECT_EQ(read32(engine_doubles.objects[0] + 4), 98u);
-    EXPECT_EQ(read16(engine_doubles.objects[0] + 0x1C), 5u);
+    ASSERT_EQ(f.objects_started(), 1u);
+    EXPECT_EQ(read32(f.started_object(0) + 4), 98u);
+    EXPECT_EQ(read16(f.started_object(0) + 0x1C), 5u);
     EXPECT_EQ(f.u16(pc::segments_built), 7u);
 }
 

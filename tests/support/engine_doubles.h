@@ -6,9 +6,6 @@
 
 struct engine_doubles_record {
     static constexpr uint32_t most = 32;
-    // start_object: slots handed out from the current screen's object area, in order.
-    uint32_t objects_started;
-    uint8_t *objects[most];
     // queue_stage_load: the stage number (+0xA1) of the screen at each call.
     uint32_t stage_loads;
     uint8_t stage_load_stages[most];
