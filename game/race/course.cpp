@@ -4,6 +4,8 @@
 #include "game/race/course.h"
 
 #include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
+#include "game/engine/screen_record.h"
 #include "game/race/engine_services.h"
 #include "game/race/game_data.h"
 #include "game/race/link_record.h"
@@ -25,7 +27,7 @@ namespace rs = road_segment_layout;
 namespace ring = road_ring_layout;
 namespace cc = course_command;
 namespace sf = screen_fields;
-namespace os = object_slot_fields;
+namespace ol = object_layout;
 
 constexpr uint32_t goal_object_number = 98;
 constexpr uint32_t branch_arrow_number = 103;
@@ -37,18 +39,10 @@ constexpr uint32_t commands_without_piece = 65536;
 
 uint32_t screen_address() { return work_ram_address(screen); }
 
-// A ring position as a board address: the screen's 64 KB bank with the low 16 bits of the
-// segment's work RAM address.
-uint32_t ring_address(uint32_t position)
-{
-    const uint32_t s = screen_address();
-    return (s & 0xFF0000) | ((s + ring::screen_offset + position) & 0xFFFF);
-}
-
 uint8_t *start_object_numbered(uint32_t number)
 {
     uint8_t *o = start_object();
-    write32(o + os::function, number);
+    write32(o + ol::handler, number);
     return o;
 }
 
@@ -115,7 +109,7 @@ bool read_commands()
             break;
         case cc::goal: {
             uint8_t *goal = start_object_numbered(goal_object_number);
-            write16(goal + os::road_segment, read16(player_car + pc::segments_built));
+            write16(goal + ol::road_segment, read16(player_car + pc::segments_built));
             write32(player_car + pc::course_read, at + cc::goal_size);
             break;
         }
@@ -188,6 +182,19 @@ void build_one(uint32_t mask)
 }
 }  // namespace
 
+uint32_t road_ring_address(uint32_t position)
+{
+    const uint32_t s = screen_address();
+    return (s & 0xFF0000) | ((s + ring::screen_offset + (position & ring::mask)) & 0xFFFF);
+}
+
+uint32_t road_ring_step(uint32_t address, int32_t segments)
+{
+    const uint32_t base = road_ring_address(0);
+    const uint32_t position = (address - base) & ring::mask;
+    return road_ring_address(position + static_cast<uint32_t>(segments) * rs::size);
+}
+
 bool player_car_build_segment(uint32_t mask)
 {
     const int16_t left = read16s(player_car + pc::piece_segments_left);
@@ -221,7 +228,7 @@ void player_car_extend_course()
 {
     if (read8(player_car + pc::waiting_at_stage_end) == 0) {
         const uint32_t view = read16(player_car + pc::view_ring_position);
-        write32(player_car + pc::view_segment_address, ring_address(view));
+        write32(player_car + pc::view_segment_address, road_ring_address(view));
         const uint32_t target = (view + ring::built_ahead) & ring::mask;
         write16(player_car + pc::built_ring_position, target);
         while (read16(player_car + pc::write_ring_position) != target &&

@@ -40,6 +40,7 @@ constexpr uint32_t game_ended = 0x28;        // 255 until the seat's ranking sta
 constexpr uint32_t isdn_players_here = 0x29;
 constexpr uint32_t isdn_players_there = 0x2A;
 constexpr uint32_t isdn_status = 0x2B;
+constexpr uint32_t isdn_seat_inputs = 0x2C;  // 4 bytes (ISDN): buttons, ~wheel, gas, brake
 constexpr uint32_t race_part = 0x30;         // +0x30..+0x7F, cleared between races
 constexpr uint32_t world_x = 0x30;           // i32 x, y, z of the car
 constexpr uint32_t world_y = 0x34;
@@ -94,7 +95,6 @@ constexpr uint32_t link_machine_count = 4;
 // Link modes and counts in work RAM.
 constexpr uint32_t seat_entry_numbers_address = 0x20E030;  // + seat: entry number 0-7
 constexpr uint32_t link_machines_address = 0x20E040;  // number of machines (a plain byte)
-constexpr uint32_t link_isdn_address = 0x20E623;      // settings byte 0x23
 
 // The link board's memory as the game uses it: byte i is the low byte of the word at
 // 0x800000 + 2i.

@@ -27,10 +27,10 @@ constexpr uint32_t points_address = 0x130000;
 struct setup_fixture : race_fixture {
     setup_fixture()
     {
-        bind({{"car_handlings", handlings_address, &car_handlings_data},
-              {"car_gear_lists", gear_lists_address, &car_gear_lists_data},
-              {"car_torque_curves", torque_curves_address, &car_torque_curves_data},
-              {"stage_roadside_surface_lists", surface_lists_address, &stage_roadside_surface_lists_data}});
+        bind({{"car_handlings", handlings_address},
+              {"car_gear_lists", gear_lists_address},
+              {"car_torque_curves", torque_curves_address},
+              {"stage_roadside_surface_lists", surface_lists_address}});
     }
     // Torque curve points for the car's gears, highest gear = runs - 1.
     void torque_runs(const std::vector<std::vector<std::pair<uint16_t, uint16_t>>> &runs)

@@ -34,7 +34,7 @@ struct course_fixture : race_fixture {
 
     course_fixture()
     {
-        bind({{"stage_courses", stage_courses_address, &stage_courses_data}});
+        bind({{"stage_courses", stage_courses_address}});
         write32(screen + sf::own_link_record, own_record);
         clear_objects();
     }

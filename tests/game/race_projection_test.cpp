@@ -38,8 +38,8 @@ struct projection_fixture : race_fixture {
         }
         for (uint32_t i = 0; i < segment_projection_pattern_size; i++)
             put8(segment_projection_pattern_address + i, 1);
-        bind({{"perspective_scales", scales_address, &perspective_scales_data},
-              {"depth_layers_by_depth", layers_address, &depth_layers_by_depth_data}});
+        bind({{"perspective_scales", scales_address},
+              {"depth_layers_by_depth", layers_address}});
         write32(screen + sf::camera_record, work_ram_address(camera));
         write16(screen + sf::near_depth, 64);
         write16(screen + sf::horizon_row, horizon);

@@ -1,9 +1,11 @@
 #include "support/race_fixture.h"
 
+#include "board/board.h"
 #include "game/race/player_car_record.h"
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "runtime/world.h"
 #include "support/engine_doubles.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +30,9 @@ uint32_t race_fixture::arctangent_of(uint32_t ratio)
 
 race_fixture::race_fixture()
 {
-    rom = region.pieces[0].bytes;
-    std::memset(rom, 0, region.pieces[0].size);
     std::memset(game, 0, work_ram_size);
+    std::memset(zeb_board.sound_ram, 0, sizeof zeb_board.sound_ram);
+    world_clear();
     engine_doubles_reset();
 
     for (uint32_t a = 0; a < 4096 + 1024; a++)
@@ -45,11 +47,11 @@ race_fixture::race_fixture()
         put16(octant_bases_address + 2 * k, static_cast<uint16_t>(bases[k]));
         put16(octant_factors_address + 2 * k, static_cast<uint16_t>(factors[k]));
     }
-    bind({{"sine_table", sine_address, &sine_table_data},
-          {"cosine_table", cosine_address, &cosine_table_data},
-          {"arctangents", arctangents_address, &arctangents_data},
-          {"octant_base_angles", octant_bases_address, &octant_base_angles_data},
-          {"octant_angle_factors", octant_factors_address, &octant_angle_factors_data}});
+    bind({{"sine_table", sine_address},
+          {"cosine_table", cosine_address},
+          {"arctangents", arctangents_address},
+          {"octant_base_angles", octant_bases_address},
+          {"octant_angle_factors", octant_factors_address}});
 
     screen = work_ram(screen_fields::addresses[0]);
     player_car = screen + player_car_layout::screen_offset;
@@ -65,15 +67,11 @@ race_fixture::~race_fixture()
     current_object = nullptr;
 }
 
-void race_fixture::bind(std::initializer_list<game_table_entry> tables)
+void race_fixture::bind(std::initializer_list<table_at> tables)
 {
-    const char *problem = assets_bind_tables(tables.begin(), static_cast<uint32_t>(tables.size()), false);
-    if (problem)
-        ADD_FAILURE() << problem;
+    for (const table_at &t : tables)
+        image.bind(t.name, t.address);
 }
-
-void race_fixture::put16(uint32_t address, uint32_t value) { write16(rom + address, value); }
-void race_fixture::put32(uint32_t address, uint32_t value) { write32(rom + address, value); }
 
 uint32_t course_writer::word(int16_t command, uint32_t size)
 {

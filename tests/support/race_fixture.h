@@ -1,10 +1,11 @@
-// A screen of the race on synthetic game data: a 2 MB program image of zeros in which a test
-// pokes the tables and course streams it relies on, work RAM cleared, screen 1 current with
-// its player car, and the player car object in the screen's last object slot.
+// A screen of the race on synthetic game data: the program image, in which a test pokes the
+// tables and course streams it relies on, work RAM cleared, screen 1 current with
+// its player car, and the player car object in the screen's last object slot; the world
+// record and the shared sound RAM cleared.
 #pragma once
 
 #include "asset_system/game_tables.h"
-#include "support/asset_regions.h"
+#include "support/program_image.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -17,20 +18,23 @@ struct race_fixture {
     static constexpr uint32_t octant_factors_address = 0x181020;
     static constexpr uint16_t past_arctangents = 0x7777;   // the halfword after the table
 
-    synthetic_region region{program, {{0, 0x200000}}};
-    uint8_t *rom;
+    program_image image;
 
     race_fixture();
     ~race_fixture();
     race_fixture(const race_fixture &) = delete;
     race_fixture &operator=(const race_fixture &) = delete;
 
-    // Binds tables at the given addresses (the image must hold them).
-    static void bind(std::initializer_list<game_table_entry> tables);
+    // Binds the named tables at the given addresses.
+    struct table_at {
+        const char *name;
+        uint32_t address;
+    };
+    void bind(std::initializer_list<table_at> tables);
 
-    void put8(uint32_t address, uint32_t value) { rom[address] = static_cast<uint8_t>(value); }
-    void put16(uint32_t address, uint32_t value);
-    void put32(uint32_t address, uint32_t value);
+    void put8(uint32_t address, uint32_t value) { image.put8(address, value); }
+    void put16(uint32_t address, uint32_t value) { image.put16(address, value); }
+    void put32(uint32_t address, uint32_t value) { image.put32(address, value); }
 
     // The fixture's angle tables: sines of a whole turn in 4096 steps (14 fraction bits),
     // arctangents of ratio / 1024, and octant bases and factors that measure a direction
