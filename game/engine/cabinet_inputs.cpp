@@ -7,14 +7,18 @@
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/operator/settings.h"
-#include "game/race/screen_fields.h"
+#include "game/engine/screen_record.h"
+#include "game/race/link_record.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
 
 namespace {
 namespace si = screen_inputs;
-namespace sr = screen_fields;
+namespace sr = screen_layout;
+namespace lr = link_record_layout;
+
+constexpr uint32_t ring_mask = si::input_ring_entries - 1;
 namespace sl = settings_layout;
 
 uint8_t inverted(uint32_t address) { return static_cast<uint8_t>(~zeb_read8(address)); }
@@ -47,7 +51,7 @@ uint8_t calibrate(uint8_t raw, uint8_t minimum, uint8_t maximum)
     return static_cast<uint8_t>(scaled / static_cast<uint16_t>(maximum - minimum));
 }
 
-uint8_t *screen_record_of(unsigned index) { return work_ram(sr::addresses[index]); }
+uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
 uint8_t *race_copy(const uint8_t *record) { return work_ram(read32(record + sr::own_race_copy)); }
 
 bool isdn_mode() { return read8(work_ram(sl::address + sl::isdn_mode)) != 0; }
@@ -57,7 +61,7 @@ bool isdn_mode() { return read8(work_ram(sl::address + sl::isdn_mode)) != 0; }
 void seat_sources(unsigned seat, uint8_t out[4])
 {
     if (isdn_mode()) {
-        const uint8_t *copy = race_copy(screen_record_of(seat)) + race_copy_inputs::isdn_seat_inputs;
+        const uint8_t *copy = race_copy(screen_record_of(seat)) + lr::isdn_seat_inputs;
         for (int i = 0; i < 4; i++)
             out[i] = read8(copy + i);
         return;
@@ -103,9 +107,9 @@ uint8_t seat_lamp_port(unsigned seat, uint8_t vibration)
 // One button lamp: 0 off, 1-127 blink with that half-period, 128-255 steady on.
 void run_button_lamp(uint8_t *record, unsigned lamp, uint8_t *bits)
 {
-    const uint8_t value = read8(record + si::button_lamps + lamp);
-    uint8_t *last = record + si::button_lamp_last + lamp;
-    uint8_t *countdown = record + si::button_lamp_countdown + lamp;
+    const uint8_t value = read8(record + sr::button_lamp + lamp);
+    uint8_t *last = record + sr::button_lamp_blink + si::button_lamp_last + lamp;
+    uint8_t *countdown = record + sr::button_lamp_blink + si::button_lamp_countdown + lamp;
     const uint8_t bit = static_cast<uint8_t>(1u << lamp);
     if (value != read8(last)) {
         write8(last, value);
@@ -166,8 +170,8 @@ void pack_seat_inputs()
     if (isdn_mode()) {
         uint32_t calibrated = analog_calibrated_address;
         uint32_t link = link_seat_inputs_address;
-        link_send_seat_inputs(b1, sr::addresses[0] + si::link_message, &calibrated, &link);
-        link_send_seat_inputs(b2, sr::addresses[1] + si::link_message, &calibrated, &link);
+        link_send_seat_inputs(b1, screen_records[0] + sr::link_message, &calibrated, &link);
+        link_send_seat_inputs(b2, screen_records[1] + sr::link_message, &calibrated, &link);
         return;
     }
     const uint32_t c = analog_calibrated_address;
@@ -211,35 +215,35 @@ void queue_seat_inputs()
         uint8_t *record = screen_record_of(seat);
         uint8_t source[4];
         seat_sources(seat, source);
-        const uint8_t w = read8(record + si::ring_write) & 7;
+        const uint8_t w = read8(record + sr::input_ring_write) & ring_mask;
         const uint32_t word = static_cast<uint32_t>(inverted(io_port(seat, 1))) << 8 | source[0];
-        write32(record + si::ring + 4 * w, word);
-        write8(record + si::ring_write, (w + 1u) & 7);
-        write8(record + si::wheel, source[1]);
-        write8(record + si::gas, source[2]);
-        write8(record + si::brake, source[3]);
-        write8(record + si::analog_spare, 0);
+        write32(record + sr::input_ring + 4 * w, word);
+        write8(record + sr::input_ring_write, (w + 1u) & ring_mask);
+        write8(record + sr::analog_snapshot + si::wheel, source[1]);
+        write8(record + sr::analog_snapshot + si::gas, source[2]);
+        write8(record + sr::analog_snapshot + si::brake, source[3]);
+        write8(record + sr::analog_snapshot + si::snapshot_spare, 0);
     }
 }
 
 uint32_t take_screen_inputs()
 {
-    const uint8_t r = read8(screen + si::ring_read) & 7;
-    const uint32_t w = read32(screen + si::ring + 4 * r);
-    write8(screen + si::ring_read, (r + 1u) & 7);
-    const uint32_t before = read32(screen + si::current);
-    write32(screen + si::previous, before);
-    write32(screen + si::current, w);
+    const uint8_t r = read8(screen + sr::input_ring_read) & ring_mask;
+    const uint32_t w = read32(screen + sr::input_ring + 4 * r);
+    write8(screen + sr::input_ring_read, (r + 1u) & ring_mask);
+    const uint32_t before = read32(screen + sr::inputs_current);
+    write32(screen + sr::inputs_previous, before);
+    write32(screen + sr::inputs_current, w);
     uint32_t pressed = w & ~before;
-    write32(screen + si::pressed, pressed);
-    write32(screen + si::released, before & ~w);
+    write32(screen + sr::inputs_pressed, pressed);
+    write32(screen + sr::inputs_released, before & ~w);
     if (isdn_mode()) {
-        const uint8_t e = read8(race_copy(screen) + race_copy_inputs::isdn_buttons);
-        const uint8_t d = read8(screen + si::isdn_buttons);
-        write8(screen + si::isdn_buttons, e);
-        write8(screen + si::isdn_pressed, e & ~d);
-        write8(screen + si::isdn_released, d & ~e);
-        write8(screen + si::isdn_changed, e ^ d);
+        const uint8_t e = read8(race_copy(screen) + lr::isdn_status);
+        const uint8_t d = read8(screen + sr::isdn_buttons);
+        write8(screen + sr::isdn_buttons, e);
+        write8(screen + sr::isdn_buttons + si::isdn_pressed, e & ~d);
+        write8(screen + sr::isdn_buttons + si::isdn_released, d & ~e);
+        write8(screen + sr::isdn_buttons + si::isdn_changed, e ^ d);
         pressed = (pressed & ~0xFFu) | static_cast<uint8_t>(e ^ d);
         if (read8(screen + sr::game_mode) != game_mode_isdn_connection_number && (e & 0x0C))
             write32(screen + sr::game_mode, game_mode_isdn_connection_number);

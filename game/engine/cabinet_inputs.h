@@ -34,36 +34,23 @@ constexpr uint32_t period = 2;
 constexpr uint32_t countdown = 3;
 }  // namespace blink_unit
 
-// screen_record fields of the inputs and lamps.
+// screen_record input fields beyond screen_layout's.
 namespace screen_inputs {
-constexpr uint32_t link_message = 0x40;     // 5 bytes sent instead of the inputs in ISDN mode
 constexpr uint32_t link_message_size = 5;
-constexpr uint32_t isdn_buttons = 0x45;     // received button byte
-constexpr uint32_t isdn_pressed = 0x46;
-constexpr uint32_t isdn_released = 0x47;
-constexpr uint32_t isdn_changed = 0x48;
-constexpr uint32_t wheel = 0x100;           // ~wheel, gas, brake, 0
-constexpr uint32_t gas = 0x101;
-constexpr uint32_t brake = 0x102;
-constexpr uint32_t analog_spare = 0x103;
-constexpr uint32_t ring_write = 0x108;
-constexpr uint32_t ring_read = 0x109;
-constexpr uint32_t current = 0x110;         // u32 input words
-constexpr uint32_t previous = 0x114;
-constexpr uint32_t pressed = 0x118;
-constexpr uint32_t released = 0x11C;
-constexpr uint32_t ring = 0x130;            // 8 x u32
-constexpr uint32_t ring_entries = 8;
-constexpr uint32_t button_lamps = 0xF20;    // u16: low byte lamp 0, high byte lamp 1
-constexpr uint32_t button_lamp_last = 0xF22;       // 2 bytes, lamp 0 then lamp 1
-constexpr uint32_t button_lamp_countdown = 0xF24;  // 2 bytes
+constexpr uint32_t input_ring_entries = 8;
+// the ISDN button byte (screen_layout::isdn_buttons) and its edges
+constexpr uint32_t isdn_pressed = 1;
+constexpr uint32_t isdn_released = 2;
+constexpr uint32_t isdn_changed = 3;
+// screen_layout::analog_snapshot: ~wheel, gas, brake, 0
+constexpr uint32_t wheel = 0;
+constexpr uint32_t gas = 1;
+constexpr uint32_t brake = 2;
+constexpr uint32_t snapshot_spare = 3;
+// screen_layout::button_lamp_blink: the last value of each lamp byte, then their countdowns
+constexpr uint32_t button_lamp_last = 0;
+constexpr uint32_t button_lamp_countdown = 2;
 }  // namespace screen_inputs
-
-// Race copy fields the ISDN inputs use (a seat's link record as received).
-namespace race_copy_inputs {
-constexpr uint32_t isdn_buttons = 0x2B;
-constexpr uint32_t isdn_seat_inputs = 0x2C;  // buttons, inverted wheel, gas, brake
-}  // namespace race_copy_inputs
 
 constexpr uint8_t game_mode_isdn_connection_number = 8;
 

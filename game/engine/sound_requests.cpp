@@ -4,7 +4,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
-#include "game/race/screen_fields.h"
+#include "game/engine/screen_record.h"
 #include "game/operator/settings.h"
 #include "game/race/player_car_record.h"
 #include "runtime/memory.h"
@@ -13,7 +13,7 @@
 namespace {
 namespace sq = sound_queue;
 namespace sm = sound_mailbox;
-namespace sr = screen_fields;
+namespace sr = screen_layout;
 namespace pc = player_car_layout;
 
 bool attract_screen() { return read8(screen + sr::flags_91) & sr::attract_or_demo; }

@@ -3,15 +3,16 @@
 // credit is never taken halfway.
 #include "game/operator/coins.h"
 
+#include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/engine/cabinet_inputs.h"
+#include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
 #include "game/operator/bookkeeping.h"
 #include "game/operator/settings.h"
 #include "game/race/link_record.h"
 #include "game/race/race_progress.h"
-#include "game/race/screen_fields.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -21,7 +22,7 @@ namespace {
 namespace cs = seat_credit_state;
 namespace ce = coin_chute_entry;
 namespace cm = coin_meter;
-namespace sf = screen_fields;
+namespace sf = screen_layout;
 namespace bl = bookkeeping_layout;
 namespace sl = settings_layout;
 
@@ -31,7 +32,7 @@ void increment(uint32_t address) { write8(variable_at(address), read8(variable_a
 
 bool free_play() { return setting(sl::free_play) != 0; }
 
-uint8_t *screen_record_of(unsigned index) { return work_ram(sf::addresses[index]); }
+uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
 
 // A halfword of a seat's credit state, each byte from its home.
 uint16_t credit_halfword(uint32_t address)
@@ -142,22 +143,23 @@ void update_coins()
 
 uint32_t insert_coin(uint8_t released, uint32_t counted, uint32_t chute_record)
 {
-    const uint8_t bit = zeb_read8(chute_record + ce::switch_bit);
+    const uint8_t *record = data_at(chute_record);
+    const uint8_t bit = read8(record + ce::switch_bit);
     if (bit >= 8 || !(released & (1u << bit)))
         return counted;
-    const uint32_t sub = chute_record + ce::sub_records + world->v20E091;
-    zeb_write8(coin_register_address, zeb_read8(sub + ce::c00074_byte));
-    increment(zeb_read32(sub + ce::meter_count));
-    bookkeeping_increment16(zeb_read32(sub + ce::counter));
+    const uint8_t *sub = data_at(chute_record + ce::sub_records + world->v20E091);
+    zeb_write8(coin_register_address, read8(sub + ce::c00074_byte));
+    increment(read32(sub + ce::meter_count));
+    bookkeeping_increment16(read32(sub + ce::counter));
 
-    const uint32_t state = zeb_read32(sub + ce::credit_state);
+    const uint32_t state = read32(sub + ce::credit_state);
     uint8_t *credits = variable_at(state + cs::credits);
     uint8_t *coins = variable_at(state + cs::coins);
     uint8_t *bonus = variable_at(state + cs::bonus_coins);
     if (read8(credits) == most_credits)
         return counted;  // counted in the books and on the meter, but no credit and no sound
-    increment(zeb_read32(chute_record + ce::sound_count));
-    const uint32_t value = read8(variable_at(zeb_read32(sub + ce::coin_value)));
+    increment(read32(record + ce::sound_count));
+    const uint32_t value = read8(variable_at(read32(sub + ce::coin_value)));
 
     const uint32_t bonus_adder = setting(sl::bonus_adder);
     if (bonus_adder != 0) {
@@ -234,7 +236,7 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
     write8(screen + start_lamp_counter, counter);
     // 8 steps on, 8 off
     write8(lamps, (read8(lamps) & ~start_lamp_bit) | ((counter & 8) ? start_lamp_bit : 0));
-    if (!(read32(screen + screen_inputs::pressed) & start_button))
+    if (!(read32(screen + sf::inputs_pressed) & start_button))
         return mode;
 
     if (!free_play()) {
@@ -245,7 +247,7 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
     write8(screen + start_lamp_counter, 0);
     write8(lamps, read8(lamps) & ~start_lamp_bit);
     write32(screen + sf::game_mode, 6);
-    write8(screen + screen_inputs::link_message, 1);
+    write8(screen + sf::link_message, 1);
     race_record_clear();
     write8(work_ram(read32(screen + sf::own_link_record) + link_record_layout::join_request), 255);
     return 6;

@@ -4,14 +4,15 @@
 // once. Every 3600 frames both controllers are set up again.
 #include "game/operator/lcd.h"
 
+#include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/engine/cabinet_inputs.h"
+#include "game/engine/screen_record.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_state.h"
-#include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -26,9 +27,6 @@ namespace sl = screen_lcd;
 namespace ri = lcd_race_info;
 namespace pc = player_car_layout;
 
-// object slot fields the race info object uses
-constexpr uint32_t object_flags = 0x00;
-constexpr uint32_t object_function = 0x04;
 constexpr uint32_t function_update = 177;
 constexpr uint32_t function_finish = 178;
 constexpr uint32_t function_paused = 179;
@@ -43,7 +41,7 @@ enum : uint8_t { info_before_start = 0, info_back_from_pause = 1, info_pages = 2
 enum : uint8_t { finish_label = 0, finish_wait_text = 1, finish_wait_text_end = 2, finish_hold = 3 };
 enum : uint8_t { page_time = 0, page_order = 1, page_speed = 2, page_maximum = 3, page_average = 4 };
 
-uint8_t *screen_record_of(unsigned index) { return work_ram(screen_fields::addresses[index]); }
+uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
 uint8_t lamp_bits(unsigned chip) { return read8(work_ram(button_lamp_bits_addresses[chip])) & lcd_lamp_bits; }
 
 // One nibble to one chip: written with the strobe clear, then set.
@@ -79,7 +77,7 @@ void copy_text(uint8_t *to, const uint8_t *from, uint32_t count) { std::memcpy(t
 void show_text_at(uint32_t address)
 {
     for (uint32_t i = 0; i < text_area_size; i++)
-        write8(shadow(screen) + text_area + i, zeb_read8(address + i));
+        write8(shadow(screen) + text_area + i, read8(data_at(address + i)));
 }
 
 void show_label(const uint8_t *label) { copy_text(shadow(screen) + text_area, label, text_area_size); }
@@ -107,7 +105,7 @@ void run_face()
         write8(screen + sl::face_timer, timer - 1u);
         if (timer != 1)
             return;
-        const uint8_t step = zeb_read8(script);
+        const uint8_t step = read8(data_at(script));
         if (step < 0x80) {
             const uint16_t face = read16(dj_face_characters_data + 2 * step);
             write16(shadow(screen), face);
@@ -143,7 +141,7 @@ void run_scroll()
         return;
     switch (read8(screen + sl::scroll_state)) {
     case scroll_enter: {
-        const uint8_t c = zeb_read8(position);
+        const uint8_t c = read8(data_at(position));
         write32(screen + sl::text, position + 1);
         shift_then_wait(c == 0x60 ? 7 : c, scroll_wait_enter);  // the LCD's character 7 is 0x60
         break;
@@ -151,7 +149,7 @@ void run_scroll()
     case scroll_wait_enter:
         if (!scroll_wait_over())
             break;
-        if (zeb_read8(position) != 0) {
+        if (read8(data_at(position)) != 0) {
             write8(screen + sl::scroll_state, scroll_enter);
             break;
         }
@@ -225,7 +223,7 @@ void show_order(uint8_t *o)
     uint32_t count = read8(o + ri::group_size);
     if (count > ri::most_seats_shown)
         count = ri::most_seats_shown;
-    const uint8_t own_seat = read8(screen + screen_fields::link_seat);
+    const uint8_t own_seat = read8(screen + screen_layout::link_seat);
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t seat = read8(work_ram(list + i));
         uint8_t c = static_cast<uint8_t>('1' + read8(variable_at(seat_entry_numbers_address + seat)));
@@ -270,8 +268,8 @@ void show_page(uint8_t *o)
     }
 }
 
-void switch_to(uint32_t function) { write32(current_object + object_function, function); }
-void end_object() { write8(current_object + object_flags, 0); }
+void switch_to(uint32_t function) { write32(current_object + object_layout::handler, function); }
+void end_object() { write8(current_object + object_layout::flags, 0); }
 }  // namespace
 
 void lcd_write_command_nibble(uint8_t nibble)
@@ -301,7 +299,7 @@ void lcd_start()
     world->v20E3F2 = 0;
     world->v20E3F3 = 0;
     for (unsigned s = 0; s < 2; s++)
-        write16(screen_record_of(s) + screen_inputs::button_lamps, 0);
+        write16(screen_record_of(s) + screen_layout::button_lamp, 0);
     // 4-bit mode, then display on without a cursor
     for (uint8_t n : {3, 3, 3, 2})
         lcd_command_nibble_after_pause(n);
@@ -318,7 +316,7 @@ void lcd_reset()
 {
     world->v20E3F0 = 0;  // set up again at the next vertical blank
     for (unsigned s = 0; s < 2; s++) {
-        write16(screen_record_of(s) + screen_inputs::button_lamps, 0);
+        write16(screen_record_of(s) + screen_layout::button_lamp, 0);
         copy_text(shadow(screen_record_of(s)), lcd_boot_text_data, sl::shadow_size);
     }
 }

@@ -40,6 +40,7 @@ constexpr uint32_t game_ended = 0x28;        // 255 until the seat's ranking sta
 constexpr uint32_t isdn_players_here = 0x29;
 constexpr uint32_t isdn_players_there = 0x2A;
 constexpr uint32_t isdn_status = 0x2B;
+constexpr uint32_t isdn_seat_inputs = 0x2C;  // 4 bytes (ISDN): buttons, ~wheel, gas, brake
 constexpr uint32_t race_part = 0x30;         // +0x30..+0x7F, cleared between races
 constexpr uint32_t world_x = 0x30;           // i32 x, y, z of the car
 constexpr uint32_t world_y = 0x34;

@@ -1,23 +1,28 @@
-// A board with cleared work RAM and world record, the two I/O chips set up as the game's
-// board set-up leaves them (ports 3, 6 and 7 outputs), both screen records carrying their
-// index, and screen 1 current: what the cabinet inputs, lamps and sound requests run on.
+// A board with cleared work RAM and world record over a synthetic program image, the two I/O
+// chips set up as the game's board set-up leaves them (ports 3, 6 and 7 outputs), both screen
+// records carrying their index, and screen 1 current: what the cabinet inputs, lamps, sound
+// requests, coins and LCDs run on.
 #pragma once
 
 #include "board/board.h"
+#include "game/engine/screen_record.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "support/program_image.h"
 
 #include <cstring>
 
-constexpr uint32_t screen_1_record = 0x208000;
-constexpr uint32_t screen_2_record = 0x218000;
+constexpr uint32_t screen_1_record = screen_records[0];
+constexpr uint32_t screen_2_record = screen_records[1];
 
 struct cabinet_fixture {
-    explicit cabinet_fixture(const uint8_t *rom = nullptr)
+    program_image image;
+
+    cabinet_fixture()
     {
         zeb_board.work_ram = game;
-        zeb_init(rom);
+        zeb_init(nullptr);
         std::memset(game, 0, work_ram_size);
         world_clear();
         zeb_write8(0xC0001E, 0xC8);
@@ -26,7 +31,7 @@ struct cabinet_fixture {
         use_screen(0);
     }
 
-    static uint8_t *record(unsigned index) { return work_ram(index ? screen_2_record : screen_1_record); }
+    static uint8_t *record(unsigned index) { return work_ram(screen_records[index]); }
     static void use_screen(unsigned index)
     {
         screen = record(index);

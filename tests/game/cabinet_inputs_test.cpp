@@ -2,24 +2,23 @@
 // vertical blank and the screen passes drive them.
 #include "game/engine/cabinet_inputs.h"
 
-#include "asset_system/game_tables.h"
 #include "cabinet_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Screen 1's turn reads four channels (both wheels and seat 1's pedals), screen 2's two
-// (seat 2's pedals); the calibration pairs of the six lie in the settings record.
-constexpr uint8_t input_counts[2] = {4, 2};
-constexpr uint8_t calibration_addresses[8] = {0x38, 0xE6, 0x20, 0x00, 0x40, 0xE6, 0x20, 0x00};
 constexpr uint32_t calibration = 0x20E638;
 
 struct inputs_fixture : cabinet_fixture {
     inputs_fixture()
     {
-        analog_input_counts_data = input_counts;
-        analog_calibration_addresses_data = calibration_addresses;
+        // Screen 1's turn reads four channels (both wheels and seat 1's pedals), screen 2's
+        // two (seat 2's pedals); the calibration pairs of the six lie in the settings record.
+        image.put_bytes(0x150000, {4, 2});
+        image.bind("analog_input_counts", 0x150000);
+        image.put_words(0x150010, {calibration, calibration + 8});
+        image.bind("analog_calibration_addresses", 0x150010);
         for (unsigned i = 0; i < 6; i++)
             calibrate(i, 0, 255);
     }

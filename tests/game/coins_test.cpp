@@ -2,7 +2,6 @@
 // bookkeeping block, and the start check of each screen.
 #include "game/operator/coins.h"
 
-#include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/operator/bookkeeping.h"
 #include "cabinet_fixture.h"
@@ -14,41 +13,33 @@
 namespace {
 
 constexpr uint32_t seat_states[2] = {0x20E0A0, 0x20E0A8};
-constexpr uint8_t credits_addresses[8] = {0xA0, 0xE0, 0x20, 0x00, 0xA8, 0xE0, 0x20, 0x00};
 constexpr uint32_t own_link_records[2] = {0x20FB00, 0x20FB80};
 constexpr uint32_t book = 0x701F00;
 
-// The four chute records of the game data. Chute k of seat s: switch bit 2 + 2s + k; the coin
-// value is coin multiplier k (settings +0x11, +0x12); sub-record 0 counts the coin on meter k
-// and bookkeeping counter 2s + k, sub-record 1 (both chutes alike) on meter 0 and counter 4.
-struct rom_image {
-    std::vector<uint8_t> rom = std::vector<uint8_t>(zeb_rom_size, 0);
-    rom_image()
+struct coins_fixture : cabinet_fixture {
+    coins_fixture()
     {
+        // The four chute records of the game data. Chute k of seat s: switch bit 2 + 2s + k;
+        // the coin value is coin multiplier k (settings +0x11, +0x12); sub-record 0 counts the
+        // coin on meter k and bookkeeping counter 2s + k, sub-record 1 (both chutes alike) on
+        // meter 0 and counter 4.
         constexpr uint32_t records[4] = {0x114D4, 0x11504, 0x11534, 0x11564};
         for (unsigned s = 0; s < 2; s++) {
             for (unsigned k = 0; k < 2; k++) {
                 const uint32_t r = records[2 * s + k];
-                rom[r] = static_cast<uint8_t>(2 + 2 * s + k);
-                write32(&rom[r + 4], 0x20E08C + s);
+                image.put8(r, 2 + 2 * s + k);
+                image.put32(r + 4, 0x20E08C + s);
                 for (unsigned mode = 0; mode < 2; mode++) {
-                    uint8_t *sub = &rom[r + 8 + 20 * mode];
+                    const uint32_t sub = r + 8 + 20 * mode;
                     const unsigned meter = mode ? 0 : k;
-                    write32(sub + 0, seat_states[s]);
-                    write32(sub + 4, 0x20E080 + 6 * s + 3 * meter + 2);
-                    write32(sub + 8, book + 0x06 + 2 * (mode ? 4 : 2 * s + k));
-                    write32(sub + 12, 0x20E611 + k);
-                    sub[16] = static_cast<uint8_t>(0x40 + mode);
+                    image.put_words(sub, {seat_states[s], 0x20E080 + 6 * s + 3 * meter + 2,
+                                          book + 0x06 + 2 * (mode ? 4 : 2 * s + k), 0x20E611 + k});
+                    image.put8(sub + 16, 0x40 + mode);
                 }
             }
         }
-    }
-};
-
-struct coins_fixture : rom_image, cabinet_fixture {
-    coins_fixture() : cabinet_fixture(rom.data())
-    {
-        seat_credits_addresses_data = credits_addresses;
+        image.put_words(0x150000, {seat_states[0], seat_states[1]});
+        image.bind("seat_credits_addresses", 0x150000);
         for (unsigned s = 0; s < 2; s++) {
             write32(record(s) + 0x24, own_link_records[s]);
             write32(record(s) + 0x80, 2);  // title

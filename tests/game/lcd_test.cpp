@@ -2,7 +2,6 @@
 // the scrolling text, and the race info objects.
 #include "game/operator/lcd.h"
 
-#include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "cabinet_fixture.h"
 
@@ -15,8 +14,6 @@
 namespace {
 
 constexpr char boot_text[] = "  VELMORA  V1.0 ";
-constexpr uint8_t custom_characters[] = {0x1F, 0x11, 0x7E, 0x00, 0x04, 0x80};
-constexpr uint8_t face_characters[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15};  // three faces
 // 14 characters each, for characters 2..15: figures go to 9..11, the time's digits to 9, 11,
 // 12, 14 and 15
 constexpr char time_label[] = "TIME   0'00\"00";
@@ -27,18 +24,6 @@ constexpr char average_label[] = "AVERAGE   KM/H";
 constexpr char finish_label[] = "FINISH!       ";
 constexpr uint32_t bars_address = 0x130000;   // seven 14-character texts in the game data
 constexpr uint32_t texts_address = 0x131000;  // scrolling texts
-
-// The re-initialisation's port values, entries 44 down to 1 sent complemented.
-std::array<uint8_t, 45> restart_nibbles()
-{
-    std::array<uint8_t, 45> t{};
-    for (unsigned n = 0; n < 45; n++)
-        t[n] = static_cast<uint8_t>(~((0xA0 + n) & 0xFC));
-    return t;
-}
-const std::array<uint8_t, 45> restart_table = restart_nibbles();
-
-uint8_t countdown_bars[28];
 
 struct port_write {
     unsigned chip;
@@ -52,30 +37,35 @@ void record_port_write(uint32_t address, uint32_t value)
     zeb_write8(address, value);
 }
 
-struct rom_holder {
-    std::vector<uint8_t> rom = std::vector<uint8_t>(zeb_rom_size, 0);
-};
-
-struct lcd_fixture : rom_holder, cabinet_fixture {
-    lcd_fixture() : cabinet_fixture(rom.data())
+struct lcd_fixture : cabinet_fixture {
+    lcd_fixture()
     {
-        lcd_boot_text_data = reinterpret_cast<const uint8_t *>(boot_text);
-        lcd_custom_characters_data = custom_characters;
-        lcd_restart_nibbles_data = restart_table.data();
-        dj_face_characters_data = face_characters;
-        lcd_time_label_data = reinterpret_cast<const uint8_t *>(time_label);
-        lcd_order_label_data = reinterpret_cast<const uint8_t *>(order_label);
-        lcd_speed_label_data = reinterpret_cast<const uint8_t *>(speed_label);
-        lcd_maximum_label_data = reinterpret_cast<const uint8_t *>(maximum_label);
-        lcd_average_label_data = reinterpret_cast<const uint8_t *>(average_label);
-        lcd_finish_label_data = reinterpret_cast<const uint8_t *>(finish_label);
-        for (unsigned i = 0; i < 7; i++) {
-            write32(countdown_bars + 4 * i, bars_address + 16 * i);
-            for (unsigned k = 0; k < 14; k++)
-                rom[bars_address + 16 * i + k] = static_cast<uint8_t>('a' + i);
+        image.put_text(0x150000, boot_text);
+        image.bind("lcd_boot_text", 0x150000);
+        image.put_bytes(0x150020, {0x1F, 0x11, 0x7E, 0x00, 0x04, 0x80});
+        image.bind("lcd_custom_characters", 0x150020);
+        // the re-initialisation's port values, entries 44 down to 1 sent complemented
+        for (unsigned n = 0; n < 45; n++)
+            image.put8(0x150040 + n, ~((0xA0 + n) & 0xFC));
+        image.bind("lcd_restart_nibbles", 0x150040);
+        image.put_halfwords(0x150080, {0x1110, 0x1312, 0x1514});  // three faces
+        image.bind("dj_face_characters", 0x150080);
+        const std::pair<const char *, const char *> labels[] = {
+            {"lcd_time_label", time_label},       {"lcd_order_label", order_label},
+            {"lcd_speed_label", speed_label},     {"lcd_maximum_label", maximum_label},
+            {"lcd_average_label", average_label}, {"lcd_finish_label", finish_label}};
+        uint32_t label = 0x1500A0;
+        for (const auto &[name, text] : labels) {
+            image.put_text(label, text);
+            image.bind(name, label);
+            label += 16;
         }
-        lcd_countdown_bars_data = countdown_bars;
-        // ports 3, 6 and 7 are outputs after the board set-up
+        for (unsigned i = 0; i < 7; i++) {
+            image.put32(0x150120 + 4 * i, bars_address + 16 * i);
+            for (unsigned k = 0; k < 14; k++)
+                image.put8(bars_address + 16 * i + k, 'a' + i);
+        }
+        image.bind("lcd_countdown_bars", 0x150120);
         port_writes.clear();
         lcd_port.write = record_port_write;
     }
@@ -83,10 +73,8 @@ struct lcd_fixture : rom_holder, cabinet_fixture {
 
     uint32_t put_text(uint32_t offset, const char *text)
     {
-        const uint32_t address = texts_address + offset;
-        for (size_t i = 0; text[i]; i++)
-            rom[address + i] = static_cast<uint8_t>(text[i]);
-        return address;
+        image.put_text(texts_address + offset, text);
+        return texts_address + offset;
     }
     static std::string shadow(unsigned s)
     {
@@ -431,10 +419,8 @@ TEST(lcd_scroll, beside_the_face_the_text_takes_14_characters)
 TEST(lcd_face, a_script_steps_every_3_updates_and_its_end_falls_back_to_the_first_face)
 {
     scroll_fixture f;
-    const uint32_t script = f.put_text(0x40, "");
-    f.rom[script] = 2;
-    f.rom[script + 1] = 1;
-    f.rom[script + 2] = 0x80;
+    const uint32_t script = texts_address + 0x40;
+    f.image.put_bytes(script, {2, 1, 0x80});
     write8(screen + 0xF35, 1);
     write32(screen + 0xF30, script);
     write8(screen + 0xF34, 1);

@@ -122,7 +122,8 @@ TEST(sound_cpu, a_run_ends_at_or_past_the_time_by_less_than_one_pass)
 {
     sound_program_fixture f;
     f.start();
-    interrupts_off();  // no timer interrupt: every pass costs exactly an idle pass
+    interrupts_off();  // no timer interrupt: after the first, every pass costs exactly an idle pass
+    sound_main_loop();
     for (uint64_t t : {sound_board_time(z80.cycles) + 1, uint64_t{5000000}, uint64_t{5000001}, uint64_t{5004127}}) {
         SCOPED_TRACE(t);
         on_time_passes(t);

@@ -2,39 +2,37 @@
 // blanks, the attract filter, and the engine and tyre fields.
 #include "game/engine/sound_requests.h"
 
-#include "asset_system/game_tables.h"
 #include "cabinet_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 
 namespace {
 
 constexpr uint32_t mailbox_1 = 0x700700;
 constexpr uint32_t mailbox_2 = 0x700800;
 
-// Code sets allowed in attract: demo_sounds holds 0x05 and 0x41, demo_second_sounds 0x06.
-constexpr std::array<uint8_t, 32> sound_set(std::initializer_list<uint8_t> codes)
-{
-    std::array<uint8_t, 32> set{};
-    for (uint8_t c : codes)
-        set[4 * (c >> 5) + (c & 31) / 8] |= static_cast<uint8_t>(1u << (c & 7));
-    return set;
-}
-constexpr auto demo_set = sound_set({0x05, 0x41});
-constexpr auto demo_second_set = sound_set({0x06});
-constexpr uint8_t engine_samples[8] = {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37};
-// each screen's music fade byte, somewhere in the sound program's part of the shared RAM
-constexpr uint8_t fade_addresses[8] = {0x40, 0x05, 0x70, 0x00, 0x40, 0x06, 0x70, 0x00};
-
 struct sound_fixture : cabinet_fixture {
     sound_fixture()
     {
-        demo_sounds_data = demo_set.data();
-        demo_second_sounds_data = demo_second_set.data();
-        car_model_engine_samples_data = engine_samples;
-        music_fade_addresses_data = fade_addresses;
+        // codes allowed in attract: 0x05 and 0x41 from queue A, 0x06 from queue B
+        put_sound_set(0x150000, {0x05, 0x41});
+        image.bind("demo_sounds", 0x150000);
+        put_sound_set(0x150020, {0x06});
+        image.bind("demo_second_sounds", 0x150020);
+        image.put_bytes(0x150040, {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37});
+        image.bind("car_model_engine_samples", 0x150040);
+        // each screen's music fade byte, somewhere in the sound program's part of the shared RAM
+        image.put_words(0x150050, {0x700540, 0x700640});
+        image.bind("music_fade_addresses", 0x150050);
+    }
+    // A 256-bit set: code c at bit c & 31 of the u32 at 4 x (c >> 5).
+    void put_sound_set(uint32_t address, std::initializer_list<uint8_t> codes)
+    {
+        for (uint8_t c : codes) {
+            const uint32_t word = address + 4 * (c >> 5);
+            image.put32(word, read32(image.at(word)) | 1u << (c & 31));
+        }
     }
     // Start-up: the sound program started with screen 1 current, then both screens reset.
     static void start_up()

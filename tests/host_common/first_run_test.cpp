@@ -126,6 +126,17 @@ TEST_F(first_run_fixture, a_rom_folder_of_loose_files_in_the_saves_folder_is_tak
     EXPECT_TRUE(pictures.empty());
 }
 
+TEST_F(first_run_fixture, a_program_in_a_bundle_finds_the_set_beside_the_bundle)
+{
+    const std::string games = dir.path + "/Games/";
+    const std::string resources = games + "Velmora.app/Contents/Resources/";
+    std::filesystem::create_directories(resources);
+    ASSERT_TRUE(link_rom_files(games + "rom"));
+    EXPECT_TRUE(first_run("Velmora", resources.c_str(), saves.c_str(), assets.c_str(), nullptr));
+    EXPECT_TRUE(extracted());
+    EXPECT_TRUE(pictures.empty());
+}
+
 TEST_F(first_run_fixture, a_dropped_zip_without_one_rom_file_is_not_the_set_and_the_window_stays)
 {
     ASSERT_TRUE(write_zipped_rom_set(dir.file("some.zip"), "wvd-32083.ic2"));

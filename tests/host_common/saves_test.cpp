@@ -130,21 +130,27 @@ TEST(host_saves_paths, the_programs_name_their_files)
 
 namespace {
 
-// Runs host_log_rotate with standard error on the file at into; what it returned.
-bool rotate_with_stderr_at(const std::string &into, const host_program &program, const std::string &folder,
-                           time_t start, const char *line)
+// Runs the call with standard error on the file at into, then writes the line to standard
+// error, and puts standard error back.
+template <typename call> auto with_stderr_at(const std::string &into, const char *line, call &&c)
 {
     fflush(stderr);
     const int saved = dup(STDERR_FILENO);
     const int target = open(into.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(target, STDERR_FILENO);
     close(target);
-    const bool moved = host_log_rotate(program, folder.c_str(), start);
+    const auto result = c();
     std::fputs(line, stderr);
     fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
-    return moved;
+    return result;
+}
+
+bool rotate_with_stderr_at(const std::string &into, const host_program &program, const std::string &folder,
+                           time_t start, const char *line)
+{
+    return with_stderr_at(into, line, [&] { return host_log_rotate(program, folder.c_str(), start); });
 }
 
 time_t local_time(int year, int month, int day, int hour, int minute, int second)
@@ -200,12 +206,23 @@ TEST(host_log, a_log_that_cannot_be_made_leaves_standard_error_where_it_was)
     EXPECT_EQ(read_file(elsewhere), "No code at 001234 (frame 5)\n");
 }
 
-TEST(host_log, no_saves_folder_means_no_log)
+TEST(host_log, opened_only_with_a_saves_folder_when_standard_error_is_no_terminal)
 {
-    // with none, nothing is rotated or moved even when standard error is a file
-    fflush(stderr);
-    host_log_open(velmora_program, nullptr, 0);
-    EXPECT_FALSE(exists("velmora.log"));
+    temp_dir dir;
+    const std::string elsewhere = dir.file("terminal.txt");
+    // standard error is a file here, not a terminal: with no saves folder it stays there
+    with_stderr_at(elsewhere, "first\n", [] {
+        host_log_open(velmora_program, nullptr, 0);
+        return 0;
+    });
+    EXPECT_EQ(read_file(elsewhere), "first\n");
+    const std::string folder = dir.path + "/";
+    with_stderr_at(elsewhere, "second\n", [&] {
+        host_log_open(arcade_program, folder.c_str(), local_time(2024, 1, 2, 3, 4, 5));
+        return 0;
+    });
+    EXPECT_EQ(read_file(elsewhere), "first\n");
+    EXPECT_EQ(read_file(folder + "tamzel.log"), "Velmora Arcade, 2024-01-02 03:04:05\nsecond\n");
 }
 
 TEST_F(saves_fixture, an_eeprom_file_gives_its_first_128_bytes_and_a_short_one_nothing)
@@ -339,7 +356,8 @@ namespace {
                       zeb_board.eeprom_state.changed == 1 &&
                       bytes_text(host_saves.backup_ram_saved, backup_ram_size) == pattern(250, 4) &&
                       !exists(f.eeprom_file() + ".partial") && !exists(f.backup_file() + ".partial");
-    std::exit(kept ? 0 : 1);
+    // _exit: the parent's temporary folders are not the child's to remove
+    _exit(kept ? 0 : 1);
 }
 
 } // namespace
