@@ -6,6 +6,7 @@
 #include "game/race/course.h"
 #include "game/race/course_records.h"
 #include "game/race/link_exchange.h"
+#include "game/race/network_check.h"
 #include "game/race/race_progress.h"
 
 void load_settings() { original_load_settings(); }
@@ -16,3 +17,4 @@ void link_send_records() { original_link_send_records(); }
 void link_receive_records() { original_link_receive_records(); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
+void network_check_stand_alone() { original_network_check_stand_alone(); }

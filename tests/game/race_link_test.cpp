@@ -11,7 +11,7 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "support/race_doubles.h"
+#include "support/network_doubles.h"
 #include "support/race_fixture.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ struct link_fixture : race_fixture {
         std::memset(zeb_board.link_ram, 0, sizeof zeb_board.link_ram);
         zeb_board.link_control = 0;
         zeb_board.link_status = 0;
-        race_doubles_reset();
+        network_doubles_reset();
         for (uint32_t i = 0; i < 2; i++) {
             uint8_t *s = work_ram(sf::addresses[i]);
             write8(s + sf::index, i);
@@ -135,7 +135,7 @@ TEST(link_receive, linked_reads_the_bank_that_0x80000E_selects)
         original_link_receive_records();
         EXPECT_EQ(read8(f.seat_record(0) + 0x30), bank ? 0x22u : 0x11u);
         EXPECT_EQ(read8(f.seat_record(7) + 0x31), bank ? 0x33u : 0u);
-        EXPECT_EQ(race_doubles.stand_alone_set_ups, 0u);
+        EXPECT_EQ(world->v20E042, 0u);  // still linked
     }
 }
 
@@ -184,7 +184,8 @@ TEST(link_receive, a_link_error_makes_the_machine_stand_alone_without_copying)
     f.set_link_byte(0x800020 + 2 * 0x30, 0x11);
     original_link_receive_records();
     EXPECT_EQ(world->v20E043, 1u);
-    EXPECT_EQ(race_doubles.stand_alone_set_ups, 1u);
+    EXPECT_EQ(world->v20E042, 1u);  // the stand-alone set-up ran, with its result screen
+    EXPECT_EQ(network_doubles.frames, 128u);
     EXPECT_EQ(read8(f.seat_record(0) + 0x30), 0u);
 }
 
@@ -224,7 +225,7 @@ TEST(link_send, isdn_writes_nothing_and_alone_only_the_counter)
     write8(f.own(0), 0x66);
     original_link_send_records();
     EXPECT_EQ(world->v20E043, 1u);
-    EXPECT_EQ(race_doubles.stand_alone_set_ups, 1u);
+    EXPECT_EQ(world->v20E042, 1u);
     EXPECT_EQ(f.link_byte(0x800E20), 0u);
 }
 
