@@ -256,6 +256,25 @@ struct network_fixture {
     }
 };
 
+// Machine m's two seats 2m - 2 and 2m - 1 in its own records and screen records, with
+// their race copies (0x20E000 + 0x1C00 + 128 x seat) and entry numbers from the first given.
+void expect_seats_of_machine(uint32_t machine, uint32_t first_entry)
+{
+    for (uint32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const uint32_t seat = 2 * machine - 2 + i;
+        uint8_t *own = network_fixture::own(i);
+        uint8_t *s = network_fixture::screen_of(i);
+        EXPECT_EQ(read8(own + lr::machine), machine);
+        EXPECT_EQ(read8(own + lr::seat), seat);
+        EXPECT_EQ(read8(s + sr::link_seat), seat);
+        EXPECT_EQ(read8(own + lr::entry_number), first_entry + i);
+        EXPECT_EQ(read8(s + 0x02), first_entry + i);
+        EXPECT_EQ(read32(s + sr::own_race_copy), 0x20E000u + 0x1C00 + 128 * seat);
+        EXPECT_EQ(read32(s + sr::own_link_record), 0x20FB00u + 128 * i);
+    }
+}
+
 // The link board answers the check with these at the frame given; the result screen is kept
 // as it is one frame after the join.
 struct far_side {
@@ -301,16 +320,7 @@ TEST(network_check, link_switched_off_shows_only_the_result_for_128_frames)
     EXPECT_EQ(world->v20E041, 2u);
     EXPECT_EQ(world->v20E042, 1u);
     EXPECT_EQ(world->v20E043, 0u);
-    for (uint32_t i = 0; i < 2; i++) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(read8(f.own(i) + lr::machine), 1u);
-        EXPECT_EQ(read8(f.own(i) + lr::seat), i);
-        EXPECT_EQ(read8(f.own(i) + lr::entry_number), i);
-        EXPECT_EQ(read8(f.screen_of(i) + sr::link_seat), i);
-        EXPECT_EQ(read8(f.screen_of(i) + 0x02), i);
-        EXPECT_EQ(read32(f.screen_of(i) + sr::own_race_copy), 0x20E000u + 0x1C00 + 128 * i);
-        EXPECT_EQ(read32(f.screen_of(i) + sr::own_link_record), 0x20FB00u + 128 * i);
-    }
+    expect_seats_of_machine(1, 0);
     for (uint32_t k = 0; k < std::size(own_settings); k++)
         EXPECT_EQ(read8(f.own(0) + master_offsets[k]), own_settings[k].value) << k;
     const auto records = book_records();
@@ -520,15 +530,7 @@ TEST(network_check, a_formed_link_numbers_the_seats_of_this_machine)
     EXPECT_EQ(world->v20E041, 6u);
     EXPECT_EQ(world->v20E042, 0u);
     EXPECT_EQ(world->v20E046, 0u);
-    for (uint32_t i = 0; i < 2; i++) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(read8(f.own(i) + lr::machine), 2u);
-        EXPECT_EQ(read8(f.own(i) + lr::seat), 2 + i);
-        EXPECT_EQ(read8(f.screen_of(i) + sr::link_seat), 2 + i);
-        EXPECT_EQ(read8(f.own(i) + lr::entry_number), 2 + i);  // cabinet 1: entries 2 and 3
-        EXPECT_EQ(read8(f.screen_of(i) + 0x02), 2 + i);
-        EXPECT_EQ(read32(f.screen_of(i) + sr::own_race_copy), 0x20E000u + 0x1C00 + 128 * (2 + i));
-    }
+    expect_seats_of_machine(2, 2);  // cabinet 1: entries 2 and 3
     EXPECT_EQ(read8(f.own(0) + 0x05), 0u) << "a slave sends no master settings";
     EXPECT_EQ(read8(f.own(0) + 0x30), 0u);
     EXPECT_FALSE(shows(result, nt::heading_slave)) << "the result screen starts from a clear text layer";
