@@ -103,6 +103,10 @@ void press_buttons(input_bytes &bytes, SDL_Gamepad *pad, int seat)
 
 void gamepad_added(SDL_JoystickID id)
 {
+    // SDL may tell of one pad twice: a pad already in a slot keeps it
+    for (SDL_Gamepad *slot : arcade_controls.controllers)
+        if (slot && SDL_GetGamepadID(slot) == id)
+            return;
     for (SDL_Gamepad *&slot : arcade_controls.controllers)
         if (!slot) {
             slot = SDL_OpenGamepad(id);
