@@ -5,6 +5,7 @@
 
 #include "game/engine/object_drawing.h"
 #include "game/operator/lcd.h"
+#include "game/road/road_surface.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
