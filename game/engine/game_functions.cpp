@@ -5,6 +5,7 @@
 
 #include "game/engine/object_drawing.h"
 #include "game/operator/lcd.h"
+#include "game/road/race_background.h"
 #include "game/road/road_surface.h"
 
 namespace unbuilt {
