@@ -6,6 +6,7 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
+#include "game/road/car_radio.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
