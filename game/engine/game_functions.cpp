@@ -4,6 +4,7 @@
 #include "game/engine/game_functions.h"
 
 #include "game/engine/object_drawing.h"
+#include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
 
 namespace unbuilt {
