@@ -4,7 +4,9 @@
 #include "game/engine/game_functions.h"
 
 #include "game/engine/object_drawing.h"
+#include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
+#include "game/road/car_radio.h"
 #include "game/road/race_background.h"
 #include "game/road/road_surface.h"
 

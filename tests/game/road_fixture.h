@@ -4,14 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine_fixture.h"
+#include "game/engine/palettes.h"
+#include "game/engine/unpacker.h"
 #include "game/race/player_car_record.h"
 #include "game/road/road_scene.h"
 #include "game/road/road_surface.h"
 #include "runtime/address.h"
 #include "runtime/world.h"
-#include "support/palette_doubles.h"
 
 struct road_fixture : engine_fixture {
     static constexpr uint32_t race_copy = 0x20FC00;     // screen 1's own race copy
@@ -22,7 +24,6 @@ struct road_fixture : engine_fixture {
     void SetUp() override
     {
         engine_fixture::SetUp();
-        palette_doubles_reset();
         world_clear();
         write32(screen + screen_layout::own_race_copy, race_copy);
     }
@@ -57,6 +58,54 @@ struct road_fixture : engine_fixture {
             write16(select_at(page, row), marker);
         }
     }
+
+    // The objects of the current screen's run list, in start order.
+    static std::vector<uint8_t *> started()
+    {
+        std::vector<uint8_t *> s;
+        const uint8_t *list = work_ram(read32(object_area()));
+        const uint32_t page = work_ram_address(screen) & 0xFF0000;
+        for (uint32_t i = 0; i < read16(list); ++i)
+            s.push_back(work_ram(page | read16(list + 2 + 2 * i)));
+        return s;
+    }
+
+    // The palette queue: its entries in order (a list's with bit 31 set).
+    static std::vector<uint32_t> queued_palettes()
+    {
+        std::vector<uint32_t> q;
+        for (uint32_t i = 0; i < read32(screen + palette_queue_layout::count); ++i)
+            q.push_back(read32(screen + palette_queue_layout::entries + 4 * i));
+        return q;
+    }
+    static void empty_palette_queue() { write32(screen + palette_queue_layout::count, 0); }
+
+    // The unpack ring's waiting jobs from the first slot on: {source, destination}.
+    struct unpack_job {
+        uint32_t source, destination;
+        bool operator==(const unpack_job &) const = default;
+    };
+    static std::vector<unpack_job> queued_tile_pages()
+    {
+        std::vector<unpack_job> j;
+        for (uint32_t i = 0; i < read8(screen + unpack_queue_layout::write_index); ++i) {
+            const uint8_t *job = screen + unpack_queue_layout::jobs + unpack_queue_layout::job_size * i;
+            j.push_back({read32(job), read32(job + 4)});
+        }
+        return j;
+    }
+    static void empty_unpack_queue()
+    {
+        write16(screen + unpack_queue_layout::pending, 0);
+        write16(screen + unpack_queue_layout::read_index, 0);
+    }
+    // A packed stream that unpacks to the one byte given.
+    void put_packed_byte(uint32_t at, uint8_t byte) { image.put_bytes(at, {0xA0, byte, 0, 0, 0}); }
+    static uint8_t tile_page_byte(uint32_t page) { return read8(pointer_to(tile_pages_address + tile_page_size * page)); }
+
+    // A fade object's source and target colours.
+    static uint32_t fade_source(const uint8_t *o) { return read32(o + palette_fade_layout::next_source); }
+    static uint32_t fade_target(const uint8_t *o) { return read32(o + palette_fade_layout::next_target); }
 
     // The road surface object, current, in a state, with page 0's tables; the page shadow at 0
     // puts the full page at 2 and the halfway page at 1.

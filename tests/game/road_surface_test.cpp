@@ -12,7 +12,6 @@ namespace {
 namespace rs = road_surface_layout;
 namespace tc = road_tiles_change_layout;
 namespace ol = object_layout;
-using call = palette_doubles_record::call;
 
 constexpr uint32_t full = 2, halfway = 1;   // the pages written while the page shadow is 0
 
@@ -276,6 +275,7 @@ TEST_F(road_surface_halfway_test, a_previous_list_starting_later_skips_the_curre
 
 struct road_surface_states_test : road_fixture {
     static constexpr uint32_t fades = 0x150300;
+    static constexpr uint32_t from = 0x170000, to = 0x171000;
     uint8_t *o = nullptr;
     void SetUp() override
     {
@@ -283,18 +283,23 @@ struct road_surface_states_test : road_fixture {
         o = road_surface(road_surface_first_step);
         write32(o + rs::page_select, 0x20E250);
         write32(screen + road_screen_layout::road_palette_fades, fades);
+        image.put_words(fades, {12, from, to});   // one fade
+        image.put16(fades + 12, 0x40);
+        image.put_bytes(fades + 14, {1, 2});
         view_segment(0);
         projection(0, 1, 400, 0, 200, 4);
         no_projection(1);
     }
-    std::vector<call::kind> calls() const
+    // The source colours of the fades started so far: the road's fade list, or the same back.
+    std::vector<uint32_t> fades_started() const
     {
-        std::vector<call::kind> k;
-        for (uint32_t i = 0; i < palette_doubles.count; ++i) {
-            EXPECT_EQ(palette_doubles.calls[i].list, fades);
-            k.push_back(palette_doubles.calls[i].what);
-        }
-        return k;
+        std::vector<uint32_t> f;
+        for (const uint8_t *p : started())
+            if (p != o) {
+                EXPECT_EQ(read32(p + ol::handler), 174u);
+                f.push_back(fade_source(p));
+            }
+        return f;
     }
 };
 
@@ -307,7 +312,7 @@ TEST_F(road_surface_states_test, the_first_step_writes_no_halfway_page)
         EXPECT_EQ(select_row(halfway, row), 0x55u) << row;
     EXPECT_EQ(read8(o + rs::list_selector), 0x60u);
     EXPECT_EQ(read8(o + rs::state), road_surface_steady);
-    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(fades_started().empty());
 
     road_surface_update();   // now with the previous list
     EXPECT_EQ(select_row(halfway, 200), 100u);
@@ -328,7 +333,7 @@ TEST_F(road_surface_states_test, the_road_palette_fades_while_the_width_changes)
     projection(0, 1, 400, 0, 200, 0);
     road_surface_update();
     EXPECT_EQ(read8(o + rs::state), road_surface_width_changing);
-    EXPECT_EQ(calls(), (std::vector<call::kind>{call::fades, call::fade_back, call::fades}));
+    EXPECT_EQ(fades_started(), (std::vector<uint32_t>{from, to, from}));
 }
 
 struct page_position_case {
@@ -499,9 +504,7 @@ TEST_F(road_surface_start_test, the_set_up_takes_the_screens_record_tables_and_p
     EXPECT_EQ(read16(o + rs::page_words), 0x4000u);
     EXPECT_EQ(read16(o + rs::page_words + 58), 0x4000u + 29);
     EXPECT_EQ(read32(screen + road_screen_layout::road_palette_fades), 0x150300u);
-    ASSERT_EQ(palette_doubles.count, 1u);
-    EXPECT_EQ(palette_doubles.calls[0].what, call::queue_list);
-    EXPECT_EQ(palette_doubles.calls[0].list, 0x150204u);
+    EXPECT_EQ(queued_palettes(), std::vector<uint32_t>{0x80150204});
     EXPECT_EQ(read8(o + rs::hold_off), road_event_hold_off);
     EXPECT_EQ(read8(o + rs::state), road_surface_first_step);
     EXPECT_EQ(select_row(full, 100), 0x300u + 100);   // nothing drawn in the set-up step
