@@ -270,8 +270,6 @@ bool animation_cycle_goes_on(uint8_t *o)
     return (left & 0xFF) == 0;
 }
 
-bool unpacking() { return read16(screen + sl::unpack_queue) != 0; }
-
 }  // namespace
 
 void original_race_background_update()
@@ -317,44 +315,46 @@ void race_background_start_upper_animation(uint32_t variant)
                     upper_wait_number);
 }
 
-void background_lower_animation_wait()
+namespace {
+
+// The wait handlers hold the animation until its tile pages are unpacked, then run its cycle.
+void wait_for_pages(uint32_t cycle_number, void (*cycle)())
 {
-    if (unpacking())
+    if (read16(screen + sl::unpack_queue) != 0)
         return;
-    write32(current_object + ol::handler, lower_cycle_number);
-    background_lower_animation_cycle();
+    write32(current_object + ol::handler, cycle_number);
+    cycle();
 }
+
+// One cycle step: every period steps the next phase's page words go into one half of the
+// background's pair.
+void animate_pages(uint32_t period, uint32_t phases, uint32_t half, const uint8_t *page_pairs)
+{
+    uint8_t *o = current_object;
+    if (!animation_cycle_goes_on(o))
+        return;
+    write8(o + an::countdown, period);
+    uint32_t phase = read8(o + an::phase) + 2u;
+    if (phase >= phases)
+        phase -= phases;
+    write8(o + an::phase, phase);
+    write16(pair_half(read32(o + an::page_pair), half), read16(page_pairs + 2 * phase));
+}
+
+}  // namespace
+
+void background_lower_animation_wait() { wait_for_pages(lower_cycle_number, background_lower_animation_cycle); }
 
 void background_lower_animation_cycle()
 {
-    uint8_t *o = current_object;
-    if (!animation_cycle_goes_on(o))
-        return;
-    write8(o + an::countdown, lower_period);
-    const uint32_t phase = (read8(o + an::phase) + 2u) % lower_phases;
-    write8(o + an::phase, phase);
-    write16(pair_half(read32(o + an::page_pair), 1), read16(background_lower_animation_page_pairs_data + 2 * phase));
+    animate_pages(lower_period, lower_phases, 1, background_lower_animation_page_pairs_data);
 }
 
-void background_upper_animation_wait()
-{
-    if (unpacking())
-        return;
-    write32(current_object + ol::handler, upper_cycle_number);
-    background_upper_animation_cycle();
-}
+void background_upper_animation_wait() { wait_for_pages(upper_cycle_number, background_upper_animation_cycle); }
 
 void background_upper_animation_cycle()
 {
-    uint8_t *o = current_object;
-    if (!animation_cycle_goes_on(o))
-        return;
-    write8(o + an::countdown, upper_period);
-    uint32_t phase = read8(o + an::phase) + 2u;
-    if (phase >= upper_phases)
-        phase -= upper_phases;
-    write8(o + an::phase, phase);
-    write16(pair_half(read32(o + an::page_pair), 0), read16(background_upper_animation_page_pairs_data + 2 * phase));
+    animate_pages(upper_period, upper_phases, 0, background_upper_animation_page_pairs_data);
 }
 
 namespace {

@@ -526,6 +526,23 @@ void write_changing_bytes()
 
 }  // namespace
 
+namespace {
+
+// States 1 and 4: the whole pages one a step; after the fourth, the page-select bytes for
+// while the destinations are in use and the overwrite from the other pages.
+void copy_pages_then_overwrite_from(uint32_t pages, uint8_t next)
+{
+    uint8_t *o = current_object;
+    if (!copy_page())
+        return;
+    write_changing_bytes();
+    take_pages(pages, false);
+    write16(o + tc::counter, road_tiles_overwrite_steps);
+    write8(o + tc::state, next);
+}
+
+}  // namespace
+
 void road_tiles_change_update()
 {
     uint8_t *o = current_object;
@@ -535,14 +552,7 @@ void road_tiles_change_update()
         write8(o + tc::state, 1);
         copy_page();
         break;
-    case 1:
-        if (copy_page()) {
-            write_changing_bytes();
-            take_pages(td::changed_pages, false);
-            write16(o + tc::counter, road_tiles_overwrite_steps);
-            write8(o + tc::state, 2);
-        }
-        break;
+    case 1: copy_pages_then_overwrite_from(td::changed_pages, 2); break;
     case 2:
         if (overwrite_pages()) {
             write_page_bytes(td::changed_selects, road_page_word_count);
@@ -557,14 +567,7 @@ void road_tiles_change_update()
         write8(o + tc::state, 4);
         copy_page();
         break;
-    case 4:
-        if (copy_page()) {
-            write_changing_bytes();
-            take_pages(td::normal_pages, false);
-            write16(o + tc::counter, road_tiles_overwrite_steps);
-            write8(o + tc::state, 5);
-        }
-        break;
+    case 4: copy_pages_then_overwrite_from(td::normal_pages, 5); break;
     case 5:
         if (overwrite_pages()) {
             write_page_bytes(td::undone_selects, road_page_word_count);
