@@ -186,6 +186,9 @@ TEST_F(assets_search_fixture, without_a_saves_folder_the_first_run_fills_the_bas
 TEST_F(assets_search_fixture, a_wrong_rom_set_given_with_game_is_named_and_closing_the_window_gives_up)
 {
     // no font beside the program: the first run asks in a message box and gives up
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_EGL_LIBRARY, "no-egl-in-these-tests");
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     ASSERT_TRUE(write_zipped_rom_set(dir.file("tamzel.zip"), "qrx-72904.ic37"));
     const std::string set = dir.file("tamzel.zip");
     options.game = set.c_str();
@@ -196,6 +199,7 @@ TEST_F(assets_search_fixture, a_wrong_rom_set_given_with_game_is_named_and_closi
               std::string::npos)
         << boxes.shown[0].text;
     EXPECT_FALSE(std::filesystem::exists(saves + "assets/version.txt"));
+    SDL_Quit();
 }
 
 TEST_F(assets_search_fixture, a_damaged_pack_is_the_loaders_problem_and_is_left_as_it_is)
