@@ -7,6 +7,9 @@
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
 #include "game/race/isdn_connection.h"
+#include "game/road/car_radio.h"
+#include "game/road/race_background.h"
+#include "game/road/road_surface.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
