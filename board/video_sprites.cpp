@@ -4,6 +4,7 @@
 // row band (of one screen's rows or of both) walks the whole list and draws only its own rows.
 #include "board/row_workers.h"
 #include "board/video_draw.h"
+#include "board/video_sse2.h"
 
 #include <algorithm>
 #include <array>
