@@ -1,7 +1,11 @@
-// The video's drawing steps, shared by its files and reached by the tests: clip windows as
-// per-row runs, the layers' row functions with their set-ups, the sprite list walk and the
-// mixer's set-up and rows. Internal to the board (and its tests and benchmarks): the game never
-// includes it, and its names live in namespace zeb_video_draw so that none meets a game name.
+// The video's own interface between its file groups, and what its tests and benchmarks reach:
+// the video record, the register reads, the frame's layer job, the sprite list walk, and the
+// mixer's set-up and rows. Each group has an internal header of its own for the rest:
+//   board/video_layers.h   the tile, text and bitmap layers and the clip windows
+//   board/video_sprites.h  the sprite chip
+//   board/video_mix.h      the mixer and the frame's composition
+// Internal to the board (and its tests and benchmarks): the game never includes it, and its
+// names live in namespace zeb_video_draw so that none meets a game name.
 #pragma once
 
 #if defined(VELMORA_GAME_LIBRARY)
@@ -14,11 +18,14 @@
 
 #include <cstdint>
 
-
 namespace zeb_video_draw {
 
 // The video's one record.
 extern zeb_video video;
+
+// What the video's loops may use beyond SSE2: the processor's features, found once; tests
+// lower them to reach the narrower forms (every form must give the same pixels).
+extern cpu_features video_cpu;
 
 // ---- register and video RAM reads --------------------------------------------------------
 
@@ -26,7 +33,7 @@ inline uint16_t video_register(uint32_t offset) { return read16(zeb_board.video_
 // Halfword number i of video RAM.
 inline uint16_t video_halfword(uint32_t i) { return read16(zeb_board.video_ram + ((i << 1) & video_ram_mask)); }
 
-// ---- layers (board/video_layers.h) -----------------------------------------------------
+// ---- the frame's layers (board/video_frame_jobs.cpp) ------------------------------------
 
 // The layers of a frame in one job: the tile layers whose bit is set in tiles (layers 0 and 1
 // from the given pages), the text and the bitmap when asked, the background always, and the
@@ -54,11 +61,7 @@ void prepare_frame_layer_rows(const frame_layers &which);
 void draw_frame_layer_rows(int first_row, int last_row);
 void observe_tilemap(int layer);
 
-// What the video's loops may use beyond SSE2: the processor's features, found once; tests
-// lower them to reach the narrower forms (every form must give the same pixels).
-extern cpu_features video_cpu;
-
-// ---- sprites -----------------------------------------------------------------------------
+// ---- sprites (board/video_sprites.cpp, board/video_sprite_jobs.cpp) -------------------
 
 void draw_sprite_list(int first_entry, int first_row, int last_row);
 // Set by tests to draw sprites with the plain C++ loops where SSE2 ones are built (both must
@@ -77,7 +80,7 @@ void draw_sprite_list_all(int first_entry, bool erase = false);
 // The side sprites use: 0 when latched sprite control register 6 bit 0 is set.
 void set_sprite_side();
 
-// ---- mixer -------------------------------------------------------------------------------
+// ---- mixer (board/video_mixer.cpp, board/video_mix_tables.cpp) ------------------------
 
 struct mix_layer {
     uint16_t colour_base;  // added to the colour index

@@ -1,10 +1,13 @@
 // How the frame's video work is handed to the row workers: what each row of a layer costs,
-// so that bands of rows cost alike; and every layer of a frame drawn in one job, band by band
-// or a few picture rows at a time.
+// so that bands of rows cost alike; every layer of a frame drawn in one job, band by band or a
+// few picture rows at a time; and both screens' colour rows and mixing in the same job, each
+// thread taking the next few rows until none are left.
 #include "board/row_workers.h"
 #include "board/video_layers.h"
+#include "board/video_mix.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace zeb_video_draw {
 
@@ -149,5 +152,174 @@ void draw_frame_layers(const frame_layers &which)
 void prepare_frame_layer_rows(const frame_layers &which) { prepare_frame_layers(layers, which, false); }
 
 void draw_frame_layer_rows(int first_row, int last_row) { draw_layer_rows(&layers, first_row, last_row, layers.background_flip); }
+
+// ---- both screens composed together --------------------------------------------------------
+
+namespace {
+
+// Both shown screens composed at once: both screens' colour rows are made in the layers' job
+// (they do not need the layers), and one job mixes both pictures, screen 1's rows first, each
+// thread taking the next few rows until none are left: a thread that the machine holds back
+// leaves its rows to the others rather than keeping them all waiting for its band.
+//
+// Without a tile observer (which reads the tilemap between the layers and the mixing) the two
+// jobs are one: each thread takes colour rows until none are left, then a few picture rows at
+// a time, draws every layer's rows of them and mixes both screens' rows while they are still
+// in its cache. The mixing waits until every colour row is made; a thread waits only once it
+// holds no colour row that is not done, so the wait ends. The main thread alone takes all
+// the rows at once: chunks would only cost it the rows that copy the row above.
+struct screens_job {
+    mix_setup *set_ups[2];
+    int count;
+    std::atomic<int> next_row;
+    uint32_t colour_row_costs[2 * plain_colour_rows_count];
+    std::atomic<int> next_colour_row, colour_rows_done;
+    int rows_taken;
+};
+constexpr int mix_rows_taken = 4;
+constexpr int frame_colour_rows_taken = 4, frame_rows_taken = 8;
+static_assert(2 * plain_colour_rows_count <= frame_side_rows_most);
+
+void screens_colour_rows(screens_job *j, int first_row, int last_row)
+{
+    for (int k = 0; k < j->count; k++) {
+        const int a = std::max(first_row, k * plain_colour_rows_count), b = std::min(last_row, (k + 1) * plain_colour_rows_count - 1);
+        if (a <= b)
+            plain_colour_rows(j->set_ups[k], a - k * plain_colour_rows_count, b - k * plain_colour_rows_count);
+    }
+}
+
+void screens_mix_rows(screens_job *j, int first_row, int last_row)
+{
+    for (int k = 0; k < j->count; k++) {
+        const int a = std::max(first_row, k * video_rows), b = std::min(last_row, (k + 1) * video_rows - 1);
+        if (a <= b)
+            mix_rows(j->set_ups[k], a - k * video_rows, b - k * video_rows);
+    }
+}
+
+// (its rows are ignored: the job is one call a thread)
+void screens_mix_taken_rows(screens_job *j, int, int)
+{
+    const int rows = j->count * video_rows;
+    for (;;) {
+        const int a = j->next_row.fetch_add(mix_rows_taken, std::memory_order_relaxed);
+        if (a >= rows)
+            return;
+        screens_mix_rows(j, a, std::min(a + mix_rows_taken, rows) - 1);
+    }
+}
+
+// (its rows are ignored: the job is one call a thread)
+void screens_frame_rows(screens_job *j, int, int)
+{
+    const int colour_rows = j->count * plain_colour_rows_count;
+    int made = 0;
+    for (;;) {
+        const int q = j->next_colour_row.fetch_add(frame_colour_rows_taken, std::memory_order_relaxed);
+        if (q >= colour_rows)
+            break;
+        const int last = std::min(q + frame_colour_rows_taken, colour_rows) - 1;
+        screens_colour_rows(j, q, last);
+        made += last - q + 1;
+    }
+    // (release: the colour tables this thread made, to every thread that sees the count)
+    if (made > 0)
+        j->colour_rows_done.fetch_add(made, std::memory_order_release);
+    bool colours_ready = false;
+    for (;;) {
+        const int a = j->next_row.fetch_add(j->rows_taken, std::memory_order_relaxed);
+        if (a >= video_rows)
+            return;
+        const int b = std::min(a + j->rows_taken, video_rows) - 1;
+        draw_frame_layer_rows(a, b);
+        while (!colours_ready) {
+            colours_ready = j->colour_rows_done.load(std::memory_order_acquire) >= colour_rows;
+            if (!colours_ready)
+                zeb_workers_pause();
+        }
+        for (int k = 0; k < j->count; k++)
+            mix_rows(j->set_ups[k], a, b);
+    }
+}
+
+screens_job screens;
+
+// Before the layers: the stop tables, and what the colour rows are to make. Their cost, in
+// the layers' units (about half an instruction), from what changed the last frame: a row
+// compared and kept is about 60 instructions, a row of the fade's weights about 1,400 and
+// each set made again about 2,300.
+void begin_screens(mix_setup *const *set_ups, int count)
+{
+    screens_job &j = screens;
+    j.count = count;
+    for (int k = 0; k < count; k++) {
+        mix_setup *m = set_ups[k];
+        j.set_ups[k] = m;
+        build_stop_tables(m);
+        begin_colour_tables(m);
+        const unsigned sets_used = static_cast<unsigned>(__builtin_popcount(m->offset_sets_used));
+        const unsigned sets_to_make = static_cast<unsigned>(__builtin_popcount(m->sets_to_make & m->offset_sets_used));
+        for (int q = 0; q < plain_colour_rows_count; q++)
+            j.colour_row_costs[k * plain_colour_rows_count + q] =
+                120 + (m->fade_id >= 0 && q < fade_channel_values ? 2800 : 0) + 4600 * (m->colour_row_changed[q] ? sets_used : sets_to_make);
+    }
+}
+
+// After the layers and the colour rows: the pictures.
+void finish_screens()
+{
+    screens_job &j = screens;
+    for (int k = 0; k < j.count; k++)
+        end_colour_tables(j.set_ups[k]);
+    // (the job's start orders this store before every thread's first take)
+    j.next_row.store(0, std::memory_order_relaxed);
+    zeb_workers_rows(zeb_row_job<screens_mix_taken_rows>, &j, 0, zeb_workers_count());
+}
+
+// The whole composition in one job (begin_screens first).
+void compose_in_one_job(const frame_layers &which)
+{
+    screens_job &j = screens;
+    prepare_frame_layer_rows(which);
+    // (the job's start orders these stores before every thread's first take)
+    j.next_colour_row.store(0, std::memory_order_relaxed);
+    j.colour_rows_done.store(0, std::memory_order_relaxed);
+    j.next_row.store(0, std::memory_order_relaxed);
+    const int workers = zeb_workers_count();
+    j.rows_taken = workers > 0 ? frame_rows_taken : video_rows;
+    zeb_workers_rows(zeb_row_job<screens_frame_rows>, &j, 0, workers);
+    for (int k = 0; k < j.count; k++)
+        end_colour_tables(j.set_ups[k]);
+}
+
+}  // namespace
+
+void compose_screens(mix_setup *const *set_ups, int count, frame_layers &which)
+{
+    begin_screens(set_ups, count);
+    if (zeb_video_tile_observer == nullptr) {
+        compose_in_one_job(which);
+        return;
+    }
+    // the layers, with both screens' colour rows in their job
+    which.side = zeb_row_job<screens_colour_rows>;
+    which.side_data = &screens;
+    which.side_rows = count * plain_colour_rows_count;
+    which.side_costs = screens.colour_row_costs;
+    draw_frame_layers(which);
+    for (int n = 0; n < 4; n++)
+        if (which.tiles >> n & 1)
+            observe_tilemap(n);
+    finish_screens();
+}
+
+void mix_screen(mix_setup *m)
+{
+    build_stop_tables(m);
+    make_colour_tables(m);
+    // Bands by what each row cost the last time: rows with blends or shadows cost more.
+    zeb_workers_rows_by_cost(zeb_row_job<mix_rows>, m, 0, video_rows - 1, m->row_costs);
+}
 
 }  // namespace zeb_video_draw
