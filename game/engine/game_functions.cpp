@@ -8,6 +8,9 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
+#include "game/road/car_radio.h"
+#include "game/road/race_background.h"
+#include "game/road/road_surface.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
