@@ -7,6 +7,7 @@
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
 #include "game/road/car_radio.h"
+#include "game/road/traffic.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
