@@ -7,6 +7,8 @@
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
 #include "game/road/car_radio.h"
+#include "game/road/race_background.h"
+#include "game/road/road_surface.h"
 #include "game/road/traffic.h"
 
 namespace unbuilt {
