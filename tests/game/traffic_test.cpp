@@ -124,7 +124,8 @@ TEST_F(traffic_spawner, a_convoy_started_with_31_live_goes_above_32_and_stops_th
     const uint32_t member = definition(v, 0, 0, 0);
     const uint32_t convoy = group_definition(3, {member, member, member}, v, 0);
     const uint32_t car = definition(v, 0, 0, 0);
-    stage_list(0, {{110, 0, 133, 0, convoy}, {111, 0, 134, 0, car}, {112, 0, 134, 0, car}});
+    stage_list(0, {{110, 0, 133, 0, convoy}, {111, 0, 134, 0, car}, {112, 0, 134, 0, car},
+                   {140, 0, 134, 0, car}, {141, 0, 134, 0, car}});
     start_spawner();
     set_live(31);
     step();
@@ -133,6 +134,17 @@ TEST_F(traffic_spawner, a_convoy_started_with_31_live_goes_above_32_and_stops_th
     EXPECT_EQ(objects_of(134).size(), 1u);
     EXPECT_EQ(objects_of(135).size(), 3u);
     EXPECT_EQ(read32(spawner + sp::next_entry), list_address(0, 3));  // both cars skipped
+    // nothing starts until the count is down to 31
+    set_live(32);
+    player_at(140 - 32, 100);
+    step();
+    EXPECT_EQ(objects_of(134).size(), 1u);
+    EXPECT_EQ(read32(spawner + sp::next_entry), list_address(0, 4));
+    set_live(31);
+    player_at(141 - 32, 100);
+    step();
+    ASSERT_EQ(objects_of(134).size(), 2u);
+    EXPECT_EQ(position_of(objects_of(134)[1]), 141);
 }
 
 TEST_F(traffic_spawner, the_leaders_new_stage_gives_its_list_and_base_but_not_in_attract_or_demo)
