@@ -11,6 +11,7 @@
 #include "game/road/car_radio.h"
 #include "game/road/race_background.h"
 #include "game/road/road_surface.h"
+#include "game/road/traffic.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
