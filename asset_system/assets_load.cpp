@@ -2,80 +2,23 @@
 #include "asset_system/assets_load.h"
 
 #include "asset_system/assets.h"
+#include "asset_system/assets_files.h"
+#include "asset_system/hex_digits.h"
 #include "asset_system/json.h"
 #include "asset_system/midi.h"
 #include "asset_system/piece_formats.h"
 #include "asset_system/png_read.h"
-#include "asset_system/read_whole.h"
 #include "asset_system/samples.h"
 #include "asset_system/sheets.h"
 #include "asset_system/tilesets.h"
 
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
-
-void keep_first_problem(char *buffer, size_t size, const char *format, va_list args)
-{
-    if (buffer[0])
-        return;
-    std::vsnprintf(buffer, size, format, args);
-}
-
-void assets_report(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    keep_first_problem(assets_problem, sizeof assets_problem, format, args);
-    va_end(args);
-}
-
-bool assets_path(char (&out)[assets_path_size], const char *folder, const char *name)
-{
-    const int n = std::snprintf(out, sizeof out, "%s/%s", folder, name);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof out) {
-        out[0] = '\0';
-        return false;
-    }
-    return true;
-}
-
-bool assets_name_is_plain(const char *name)
-{
-    return name[0] != '\0' && !std::strchr(name, '/') && !std::strchr(name, '\\') &&
-           !std::strstr(name, "..");
-}
-
-uint8_t *assets_read_file(const char *path, size_t *size)
-{
-    uint64_t n = 0;
-    uint8_t *data = read_whole(path, &n);
-    if (!data) {
-        // an empty regular file is an empty text, not a missing one
-        struct stat st;
-        if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
-            return nullptr;
-        data = static_cast<uint8_t *>(std::calloc(1, 1));
-        if (data && size)
-            *size = 0;
-        return data;
-    }
-    auto *text = static_cast<uint8_t *>(std::realloc(data, static_cast<size_t>(n) + 1));
-    if (!text) {
-        std::free(data);
-        return nullptr;
-    }
-    text[n] = 0;
-    if (size)
-        *size = static_cast<size_t>(n);
-    return text;
-}
 
 // ---------------------------------------------------------------------------------------
 // The collections' lifetime
@@ -83,9 +26,6 @@ uint8_t *assets_read_file(const char *path, size_t *size)
 game_table_list assets_tables = {game_tables, game_table_count};
 
 namespace {
-
-void **owned;
-size_t owned_count, owned_capacity;
 
 void empty_region(asset_region &r)
 {
@@ -98,24 +38,6 @@ void empty_region(asset_region &r)
 }
 
 }  // namespace
-
-bool assets_own(void *buffer)
-{
-    if (!buffer)
-        return true;
-    if (owned_count == owned_capacity) {
-        const size_t grown = owned_capacity ? owned_capacity * 2 : 1024;
-        void **more = static_cast<void **>(std::realloc(owned, grown * sizeof *owned));
-        if (!more) {
-            std::free(buffer);
-            return false;
-        }
-        owned = more;
-        owned_capacity = grown;
-    }
-    owned[owned_count++] = buffer;
-    return true;
-}
 
 void assets_reset()
 {
@@ -132,9 +54,7 @@ void assets_reset()
     pcm_blocks = nullptr;
     pcm_block_count = 0;
     last_pcm.store(0, std::memory_order_relaxed);
-    for (size_t i = 0; i < owned_count; i++)
-        std::free(owned[i]);
-    owned_count = 0;
+    assets_free_owned();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -239,9 +159,8 @@ bool read_names(asset_region *region, const char *path)
             while (*p && !std::isspace(static_cast<unsigned char>(*p)) && p - name < 255)
                 p++;
             const size_t name_length = static_cast<size_t>(p - name);
-            char *after = nullptr;
-            const unsigned long long address = std::strtoull(p, &after, 16);
-            if (name_length > 0 && after != p) {
+            uint64_t address = 0;
+            if (name_length > 0 && hex_place(p, &address)) {
                 if (count == capacity) {
                     capacity *= 2;
                     auto *more = static_cast<asset_name *>(std::realloc(names, capacity * sizeof(asset_name)));
@@ -294,10 +213,8 @@ uint32_t region_limit(const asset_region *region)
 bool read_font(asset_piece &piece, const char *path, bool one_bit)
 {
     png_image image{};
-    if (const char *phrase = png_read(path, &image)) {
-        assets_report("%s %s", path, phrase);
+    if (!assets_read_png(path, &image))
         return false;
-    }
     const uint32_t glyph_bytes = one_bit ? 8 : 32;
     const uint64_t n = piece.size / glyph_bytes;
     const uint64_t height = ((n + 15) / 2) & ~uint64_t{7};
@@ -379,7 +296,8 @@ piece_outcome read_piece(const char *assets_folder, asset_region *region, const 
     const char *section = json_text(e, "section");
     const char *fill = json_text(e, "fill");
 
-    if (!address_text) {
+    uint64_t address = 0;
+    if (!address_text || !hex_place(address_text, &address)) {
         assets_report("the layout of the assets has no address for %s", name);
         return piece_failed;
     }
@@ -392,7 +310,6 @@ piece_outcome read_piece(const char *assets_folder, asset_region *region, const 
         return piece_failed;
     }
     const uint64_t size = static_cast<uint64_t>(size_number);
-    const uint64_t address = std::strtoull(address_text, nullptr, 16);
     if (address >= region_limit(region) || size > region_limit(region) - address) {
         assets_report("the layout of the assets places %s outside its region", name);
         return piece_failed;
@@ -406,7 +323,12 @@ piece_outcome read_piece(const char *assets_folder, asset_region *region, const 
     piece.bytes[size] = 0;
 
     if (fill) {
-        std::memset(piece.bytes, static_cast<int>(std::strtoull(fill, nullptr, 16) & 0xFF), size);
+        uint64_t value = 0;
+        if (!hex_place(fill, &value)) {
+            assets_report("the layout of the assets gives %s a fill it cannot have", name);
+            return piece_failed;
+        }
+        std::memset(piece.bytes, static_cast<int>(value & 0xFF), size);
         return piece_made;
     }
     if (!file || !format) {
@@ -463,72 +385,64 @@ piece_outcome read_piece(const char *assets_folder, asset_region *region, const 
     return piece_failed;
 }
 
-int read_region_pieces(const char *assets_folder, asset_region *region);
+bool read_region_pieces(const char *assets_folder, asset_region *region);
 
 }  // namespace
 
-int read_region(const char *assets_folder, asset_region *region)
+const char *read_region(const char *assets_folder, asset_region *region)
 {
     // The cache's keys begin with the region's folder, so one region never reads another's
     // entries: emptying it after each region is the same as after both.
     empty_file_cache();
-    const int ok = read_region_pieces(assets_folder, region);
+    const bool ok = read_region_pieces(assets_folder, region);
     empty_file_cache();
-    return ok;
+    return ok ? nullptr : assets_problem;
 }
 
 namespace {
 
-int read_region_pieces(const char *assets_folder, asset_region *region)
+bool read_region_pieces(const char *assets_folder, asset_region *region)
 {
     char region_folder[assets_path_size], path[assets_path_size];
     if (!assets_path(region_folder, assets_folder, region->folder) ||
         !assets_path(path, region_folder, "names.txt")) {
         assets_report("%s/%s/names.txt cannot be read", assets_folder, region->folder);
-        return 0;
+        return false;
     }
     if (!read_names(region, path))
-        return 0;
-    if (!assets_path(path, region_folder, "layout.json")) {
+        return false;
+    char relative[assets_path_size];
+    if (!assets_path(path, region_folder, "layout.json") || !assets_path(relative, region->folder, "layout.json")) {
         assets_report("%s/%s/layout.json cannot be read", assets_folder, region->folder);
-        return 0;
+        return false;
     }
-    char *text = reinterpret_cast<char *>(assets_read_file(path));
-    if (!text) {
-        assets_report("%s cannot be read", path);
-        return 0;
-    }
-    char problem[128] = {};
-    json_value *layout = json_parse(text, problem, sizeof problem);
-    std::free(text);
-    if (!layout) {
-        assets_report("%s/layout.json cannot be read: %s", region->folder, problem);
-        return 0;
-    }
+    json_value *layout = assets_read_json(path, relative);
+    if (!layout)
+        return false;
     const json_value *pieces = json_member(layout, "pieces");
     if (!pieces || pieces->kind != json_array) {
         json_free(layout);
         assets_report("%s/layout.json cannot be read: %s", region->folder, "no pieces");
-        return 0;
+        return false;
     }
     const uint64_t n = pieces->count ? pieces->count : 1;
     auto *made = static_cast<asset_piece *>(std::calloc(static_cast<size_t>(n), sizeof(asset_piece)));
     if (!made || !assets_own(made)) {
         json_free(layout);
         assets_report("no memory for the assets");
-        return 0;
+        return false;
     }
     region->pieces = made;
     region->piece_count = 0;
     region->total_bytes = 0;
     region->last_piece.store(0, std::memory_order_relaxed);
-    int ok = 1;
+    bool ok = true;
     for (uint64_t i = 0; i < pieces->count; i++) {
         asset_piece &piece = made[region->piece_count];
         const piece_outcome o = read_piece(assets_folder, region, &pieces->values[i], piece);
         if (o == piece_failed) {
             piece = {};
-            ok = 0;
+            ok = false;
             break;
         }
         if (o == piece_made) {
@@ -546,7 +460,7 @@ const char *assets_load(const char *assets_folder)
 {
     assets_problem[0] = '\0';
     assets_reset();
-    if (!read_region(assets_folder, &program) || !read_region(assets_folder, &sound))
+    if (read_region(assets_folder, &program) || read_region(assets_folder, &sound))
         return assets_problem;
     if (!assets_read_tilesets(assets_folder) || !assets_read_sprites(assets_folder) ||
         !assets_read_samples(assets_folder))

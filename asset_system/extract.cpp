@@ -1,6 +1,6 @@
 #include "asset_system/extract.h"
 
-#include "asset_system/assets_load.h"
+#include "asset_system/assets_files.h"
 #include "asset_system/png_write.h"
 #include "asset_system/rom_set.h"
 #include "runtime/checksums.h"
@@ -13,45 +13,31 @@
 #include <initializer_list>
 #include <sys/stat.h>
 
-constexpr extract_piece extract_program_pieces[] = {
-#define EXTRACT_PROGRAM_PIECE(address, size, name) {address, size, name},
-#define EXTRACT_SOUND_PIECE(address, size, name)
-#include "asset_system/extract_pieces.def"
-#undef EXTRACT_PROGRAM_PIECE
-#undef EXTRACT_SOUND_PIECE
-};
-const uint32_t extract_program_piece_count = sizeof extract_program_pieces / sizeof extract_program_pieces[0];
-
-constexpr extract_piece extract_sound_pieces[] = {
-#define EXTRACT_PROGRAM_PIECE(address, size, name)
-#define EXTRACT_SOUND_PIECE(address, size, name) {address, size, name},
-#include "asset_system/extract_pieces.def"
-#undef EXTRACT_PROGRAM_PIECE
-#undef EXTRACT_SOUND_PIECE
-};
-const uint32_t extract_sound_piece_count = sizeof extract_sound_pieces / sizeof extract_sound_pieces[0];
-
 const extract_lists extract_game_lists = {extract_program_pieces, extract_program_piece_count, extract_sound_pieces,
                                           extract_sound_piece_count};
 
-char extract_problem[extract_problem_size];
-
 namespace {
 
-// Each list ascends without overlap and stays inside its image.
-template <size_t n>
-constexpr bool pieces_in_order(const extract_piece (&list)[n], uint64_t image_size)
+// Each list ascends without overlap, every piece inside one ROM: the program ROM or the data
+// ROM (nothing lies in the copies between them), or the sound ROM.
+constexpr bool pieces_in_order(const extract_piece *list, uint32_t count, bool program_list)
 {
     uint64_t end = 0;
-    for (const auto &p : list) {
-        if (p.size == 0 || p.address < end || uint64_t{p.address} + p.size > image_size)
+    for (uint32_t i = 0; i < count; i++) {
+        const extract_piece &p = list[i];
+        const uint64_t last = uint64_t{p.address} + p.size;
+        const bool in_rom = !program_list ? last <= extract_sound_rom_end
+                                          : last <= extract_program_rom_end ||
+                                                (p.address >= extract_data_rom_start && last <= extract_data_rom_end);
+        if (p.size == 0 || p.address < end || !in_rom)
             return false;
-        end = uint64_t{p.address} + p.size;
+        end = last;
     }
     return true;
 }
-static_assert(pieces_in_order(extract_program_pieces, game_program_size));
-static_assert(pieces_in_order(extract_sound_pieces, game_sound_size));
+static_assert(pieces_in_order(extract_program_pieces, extract_program_piece_count, true));
+static_assert(pieces_in_order(extract_sound_pieces, extract_sound_piece_count, false));
+static_assert(extract_data_rom_end == game_program_size && extract_sound_rom_end == game_sound_size);
 
 constexpr uint32_t tiles_per_set = 0x800;
 constexpr uint32_t tile_bytes = 128;
@@ -139,19 +125,61 @@ void drop_text(text_file &t)
     t.file = nullptr;
 }
 
+// A text file opened and its first line written; false, with nothing left open, on a failure.
+bool open_with_line(text_file &t, const char *folder, const char *relative, const char *first_line)
+{
+    if (open_text(t, folder, relative) && put_text(t, "%s", first_line))
+        return true;
+    drop_text(t);
+    return false;
+}
+
+// A text file closed after its last line, or dropped after a failure; whether all went well.
+bool finish_text(text_file &t, bool ok)
+{
+    if (ok)
+        return close_text(t);
+    drop_text(t);
+    return false;
+}
+
+// The opening of a list of pictures: the buffer they are built in ("no memory for" what), then
+// the list file and its first line. Null, with the problem set and nothing left open, on a failure.
+uint8_t *open_pictures(const char *folder, uint64_t buffer_bytes, const char *what, text_file &list,
+                       const char *relative, const char *first_line)
+{
+    list.file = nullptr;
+    auto *buffer = static_cast<uint8_t *>(std::malloc(buffer_bytes));
+    if (buffer == nullptr) {
+        extract_report("no memory for %s", what);
+        return nullptr;
+    }
+    if (!open_with_line(list, folder, relative, first_line)) {
+        std::free(buffer);
+        return nullptr;
+    }
+    return buffer;
+}
+
+// The closing: the buffer freed, and the list closed, or dropped after a failure.
+bool close_pictures(uint8_t *buffer, text_file &list, bool ok)
+{
+    std::free(buffer);
+    return finish_text(list, ok);
+}
+
 bool write_tilesets(const char *folder)
 {
-    auto *picture = static_cast<uint8_t *>(std::malloc(tileset_row_bytes * tileset_height));
-    if (picture == nullptr) {
-        extract_report("no memory for the tilesets");
-        return false;
-    }
     text_file list;
-    bool ok = open_text(list, folder, "tilesets/tilesets.txt") &&
-              put_text(list, "# The tile chips' tiles, 2048 a tileset: NAME FIRST-LAST (the game's first run took "
-                             "them out of the ROM set)\n");
+    uint8_t *picture = open_pictures(folder, tileset_row_bytes * tileset_height, "the tilesets", list,
+                                     "tilesets/tilesets.txt",
+                                     "# The tile chips' tiles, 2048 a tileset: NAME FIRST-LAST (the game's first "
+                                     "run took them out of the ROM set)\n");
+    if (picture == nullptr)
+        return false;
     // a tile row's 8 bytes in the tile image, in the order the pixels go left to right
     static constexpr uint32_t byte_order[8] = {0, 2, 1, 3, 4, 6, 5, 7};
+    bool ok = true;
     for (uint32_t first = 0; ok && first < 0x8000; first += tiles_per_set) {
         for (uint32_t j = 0; j < tiles_per_set; j++) {
             const uint8_t *tile = game_tiles + (first + j) * tile_bytes;
@@ -167,12 +195,7 @@ bool write_tilesets(const char *folder)
         ok = write_png(folder, name, tileset_width, tileset_height, picture, tileset_row_bytes) &&
              put_text(list, "tiles_%04X %04X-%04X\n", first, first, first | 0x7FF);
     }
-    std::free(picture);
-    if (!ok) {
-        drop_text(list);
-        return false;
-    }
-    return close_text(list);
+    return close_pictures(picture, list, ok);
 }
 
 bool row_is_blank(const uint8_t *row)
@@ -190,10 +213,8 @@ bool write_sprite_bank(const char *folder, uint32_t bank, uint8_t *sheet, text_f
     std::snprintf(json_name, sizeof json_name, "sprites/bank_%u.json", bank);
     std::snprintf(png_name, sizeof png_name, "sprites/bank_%u.png", bank);
     text_file json;
-    if (!open_text(json, folder, json_name) || !put_text(json, "{\n \"bits\": 4,\n \"frames\": [")) {
-        drop_text(json);
+    if (!open_with_line(json, folder, json_name, "{\n \"bits\": 4,\n \"frames\": ["))
         return false;
-    }
     const uint8_t *rows = game_sprites + bank * sprite_bank_bytes;
     uint32_t sheet_rows = 0, frames = 0;
     for (uint32_t r = 0; r < sprite_rows;) {
@@ -230,23 +251,16 @@ bool write_sprite_bank(const char *folder, uint32_t bank, uint8_t *sheet, text_f
 
 bool write_sprites(const char *folder)
 {
-    auto *sheet = static_cast<uint8_t *>(std::malloc(sprite_bank_bytes));
-    if (sheet == nullptr) {
-        extract_report("no memory for the sprites");
-        return false;
-    }
     text_file sheets;
-    bool ok = open_text(sheets, folder, "sprites/sheets.txt") &&
-              put_text(sheets, "# The sprite sheets, a bank of the sprite chips each: NAME.png and NAME.json beside "
-                               "this file (the game's first run took them out of the ROM set)\n");
+    uint8_t *sheet = open_pictures(folder, sprite_bank_bytes, "the sprites", sheets, "sprites/sheets.txt",
+                                   "# The sprite sheets, a bank of the sprite chips each: NAME.png and NAME.json "
+                                   "beside this file (the game's first run took them out of the ROM set)\n");
+    if (sheet == nullptr)
+        return false;
+    bool ok = true;
     for (uint32_t bank = 0; ok && bank < 4; bank++)
         ok = write_sprite_bank(folder, bank, sheet, sheets);
-    std::free(sheet);
-    if (!ok) {
-        drop_text(sheets);
-        return false;
-    }
-    return close_text(sheets);
+    return close_pictures(sheet, sheets, ok);
 }
 
 bool write_wav(const char *folder, const char *relative, const uint8_t *samples, uint32_t count)
@@ -292,12 +306,10 @@ bool write_wav(const char *folder, const char *relative, const uint8_t *samples,
 bool write_samples(const char *folder)
 {
     text_file list;
-    if (!open_text(list, folder, "sound/samples/samples.txt") ||
-        !put_text(list, "# The Ondrel's samples: OFFSET LENGTH NAME, in hex (the game's first run took them out of "
-                        "the ROM set)\n")) {
-        drop_text(list);
+    if (!open_with_line(list, folder, "sound/samples/samples.txt",
+                        "# The Ondrel's samples: OFFSET LENGTH NAME, in hex (the game's first run took them out of "
+                        "the ROM set)\n"))
         return false;
-    }
     uint32_t at = sample_headers_bytes;
     while (at < game_pcm_size) {
         if (game_pcm[at] == 0xFF) {
@@ -331,12 +343,10 @@ bool write_samples(const char *folder)
 bool write_headers(const char *folder)
 {
     text_file t;
-    if (!open_text(t, folder, "sound/samples/headers.txt") ||
-        !put_text(t, "# The Ondrel's 512 sample headers by their fields (the game's first run took them out of the "
-                     "ROM set)\n")) {
-        drop_text(t);
+    if (!open_with_line(t, folder, "sound/samples/headers.txt",
+                        "# The Ondrel's 512 sample headers by their fields (the game's first run took them out of "
+                        "the ROM set)\n"))
         return false;
-    }
     for (uint32_t n = 0; n < 512; n++) {
         const uint8_t *b = game_pcm + n * 12;
         if (!put_text(t,
@@ -365,22 +375,12 @@ bool is_fill_piece(const uint8_t *bytes, uint32_t size)
 bool write_version(const char *folder, uint32_t version)
 {
     text_file t;
-    if (!open_text(t, folder, "version.txt") || !put_text(t, "%08X\n", version)) {
-        drop_text(t);
-        return false;
-    }
-    return close_text(t);
+    char line[16];
+    std::snprintf(line, sizeof line, "%08X\n", version);
+    return open_with_line(t, folder, "version.txt", line) && close_text(t);
 }
 
 } // namespace
-
-void extract_report(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    keep_first_problem(extract_problem, sizeof extract_problem, format, args);
-    va_end(args);
-}
 
 int write_region(const char *assets_folder, const char *region_folder, const uint8_t *image, uint32_t image_size,
                  const extract_piece *pieces, uint32_t count)
@@ -421,21 +421,17 @@ int write_region(const char *assets_folder, const char *region_folder, const uin
             ok = put_text(t, "%.*s", static_cast<int>(3 * n), line);
         }
     }
-    if (!ok || !close_text(t)) {
-        drop_text(t);
+    if (!finish_text(t, ok))
         return 0;
-    }
 
     std::snprintf(relative, sizeof relative, "%s/names.txt", region_folder);
-    if (!open_text(t, assets_folder, relative) ||
-        !put_text(t, "# NAME ADDRESS: none, as no piece in pieces.txt gives an address by a name\n") ||
-        !close_text(t)) {
-        drop_text(t);
+    if (!open_with_line(t, assets_folder, relative,
+                        "# NAME ADDRESS: none, as no piece in pieces.txt gives an address by a name\n") ||
+        !close_text(t))
         return 0;
-    }
 
     std::snprintf(relative, sizeof relative, "%s/layout.json", region_folder);
-    ok = open_text(t, assets_folder, relative) && put_text(t, "{\n \"base\": \"000000\",\n \"pieces\": [\n");
+    ok = open_with_line(t, assets_folder, relative, "{\n \"base\": \"000000\",\n \"pieces\": [\n");
     for (uint32_t i = 0; ok && i < count; i++) {
         const extract_piece &p = pieces[i];
         const uint8_t *bytes = image + p.address;
@@ -452,10 +448,8 @@ int write_region(const char *assets_folder, const char *region_folder, const uin
                           p.address, p.name, p.size, p.name, comma);
     }
     ok = ok && put_text(t, " ]\n}\n");
-    if (!ok || !close_text(t)) {
-        drop_text(t);
+    if (!finish_text(t, ok))
         return 0;
-    }
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "asset_system/json.h"
 
+#include "asset_system/hex_digits.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -30,17 +32,6 @@ void skip_white(reader &r)
 {
     while (*r.at == ' ' || *r.at == '\t' || *r.at == '\n' || *r.at == '\r')
         r.at++;
-}
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Whether a number that the conversion found out of range was too large (true) or too
@@ -85,6 +76,25 @@ bool out_of_range_is_large(const char *p, const char *end, bool hex)
     return magnitude > 0;
 }
 
+// Where the standard conversion ends a hexadecimal number (after its "0x"): its digits and
+// point, then "p", an optional sign and decimal digits; an exponent without its digits is
+// not read ("0x1p+-3" is 1). The library's from_chars alone would read "p+-3" as -3.
+const char *hex_number_end(const char *p)
+{
+    while (hex_digit(*p) >= 0 || *p == '.')
+        p++;
+    if (*p != 'p' && *p != 'P')
+        return p;
+    const char *e = p + 1;
+    if (*e == '+' || *e == '-')
+        e++;
+    if (*e < '0' || *e > '9')
+        return p;
+    while (*e >= '0' && *e <= '9')
+        e++;
+    return e;
+}
+
 // What the C library's strtod reads, in any locale: white space, a sign, then a decimal
 // or 0x hexadecimal number, an infinity or a NaN. Null when it reads nothing.
 const char *read_number(const char *p, const char *end, double *value)
@@ -104,7 +114,7 @@ const char *read_number(const char *p, const char *end, double *value)
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         const bool digits = hex_digit(p[2]) >= 0 || (p[2] == '.' && hex_digit(p[3]) >= 0);
         if (digits)
-            got = std::from_chars(p + 2, end, v, std::chars_format::hex);
+            got = std::from_chars(p + 2, hex_number_end(p + 2), v, std::chars_format::hex);
         if (!digits || got.ec == std::errc::invalid_argument) {
             // "0x" without hexadecimal digits: the conversion reads the 0 alone
             *value = negative ? -0.0 : 0.0;

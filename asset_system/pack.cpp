@@ -2,6 +2,7 @@
 #include "asset_system/pack.h"
 
 #include "asset_system/assets.h"
+#include "asset_system/assets_files.h"
 #include "asset_system/extract.h"
 #include "asset_system/read_whole.h"
 #include "asset_system/samples.h"
@@ -9,10 +10,12 @@
 #include "runtime/checksums.h"
 #include "runtime/memory.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,56 +31,104 @@ const char *const cut_short = "the assets pack is cut short";
 
 uint64_t padded(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
+// A region block with its pieces in address order, as the reader takes them: a folder's
+// layout may list them in any order. Pieces that overlap make no pack (false), since the
+// reader would refuse it.
 bool write_region(FILE *f, const asset_region &r)
 {
+    std::vector<const asset_piece *> order(static_cast<size_t>(r.piece_count));
+    for (uint64_t i = 0; i < r.piece_count; i++)
+        order[i] = &r.pieces[i];
+    std::stable_sort(order.begin(), order.end(),
+                     [](const asset_piece *a, const asset_piece *b) { return a->address < b->address; });
+    uint64_t end = 0;
+    for (const asset_piece *p : order) {
+        if (p->address < end)
+            return false;
+        end = uint64_t{p->address} + p->size;
+    }
     if (!pack_put32(f, static_cast<uint32_t>(r.piece_count)))
         return false;
-    for (uint64_t i = 0; i < r.piece_count; i++) {
-        const asset_piece &p = r.pieces[i];
-        if (!pack_put32(f, p.address) || !pack_put32(f, p.size) || !pack_put_bytes(f, p.bytes, p.size))
+    for (const asset_piece *p : order)
+        if (!pack_put32(f, p->address) || !pack_put32(f, p->size) || !pack_put_bytes(f, p->bytes, p->size))
             return false;
+    return true;
+}
+
+// What a table of the pack may hold: its entries lie inside a space of `space` units, a unit
+// of `unit_bytes` bytes, in ascending order; `apart` entries also begin at or after the end
+// of the one before (samples may overlap, as several may share bytes).
+struct table_rule {
+    uint64_t space;
+    uint32_t unit_bytes;
+    bool apart;
+};
+
+asset_piece make_entry(asset_piece *, uint32_t start, uint32_t length, uint8_t *bytes)
+{
+    return {start, length, bytes, nullptr};
+}
+sprite_block make_entry(sprite_block *, uint32_t start, uint32_t length, uint8_t *bytes)
+{
+    // The buffer is aligned to 4 and every run starts at a multiple of 4. The file holds
+    // the words least significant byte first, as this machine does.
+    static_assert(std::endian::native == std::endian::little);
+    return {start, length, reinterpret_cast<uint32_t *>(bytes)};
+}
+pcm_block make_entry(pcm_block *, uint32_t start, uint32_t length, uint8_t *bytes)
+{
+    return {start, length, bytes, nullptr};
+}
+
+// One table: its count, then each entry's start, length and run of bytes, into a new array
+// that the collections own. The array and count are set before the entries are read, and
+// the count grows with each one, so a failure leaves what was read in place.
+template <typename T>
+bool read_table(pack_reader *r, const table_rule &rule, T *&entries, uint64_t &count, const char **problem)
+{
+    uint32_t n;
+    if (!pack_get32(r, &n) || uint64_t{n} * 8 > r->left) {
+        *problem = cut_short;
+        return false;
+    }
+    auto *table = static_cast<T *>(std::calloc(n ? n : 1, sizeof(T)));
+    if (!table || !assets_own(table)) {
+        *problem = cut_short;
+        return false;
+    }
+    entries = table;
+    count = 0;
+    uint64_t end = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        uint32_t start, length;
+        if (!pack_get32(r, &start) || !pack_get32(r, &length)) {
+            *problem = cut_short;
+            return false;
+        }
+        // an entry of no length may stand at the very end of its space, as the folder allows
+        if (start < end || start > rule.space || length > rule.space - start) {
+            *problem = not_one;
+            return false;
+        }
+        uint8_t *bytes = pack_get_bytes(r, uint64_t{length} * rule.unit_bytes);
+        if (!bytes) {
+            *problem = cut_short;
+            return false;
+        }
+        end = rule.apart ? uint64_t{start} + length : start;
+        table[count++] = make_entry(table, start, length, bytes);
     }
     return true;
 }
 
-// One region block: pieces ascending, apart and inside the region's space.
 bool read_region(pack_reader *r, asset_region &region, uint32_t space, const char **problem)
 {
-    uint32_t count;
-    if (!pack_get32(r, &count) || uint64_t{count} * 8 > r->left) {
-        *problem = cut_short;
-        return false;
-    }
-    auto *pieces = static_cast<asset_piece *>(std::calloc(count ? count : 1, sizeof(asset_piece)));
-    if (!pieces || !assets_own(pieces)) {
-        *problem = cut_short;
-        return false;
-    }
-    region.pieces = pieces;
-    region.piece_count = 0;
     region.total_bytes = 0;
     region.last_piece.store(0, std::memory_order_relaxed);
-    uint64_t end = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        asset_piece p{};
-        if (!pack_get32(r, &p.address) || !pack_get32(r, &p.size)) {
-            *problem = cut_short;
-            return false;
-        }
-        if (p.address < end || p.address >= space || p.size > space - p.address) {
-            *problem = not_one;
-            return false;
-        }
-        p.bytes = pack_get_bytes(r, p.size);
-        if (!p.bytes) {
-            *problem = cut_short;
-            return false;
-        }
-        end = uint64_t{p.address} + p.size;
-        pieces[region.piece_count++] = p;
-        region.total_bytes += p.size;
-    }
-    return true;
+    const bool ok = read_table(r, {space, 1, true}, region.pieces, region.piece_count, problem);
+    for (uint64_t i = 0; i < region.piece_count; i++)
+        region.total_bytes += region.pieces[i].size;
+    return ok;
 }
 
 }  // namespace
@@ -189,64 +240,18 @@ bool assets_pack_read_media(pack_reader *reader, const char **problem)
         tile_pens[t] = pens;
     }
 
-    uint32_t count;
-    if (!pack_get32(reader, &count) || uint64_t{count} * 8 > reader->left)
-        return false;
-    auto *blocks = static_cast<sprite_block *>(std::calloc(count ? count : 1, sizeof(sprite_block)));
-    if (!blocks || !assets_own(blocks))
-        return false;
-    sprite_blocks = blocks;
-    sprite_block_count = 0;
     last_block.store(0, std::memory_order_relaxed);
-    uint64_t end = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        sprite_block b{};
-        if (!pack_get32(reader, &b.first_word) || !pack_get32(reader, &b.word_count))
-            return false;
-        if (b.first_word < end || b.first_word >= sprite_space_words ||
-            b.word_count > sprite_space_words - b.first_word) {
-            *problem = not_one;
-            return false;
-        }
-        uint8_t *words = pack_get_bytes(reader, uint64_t{b.word_count} * 4);
-        if (!words)
-            return false;
-        // The buffer is aligned to 4 and every run starts at a multiple of 4. The file holds
-        // the words least significant byte first, as this machine does.
-        static_assert(std::endian::native == std::endian::little);
-        b.words = reinterpret_cast<uint32_t *>(words);
-        end = uint64_t{b.first_word} + b.word_count;
-        blocks[sprite_block_count++] = b;
-    }
+    if (!read_table(reader, {sprite_space_words, 4, true}, sprite_blocks, sprite_block_count, problem))
+        return false;
 
     const uint8_t *headers = pack_get_bytes(reader, sizeof pcm_headers);
     if (!headers)
         return false;
     std::memcpy(pcm_headers, headers, sizeof pcm_headers);
 
-    if (!pack_get32(reader, &count) || uint64_t{count} * 8 > reader->left)
-        return false;
-    auto *samples = static_cast<pcm_block *>(std::calloc(count ? count : 1, sizeof(pcm_block)));
-    if (!samples || !assets_own(samples))
-        return false;
-    pcm_blocks = samples;
-    pcm_block_count = 0;
     last_pcm.store(0, std::memory_order_relaxed);
-    uint64_t previous = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        pcm_block b{};
-        if (!pack_get32(reader, &b.offset) || !pack_get32(reader, &b.length))
-            return false;
-        if (b.offset < previous || b.offset >= pcm_space_size || b.length > pcm_space_size - b.offset) {
-            *problem = not_one;
-            return false;
-        }
-        b.bytes = pack_get_bytes(reader, b.length);
-        if (!b.bytes)
-            return false;
-        previous = b.offset;
-        samples[pcm_block_count++] = b;
-    }
+    if (!read_table(reader, {pcm_space_size, 1, false}, pcm_blocks, pcm_block_count, problem))
+        return false;
     *problem = nullptr;
     return true;
 }

@@ -2,7 +2,8 @@
 #include "asset_system/piece_formats.h"
 
 #include "asset_system/assets.h"
-#include "asset_system/assets_load.h"
+#include "asset_system/assets_files.h"
+#include "asset_system/hex_digits.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -30,18 +31,7 @@ bool is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-bool is_hex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return c - 'A' + 10;
-}
+bool is_hex(char c) { return hex_digit(c) >= 0; }
 
 // Past the current line's line feed; false at the end of the text.
 bool next_line(const char **cursor)
@@ -57,7 +47,15 @@ bool next_line(const char **cursor)
     return true;
 }
 
-uint64_t hex_number(const char *text) { return std::strtoull(text, nullptr, 16); }
+// A hexadecimal value token of a "bytes", "words" or "fill" line; a token without digits
+// fails as a line the format does not take.
+bool hex_token(values_reader *r, const char *token, uint64_t *value)
+{
+    if (hex_place(token, value))
+        return true;
+    assets_report("the asset %s has a line this format does not take", r->piece_name);
+    return false;
+}
 
 bool begins_with(const char *text, const char *start)
 {
@@ -366,7 +364,9 @@ int hex_values(values_reader *reader, const char *text, uint32_t width, int fill
                 if (!next_token(&cursor, value, sizeof value) ||
                     !next_token(&cursor, count, sizeof count))
                     return 0;
-                const uint64_t b = hex_number(value);
+                uint64_t b = 0;
+                if (!hex_token(reader, value, &b))
+                    return 0;
                 const uint64_t n = std::strtoull(count, nullptr, 10);
                 if (!room_for(reader, n))
                     return 0;
@@ -382,7 +382,9 @@ int hex_values(values_reader *reader, const char *text, uint32_t width, int fill
             }
         }
         while (next_token(&cursor, token, sizeof token)) {
-            const uint64_t v = hex_number(token);
+            uint64_t v = 0;
+            if (!hex_token(reader, token, &v))
+                return 0;
             if (width == 2) {
                 if (!put(reader, v & 0xFFFF, 2))
                     return 0;
@@ -413,18 +415,19 @@ int typed_value(values_reader *reader, const char *text, const record_field *fie
         name[name_length] = '\0';
         found = find_name(reader->region, name);
     }
-    int64_t value = -1;
-    if (found) {
-        const uint64_t offset = text[name_length] == '+' ? hex_number(text + name_length + 1) : 0;
-        if (offset <= static_cast<uint64_t>(INT64_MAX) - found->address)
-            value = static_cast<int64_t>(found->address + offset);
-    }
-    if (value < 0) {
+    uint64_t offset = 0;
+    if (!found || (text[name_length] == '+' && !hex_place(text + name_length + 1, &offset))) {
         assets_report("the asset %s names %s, which the game does not know", reader->piece_name,
                       text);
         return 0;
     }
-    return put_number(reader, value, type, text);
+    // a known name whose offset takes the value past any type is a value too large, not an
+    // unknown name
+    if (offset > static_cast<uint64_t>(INT64_MAX) - found->address) {
+        assets_report("the asset %s has a value too large for its type: %s", reader->piece_name, text);
+        return 0;
+    }
+    return put_number(reader, static_cast<int64_t>(found->address + offset), type, text);
 }
 
 int typed_record(values_reader *reader, const char **cursor, const record_kind *kind,
@@ -456,12 +459,15 @@ int typed_record(values_reader *reader, const char **cursor, const record_kind *
         }
         if (f.shift >= 0) {
             const char *colon = std::strchr(value, ':');
-            if (!colon) {
+            uint64_t high = 0, low = 0;
+            if (!colon || !hex_place(value, &high) || !hex_place(colon + 1, &low)) {
                 assets_report("the asset %s has %s where HIGH:LOW goes", reader->piece_name, value);
                 return 0;
             }
-            const uint64_t high = hex_number(value);
-            const uint64_t low = hex_number(colon + 1);
+            if (high > UINT64_MAX >> f.shift) {  // the shift would drop its top digits
+                assets_report("the asset %s has a value too large for its type: %s", reader->piece_name, value);
+                return 0;
+            }
             char decimal[32];
             std::snprintf(decimal, sizeof decimal, "%" PRIu64, high << f.shift | low);
             if (!typed_value(reader, decimal, &f))
@@ -494,9 +500,11 @@ int typed_values(values_reader *reader, const char *text)
         }
         if (std::strcmp(first, "bytes") == 0) {
             char token[value_token_size];
-            while (next_token(&cursor, token, sizeof token))
-                if (!put_plain(reader, hex_number(token) & 0xFF, 1))
+            while (next_token(&cursor, token, sizeof token)) {
+                uint64_t v = 0;
+                if (!hex_token(reader, token, &v) || !put_plain(reader, v & 0xFF, 1))
                     return 0;
+            }
             continue;
         }
         if (const record_kind *kind = declared_record(first)) {

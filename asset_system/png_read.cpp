@@ -1,5 +1,6 @@
 #include "asset_system/png_read.h"
 
+#include "asset_system/assets_files.h"
 #include "asset_system/inflate.h"
 #include "asset_system/read_whole.h"
 
@@ -195,4 +196,24 @@ const char *png_read(const char *path, png_image *image)
     const char *problem = png_decode(data, size, image);
     std::free(data);
     return problem;
+}
+
+bool assets_read_png(const char *path, png_image *image)
+{
+    if (const char *phrase = png_read(path, image)) {
+        assets_report("%s %s", path, phrase);
+        return false;
+    }
+    return true;
+}
+
+bool assets_read_named_png(const char *assets_folder, const char *kind, const char *name, png_image *image,
+                           char (&path)[assets_path_size])
+{
+    char relative[assets_path_size];
+    if (!assets_named_file(assets_folder, kind, name, "png", relative, path)) {
+        assets_report("%s/%s/%s.png cannot be read", assets_folder, kind, name);
+        return false;
+    }
+    return assets_read_png(path, image);
 }

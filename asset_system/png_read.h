@@ -3,6 +3,8 @@
 // reported with a short phrase that follows the file's name ("%s %s").
 #pragma once
 
+#include "asset_system/assets_files.h"
+
 #include <cstdint>
 
 // The eight bytes every PNG file begins with.
@@ -18,6 +20,12 @@ struct png_image {
 
 // Null on success with the record filled; else a static phrase and the record zeroed.
 const char *png_read(const char *path, png_image *image);
+// The same, a failure also written as the loading problem: "%s %s" with the path and the phrase.
+bool assets_read_png(const char *path, png_image *image);
+// The picture KIND/NAME.png that a list file names, its full path left in path; a name that
+// makes no path fails with "%s/KIND/%s.png cannot be read" (the assets folder, the name).
+bool assets_read_named_png(const char *assets_folder, const char *kind, const char *name, png_image *image,
+                           char (&path)[assets_path_size]);
 // The same from bytes in memory.
 const char *png_decode(const uint8_t *data, uint64_t size, png_image *image);
 // Frees the pixels and zeroes the record.

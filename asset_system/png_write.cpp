@@ -1,7 +1,6 @@
 #include "asset_system/png_write.h"
 
-#include "asset_system/assets_load.h"
-#include "asset_system/extract.h"
+#include "asset_system/assets_files.h"
 #include "asset_system/png_read.h"
 #include "runtime/checksums.h"
 

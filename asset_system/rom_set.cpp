@@ -1,6 +1,6 @@
 #include "asset_system/rom_set.h"
 
-#include "asset_system/assets_load.h"
+#include "asset_system/assets_files.h"
 #include "asset_system/read_whole.h"
 #include "runtime/checksums.h"
 

@@ -2,8 +2,8 @@
 #include "asset_system/samples.h"
 
 #include "asset_system/assets.h"
-#include "asset_system/assets_load.h"
-#include "asset_system/tilesets.h"
+#include "asset_system/assets_files.h"
+#include "asset_system/hex_digits.h"
 #include "asset_system/wav.h"
 
 #include <algorithm>
@@ -21,7 +21,19 @@ constexpr size_t sample_name_limit = 256;
 constexpr uint32_t fixed_samples = 0x100000;  // the chip's first megabyte is fixed
 constexpr uint32_t page_shift = 19;           // 512 KB pages
 
-uint64_t hex(const char *text) { return std::strtoull(text, nullptr, 16); }
+// The keys of headers.txt whose values are hexadecimal numbers of the header's own (the
+// others give its start or are not read).
+constexpr const char *header_number_keys[] = {"loop",   "length",      "format",         "lfo_vibrato",
+                                              "attack", "decay1",      "decay_level",    "decay2",
+                                              "key_rate_scale", "release", "lfo_amplitude"};
+
+bool is_header_number_key(const char *key)
+{
+    for (const char *k : header_number_keys)
+        if (std::strcmp(key, k) == 0)
+            return true;
+    return false;
+}
 
 // The block array while samples.txt is read, and where each sample's bytes came from.
 struct block_list {
@@ -62,9 +74,12 @@ bool read_page_line(char **fields, int count, const char *path)
 
 bool read_sample_line(const char *assets_folder, char **fields, block_list &list)
 {
-    const uint64_t offset = hex(fields[0]);
-    const uint64_t length = hex(fields[1]);
     const char *name = fields[2];
+    uint64_t offset = 0, length = 0;
+    if (!hex_place(fields[0], &offset) || !hex_place(fields[1], &length)) {
+        assets_report("the sample %s is not as long as samples.txt says", name);
+        return false;
+    }
     pcm_block block{};
     for (uint64_t i = 0; i < list.count; i++)
         if (std::strcmp(list.blocks[i].name, name) == 0) {
@@ -95,7 +110,7 @@ bool read_sample_line(const char *assets_folder, char **fields, block_list &list
         block.bytes = samples;
         block.length = samples_count;
     }
-    // offset is checked on its own first: "-1" reads as 2^64 - 1 and would wrap the sum
+    // offset is checked on its own first, so that the sum cannot wrap
     if (block.length != length || offset > pcm_space_size || block.length > pcm_space_size - offset) {
         assets_report("the sample %s is not as long as samples.txt says", name);
         return false;
@@ -201,7 +216,9 @@ int64_t sample_place(const char *text, uint32_t page_mask)
                                     : b.offset < fixed_samples;
         if (!fits)
             continue;
-        const uint64_t plus = text[name_length] == '+' ? hex(text + name_length + 1) : 0;
+        uint64_t plus = 0;
+        if (text[name_length] == '+' && !hex_place(text + name_length + 1, &plus))
+            return -1;
         return static_cast<int64_t>(b.offset + (plus & 0xFFFFFFFF));
     }
     return -1;
@@ -209,8 +226,8 @@ int64_t sample_place(const char *text, uint32_t page_mask)
 
 int sample_header_line(char **fields, int count, const char *path)
 {
-    char *end = nullptr;
-    const unsigned long number = std::strtoul(fields[0], &end, 16);
+    uint64_t number = 0;
+    const bool numbered = hex_place(fields[0], &number) != nullptr;
     uint32_t window = 0;
     bool kind_ok = count >= 3;
     if (kind_ok) {
@@ -223,7 +240,7 @@ int sample_header_line(char **fields, int count, const char *path)
         else
             kind_ok = false;
     }
-    if (!kind_ok || number >= pcm_header_count || fields[0][0] == '-') {
+    if (!kind_ok || !numbered || number >= pcm_header_count) {
         assets_report("%s has a line that is no header", path);
         return 0;
     }
@@ -239,8 +256,14 @@ int sample_header_line(char **fields, int count, const char *path)
         const char *key = fields[i];
         const char *value = eq + 1;
         int64_t place = -2;  // -2: this key gives no start
+        uint64_t v = 0;
+        const bool digits = hex_place(value, &v) != nullptr;
+        if (!digits && is_header_number_key(key)) {
+            assets_report("%s has a line that is no header", path);
+            return 0;
+        }
         if (std::strcmp(key, "at") == 0) {
-            place = static_cast<int64_t>(hex(value) & 0xFFFFFFFF);
+            place = digits ? static_cast<int64_t>(v & 0xFFFFFFFF) : -1;
         } else if (std::strcmp(key, "sample") == 0) {
             place = sample_place(value, 0);
         } else if (std::strcmp(key, "sets") == 0 || std::strcmp(key, "unplayed_sets") == 0) {
@@ -250,7 +273,6 @@ int sample_header_line(char **fields, int count, const char *path)
             }
             place = start_in_sets(value);
         } else {
-            const uint64_t v = hex(value);
             if (std::strcmp(key, "loop") == 0)
                 loop = v;
             else if (std::strcmp(key, "length") == 0)
@@ -277,13 +299,14 @@ int sample_header_line(char **fields, int count, const char *path)
         if (place == -2)
             continue;
         if (place < 0 || (start >= 0 && place != start)) {
-            assets_report("%s: header %03lX names a sample that is not there", path, number);
+            assets_report("%s: header %03lX names a sample that is not there", path,
+                          static_cast<unsigned long>(number));
             return 0;
         }
         start = place;
     }
     if (start < 0) {
-        assets_report("%s: header %03lX plays no sample", path, number);
+        assets_report("%s: header %03lX plays no sample", path, static_cast<unsigned long>(number));
         return 0;
     }
     const uint32_t s = static_cast<uint32_t>(start);

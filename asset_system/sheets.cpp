@@ -1,9 +1,9 @@
 // The sprite chips' words from the sprite sheets (see sheets.h).
 #include "asset_system/sheets.h"
 
-#include "asset_system/assets_load.h"
+#include "asset_system/assets_files.h"
+#include "asset_system/hex_digits.h"
 #include "asset_system/png_read.h"
-#include "asset_system/tilesets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,35 +55,17 @@ struct sheet_list {
     }
 };
 
-bool sheet_paths(const char *assets_folder, const char *name, const char *extension,
-                 char (&relative)[assets_path_size], char (&path)[assets_path_size])
-{
-    char file[assets_path_size];
-    const int n = std::snprintf(file, sizeof file, "%s.%s", name, extension);
-    return assets_name_is_plain(name) && n >= 0 && static_cast<size_t>(n) < sizeof file &&
-           assets_path(relative, "sprites", file) && assets_path(path, assets_folder, relative);
-}
-
 // The frames of one sheet's JSON file into the piece list.
 bool read_sheet_frames(const char *assets_folder, uint32_t sheet, const char *name, sheet_list &list)
 {
     char relative[assets_path_size], path[assets_path_size];
-    if (!sheet_paths(assets_folder, name, "json", relative, path)) {
+    if (!assets_named_file(assets_folder, "sprites", name, "json", relative, path)) {
         assets_report("%s/sprites/%s.json cannot be read", assets_folder, name);
         return false;
     }
-    char *text = reinterpret_cast<char *>(assets_read_file(path));
-    if (!text) {
-        assets_report("%s cannot be read", path);
+    json_value *root = assets_read_json(path, relative);
+    if (!root)
         return false;
-    }
-    char problem[128] = {};
-    json_value *root = json_parse(text, problem, sizeof problem);
-    std::free(text);
-    if (!root) {
-        assets_report("%s cannot be read%s%s", relative, ": ", problem);
-        return false;
-    }
     const json_value *frames = json_member(root, "frames");
     const json_value *bits_value = json_member(root, "bits");
     uint32_t bits = 0;
@@ -135,16 +117,10 @@ void pack_piece(const sprite_piece &p, const png_image &image)
 bool read_sheet_picture(const char *assets_folder, uint32_t sheet, const char *name,
                         const sheet_list &list)
 {
-    char relative[assets_path_size], path[assets_path_size];
-    if (!sheet_paths(assets_folder, name, "png", relative, path)) {
-        assets_report("%s/sprites/%s.png cannot be read", assets_folder, name);
-        return false;
-    }
+    char path[assets_path_size];
     png_image image{};
-    if (const char *phrase = png_read(path, &image)) {
-        assets_report("%s %s", path, phrase);
+    if (!assets_read_named_png(assets_folder, "sprites", name, &image, path))
         return false;
-    }
     for (uint64_t i = 0; i < list.piece_count; i++) {
         const sprite_piece &p = list.pieces[i];
         if (p.sheet != sheet || p.word_count == 0)
@@ -165,10 +141,10 @@ bool read_sheet_picture(const char *assets_folder, uint32_t sheet, const char *n
 int sprite_frame_place(const json_value *frame, uint32_t bits, sprite_piece *piece)
 {
     const char *word = json_text(frame, "word");
-    if (!word || !whole_member(frame, "x", &piece->x) || !whole_member(frame, "y", &piece->y) ||
+    uint64_t first = 0;
+    if (!word || !hex_place(word, &first) || !whole_member(frame, "x", &piece->x) || !whole_member(frame, "y", &piece->y) ||
         !whole_member(frame, "width", &piece->width) || !whole_member(frame, "height", &piece->height))
         return 0;
-    const uint64_t first = std::strtoull(word, nullptr, 16);
     const uint64_t count = uint64_t{piece->width / (32 / bits)} * piece->height;
     if (first >= sprite_space_words || count > sprite_space_words - first)
         return 0;

@@ -2,7 +2,8 @@
 #include "asset_system/tilesets.h"
 
 #include "asset_system/assets.h"
-#include "asset_system/assets_load.h"
+#include "asset_system/assets_files.h"
+#include "asset_system/hex_digits.h"
 #include "asset_system/png_read.h"
 
 #include <cstdlib>
@@ -14,8 +15,6 @@ constexpr int range_limit = 255;
 constexpr uint32_t tileset_width = 512;
 constexpr uint32_t tiles_a_row = tileset_width / 16;
 
-bool is_field_break(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
 struct tile_range {
     uint32_t first, last;
 };
@@ -23,11 +22,13 @@ struct tile_range {
 // "FIRST-LAST" or one tile number, hexadecimal; false when the board has no such tiles.
 bool read_range(const char *field, tile_range *range)
 {
-    char *end = nullptr;
-    const unsigned long long first = std::strtoull(field, &end, 16);
-    unsigned long long last = first;
-    if (*end == '-')
-        last = std::strtoull(end + 1, nullptr, 16);
+    uint64_t first = 0;
+    const char *end = hex_place(field, &first);
+    if (!end)
+        return false;
+    uint64_t last = first;
+    if (*end == '-' && !hex_place(end + 1, &last))
+        return false;
     if (last < first || last >= tile_count)
         return false;
     *range = {static_cast<uint32_t>(first), static_cast<uint32_t>(last)};
@@ -47,18 +48,10 @@ bool read_tileset(const char *assets_folder, char **fields, int count, uint32_t 
         }
         n += ranges[i].last - ranges[i].first + 1;
     }
-    char folder[assets_path_size], file[assets_path_size], path[assets_path_size];
-    const bool named = std::snprintf(file, sizeof file, "%s.png", name) < static_cast<int>(sizeof file);
-    if (!assets_name_is_plain(name) || !named || !assets_path(folder, assets_folder, "tilesets") ||
-        !assets_path(path, folder, file)) {
-        assets_report("%s/tilesets/%s.png cannot be read", assets_folder, name);
-        return false;
-    }
+    char path[assets_path_size];
     png_image image{};
-    if (const char *phrase = png_read(path, &image)) {
-        assets_report("%s %s", path, phrase);
+    if (!assets_read_named_png(assets_folder, "tilesets", name, &image, path))
         return false;
-    }
     uint8_t *pens = nullptr;
     const uint64_t rows = (n + tiles_a_row - 1) / tiles_a_row;
     if (image.width == tileset_width && image.height >= rows * 16)
@@ -90,54 +83,6 @@ bool read_tileset(const char *assets_folder, char **fields, int count, uint32_t 
 }
 
 }  // namespace
-
-int list_fields(char *line, char **fields, int max)
-{
-    if (char *comment = std::strchr(line, '#'))
-        *comment = '\0';
-    int count = 0;
-    char *p = line;
-    while (*p) {
-        while (is_field_break(*p))
-            *p++ = '\0';
-        if (!*p)
-            break;
-        if (count < max)
-            fields[count] = p;
-        count++;
-        while (*p && !is_field_break(*p))
-            p++;
-    }
-    return count < max ? count : max;
-}
-
-char *list_next_line(char **text)
-{
-    char *line = *text;
-    if (!line)
-        return nullptr;
-    char *end = std::strchr(line, '\n');
-    if (end) {
-        *end = '\0';
-        *text = end + 1;
-    } else {
-        *text = nullptr;
-        if (!*line)
-            return nullptr;
-    }
-    return line;
-}
-
-char *assets_read_list(const char *assets_folder, const char *relative)
-{
-    char path[assets_path_size];
-    char *text = nullptr;
-    if (assets_path(path, assets_folder, relative))
-        text = reinterpret_cast<char *>(assets_read_file(path));
-    if (!text)
-        assets_report("%s/%s cannot be read", assets_folder, relative);
-    return text;
-}
 
 int assets_read_tilesets(const char *assets_folder)
 {

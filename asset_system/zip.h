@@ -1,5 +1,7 @@
 // Reading files out of a zip archive in memory, recognised by CRC-32 and size alone:
 // the end record, the central directory and the local headers; stored and deflated entries.
+// A zip64 archive (as zip -fz writes) is read through its zip64 end record and locator and its
+// entries' zip64 extra fields, every size and offset checked against the archive.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +14,6 @@ struct rom_file {
 
 // Fills the still-empty slots (null) of a file table from the entries that match them: a
 // new buffer (free with std::free) of the file's size for each. 0 when the archive has no
-// end record or a central directory entry is broken, else 1. Entry names are never read.
+// end record, a central directory entry is broken, or its zip64 records are, else 1. Entry
+// names are never read.
 int zip_read_files(const uint8_t *archive, uint64_t size, const rom_file *table, uint32_t count, uint8_t **slots);

@@ -12,7 +12,7 @@
 #include "runtime/program.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "runtime/fake_board.h"
+#include "support/game_task.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void second_code()
 
 void swapping_boot()
 {
-    privileged[privileged_system_base] = fake_vector_base;
+    privileged[privileged_system_base] = game_task_vector_base;
     psw = psw_interrupt_enable;
     for (auto _ : *running_state) {
         zeb_signal_irq(zeb_irq_vblank_start);
@@ -69,7 +69,7 @@ void install_code()
 
 void set_up_board()
 {
-    fake_board_reset(code[1].address);
+    game_task_board_reset(code[1].address);
     write32(work_ram(task_frame + task_frame_entry), code[0].address);
     write32(work_ram(task_frame + task_frame_psw), psw_interrupt_enable);
     write32(work_ram(task_token_cell), task_frame);

@@ -1,20 +1,24 @@
 // The assets folder's list files from outside: tilesets.txt, sheets.txt with a sheet's JSON,
-// samples.txt and headers.txt. The first byte picks the file; the rest is its text. A small
-// picture and a WAV file lie in the folder, so that lines naming them are read further.
+// samples.txt and headers.txt. The first byte picks the file; the rest is its text. Pictures
+// of the sizes the readers need and a WAV file lie in the folder, so that lines naming them
+// are read through: t.png holds 2,048 tiles (512 x 1024), so sixteen lines of t cover the
+// board's tiles and a read can succeed.
 #include "asset_system/assets.h"
+#include "asset_system/assets_files.h"
 #include "asset_system/assets_load.h"
+#include "asset_system/png_write.h"
 #include "asset_system/samples.h"
 #include "asset_system/sheets.h"
 #include "asset_system/tilesets.h"
+#include "fuzz/fuzz_folder.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -29,36 +33,24 @@ void put(const std::string &relative, const void *data, size_t size)
     std::fclose(f);
 }
 
-// A 16 x 16 picture of 8-bit indexes, stored without compression.
-const uint8_t small_png[] = {
-    0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
-    0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 16, 0, 0, 0, 16, 8, 3, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 1, 27, 'I', 'D', 'A', 'T', 0x78, 0x01, 0x01, 0x10, 0x01, 0xEF, 0xFE,
-    // 16 rows of a filter byte and 16 pixels follow in the stored block
-};
+// A picture of 4-bit pens, two a byte, that differ from pixel to pixel.
+void picture(const char *relative, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> pens(width / 2 * height);
+    for (size_t i = 0; i < pens.size(); i++)
+        pens[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+    if (!write_png(folder.c_str(), relative, width, height, pens.data(), width / 2))
+        std::abort();
+}
 
 void make_folder()
 {
-    char pattern[] = "/tmp/velmora-fuzz-lists-XXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    folder = pattern;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    });
+    folder = fuzz_folder("list_files");
     for (const char *d : {"tilesets", "sprites", "sound", "sound/samples"})
         mkdir((folder + "/" + d).c_str(), 0755);
-    std::string png(reinterpret_cast<const char *>(small_png), sizeof small_png);
-    for (int r = 0; r < 16; r++) {
-        png += '\0';
-        for (int x = 0; x < 16; x++)
-            png += static_cast<char>(x + r);
-    }
-    png += std::string(8, '\0');  // the Adler-32 value and the chunk CRC, neither checked
-    png += std::string("\0\0\0\0IEND\0\0\0\0", 12);
-    for (const char *name : {"tilesets/t.png", "sprites/s.png"})
-        put(name, png.data(), png.size());
+    picture("tilesets/t.png", 512, 1024);
+    picture("tilesets/u.png", 512, 16);
+    picture("sprites/s.png", 256, 16);
     const uint8_t wav[] = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
                            1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x44, 0xAC, 0, 0, 1, 0, 8, 0,
                            'd', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4};

@@ -1,5 +1,6 @@
 // Control scripts from outside: parsing must stay inside the text and the error buffer, and a
-// parsed script must apply without leaving the board's tables.
+// parsed script must apply without leaving the board's tables. Each input starts on a board
+// just initialised.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,11 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (error_size < sizeof error && error[error_size] != 0x7F)
         __builtin_trap();
     if (s) {
-        static bool ready = false;
-        if (!ready) {
-            zeb_init(nullptr);
-            ready = true;
-        }
+        // a fresh board for every input, so that a finding reproduces from its file alone
+        zeb_init(nullptr);
         for (size_t i = 0; i < s->event_count; i++) {
             const zeb_script_event &e = s->events[i];
             if ((i > 0 && compare_events(&s->events[i - 1], &e) > 0) || e.kind > zeb_event_poke)

@@ -80,8 +80,10 @@ void member_tick(lan_session *s)
             lan_end_room(s, lan_host_gone);
         return;
     }
-    if (lan_frames_game(s))
-        return;  // frames-mode members keep alive with their input datagrams
+    if (lan_frames_game(s)) {
+        send_input(s);  // instead of keep-alive joins
+        return;
+    }
     if (s->tick % lan_join_period == 0)
         send_join(s);
     if (lan_blocks_game(s))
@@ -116,6 +118,8 @@ void host_tick(lan_session *s)
     }
     if (lan_blocks_game(s))
         lan_blocks_host_tick(s);
+    if (lan_frames_game(s))
+        lan_frames_host_tick(s);
 }
 }
 
@@ -223,8 +227,6 @@ void heard_beacon(lan_session *s, const lan_header *h, lan_reader *r, lan_addres
 
 void answer_seek(lan_session *s, lan_address source)
 {
-    if (!lan_udp_local(lan_address_ipv4(source)))
-        return;
     if (s->tick - s->seek_window_start >= lan_seek_window) {
         s->seek_window_start = s->tick;
         s->seek_answers = 0;
@@ -274,17 +276,18 @@ void heard_join(lan_session *s, const lan_header *h, lan_reader *r, lan_address 
     s->list_changed = 1;
 }
 
-void heard_list(lan_session *s, lan_reader *r)
+void heard_list(lan_session *s, const lan_header *h, lan_reader *r)
 {
     lan_get16(r);  // the version is not kept
     const uint8_t count = lan_get8(r);
     if (count < 1 || count > lan_max_members)
         return;
     std::array<room_member, lan_max_members> list{};
+    uint32_t ids[lan_max_members];
     bool listed = false;
     for (int i = 0; i < count; ++i) {
         room_member &m = list[i];
-        m.id = lan_get32(r);
+        m.id = ids[i] = lan_get32(r);
         lan_get_name(r, m.name);
         const uint8_t players = lan_get8(r);
         const uint8_t flags = lan_get8(r);
@@ -304,7 +307,7 @@ void heard_list(lan_session *s, lan_reader *r)
         m.heard_tick = s->tick;
         listed |= m.id == s->own_id;
     }
-    if (r->short_read)
+    if (r->short_read || !lan_list_fits(h->sender_id, ids, count))
         return;
     if (!listed) {
         if (s->role == lan_joining || lan_frames_game(s))
@@ -442,7 +445,8 @@ void lan_search(lan_session *s)
 
 bool lan_join(lan_session *s, const lan_room *room)
 {
-    if (!s || !room || lan_address_ipv4(room->address) == 0 || lan_address_port(room->address) == 0)
+    // A room elsewhere than on the local network is not served: nothing would be sent to it.
+    if (!s || !room || !lan_udp_local(lan_address_ipv4(room->address)) || lan_address_port(room->address) == 0)
         return false;
     const lan_room target = *room;  // the room may be one of this session's own records
     lan_leave(s);

@@ -84,7 +84,8 @@ bool lan_loss_drops(lan_session *s)
 
 void lan_send(lan_session *s, lan_socket socket, lan_address to, const lan_writer *w)
 {
-    if (w->length > lan_max_datagram || lan_address_ipv4(to) == 0)
+    const uint32_t ipv4 = lan_address_ipv4(to);
+    if (w->length > lan_max_datagram || !(lan_udp_local(ipv4) || ipv4 == lan_broadcast))
         return;
     if (lan_loss_drops(s))
         return;
@@ -117,7 +118,7 @@ lan_session *lan_open(const lan_settings *settings, const char *name, int player
     clean_name(s->name, name, lan_name_length);
     s->players = players;
     s->role = lan_idle;
-    s->waiting_member = 255;
+    s->waiting_member = lan_no_member;
     return s;
 }
 
@@ -247,6 +248,8 @@ size_t lan_block(const lan_session *s, int index, void *buffer)
 
 bool lan_waiting(const lan_session *s, char *name)
 {
+    if (s && lan_frames_game(s))
+        return lan_frames_waiting(s, name);
     if (!s || !lan_blocks_game(s))
         return false;
     for (int i = 0; i < s->game_member_count; ++i) {
@@ -309,7 +312,7 @@ void lan_end_room(lan_session *s, const char *problem)
     s->room_id = 0;
     s->member_count = 0;
     s->game_member_count = 0;
-    s->waiting_member = 255;
+    s->waiting_member = lan_no_member;
     if (problem)
         s->problem = problem;
 }
@@ -337,6 +340,17 @@ void lan_recount_slots(lan_session *s)
         s->members[i].first_slot = slot;
         slot += s->members[i].players;
     }
+}
+
+bool lan_list_fits(uint32_t sender, const uint32_t *ids, int count)
+{
+    if (count < 1 || ids[0] != sender)
+        return false;
+    for (int i = 1; i < count; ++i)
+        for (int k = 0; k < i; ++k)
+            if (ids[i] == ids[k])
+                return false;
+    return true;
 }
 
 void lan_remove_member(lan_session *s, int index)

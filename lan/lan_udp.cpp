@@ -106,7 +106,7 @@ bool lan_udp_private(uint32_t ipv4)
 
 bool lan_udp_local(uint32_t ipv4)
 {
-    return (ipv4 >> 24) == 127 || lan_udp_private(ipv4);
+    return (ipv4 >> 24) == 127 || (ipv4 >> 16) == 0xA9FE || lan_udp_private(ipv4);
 }
 
 bool lan_udp_sweep_range(uint32_t ipv4, uint32_t netmask, uint32_t *first, uint32_t *last)

@@ -22,6 +22,10 @@ bool lan_udp_send(lan_socket handle, lan_address to, const uint8_t *data, size_t
 int64_t lan_udp_receive(lan_socket handle, uint8_t *buffer, size_t size, lan_address *from);
 
 bool lan_udp_private(uint32_t ipv4);
+// The library's one address rule: it takes datagrams only from a local address and sends
+// only to one (or to the local broadcast). Local is loopback 127.0.0.0/8, a private range, or
+// link-local 169.254.0.0/16, which machines cabled together without a DHCP server number
+// themselves from.
 bool lan_udp_local(uint32_t ipv4);
 bool lan_udp_sweep_range(uint32_t ipv4, uint32_t netmask, uint32_t *first, uint32_t *last);
 void lan_udp_sweep(lan_socket handle, uint16_t port, const uint8_t *data, size_t length);

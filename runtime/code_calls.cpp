@@ -11,46 +11,25 @@ namespace {
 
 constexpr uint32_t address_mask = 0xFFFFFF;
 
-// The entry whose address equals address exactly: a lower-bound search and an equality test.
-const game_code_entry *code_at(uint32_t address)
-{
-    const game_code_list &list = game_code_in_use();
-    // Empty slots and console numbers lie outside the list's span: no search for them.
-    if (list.code_count == 0 || address < list.code[0].address ||
-        address > list.code[list.code_count - 1].address)
-        return nullptr;
-    uint32_t lo = 0, hi = list.code_count;
-    while (lo < hi) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        if (list.code[mid].address < address)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo == list.code_count || list.code[lo].address != address)
-        return nullptr;
-    return &list.code[lo];
-}
-
 } // namespace
 
 uint32_t function_number(uint32_t address)
 {
-    const game_code_entry *e = code_at(address);
+    const game_code_entry *e = game_code_at(address);
     return e ? static_cast<uint32_t>(e - game_code_in_use().code) + 1 : 0;
 }
 
 uint32_t function_address(uint32_t number)
 {
     const game_code_list &list = game_code_in_use();
-    if (number == 0 || number > list.code_count)
+    if (number == 0 || number > list.code_count || list.code[number - 1].address == unknown_address)
         return 0;
     return list.code[number - 1].address;
 }
 
 void call_code(uint32_t address)
 {
-    const game_code_entry *e = code_at(address & address_mask);
+    const game_code_entry *e = game_code_at(address & address_mask);
     if (e && e->function) {
         e->function();
         return;

@@ -27,8 +27,11 @@ struct game_code_list {
 
 // The list in use; empty until one is installed.
 const game_code_list &game_code_in_use();
-// Installs a list (kept by pointer, not copied); null empties it.
+// Installs a list (kept by pointer, not copied); null empties it. Entries whose address is
+// unknown_address keep their numbers but are never found by address; the others must ascend.
 void game_code_install(const game_code_list *list);
+// The entry of the list in use whose known address equals address exactly, else null.
+const game_code_entry *game_code_at(uint32_t address);
 
 // The game's numbers and addresses as runtime/game_code.def lists them, for the checks below
 // and for building the game's list.

@@ -29,9 +29,11 @@ constexpr uint32_t interrupt_vectors_offset = 0x100;
 constexpr uint32_t handler_psw_keep = 0x44F8FFFF;  // interrupt enable (bit 18) goes off
 constexpr uint32_t handler_psw_set = 0x90000000;
 
+void (*first_entry)();
+
 void run_entry()
 {
-    game_entry();
+    first_entry();
     fault_program_ended();
 }
 
@@ -122,8 +124,9 @@ void program_reset()
     waiting_task = nullptr;
 }
 
-void program_run()
+void program_run_from(void (*entry)())
 {
+    first_entry = entry;
     main_task = host_task_main();
     // Tasks of an earlier run (tests run the program more than once) are never resumed.
     for (task_record &t : task_records) {

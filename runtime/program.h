@@ -39,8 +39,11 @@ void game_entry();
 
 // Host side: program_reset, set program_frame_done, then program_run.
 void program_reset();
-// Runs the game on its first task; returns only once program_stop switched back.
+// Runs the game (game_entry) on its first task; returns only once program_stop switched back.
 void program_run();
+// The same with another entry on the first task (the tests' own games); an entry that
+// returns is fatal as the game's is.
+void program_run_from(void (*entry)());
 // Returns to the host from inside the game; the game's tasks stay suspended.
 void program_stop();
 // The board's interrupt line; install it as zeb_board.irq_changed.

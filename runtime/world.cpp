@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "runtime/address.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 
@@ -166,4 +167,10 @@ uint8_t *world_variable(uint32_t address)
     if (lo == world_field_count || world_fields[lo].address != address)
         return nullptr;
     return reinterpret_cast<uint8_t *>(&the_world) + world_fields[lo].offset;
+}
+
+uint8_t *variable_at(uint32_t address)
+{
+    uint8_t *v = world_variable(address);
+    return v ? v : pointer_to(address);
 }

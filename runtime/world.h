@@ -51,3 +51,7 @@ void world_ram_end();
 // of variables by index, such as 0x20E030 + seat), or null when no variable starts there.
 // The bytes are little-endian, as in work RAM.
 uint8_t *world_variable(uint32_t address);
+// Where a byte the game reaches by its board address lives outside a world span: the world
+// variable that starts there, else the memory there (pointer_to). For code that takes such
+// addresses from game data or indexes a run of variables.
+uint8_t *variable_at(uint32_t address);

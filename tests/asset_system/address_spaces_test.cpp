@@ -6,6 +6,7 @@
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "support/asset_globals.h"
 #include "support/asset_regions.h"
 #include "support/temp_dir.h"
 
@@ -17,24 +18,7 @@
 
 namespace {
 
-// The hooks and caches are process globals: each test starts and ends without them.
-struct lookups : ::testing::Test {
-    void SetUp() override { clear(); }
-    void TearDown() override { clear(); }
-    static void clear()
-    {
-        data_elsewhere = nullptr;
-        address_elsewhere = nullptr;
-        sprite_blocks = nullptr;
-        sprite_block_count = 0;
-        last_block.store(0);
-        pcm_blocks = nullptr;
-        pcm_block_count = 0;
-        last_pcm.store(0);
-        std::memset(pcm_headers, 0, sizeof pcm_headers);
-        frames = 0;
-    }
-};
+using lookups = asset_globals_test;
 
 using lookups_death = lookups;
 
@@ -308,10 +292,10 @@ const game_table_entry small_tables[] = {
     {"third", 0x100010, &third_data},
 };
 
-struct binding : lookups {
+struct binding : asset_globals_test {
     void SetUp() override
     {
-        lookups::SetUp();
+        asset_globals_test::SetUp();
         first_data = second_data = third_data = nullptr;
         assets_problem[0] = 0;
     }

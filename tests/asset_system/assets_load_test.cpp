@@ -1,3 +1,4 @@
+#include "asset_system/assets_files.h"
 #include "asset_system/assets_load.h"
 
 #include "asset_system/assets.h"
@@ -43,8 +44,8 @@ struct region_folder {
     std::string read()
     {
         assets_problem[0] = '\0';
-        const int ok = read_region(dir.path.c_str(), &program);
-        EXPECT_EQ(ok != 0, assets_problem[0] == '\0') << assets_problem;
+        const char *problem = read_region(dir.path.c_str(), &program);
+        EXPECT_EQ(problem == nullptr, assets_problem[0] == '\0') << assets_problem;
         return assets_problem;
     }
     std::string full(const std::string &relative) const { return dir.path + "/" + relative; }
@@ -237,6 +238,14 @@ TEST(assets_load, pieces_and_their_problems)
          "", "the layout of the assets places p outside its region", {}},
         {"no address", R"("format": "bytes", "file": "pieces.txt", "section": "s")", "",
          "the layout of the assets has no address for p", {}},
+        // an address is read up to its first character that is no hexadecimal digit; a sign is none
+        {"an address read to its first other character", R"("address": "1000+2", "size": 1, "format": "bytes", "file": "pieces.txt", "section": "s")",
+         "05\n", "", {5}},
+        {"a signed address", R"("address": "-FFFFFFFFFFFFEC00", "size": 1, "format": "bytes", "file": "pieces.txt", "section": "s")",
+         "05\n", "the layout of the assets has no address for p", {}},
+        {"an address with a plus", R"("address": "+10", "size": 1, "format": "bytes", "file": "pieces.txt", "section": "s")",
+         "05\n", "the layout of the assets has no address for p", {}},
+        {"a signed fill", R"("size": 3, "format": "bytes", "fill": "-1")", "", "the layout of the assets gives p a fill it cannot have", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

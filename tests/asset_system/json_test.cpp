@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -203,6 +204,24 @@ TEST(json, numbers_as_the_standard_conversion_reads_them)
     EXPECT_EQ(problem_of("[1,2.5e+1,0x1F]"), "");
     EXPECT_EQ(problem_of("."), "a value of no kind JSON has");
     EXPECT_EQ(problem_of("-"), "a value of no kind JSON has");
+}
+
+TEST(json, exponents_are_read_as_far_as_strtod_reads_them)
+{
+    // strtod reads an exponent only with its digits: "0x1p+-3" is 1 followed by "p+-3"
+    const char *texts[] = {"0x1p+-3", "0x1p-+3", "0x1p--3", "0x1p+",   "0x1p",     "0x1P-3",  "0x1.8p1",
+                           "0x1.8p1x", "0xAp2",  "0x.8p1",  "0x1p+3",  "1e+-3",    "1e-+3",   "2E+-1",
+                           "1e-3",     "1e+",    "0x1.p0",  "0x10P+0", "-0x1p-1"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        char *end = nullptr;
+        const double expected = std::strtod(text, &end);
+        const bool whole = *end == '\0';
+        EXPECT_EQ(problem_of(text), whole ? "" : "more after the value");
+        // what strtod reads alone is the number it gives
+        const std::string read(text, static_cast<size_t>(end - text));
+        EXPECT_EQ(number_of(read), expected);
+    }
 }
 
 TEST(json, numbers_do_not_follow_the_locale)

@@ -1,5 +1,6 @@
 // Tilesets, sprite sheets, WAV samples and sample headers.
 #include "asset_system/assets.h"
+#include "asset_system/assets_files.h"
 #include "asset_system/assets_load.h"
 #include "asset_system/samples.h"
 #include "asset_system/sheets.h"
@@ -108,6 +109,8 @@ TEST(tilesets, problems)
         {"an empty list", "", 512, 16, "the tilesets hold 0 of the board's 32768 tiles"},
         {"a name without tiles", "a\n", 512, 16, "the tilesets hold 0 of the board's 32768 tiles"},
         {"a name that leaves the folder", "../a 0000\n", 512, 16, "%s cannot be read"},
+        {"a signed tile", "a -0010\n", 512, 16, "the tileset a has tiles the board has not"},
+        {"a range to a signed tile", "a 0000--0010\n", 512, 16, "the tileset a has tiles the board has not"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,6 +237,10 @@ TEST(sprite_sheets, problems)
          "sprites/s.json has a piece without its place"},
         {"a width given as text", R"({"bits": 4, "frames": [{"x": 0, "y": 0, "width": "8", "height": 1, "word": "0"}]})", true,
          "sprites/s.json has a piece without its place"},
+        {"a signed word", R"({"bits": 4, "frames": [{"x": 0, "y": 0, "width": 8, "height": 1, "word": "-FFFFFFFFFFFFEC00"}]})",
+         true, "sprites/s.json has a piece without its place"},
+        {"a word with a plus", R"({"bits": 4, "frames": [{"x": 0, "y": 0, "width": 8, "height": 1, "word": "+10"}]})",
+         true, "sprites/s.json has a piece without its place"},
         {"words past the sprite space", R"({"bits": 4, "frames": [{"x": 0, "y": 0, "width": 16, "height": 1, "word": "3FFFFF"}]})",
          true, "sprites/s.json has a piece without its place"},
         {"a frame past its picture", R"({"bits": 4, "frames": [{"x": 8, "y": 0, "width": 16, "height": 1, "word": "0"}]})", true,
@@ -434,6 +441,13 @@ TEST(samples, problems)
         {"a length other than the file's", "002000 63 a\n", "", "the sample a is not as long as samples.txt says"},
         {"a sample past the sample space", "3FFFA0 64 a\n", "", "the sample a is not as long as samples.txt says"},
         {"a sample at a negative offset", "-1 64 a\n", "", "the sample a is not as long as samples.txt says"},
+        {"a sample at a signed offset", "-FFFFFFFFFFFFEC00 64 a\n", "", "the sample a is not as long as samples.txt says"},
+        {"a length with a plus", "002000 +40 a\n", "", "the sample a is not as long as samples.txt says"},
+        {"a signed header number", "002000 64 a\n", "-05 fixed at=2000\n", "%s has a line that is no header"},
+        {"a signed start", "002000 64 a\n", "005 fixed at=-2000\n", "%s: header 005 names a sample that is not there"},
+        {"a signed loop", "002000 64 a\n", "005 fixed at=2000 loop=-1\n", "%s has a line that is no header"},
+        {"a sample at a signed offset into it", "002000 64 a\n", "005 fixed sample=a+-1\n",
+         "%s: header 005 names a sample that is not there"},
         {"a missing sample", "002000 64 none\n", "", "%d/sound/samples/none.wav cannot be read"},
         {"a sample name that leaves the folder", "002000 64 ../a\n", "", "%d/sound/samples/../a.wav cannot be read"},
         {"a header line of two fields", "002000 64 a\n", "000 fixed\n", "%s has a line that is no header"},

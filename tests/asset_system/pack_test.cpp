@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -384,4 +385,99 @@ TEST(assets_pack, a_failed_pack_load_leaves_nothing_for_the_folder_load)
     EXPECT_EQ(sprite_block_count, spec.frames_a_sheet - 1);
     EXPECT_EQ(tile_pens[100][0], assets_folder_builder::tile_pen(100, 0));
     EXPECT_EQ(pcm_block_count, built.samples.size());
+}
+
+namespace {
+
+// The layout's piece lines in the opposite order: the same pieces, listed out of address order.
+std::string reversed_layout(const std::string &layout)
+{
+    const size_t first = layout.find("[\n") + 2, last = layout.rfind("\n ]");
+    std::vector<std::string> lines;
+    for (size_t at = first; at < last;) {
+        const size_t end = std::min(layout.find('\n', at), last);
+        std::string line = layout.substr(at, end - at);
+        if (!line.empty() && line.back() == ',')
+            line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    std::string out = layout.substr(0, first);
+    for (size_t i = lines.size(); i-- > 0;)
+        out += lines[i] + (i > 0 ? ",\n" : "");
+    return out + layout.substr(last);
+}
+
+}  // namespace
+
+TEST(assets_pack, pieces_listed_out_of_address_order_make_a_pack_that_loads)
+{
+    temp_dir dir;
+    assets_folder_builder built(dir.path);
+    ASSERT_TRUE(built.write());
+    built.install_tables();
+    assets_tables.count = 0;  // out of order, the folder's lookups may miss a table's piece
+    const std::string layout = built.path("data/layout.json");
+    const std::string reversed = reversed_layout(read_file(layout));
+    ASSERT_NE(reversed, read_file(layout));
+    ASSERT_TRUE(write_file(layout, reversed));
+    ASSERT_EQ(assets_load(dir.path.c_str()), nullptr) << assets_problem;
+    ASSERT_EQ(program.piece_count, built.program_pieces.size());
+    EXPECT_GT(program.pieces[0].address, program.pieces[1].address);
+
+    const std::string pack = dir.file("velmora.assets");
+    ASSERT_EQ(assets_pack_write(pack.c_str()), nullptr);
+    ASSERT_EQ(assets_load_pack(pack.c_str()), nullptr) << assets_problem;
+    // The pack holds the pieces in address order, so each one is found where it lies.
+    for (uint64_t i = 1; i < program.piece_count; i++)
+        EXPECT_LT(program.pieces[i - 1].address, program.pieces[i].address);
+    for (const built_piece &p : built.program_pieces) {
+        SCOPED_TRACE(p.name);
+        for (uint32_t i = 0; i < p.bytes.size(); i++) {
+            const uint8_t *b = data_if_any(p.address + i);
+            ASSERT_NE(b, nullptr) << i;
+            ASSERT_EQ(*b, p.bytes[i]) << i;
+        }
+    }
+}
+
+TEST(assets_pack, a_sample_of_no_samples_at_the_end_of_the_sample_space)
+{
+    temp_dir dir;
+    assets_folder_builder built(dir.path);
+    ASSERT_TRUE(built.write());
+    built.install_tables();
+    const std::vector<uint8_t> no_samples = wav_file({}, 8);
+    ASSERT_TRUE(write_file(built.path("sound/samples/none.wav"), no_samples.data(), no_samples.size()));
+    ASSERT_TRUE(write_file(built.path("sound/samples/samples.txt"),
+                           read_file(built.path("sound/samples/samples.txt")) + "400000 0 none\n"));
+    ASSERT_EQ(assets_load(dir.path.c_str()), nullptr) << assets_problem;
+    const uint64_t samples = pcm_block_count;
+    ASSERT_EQ(pcm_blocks[samples - 1].offset, 0x400000u);
+
+    const std::string pack = dir.file("velmora.assets");
+    ASSERT_EQ(assets_pack_write(pack.c_str()), nullptr);
+    ASSERT_EQ(assets_load_pack(pack.c_str()), nullptr) << assets_problem;
+    ASSERT_EQ(pcm_block_count, samples);
+    EXPECT_EQ(pcm_blocks[samples - 1].offset, 0x400000u);
+    EXPECT_EQ(pcm_blocks[samples - 1].length, 0u);
+    EXPECT_EQ(assets_pcm_byte(0x3FFFFF), 0xFF);
+}
+
+TEST(assets_pack, overlapping_pieces_make_no_pack)
+{
+    temp_dir dir;
+    const std::string pack = dir.file("velmora.assets");
+    assets_reset();
+    {
+        synthetic_region p(program, {{0x1100, 8}, {0x1000, 0x101}});  // the second reaches into the first
+        EXPECT_STREQ(assets_pack_write(pack.c_str()), "the assets pack cannot be written");
+    }
+    EXPECT_FALSE(std::filesystem::exists(pack));
+    EXPECT_FALSE(std::filesystem::exists(pack + ".partial"));
+    {
+        synthetic_region p(program, {{0x1100, 8}, {0x1000, 0x100}});  // ends where the first begins
+        EXPECT_EQ(assets_pack_write(pack.c_str()), nullptr);
+    }
+    assets_reset();
 }

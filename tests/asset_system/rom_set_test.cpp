@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,69 @@ TEST(rom_set_find, loose_files_in_a_folder_and_its_tamzel_zip)
     }
 }
 
+TEST(rom_set_find, a_zip64_archive)
+{
+    const auto files = synthetic_rom_files(small_table, small_count);
+    temp_dir dir;
+    {
+        ASSERT_TRUE(write_bytes(dir.file("set.zip"), zip_archive(renamed_entries(files), "", zip_form::zip64)));
+        found_files f;
+        EXPECT_EQ(find_text(dir.file("set.zip"), f), "");
+        EXPECT_TRUE(f.holds(files));
+    }
+    {
+        // an extra field of its own before the zip64 one, and a comment after the end record
+        std::vector<zip_entry> entries = renamed_entries(files);
+        entries[1].extra = std::string("\x55\x54\x05\x00\x03\x01\x02\x03\x04", 9);
+        ASSERT_TRUE(write_bytes(dir.file("set.zip"), zip_archive(entries, "a comment", zip_form::zip64)));
+        found_files f;
+        EXPECT_EQ(find_text(dir.file("set.zip"), f), "");
+        EXPECT_TRUE(f.holds(files));
+    }
+}
+
+TEST(rom_set_find, zip64_records_that_are_not_whole_or_in_place)
+{
+    const auto files = synthetic_rom_files(small_table, small_count);
+    const rom_bytes good = zip_archive(renamed_entries(files), "", zip_form::zip64);
+    const size_t end = good.size() - 22, locator = end - 20, record = locator - 56;
+    auto with = [&good](size_t at, std::initializer_list<uint8_t> bytes) {
+        rom_bytes b = good;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    // the central directory's first entry, and its zip64 extra field (after its name)
+    const size_t central = good[record + 48] | good[record + 49] << 8 | good[record + 50] << 16;
+    const size_t name_length = good[central + 28];
+    const size_t zip64_extra = central + 46 + name_length;
+
+    struct bad_case { const char *what; rom_bytes bytes; };
+    const bad_case cases[] = {
+        {"a locator pointing past the end", with(locator + 8, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})},
+        {"a locator pointing too close to the end", with(locator + 8, {static_cast<uint8_t>(locator), static_cast<uint8_t>(locator >> 8),
+                                                                          static_cast<uint8_t>(locator >> 16), 0, 0, 0, 0, 0})},
+        {"a zip64 end record of another signature", with(record, {0x50, 0x4B, 0x06, 0x07})},
+        {"a directory past the end", with(record + 48, {0, 0, 0, 0, 0, 0, 0, 0x80})},
+        {"a directory one entry short", with(record + 32, {small_count + 1})},
+        {"a zip64 extra field of 16 bytes", with(zip64_extra + 2, {16})},
+        {"a zip64 extra field longer than the entry's extra", with(zip64_extra + 2, {200})},
+        {"no zip64 extra field", with(zip64_extra, {0x02, 0x00})},
+        {"a local header past the end", with(zip64_extra + 20, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})},
+    };
+    temp_dir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(write_bytes(dir.file("set.zip"), c.bytes));
+        found_files f;
+        const std::string problem = find_text(dir.file("set.zip"), f);
+        // a broken directory is no zip; an entry whose local header is not there is passed over
+        if (std::strcmp(c.what, "a local header past the end") == 0)
+            EXPECT_EQ(problem, "no third.bin (or not this version of it)");
+        else
+            EXPECT_EQ(problem, "not a .zip");
+    }
+}
+
 TEST(rom_set_find, a_zip_made_by_the_zip_tool)
 {
     if (std::system("command -v zip >/dev/null 2>&1") != 0)
@@ -241,9 +306,10 @@ TEST(rom_set_find, a_zip_made_by_the_zip_tool)
     const auto files = synthetic_rom_files(small_table, small_count);
     temp_dir dir;
     ASSERT_TRUE(write_rom_folder(dir.file("loose"), small_table, files));
-    for (const char *level : {"-0", "-9"}) {
+    // -fz forces zip64 records and fields, as some tools write for every archive
+    for (const char *level : {"-0", "-9", "-fz -0", "-fz -9"}) {
         SCOPED_TRACE(level);
-        const std::string made = dir.file(std::string("set") + level + ".zip");
+        const std::string made = dir.file(std::string("set") + (level + 1) + ".zip");
         // the files in another order, and an archive comment (read by -z from the input)
         const std::string command = "cd '" + dir.file("loose") + "' && printf 'a comment' | zip -q " + level +
                                     " -z '" + made + "' third.bin first.bin second.bin >/dev/null 2>&1";

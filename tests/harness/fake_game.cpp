@@ -60,7 +60,7 @@ void echo(unsigned seat)
 void second_task()
 {
     for (;;) {
-        wait_for_frame();
+        stand_in_wait_for_frame();
         echo(0);
     }
 }
@@ -100,7 +100,7 @@ void game_entry()
     stack_pointer = stack_pointer_initial;
     psw = psw_interrupt_enable;
     for (;;) {
-        wait_for_frame();
+        stand_in_wait_for_frame();
         echo(1);
     }
 }

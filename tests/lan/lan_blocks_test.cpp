@@ -232,12 +232,7 @@ TEST_F(lan_net, the_start_is_resent_until_the_first_block_of_the_new_game)
             ++to2;
         }
     EXPECT_EQ(to2, 5u);
-    machines[2].stopped = false;
-    tick(2);
-    EXPECT_EQ(lan_role_of(at(2)), lan_in_game);
-    wire.clear_sent();
-    tick(3);
-    EXPECT_EQ(wire.count_sent(lan_start_kind), 0u);
+    resume_and_take_the_start(2);
 }
 
 TEST_F(lan_net, a_duplicated_start_brings_one_more_empty_acknowledgement)
@@ -285,6 +280,13 @@ TEST_F(lan_net, starts_that_do_not_fit_are_ignored)
     datagram not_me(lan_start_kind, host, room);
     not_me.u8(1).u8(2).u32(host).u8(1).u32(0x999).u8(1).u16(0);
     EXPECT_EQ(feed(not_me), lan_in_room);
+    // the start's list names the host first and no machine twice
+    datagram host_second(lan_start_kind, host, room);
+    host_second.u8(1).u8(2).u32(me).u8(1).u32(host).u8(1).u16(0);
+    EXPECT_EQ(feed(host_second), lan_in_room);
+    datagram me_twice(lan_start_kind, host, room);
+    me_twice.u8(1).u8(3).u32(host).u8(1).u32(me).u8(1).u32(me).u8(1).u16(0);
+    EXPECT_EQ(feed(me_twice), lan_in_room);
     // player counts outside 1-4 count as 1
     datagram odd(lan_start_kind, host, room);
     odd.u8(1).u8(2).u32(host).u8(0).u32(me).u8(200).u16(0);

@@ -347,6 +347,49 @@ TEST_F(joiner_fixture, bad_lists_change_nothing)
     }
 }
 
+// A list is taken only when its first entry is the machine that sent it and no id stands in it
+// twice: a list from the host's address that put the receiver first would make it believe it
+// hosts, and one that named it twice would list it twice.
+TEST_F(joiner_fixture, a_list_must_name_its_sender_first_and_no_machine_twice)
+{
+    const uint32_t me = at(joiner)->own_id;
+    auto list = [&](std::initializer_list<uint32_t> ids) {
+        datagram d(lan_list, host_id, host_id);
+        d.u16(1).u8(static_cast<uint32_t>(ids.size()));
+        for (uint32_t id : ids)
+            d.u32(id).name("M").u8(1).u8(0).u32(ip(192, 168, 1, 3)).u16(5).u8(0);
+        return d;
+    };
+    struct list_case {
+        const char *what;
+        datagram d;
+    };
+    const list_case bad[] = {
+        {"another machine first", list({0x7777, me})},
+        {"the receiver first", list({me, host_id})},
+        {"the receiver twice", list({host_id, me, me})},
+        {"another machine twice", list({host_id, me, 0x61, 0x61})},
+        {"the host twice", list({host_id, host_id, me})},
+    };
+    for (const list_case &c : bad) {
+        SCOPED_TRACE(c.what);
+        from(host, c.d);
+        EXPECT_EQ(lan_role_of(at(joiner)), lan_joining);
+        EXPECT_EQ(at(joiner)->member_count, 0);
+    }
+    from(host, list({host_id, me}));
+    ASSERT_EQ(lan_role_of(at(joiner)), lan_in_room);
+    for (const list_case &c : bad) {
+        SCOPED_TRACE(c.what);
+        from(host, c.d);
+        EXPECT_EQ(lan_role_of(at(joiner)), lan_in_room);
+        EXPECT_FALSE(lan_hosting(at(joiner)));
+        ASSERT_EQ(at(joiner)->member_count, 2);
+        EXPECT_EQ(at(joiner)->members[0].id, host_id);
+        EXPECT_EQ(at(joiner)->members[1].id, me);
+    }
+}
+
 // Lists name other machines: only local addresses are kept, player counts outside 1-4 are 1.
 TEST_F(joiner_fixture, list_addresses_must_be_local_and_players_are_clamped)
 {

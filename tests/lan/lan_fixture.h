@@ -38,8 +38,13 @@ struct lan_net : ::testing::Test {
     // Opens a session on a machine of its own (192.168.1.10, .11, ...).
     int add(const char *name, int players = 1, lan_settings settings = console_settings())
     {
-        const int m = wire.add_machine(ip(192, 168, 1, static_cast<uint32_t>(10 + wire.machine_ips.size())));
-        return add_on(m, name, players, settings);
+        return add_at(ip(192, 168, 1, static_cast<uint32_t>(10 + wire.machine_ips.size())), name, players, settings);
+    }
+
+    // Opens a session on a machine of its own at the given address.
+    int add_at(uint32_t ipv4, const char *name, int players = 1, lan_settings settings = console_settings())
+    {
+        return add_on(wire.add_machine(ipv4), name, players, settings);
     }
 
     // Opens another session on wire machine m (several programs on one computer).
@@ -128,6 +133,18 @@ struct lan_net : ::testing::Test {
                     return false;
             return true;
         }, 100));
+    }
+
+    // A machine that missed a start runs again: it takes the game within two ticks, and the
+    // host then sends no more starts.
+    void resume_and_take_the_start(int i)
+    {
+        machines[i].stopped = false;
+        tick(2);
+        EXPECT_EQ(lan_role_of(at(i)), lan_in_game);
+        wire.clear_sent();
+        tick(3);
+        EXPECT_EQ(wire.count_sent(lan_start_kind), 0u);
     }
 
     // Closes machine i's session: it leaves as a program that quits does.

@@ -1,6 +1,7 @@
 // Four machines on a network of their own: four network namespaces on a bridge that lives in
 // a fifth, each running the LAN session tool. Nothing is sent outside those namespaces. Needs
-// root and iproute2; skipped where namespaces cannot be made.
+// root and iproute2; skipped where namespaces cannot be made. The network is numbered once from
+// a private range and once link-local, as machines cabled together without a DHCP server are.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -32,7 +33,8 @@ struct test_network {
     std::string bridge;
     bool made = false;
 
-    explicit test_network(int n)
+    // Machine i is at `first` + i, in a network of the given prefix length.
+    test_network(int n, const std::string &first, int prefix_length)
     {
         prefix = "vlmlan" + std::to_string(getpid());
         bridge = prefix + "b";
@@ -46,7 +48,8 @@ struct test_network {
             nodes.push_back(ns);
             made = run("ip netns add " + ns) &&
                    run("ip -n " + ns + " link add eth0 type veth peer name " + port + " netns " + bridge) &&
-                   run("ip -n " + ns + " addr add 10.77.0." + std::to_string(i + 1) + "/24 dev eth0") &&
+                   run("ip -n " + ns + " addr add " + first + std::to_string(i + 1) + "/" +
+                       std::to_string(prefix_length) + " dev eth0") &&
                    run("ip -n " + ns + " link set lo up") && run("ip -n " + ns + " link set eth0 up") &&
                    run("ip -n " + ns + " route add default dev eth0") &&  // for 255.255.255.255
                    run("ip -n " + bridge + " link set " + port + " master br0") &&
@@ -171,11 +174,20 @@ std::string id_of(const tool_process &t)
     return l.empty() ? "" : l.substr(3);
 }
 
-TEST(lan_netns, four_machines_find_the_room_share_blocks_and_survive_losses)
+struct address_plan {
+    const char *name;
+    const char *first;   // the machines' addresses but the last number
+    int prefix_length;
+};
+
+struct lan_netns : ::testing::TestWithParam<address_plan> {};
+
+TEST_P(lan_netns, four_machines_find_the_room_share_blocks_and_survive_losses)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make network namespaces";
-    test_network net(4);
+    const address_plan plan = GetParam();
+    test_network net(4, plan.first, plan.prefix_length);
     if (!net.made)
         GTEST_SKIP() << "cannot make network namespaces here";
 
@@ -202,7 +214,8 @@ TEST(lan_netns, four_machines_find_the_room_share_blocks_and_survive_losses)
     for (int i = 1; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(tools[i].find("room ").substr(0, 13), "room " + host_id);
-        EXPECT_EQ(tools[i].find("room ").substr(14, 11), "at 10.77.0.");
+        const std::string at_host = std::string("at ") + plan.first + "1:";  // the host's machine
+        EXPECT_EQ(tools[i].find("room ").substr(14, at_host.size()), at_host);
         EXPECT_FALSE(tools[i].find("started").empty());
     }
 
@@ -249,4 +262,9 @@ TEST(lan_netns, four_machines_find_the_room_share_blocks_and_survive_losses)
     for (tool_process &t : tools)
         t.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(plans, lan_netns,
+                         ::testing::Values(address_plan{"private", "10.77.0.", 24},
+                                           address_plan{"link_local", "169.254.77.", 16}),
+                         [](const ::testing::TestParamInfo<address_plan> &p) { return std::string(p.param.name); });
 }

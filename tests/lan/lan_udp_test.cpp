@@ -23,6 +23,10 @@ TEST(lan_udp, private_and_local_addresses)
         {ip(192, 169, 0, 1), false, false},    {ip(192, 167, 255, 255), false, false},
         {ip(127, 0, 0, 1), false, true},       {ip(127, 255, 0, 1), false, true},
         {ip(8, 8, 8, 8), false, false},        {ip(128, 0, 0, 1), false, false},
+        // link-local: machines cabled together without a DHCP server
+        {ip(169, 254, 0, 0), false, true},     {ip(169, 254, 255, 255), false, true},
+        {ip(169, 253, 255, 255), false, false}, {ip(169, 255, 0, 0), false, false},
+        {0, false, false},                     {ip(255, 255, 255, 255), false, false},
     };
     for (const address_case &c : cases) {
         SCOPED_TRACE(c.ipv4);

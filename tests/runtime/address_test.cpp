@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "support/asset_globals.h"
 #include "support/asset_regions.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,23 @@
 
 namespace {
 
-struct conversions : ::testing::Test {
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset()
+// The copies of data outside the pieces are the runtime's own globals, reset beside the assets'.
+struct conversions : asset_globals_test {
+    void SetUp() override
     {
-        data_elsewhere = nullptr;
-        address_elsewhere = nullptr;
+        asset_globals_test::SetUp();
+        reset_outside_copies();
+    }
+    void TearDown() override
+    {
+        reset_outside_copies();
+        asset_globals_test::TearDown();
+    }
+    static void reset_outside_copies()
+    {
         std::memset(outside_copy, 0, sizeof outside_copy);
         std::memset(outside_address, 0, sizeof outside_address);
         outside_next = 0;
-        frames = 0;
     }
 };
 using conversions_death = conversions;

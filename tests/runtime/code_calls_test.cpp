@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
-#include "fake_code.h"
-#include "runtime_state.h"
+#include "support/fake_code.h"
+#include "support/runtime_state.h"
 #include "runtime/code_calls.h"
+#include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "runtime/world.h"
 
 namespace {
 
@@ -52,6 +55,48 @@ TEST_F(code_calls, function_numbers_are_found_only_at_exact_addresses)
     EXPECT_EQ(function_address(3), 0x001234u);
     EXPECT_EQ(function_address(0), 0u);
     EXPECT_EQ(function_address(9), 0u);
+}
+
+// The game's own list is not complete yet: rows of unknown address lie between known ones.
+struct partly_known_list {
+    game_code_entry code[4] = {{unknown_address, fake_code::counted<1>}, {0x001000, fake_code::counted<2>},
+                               {unknown_address, fake_code::counted<3>}, {0x002000, fake_code::counted<4>}};
+    game_function functions[5] = {nullptr, fake_code::counted<1>, fake_code::counted<2>, fake_code::counted<3>,
+                                  fake_code::counted<4>};
+    game_code_list list = {code, 4, functions, 5};
+};
+
+TEST_F(code_calls, a_list_with_unknown_addresses_finds_its_known_entries)
+{
+    static partly_known_list partly;
+    game_code_install(&partly.list);
+    EXPECT_EQ(function_number(0x001000), 2u);
+    EXPECT_EQ(function_number(0x002000), 4u);
+    EXPECT_EQ(function_number(unknown_address), 0u);
+    EXPECT_EQ(function_number(0x00FFFFFF), 0u);
+    EXPECT_EQ(function_address(2), 0x001000u);
+    EXPECT_EQ(function_address(1), 0u);  // no address is known for it: none
+    EXPECT_EQ(function_address(3), 0u);
+    call_code(0x80002000);
+    EXPECT_EQ(fake_code::calls[4], 1);
+    call_function(3);  // by number it runs all the same
+    EXPECT_EQ(fake_code::calls[3], 1);
+    EXPECT_EXIT(call_code(0xFFFFFF), ::testing::ExitedWithCode(3), "No code at FFFFFF");
+}
+
+TEST_F(code_calls, a_number_of_unknown_address_survives_the_world_projection)
+{
+    static partly_known_list partly;
+    game_code_install(&partly.list);
+    std::memset(game, 0, work_ram_size);
+    write32(work_ram(world_slot_handlers[0]), 1);
+    write32(work_ram(world_slot_handlers[0] + world_slot_size), 2);
+    world_ram_begin();
+    EXPECT_EQ(read32(work_ram(world_slot_handlers[0])), 1u);
+    EXPECT_EQ(read32(work_ram(world_slot_handlers[0] + world_slot_size)), 0x001000u);
+    world_ram_end();
+    EXPECT_EQ(read32(work_ram(world_slot_handlers[0])), 1u);
+    EXPECT_EQ(read32(work_ram(world_slot_handlers[0] + world_slot_size)), 2u);
 }
 
 TEST_F(code_calls, an_empty_list_knows_no_function)

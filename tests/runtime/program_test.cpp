@@ -1,5 +1,5 @@
 // The game tasks, interrupts and frame loop, run with a small fake game: a boot task and a
-// second task started from a task frame, swapped by a fake vertical-blank handler.
+// second task started from a task frame, swapped by the stand-in vertical-blank handler.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,15 +7,14 @@
 #include <string>
 
 #include "board/board.h"
-#include "fake_board.h"
-#include "fake_code.h"
-#include "runtime_state.h"
 #include "runtime/code_calls.h"
 #include "runtime/host_task.h"
 #include "runtime/memory.h"
 #include "runtime/program.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "support/fake_code.h"
+#include "support/game_task_fixture.h"
 #include "support/game_wait.h"
 
 namespace {
@@ -34,16 +33,14 @@ void game_entry()
 namespace {
 
 constexpr uint32_t second_code_number = 1;   // the second task's code
-constexpr uint32_t vblank_number = 2;        // the vertical-blank handler
-constexpr uint32_t task_frame = 0x21FF84;
-constexpr uint32_t swap_flag = 0x20E028;
+constexpr uint32_t vblank_number = game_task_vblank_number;
+constexpr uint32_t task_frame = game_task_frame;
+constexpr uint32_t swap_flag = game_task_swap_flag;
 
 std::string log_text;
 std::string failures;
 unsigned stop_after;          // log entries after which a task stops the program
 uint32_t replace_after;       // log entries after which the boot task asks for a fresh task
-unsigned handler_runs;
-uint32_t handler_psw;
 
 void note(const std::string &s)
 {
@@ -53,23 +50,10 @@ void note(const std::string &s)
 
 unsigned entries() { return static_cast<unsigned>(std::count(log_text.begin(), log_text.end(), ' ')); }
 
-void vblank_handler()
-{
-    ++handler_runs;
-    handler_psw = psw;
-    int_control_write(7, static_cast<uint8_t>(~(1u << zeb_irq_vblank_start)));
-    write8(work_ram(game_frame_flag), 0xFF);
-    if (world->v20E028 != 0)
-        swap_tasks();
-}
-
 void write_task_frame(uint32_t code, uint32_t status)
 {
-    const uint32_t words[6] = {0xB0000012, 0xB0000014, 0x210400, 0x219000, 0x218000, 0x21F800};
-    for (unsigned i = 0; i < game_context_count; ++i)
-        write32(work_ram(task_frame + 4 * game_context_registers[i]), words[i]);
-    write32(work_ram(task_frame + task_frame_entry), code);
-    write32(work_ram(task_frame + task_frame_psw), status);
+    const uint32_t words[game_context_count] = {0xB0000012, 0xB0000014, 0x210400, 0x219000, 0x218000, 0x21F800};
+    game_task_write_frame(task_frame, words, code, status);
 }
 
 void check(bool ok, const char *what)
@@ -90,7 +74,7 @@ void second_code()
     for (uint32_t i = 0;; ++i) {
         check(r12 == 0xB0000012 + i, "second task's r12 across a swap");
         check(screen == game + 0x18000, "second task's screen across a swap");
-        wait_for_frame();
+        stand_in_wait_for_frame();
         ++r12;
         note("B" + std::to_string(i));
         if (entries() >= stop_after)
@@ -102,7 +86,7 @@ void second_code()
 // own loop (screen 2's in the game).
 void boot()
 {
-    privileged[privileged_system_base] = fake_vector_base;
+    privileged[privileged_system_base] = game_task_vector_base;
     write_task_frame(fake_code::address_of(second_code_number), 0x40000);
     write32(work_ram(task_token_cell), task_frame);
     world->v20E028 = 0xFF;
@@ -120,7 +104,7 @@ void boot()
         check(stack_pointer == 0x21F400, "boot task's stack pointer");
         if (replace_after != 0 && entries() == replace_after)
             write32(work_ram(task_token_cell), task_frame);  // as the game's re-initialisation does
-        wait_for_frame();
+        stand_in_wait_for_frame();
         ++r12;
         note("A" + std::to_string(i));
         if (entries() >= stop_after)
@@ -128,32 +112,21 @@ void boot()
     }
 }
 
-struct program_fixture : ::testing::Test {
+struct program_fixture : game_task_fixture {
     void SetUp() override
     {
-        fake_code::install();
+        game_task_fixture::SetUp();
         fake_code::set(second_code_number, second_code);
-        fake_code::set(vblank_number, vblank_handler);
-        fake_board_reset(fake_code::address_of(vblank_number));
-        call_code_elsewhere = nullptr;
-        program_frame_done = nullptr;
         test_entry = boot;
         log_text.clear();
         failures.clear();
         stop_after = 8;
         replace_after = 0;
-        handler_runs = 0;
-        handler_psw = 0;
     }
     void TearDown() override
     {
-        zeb_board.irq_changed = nullptr;
-        program_frame_done = nullptr;
-        call_code_elsewhere = nullptr;
         test_entry = nullptr;
-        game_code_install(nullptr);
-        program_reset();
-        restore_registers();
+        game_task_fixture::TearDown();
     }
 };
 
@@ -191,10 +164,32 @@ TEST_F(program_fixture, two_tasks_alternate_at_each_vertical_blank)
     EXPECT_EQ(failures, "");
     EXPECT_EQ(program_frames(), 8u);
     EXPECT_EQ(program_interrupts(), 8u);
-    EXPECT_EQ(handler_runs, 8u);
-    EXPECT_EQ(handler_psw, 0x90000000u);  // interrupts off while the handler runs
+    EXPECT_EQ(game_task_vblanks, 8u);
+    EXPECT_EQ(game_task_vblank_psw, 0x90000000u);  // interrupts off while the handler runs
     // Every swap left the suspended task's token, a value no task frame can have.
     EXPECT_EQ(read32(work_ram(task_token_cell)), task_token_mark | tokens);
+    EXPECT_EQ(host_task_current(), main_task);
+}
+
+TEST_F(program_fixture, a_routine_run_as_a_task_takes_interrupts_only_while_it_waits)
+{
+    static unsigned seen_before, seen_after;
+    static uint8_t line_before;
+    game_task_run([] {
+        psw = psw_interrupt_enable;
+        zeb_wait();  // the vertical blank start: the line goes up, nothing runs yet
+        line_before = irq_line;
+        seen_before = game_task_vblanks;
+        stand_in_wait_for_frame();
+        seen_after = game_task_vblanks;
+    });
+    // The routine came to its end and the run returned, with no fault.
+    EXPECT_EQ(line_before, 1);
+    EXPECT_EQ(seen_before, 0u);
+    EXPECT_EQ(seen_after, 1u);
+    EXPECT_EQ(program_frames(), 1u);
+    EXPECT_EQ(read8(work_ram(game_frame_flag)), 0);  // the wait took the flag
+    EXPECT_EQ(waiting_task, nullptr);                // the swap flag was clear: no swap
     EXPECT_EQ(host_task_current(), main_task);
 }
 
@@ -297,7 +292,7 @@ struct interrupt_fixture : program_fixture {
     void SetUp() override
     {
         program_fixture::SetUp();
-        privileged[privileged_system_base] = fake_vector_base | 0xABC;  // bits 0-11 do not count
+        privileged[privileged_system_base] = game_task_vector_base | 0xABC;  // bits 0-11 do not count
         zeb_signal_irq(zeb_irq_vblank_start);
     }
 };
@@ -307,11 +302,11 @@ TEST_F(interrupt_fixture, nothing_is_taken_while_interrupts_are_disabled)
     ASSERT_EQ(irq_line, 1);
     psw = 0x0;
     take_interrupts();
-    EXPECT_EQ(handler_runs, 0u);
+    EXPECT_EQ(game_task_vblanks, 0u);
     EXPECT_EQ(zeb_board.irq_pending & 1, 1);  // still pending
     psw = 0x40000;
     take_interrupts();
-    EXPECT_EQ(handler_runs, 1u);
+    EXPECT_EQ(game_task_vblanks, 1u);
     EXPECT_EQ(program_interrupts(), 1u);
     EXPECT_EQ(zeb_board.irq_pending & 1, 0);
     EXPECT_EQ(irq_line, 0);
@@ -322,18 +317,19 @@ TEST_F(interrupt_fixture, nothing_is_taken_before_the_wait)
     psw = 0x40000;
     EXPECT_EQ(irq_line, 1);
     zeb_signal_irq(zeb_irq_vblank_start);  // the line being up runs nothing by itself
-    EXPECT_EQ(handler_runs, 0u);
+    EXPECT_EQ(game_task_vblanks, 0u);
     take_interrupts();
-    EXPECT_EQ(handler_runs, 1u);
+    EXPECT_EQ(game_task_vblanks, 1u);
 }
 
 unsigned stubborn_runs;
+uint32_t stubborn_psw;
 void stubborn_handler()
 {
     // Clears its source only the second time it runs.
     if (++stubborn_runs == 2)
         int_control_write(7, static_cast<uint8_t>(~(1u << zeb_irq_vblank_start)));
-    handler_psw = psw;
+    stubborn_psw = psw;
 }
 
 TEST_F(interrupt_fixture, a_handler_that_leaves_its_source_pending_runs_again)
@@ -344,7 +340,7 @@ TEST_F(interrupt_fixture, a_handler_that_leaves_its_source_pending_runs_again)
     take_interrupts();
     EXPECT_EQ(stubborn_runs, 2u);
     EXPECT_EQ(program_interrupts(), 2u);
-    EXPECT_EQ(handler_psw, 0x90305678u);
+    EXPECT_EQ(stubborn_psw, 0x90305678u);
     EXPECT_EQ(psw, 0x12345678u);  // restored after the handlers
 }
 
@@ -358,7 +354,7 @@ bool elsewhere(uint32_t code)
 
 TEST_F(interrupt_fixture, a_handler_outside_the_game_code_goes_to_the_hook)
 {
-    write32(work_ram(fake_vblank_entry), 0xFF00ABCD);
+    write32(work_ram(game_task_vblank_entry), 0xFF00ABCD);
     psw = 0x40000;
     call_code_elsewhere = elsewhere;
     elsewhere_ran = false;
@@ -368,7 +364,7 @@ TEST_F(interrupt_fixture, a_handler_outside_the_game_code_goes_to_the_hook)
 
 TEST_F(interrupt_fixture, a_handler_that_nobody_serves_is_fatal)
 {
-    write32(work_ram(fake_vblank_entry), 0xFF00ABCD);
+    write32(work_ram(game_task_vblank_entry), 0xFF00ABCD);
     psw = 0x40000;
     frames = 4;
     EXPECT_EXIT(take_interrupts(), ::testing::ExitedWithCode(3), "No code at 00ABCD \\(frame 4\\)");
@@ -399,7 +395,7 @@ TEST_F(program_fixture, a_task_frame_pointer_outside_ram_is_fatal)
             write32(work_ram(task_frame + 4 * 20), 0x500000);
             patched = true;
         }
-        vblank_handler();
+        game_task_vblank();
     });
     EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(3), "Work RAM access at 500000 \\(frame 0\\)");
 }
@@ -417,7 +413,7 @@ TEST_F(program_fixture, task_frame_pointers_may_be_null_or_outside_work_ram)
         write32(work_ram(task_frame + 4 * 20), 0);
         write32(work_ram(task_frame + 4 * 23), 0x300010);
         write32(work_ram(task_frame + 4 * 25), 0x700020);
-        vblank_handler();
+        game_task_vblank();
     });
     program_run();
     EXPECT_EQ(seen[0], nullptr);

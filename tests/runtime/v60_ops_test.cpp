@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "board/board.h"
-#include "fake_code.h"
+#include "support/fake_code.h"
 #include "runtime/memory.h"
 #include "runtime/program.h"
 #include "runtime/v60_ops.h"
 #include "runtime/world.h"
-#include "runtime_state.h"
+#include "support/runtime_state.h"
 #include "support/asset_regions.h"
 
 namespace {

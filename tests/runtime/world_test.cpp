@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "fake_code.h"
+#include "support/fake_code.h"
 #include "runtime/memory.h"
 #include "runtime/world.h"
 

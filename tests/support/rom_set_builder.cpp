@@ -71,10 +71,17 @@ void put32(rom_bytes &b, uint32_t v)
     put16(b, v >> 16);
 }
 
+void put64(rom_bytes &b, uint64_t v)
+{
+    put32(b, static_cast<uint32_t>(v));
+    put32(b, static_cast<uint32_t>(v >> 32));
+}
+
 } // namespace
 
-rom_bytes zip_archive(const std::vector<zip_entry> &entries, const std::string &comment)
+rom_bytes zip_archive(const std::vector<zip_entry> &entries, const std::string &comment, zip_form form)
 {
+    const bool zip64 = form == zip_form::zip64;
     rom_bytes zip, central;
     for (const auto &e : entries) {
         const rom_bytes packed = e.method == 8 ? zlib_raw_deflate(e.data.data(), e.data.size(), 6) : e.data;
@@ -94,35 +101,60 @@ rom_bytes zip_archive(const std::vector<zip_entry> &entries, const std::string &
         zip.insert(zip.end(), e.name.begin(), e.name.end());
         zip.insert(zip.end(), e.extra.begin(), e.extra.end());
         zip.insert(zip.end(), packed.begin(), packed.end());
-        // its central directory entry
+        // its central directory entry, with the zip64 extra field after the entry's own
+        rom_bytes extra(e.extra.begin(), e.extra.end());
+        if (zip64) {
+            put16(extra, 0x0001);
+            put16(extra, 24);
+            put64(extra, e.data.size());
+            put64(extra, packed.size());
+            put64(extra, offset);
+        }
         put32(central, 0x02014B50);
-        put16(central, 20);
-        put16(central, 20);
+        put16(central, zip64 ? 45 : 20);
+        put16(central, zip64 ? 45 : 20);
         put16(central, 0);
         put16(central, e.method);
         put32(central, 0);
         put32(central, crc);
-        put32(central, static_cast<uint32_t>(packed.size()));
-        put32(central, static_cast<uint32_t>(e.data.size()));
+        put32(central, zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(packed.size()));
+        put32(central, zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(e.data.size()));
         put16(central, static_cast<uint32_t>(e.name.size()));
-        put16(central, static_cast<uint32_t>(e.extra.size()));
+        put16(central, static_cast<uint32_t>(extra.size()));
         put16(central, 0); // comment length
         put16(central, 0); // disk
         put16(central, 0); // internal attributes
         put32(central, 0); // external attributes
-        put32(central, offset);
+        put32(central, zip64 ? 0xFFFFFFFF : offset);
         central.insert(central.end(), e.name.begin(), e.name.end());
-        central.insert(central.end(), e.extra.begin(), e.extra.end());
+        central.insert(central.end(), extra.begin(), extra.end());
     }
     const auto central_offset = static_cast<uint32_t>(zip.size());
     zip.insert(zip.end(), central.begin(), central.end());
+    if (zip64) {
+        const auto record = static_cast<uint64_t>(zip.size());
+        put32(zip, 0x06064B50);
+        put64(zip, 44);  // the record's size after this field
+        put16(zip, 45);
+        put16(zip, 45);
+        put32(zip, 0);
+        put32(zip, 0);
+        put64(zip, entries.size());
+        put64(zip, entries.size());
+        put64(zip, central.size());
+        put64(zip, central_offset);
+        put32(zip, 0x07064B50);
+        put32(zip, 0);
+        put64(zip, record);
+        put32(zip, 1);
+    }
     put32(zip, 0x06054B50);
     put16(zip, 0);
     put16(zip, 0);
-    put16(zip, static_cast<uint32_t>(entries.size()));
-    put16(zip, static_cast<uint32_t>(entries.size()));
-    put32(zip, static_cast<uint32_t>(central.size()));
-    put32(zip, central_offset);
+    put16(zip, zip64 ? 0xFFFF : static_cast<uint32_t>(entries.size()));
+    put16(zip, zip64 ? 0xFFFF : static_cast<uint32_t>(entries.size()));
+    put32(zip, zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(central.size()));
+    put32(zip, zip64 ? 0xFFFFFFFF : central_offset);
     put16(zip, static_cast<uint32_t>(comment.size()));
     zip.insert(zip.end(), comment.begin(), comment.end());
     return zip;

@@ -30,5 +30,10 @@ struct zip_entry {
     std::string extra = {};      // extra field, in the local header and the central entry alike
 };
 
-// A zip archive of the entries, in order, with a comment after the end record.
-rom_bytes zip_archive(const std::vector<zip_entry> &entries, const std::string &comment = "");
+// A zip archive of the entries, in order, with a comment after the end record. As zip64, the
+// end record's counts and places and every central entry's sizes and local header offset
+// read 0xFFFF and 0xFFFFFFFF, and the real ones stand in a zip64 end record (found through
+// its locator before the end record) and in each central entry's zip64 extra field.
+enum class zip_form { plain, zip64 };
+rom_bytes zip_archive(const std::vector<zip_entry> &entries, const std::string &comment = "",
+                      zip_form form = zip_form::plain);

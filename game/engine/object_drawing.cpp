@@ -1,0 +1,303 @@
+// The twelve placements of draw_object, chosen by the program address that
+// draw_object_mode_jumps holds for the object's draw mode.
+#include "game/engine/object_drawing.h"
+
+#include "asset_system/assets.h"
+#include "asset_system/game_tables.h"
+#include "game/engine/screen_record.h"
+#include "game/engine/sprite_lists.h"
+#include "game/race/link_record.h"
+#include "game/race/player_car_record.h"
+#include "game/race/road_layout.h"
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
+namespace {
+namespace sl = screen_layout;
+namespace ol = object_layout;
+namespace ll = sprite_list_layout;
+namespace pl = segment_projection_layout;
+
+// The placement routines' program addresses.
+enum : uint32_t {
+    between_segments = 0xEB74,
+    from_road_edge = 0xEC1B,
+    from_road_edge_unshifted = 0xECCD,
+    from_road_edge_doubled = 0xED82,
+    at_car_window_segment = 0xEE37,
+    at_segment = 0xEE75,
+    at_car_window_segment_on_road = 0xEEBF,
+    on_screen = 0xEF32,
+    one_piece = 0xF04E,
+    entry = 0xF104,
+    command = 0xF126,
+    smoothed = 0xF15C,
+};
+
+constexpr uint32_t ring_wrap = 0x1000;   // the 4 KB smoothing ring wraps by clearing this bit
+constexpr uint32_t smooth_zoom_y = 0;    // a smoothing record of this mode; the rest unread
+constexpr uint32_t smooth_zoom_x = 2;
+constexpr uint32_t smooth_y = 4;
+constexpr uint32_t smooth_x = 6;
+
+int32_t s16(uint32_t v) { return static_cast<int16_t>(v); }
+
+// Products and sums wrap in 32 bits; right shifts of signed values are arithmetic.
+int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+
+// The zoom shift: positive counts shift left, negative ones right; from 32 on nothing is left.
+uint32_t shift_zoom(uint32_t zoom, int32_t count)
+{
+    if (count >= 32 || count <= -32)
+        return 0;
+    return count >= 0 ? zoom << count : zoom >> -count;
+}
+
+uint32_t screen_address() { return work_ram_address(screen); }
+
+const uint8_t *projection(uint32_t ahead)
+{
+    return work_ram(screen_address() + pl::screen_offset + pl::size * ahead);
+}
+
+// The segment the view is on, and the car window segment.
+uint16_t view_segment()
+{
+    return read16(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment));
+}
+uint16_t car_window_segment() { return read16(player_car + player_car_layout::view_segment_number); }
+
+bool layer_past_record(uint32_t layer) { return layer >= depth_layer_layout::past_record; }
+
+struct road_records {
+    const uint8_t *p0, *p1;
+    int32_t s0, s1;     // their scales
+    int32_t f, g;       // the fraction towards the next segment and what is left of it
+};
+
+// The object's projection records from base on; false when the object is culled: behind the
+// base, or a scale of 0.
+bool find_road_records(const uint8_t *o, uint16_t base, bool interpolated, road_records &r)
+{
+    const int16_t segment = read16s(o + ol::road_segment);
+    if (segment < static_cast<int16_t>(base))
+        return false;
+    const uint32_t ahead = static_cast<uint16_t>(segment - base);
+    r.p0 = projection(ahead);
+    r.s0 = read16(r.p0 + pl::scale);
+    if (r.s0 == 0)
+        return false;
+    r.p1 = projection(ahead + 1);
+    r.s1 = read16(r.p1 + pl::scale);
+    if (interpolated && r.s1 == 0)
+        return false;
+    r.f = read16(o + ol::fraction);
+    r.g = 128 - r.f;
+    return true;
+}
+
+// The common end of the road placements: the place stored, culled by the screen's bounds, the
+// segment's depth layer, the pieces written. False when culled.
+bool place_on_road(uint8_t *o, const road_records &r, uint32_t x, uint32_t y, uint32_t zoom, uint32_t &position)
+{
+    write16(o + ol::screen_x, x);
+    write16(o + ol::screen_y, y);
+    const int32_t sx = s16(x), sy = s16(y);
+    if (sx > object_x_bound + screen_more_right || sx < -object_x_bound - screen_more_left || sy > object_y_lowest ||
+        sy < object_y_highest)
+        return false;
+    const uint32_t layer = read16(r.p0 + pl::layer);
+    write16(o + ol::depth_layer, layer);
+    if (layer_past_record(layer))
+        return false;
+    uint32_t at_x = x & 0xFFFF;
+    position = put_object_sprites(y & 0xFFFF, zoom, zoom, at_x, position);
+    return true;
+}
+
+int32_t scaled(int32_t scale, int32_t value) { return mul(scale, value) >> 12; }
+
+bool place_at_segment(uint8_t *o, uint16_t base, bool on_road, uint32_t &position)
+{
+    road_records r;
+    if (!find_road_records(o, base, false, r))
+        return false;
+    const uint32_t x = static_cast<uint32_t>(add(read16s(r.p0 + pl::column), scaled(r.s0, read16s(o + ol::lateral))));
+    const uint32_t y = on_road ? read16(r.p0 + pl::row)
+                               : static_cast<uint32_t>(add(read16s(r.p0 + pl::row), scaled(r.s0, read16s(o + ol::height))));
+    const uint32_t zoom = shift_zoom(static_cast<uint32_t>(r.s0), read8s(o + ol::zoom_shift)) >> 4;
+    return place_on_road(o, r, x, y, zoom, position);
+}
+
+enum class edge_zoom { shifted, unshifted, doubled };
+
+bool place_from_road_edge(uint8_t *o, edge_zoom kind, uint32_t &position)
+{
+    road_records r;
+    if (!find_road_records(o, view_segment(), true, r))
+        return false;
+    const uint8_t *segment = work_ram(screen_address() + road_ring_layout::screen_offset +
+                                      road_segment_layout::size * (read16(o + ol::road_segment) & 0x7F));
+    const int32_t lateral =
+        add(read16s(o + ol::lateral), mul(read8s(o + ol::edge_factor), read16(segment + road_segment_layout::half_width)));
+    const int32_t x0 = s16(static_cast<uint32_t>(add(read16s(r.p0 + pl::column), scaled(r.s0, lateral))));
+    const int32_t x1 = s16(static_cast<uint32_t>(add(read16s(r.p1 + pl::column), scaled(r.s1, lateral))));
+    const int32_t x = add(mul(r.g, x0), mul(r.f, x1)) >> 7;
+    const int32_t y = add(mul(r.g, read16s(r.p0 + pl::row)), mul(r.f, read16s(r.p1 + pl::row))) >> 7;
+    const uint32_t sum = static_cast<uint32_t>(add(mul(r.s0, r.g), mul(r.s1, r.f)));
+    uint32_t zoom;
+    switch (kind) {
+    case edge_zoom::shifted: zoom = shift_zoom(sum >> 7, read8s(o + ol::zoom_shift)) >> 4; break;
+    case edge_zoom::unshifted: zoom = sum >> 11; break;
+    default: zoom = sum >> 10; break;
+    }
+    return place_on_road(o, r, static_cast<uint32_t>(x), static_cast<uint32_t>(y), zoom, position);
+}
+
+// The 16-bit sum of a coordinate into the low half of a term, the term's high half kept.
+uint32_t into_low_half(uint32_t term, uint32_t coordinate)
+{
+    return (term & 0xFFFF0000u) | ((term + coordinate) & 0xFFFF);
+}
+
+bool place_between_segments(uint8_t *o, uint32_t &position)
+{
+    road_records r;
+    if (!find_road_records(o, view_segment(), true, r))
+        return false;
+    const int32_t lateral = read16s(o + ol::lateral), height = read16s(o + ol::height);
+    const uint32_t x0 = into_low_half(static_cast<uint32_t>(scaled(r.s0, lateral)), read16(r.p0 + pl::column));
+    const uint32_t x1 = into_low_half(static_cast<uint32_t>(scaled(r.s1, lateral)), read16(r.p1 + pl::column));
+    const int32_t x = add(mul(r.g, static_cast<int32_t>(x0)), mul(r.f, static_cast<int32_t>(x1))) >> 7;
+    // kept: the first term keeps only bits 16-22 of its high half
+    const uint32_t y0 = into_low_half(static_cast<uint32_t>(scaled(r.s0, height)), read16(r.p0 + pl::row)) & 0x007FFFFF;
+    const uint32_t y1 = into_low_half(static_cast<uint32_t>(scaled(r.s1, height)), read16(r.p1 + pl::row));
+    const uint32_t f = static_cast<uint32_t>(r.f), g = static_cast<uint32_t>(r.g);
+    const uint32_t y = (g * y0 + f * y1) >> 7;
+    // kept: not an interpolated scale as the other road placements take, but the game's product
+    const uint32_t zoom = (f * x1 * static_cast<uint32_t>(r.s0) + f * y1 * static_cast<uint32_t>(r.s1)) >> 7;
+    return place_on_road(o, r, static_cast<uint32_t>(x), y, zoom, position);
+}
+
+void place_on_screen(const uint8_t *o, uint32_t &position)
+{
+    uint32_t x = read16(o + ol::screen_x) - read16(screen + sl::view_x_offset);
+    const uint32_t y = read16(o + ol::screen_y) - read16(screen + sl::view_y_offset);
+    position = put_object_sprites(y & 0xFFFF, read16(o + ol::zoom_y), read16(o + ol::zoom_x), x, position);
+}
+
+// The first piece of the current frame, unscaled and unflipped.
+void place_one_piece(const uint8_t *o, uint32_t &position)
+{
+    if (!sprite_entry_fits(position))
+        return;
+    const uint8_t *frame = data_at(current_frame_address());
+    const uint8_t *piece = frame + 2;
+    const uint8_t *picture =
+        sprite_size_steps_data + 4 * ((3 * read8(o + ol::size_step) + read16(piece + 2)) & 0xFFFF);
+    const uint8_t *palettes = data_at(read32(sprite_palettes_data + 4 * read16(o + ol::palette)));
+    uint16_t w[8];
+    w[0] = read16(piece);
+    w[1] = read16(picture + 0);
+    w[2] = static_cast<uint16_t>(read16(picture + 6) | read16(picture + 4));
+    w[3] = static_cast<uint16_t>(read16(picture + 10) | read16(picture + 8) | read16(screen + sl::entry_bits));
+    w[4] = static_cast<uint16_t>(read16(o + ol::screen_y) + read16(piece + 4) - read16(screen + sl::view_y_offset));
+    w[5] = static_cast<uint16_t>(read16(o + ol::screen_x) + read16(piece + 6) - read16(screen + sl::view_x_offset));
+    w[6] = read16(picture + 2);
+    w[7] = read16(palettes);
+    put_sprite_entry(position, w, w);
+    position += ll::entry_size;
+}
+
+// A ready-made entry from the address in the object's +0x38, with the screen's entry bits or
+// as it is.
+void place_entry(const uint8_t *o, bool with_screen_bits, uint32_t &position)
+{
+    if (!sprite_entry_fits(position))
+        return;
+    const uint32_t from = read32(o + ol::animation);
+    uint16_t w[8];
+    for (uint32_t k = 0; k < 8; ++k)
+        w[k] = static_cast<uint16_t>(read8(data_at(from + 2 * k)) | read8(data_at(from + 2 * k + 1)) << 8);
+    if (with_screen_bits)
+        w[3] = static_cast<uint16_t>(w[3] | read16(screen + sl::entry_bits));
+    put_sprite_entry(position, w, w);
+    position += ll::entry_size;
+}
+
+void place_smoothed(uint8_t *o, uint32_t &position)
+{
+    const sprite_place now = {
+        (read16(o + ol::screen_x) - uint32_t{read16(screen + sl::view_x_offset)}) & 0xFFFF,
+        (read16(o + ol::screen_y) - uint32_t{read16(screen + sl::view_y_offset)}) & 0xFFFF,
+        read16(o + ol::zoom_x),
+        read16(o + ol::zoom_y),
+    };
+    sprite_place halfway = now;
+    if (read8(o + ol::flags) & ol::smoothed) {
+        const uint8_t *last = work_ram(read32(o + ol::smoothing_record));
+        halfway.x = static_cast<uint32_t>((s16(now.x) + read16s(last + smooth_x)) >> 1);
+        halfway.y = static_cast<uint32_t>((s16(now.y) + read16s(last + smooth_y)) >> 1);
+        halfway.zoom_x = (now.zoom_x + read16(last + smooth_zoom_x)) >> 1;
+        halfway.zoom_y = (now.zoom_y + read16(last + smooth_zoom_y)) >> 1;
+    }
+    write8(o + ol::flags, read8(o + ol::flags) | ol::smoothed);
+    const uint32_t record = read32(screen + sl::smoothing_position);
+    uint8_t *r = work_ram(record);
+    write16(r + smooth_zoom_y, now.zoom_y);
+    write16(r + smooth_zoom_x, now.zoom_x);
+    write16(r + smooth_y, now.y);
+    write16(r + smooth_x, now.x);
+    write32(o + ol::smoothing_record, record);
+    write32(screen + sl::smoothing_position, (record + 16) & ~ring_wrap);
+    const uint32_t sign = read32(smoothed_flip_signs_data + 8 * (read8(o + ol::flags) >> 6));
+    position = put_smoothed_object_sprites(now, halfway, sign, position);
+}
+
+// Runs the placement routine at that program address; false when it culled the object.
+bool place(uint8_t *o, uint32_t routine, uint32_t &position)
+{
+    switch (routine) {
+    case between_segments: return place_between_segments(o, position);
+    case from_road_edge: return place_from_road_edge(o, edge_zoom::shifted, position);
+    case from_road_edge_unshifted: return place_from_road_edge(o, edge_zoom::unshifted, position);
+    case from_road_edge_doubled: return place_from_road_edge(o, edge_zoom::doubled, position);
+    case at_car_window_segment: return place_at_segment(o, car_window_segment(), false, position);
+    case at_segment: return place_at_segment(o, view_segment(), false, position);
+    case at_car_window_segment_on_road: return place_at_segment(o, car_window_segment(), true, position);
+    default: break;
+    }
+    // The other placements keep the object's own layer.
+    if (layer_past_record(read16(o + ol::depth_layer)))
+        return false;
+    switch (routine) {
+    case on_screen: place_on_screen(o, position); break;
+    case one_piece: place_one_piece(o, position); break;
+    case entry: place_entry(o, true, position); break;
+    case command: place_entry(o, false, position); break;
+    case smoothed: place_smoothed(o, position); break;
+    default: break;  // draws nothing; linked as an object without entries
+    }
+    return true;
+}
+
+}  // namespace
+
+void draw_object()
+{
+    uint8_t *o = current_object;
+    if (read8(o + ol::flags) & ol::hidden)
+        return;
+    const uint32_t routine = read32(draw_object_mode_jumps_data + 4 * read8(o + ol::draw_mode));
+    const uint32_t start = read32(screen + sl::sprite_position);
+    if (!(read32(screen + sl::sprite_limit) > start + ll::entry_size))
+        return;  // the list is full
+    uint32_t position = start + ll::entry_size;
+    // A culled object leaves the position where it was: what it wrote is written over.
+    if (!place(o, routine, position))
+        return;
+    link_object_sprites(start, position, read16(o + ol::depth_layer));
+}
+
+void call_draw_object() { draw_object(); }

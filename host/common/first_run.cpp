@@ -1,0 +1,188 @@
+// The first-run search and window.
+#include "host/common/first_run.h"
+
+#include "asset_system/extract.h"
+#include "host/common/host_common.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+first_run_hooks_record first_run_hooks;
+
+namespace {
+
+constexpr uint32_t background_red = 16, background_green = 24, background_blue = 64;
+constexpr uint32_t title_colour = letters_colour(255, 170, 60);
+constexpr uint32_t white = letters_colour(255, 255, 255);
+constexpr uint32_t message_colour = letters_colour(255, 110, 90);
+constexpr int message_top = 304;
+constexpr int message_spacing = 20;
+constexpr size_t longest_path = 1023;
+
+constexpr char box_text[] = "The game takes its graphics and sounds from the arcade ROM set (tamzel.zip, the World "
+                            "set). Put tamzel.zip beside the game and start it again.%s%s";
+
+// folder + name, false when it would be cut (then it is no path of ours).
+bool join(char (&path)[host_path_size], const char *folder, const char *name)
+{
+    const int length = std::snprintf(path, sizeof path, "%s%s", folder, name);
+    return length >= 0 && static_cast<size_t>(length) < sizeof path;
+}
+
+bool extracted(const char *set, const char *assets_folder, char *message)
+{
+    if (const char *problem = game_assets_extract(set, assets_folder)) {
+        first_run_message(message, problem);
+        return false;
+    }
+    return true;
+}
+
+bool breaks_after(char c)
+{
+    return c == ' ' || c == '/' || c == '\\';
+}
+
+} // namespace
+
+void first_run_message(char *message, const char *problem)
+{
+    // "no ..." names an expected ROM file that is missing
+    std::snprintf(message, first_run_message_size, "%s%s", std::strncmp(problem, "no ", 3) == 0 ? "Not the set: " : "",
+                  problem);
+    if (std::islower(static_cast<unsigned char>(message[0])))
+        message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+}
+
+bool extracted_from(const char *folder, const char *assets_folder, char *message)
+{
+    if (!folder)
+        folder = "";
+    char zip[host_path_size], rom[host_path_size], inside_zip[host_path_size], inside_first[host_path_size];
+    if (join(zip, folder, "tamzel.zip") && host_readable(zip))
+        return extracted(zip, assets_folder, message);
+    if (join(rom, folder, "rom") && join(inside_zip, rom, "/tamzel.zip") &&
+        join(inside_first, rom, "/qrx-72904.ic37") && (host_readable(inside_zip) || host_readable(inside_first)))
+        return extracted(rom, assets_folder, message);
+    return false;
+}
+
+int first_run_break(const letters_record *letters, const char *message, size_t starts[first_run_lines],
+                    size_t lengths[first_run_lines])
+{
+    const size_t considered = strnlen(message, first_run_text_considered);
+    size_t at = 0;
+    int lines = 0;
+    while (at < considered && lines < first_run_lines) {
+        const char *rest = message + at;
+        const size_t left = considered - at;
+        size_t fits = 0;     // longest beginning that fits
+        size_t at_break = 0; // longest one that fits and ends after a break, or is all that is left
+        for (size_t n = 1; n <= left; n++) {
+            if (letters_width_of(letters, rest, n, 1) > first_run_line_width)
+                break;
+            fits = n;
+            if (n == left || breaks_after(rest[n - 1]))
+                at_break = n;
+        }
+        const size_t length = at_break ? at_break : fits ? fits : 1;
+        starts[lines] = at;
+        lengths[lines] = length;
+        lines++;
+        at += length;
+    }
+    return lines;
+}
+
+void draw_window(SDL_Renderer *renderer, const letters_record *letters, const char *title, const char *message,
+                 bool busy)
+{
+    SDL_SetRenderDrawColor(renderer, background_red, background_green, background_blue, 255);
+    SDL_RenderClear(renderer);
+    letters_draw(renderer, letters, title, 120, 3, title_colour, first_run_width);
+    if (busy) {
+        letters_draw(renderer, letters, "Reading the ROM set...", 200, 2, white, first_run_width);
+    } else {
+        letters_draw(renderer, letters, "Drop the arcade ROM set here", 200, 2, white, first_run_width);
+        letters_draw(renderer, letters, "tamzel.zip, the World set", 240, 1, white, first_run_width);
+        letters_draw(renderer, letters, "The game takes its graphics and sounds from it, once.", 264, 1, white,
+                     first_run_width);
+        size_t starts[first_run_lines], lengths[first_run_lines];
+        const int lines = first_run_break(letters, message, starts, lengths);
+        for (int i = 0; i < lines; i++) {
+            char line[first_run_text_considered + 1];
+            std::memcpy(line, message + starts[i], lengths[i]);
+            line[lengths[i]] = 0;
+            letters_draw(renderer, letters, line, message_top + message_spacing * i, 1, message_colour,
+                         first_run_width);
+        }
+    }
+    if (first_run_hooks.drawn)
+        first_run_hooks.drawn(renderer, message, busy);
+    SDL_RenderPresent(renderer);
+}
+
+bool first_run(const char *title, const char *program_folder, const char *saves_folder, const char *assets_folder,
+               const char *set)
+{
+    char message[first_run_message_size] = "";
+
+    // where a player would put the set, without asking
+    if (set && extracted(set, assets_folder, message))
+        return true;
+    if (extracted_from(program_folder, assets_folder, message))
+        return true;
+    char holder[host_path_size];
+    if (app_folder(program_folder, holder) && extracted_from(holder, assets_folder, message))
+        return true;
+    if ((!saves_folder || !program_folder || std::strcmp(saves_folder, program_folder) != 0) &&
+        extracted_from(saves_folder, assets_folder, message))
+        return true;
+
+    SDL_Window *window = SDL_CreateWindow(title, first_run_width, first_run_height, 0);
+    SDL_Renderer *renderer = window ? SDL_CreateRenderer(window, nullptr) : nullptr;
+    letters_record letters{};
+    if (!renderer || !letters_load(renderer, program_folder, &letters)) {
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+        char text[sizeof box_text + first_run_message_size];
+        std::snprintf(text, sizeof text, box_text, message[0] ? "\n\n" : "", message);
+        message_boxes.show(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr);
+        return false;
+    }
+
+    SDL_SetEventEnabled(SDL_EVENT_DROP_FILE, true);
+    draw_window(renderer, &letters, title, message, false);
+    bool done = false;
+    for (;;) {
+        SDL_Event event;
+        if (!SDL_WaitEvent(&event))
+            break;
+        if (event.type == SDL_EVENT_QUIT)
+            break;
+        if (event.type == SDL_EVENT_WINDOW_EXPOSED) {
+            draw_window(renderer, &letters, title, message, false);
+        } else if (event.type == SDL_EVENT_DROP_FILE && event.drop.data) {
+            // SDL owns the dropped text. A longer path than ours is refused, never cut.
+            const char *dropped = event.drop.data;
+            if (strnlen(dropped, longest_path + 1) > longest_path) {
+                std::snprintf(message, sizeof message, "The dropped path is longer than %zu characters.",
+                              longest_path);
+            } else {
+                draw_window(renderer, &letters, title, message, true);
+                if (extracted(dropped, assets_folder, message)) {
+                    done = true;
+                    break;
+                }
+            }
+            draw_window(renderer, &letters, title, message, false);
+        }
+    }
+    letters_free(&letters);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    return done;
+}

@@ -1,0 +1,106 @@
+// Start-up helpers both programs share.
+#include "host/common/host_common.h"
+
+#include "asset_system/extract.h"
+#include "host/common/saves.h"
+#include "runtime/program.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+const host_program velmora_program = {"Velmora", "velmora", "1.4.3"};
+const host_program arcade_program = {"Velmora Arcade", "tamzel", nullptr};
+
+const message_box_calls sdl_message_boxes = {SDL_ShowSimpleMessageBox};
+message_box_calls message_boxes = sdl_message_boxes;
+
+void fail(const host_program &program, const char *summary, const char *detail)
+{
+    char text[fail_text_size];
+    std::snprintf(text, sizeof text, "%s\n%s", summary, detail ? detail : "");
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+    message_boxes.show(SDL_MESSAGEBOX_ERROR, program.title, text, nullptr);
+}
+
+char *base_copy()
+{
+    const char *base = SDL_GetBasePath();
+    return base ? SDL_strdup(base) : nullptr;
+}
+
+bool app_folder(const char *base_path, char folder[host_path_size])
+{
+    static constexpr char bundle_end[] = ".app/Contents/Resources/";
+    folder[0] = 0;
+    if (!base_path)
+        return false;
+    const size_t length = std::strlen(base_path);
+    const size_t end_length = sizeof bundle_end - 1;
+    if (length < 24 || length > 1023 || std::strcmp(base_path + length - end_length, bundle_end) != 0)
+        return false;
+    // the last "/" before the bundle's name
+    size_t slash = length - end_length;
+    while (slash > 0 && base_path[slash - 1] != '/')
+        slash--;
+    if (slash == 0)
+        return false;
+    std::memcpy(folder, base_path, slash);
+    folder[slash] = 0;
+    return true;
+}
+
+bool host_readable(const char *path)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+void on_irq_changed(bool level)
+{
+    program_irq_line(level);
+}
+
+void on_log(const char *)
+{
+}
+
+int host_prepare(int argc, char **argv)
+{
+    bool prepare = false;
+    const char *set = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--prepare") == 0)
+            prepare = true;
+        if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc)
+            set = argv[i + 1];
+    }
+    if (!prepare)
+        return -1;
+    if (!set) {
+        std::fputs("--prepare takes the ROM set with --game (tamzel.zip)\n", stdout);
+        std::fflush(stdout);
+        return 2;
+    }
+    std::string folder = "assets";
+    if (char *saves = saves_folder()) {
+        folder = std::string(saves) + "assets";
+        SDL_free(saves);
+    } else if (const char *base = SDL_GetBasePath()) {
+        folder = std::string(base) + "assets";
+    }
+    std::fputs("progress 0.1 Reading the ROM set\n", stdout);
+    std::fflush(stdout);
+    if (const char *problem = game_assets_extract(set, folder.c_str())) {
+        std::printf("The graphics and sounds did not come out of the ROM set: %s\n", problem);
+        std::fflush(stdout);
+        return 3;
+    }
+    std::fputs("progress 1 The graphics and sounds taken out\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,48 @@
+// What both programs' hosts share at start-up: the program's own names, the error box, the
+// program's folders, the board's interrupt-line and log hooks, and the --prepare run.
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include <cstddef>
+
+// What differs between the two programs. The banner is "%s %s, %s" with the version, or
+// "%s, %s" when the program has none.
+struct host_program {
+    const char *title;    // window and message-box title
+    const char *stem;     // file names: "%s.log", "%s.eeprom", "%s.bookkeeping"
+    const char *version;  // in the log's banner, or null
+};
+extern const host_program velmora_program;
+extern const host_program arcade_program;
+
+// Message boxes go through this table, so that tests can record them. The default is SDL's.
+struct message_box_calls {
+    bool (*show)(SDL_MessageBoxFlags flags, const char *title, const char *message, SDL_Window *window);
+};
+extern message_box_calls message_boxes;
+extern const message_box_calls sdl_message_boxes;
+
+constexpr size_t fail_text_size = 1200;
+// "%s\n%s" on standard error (flushed) and in an error box titled with the program's title.
+// The caller exits.
+void fail(const host_program &program, const char *summary, const char *detail);
+
+// A copy of SDL's base path (ends in a separator), or null; free it with SDL_free.
+char *base_copy();
+
+constexpr size_t host_path_size = 1024;
+// When the base path (24 to 1023 characters) ends in ".app/Contents/Resources/", the folder
+// that holds the bundle (up to and including its last "/"): true. Else false and folder empty.
+bool app_folder(const char *base_path, char folder[host_path_size]);
+
+// Whether the file at path opens for reading.
+bool host_readable(const char *path);
+
+// The board's hooks: the interrupt line goes to the runtime; the board's log is left out.
+void on_irq_changed(bool level);
+void on_log(const char *text);
+
+// The --prepare run, looked for before anything else: -1 when no argument is "--prepare",
+// else the exit status (0 extracted, 2 no ROM set given, 3 the extraction failed).
+int host_prepare(int argc, char **argv);
