@@ -7,7 +7,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
-#include "game/engine/game_tasks.h"
+#include "game/engine/boot.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/text.h"
 #include "game/engine/video_setup.h"

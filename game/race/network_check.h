@@ -56,11 +56,16 @@ constexpr uint32_t link_memory_test_words = 2047;
 constexpr uint16_t link_board_answer_frames = 3600;
 constexpr uint32_t network_check_result_frames = 128;
 
+// The power-on check, called once by boot before the game tasks run; returns when the machine
+// is ready, alone or linked.
 void network_check();
+// The check once more after test mode: in ISDN mode only the ISDN part.
 void network_check_again();
 void original_network_check_stand_alone();
 // Makes the machine stand-alone: machine 1 with seats 0 and 1, the master.
 void network_check_stand_alone();  // the console's in the enhanced program, the game's in the arcade program
+// The first record exchange of the start tail: every seat's entry number, and the master
+// machine's course records and settings.
 void link_take_master_settings();
 
 // The check's steps. Those returning bool give false when the check has ended (an error

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 namespace race_state_layout {
+constexpr uint32_t leader_race_copy = 0x60;     // u32 board address: the race leader's race copy
 constexpr uint32_t race_copy_ahead = 0x68;      // u32 board address: the car ahead's race copy
 constexpr uint32_t race_copy_behind = 0x6C;     // u32: the car behind's
 

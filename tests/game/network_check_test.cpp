@@ -1,6 +1,8 @@
 // The power-on network check against the board's link stub (and a link board that drops a
 // bit or never answers), the joining of a linked machine, the stand-alone set-up, and the first
-// exchange after the check, which takes the master's settings and course records.
+// exchange after the check, which takes the master's settings and course records. The check
+// waits frame by frame, so each runs as a game task; a frame-end hook stands for what happens
+// meanwhile (the test switch, the far side of the link board).
 #include "board/board.h"
 #include "game/engine/screen_record.h"
 #include "game/operator/bookkeeping.h"
@@ -9,9 +11,14 @@
 #include "game/race/link_exchange.h"
 #include "game/race/link_record.h"
 #include "game/race/network_check.h"
+#include "runtime/code_calls.h"
 #include "runtime/memory.h"
+#include "runtime/program.h"
+#include "runtime/registers.h"
 #include "runtime/world.h"
-#include "support/network_doubles.h"
+#include "support/fake_code.h"
+#include "support/game_task.h"
+#include "support/game_task_fixture.h"
 #include "support/program_image.h"
 
 #include <gtest/gtest.h>
@@ -103,11 +110,30 @@ std::array<uint8_t, 60> book_records()
     return r;
 }
 
+// Run at each frame's end, inside the runtime's world span: a world variable is written in
+// work RAM there.
 std::function<void(uint64_t frame)> on_frame;
-void run_on_frame()
+void frame_done()
 {
     if (on_frame)
-        on_frame(network_doubles.frames);
+        on_frame(program_frames());
+}
+void press_test_switch() { write8(work_ram(0x20E700), 255); }
+
+std::function<void()> task_body;
+void run_task_body()
+{
+    psw = psw_interrupt_enable;  // as the boot leaves it for the check
+    task_body();
+}
+// Runs the body as the game's first task, to its end; the frames it waited.
+uint64_t run_as_task(std::function<void()> body)
+{
+    task_body = std::move(body);
+    const uint64_t before = program_frames();
+    game_task_run(run_task_body);
+    task_body = nullptr;
+    return program_frames() - before;
 }
 
 uint16_t cell(uint32_t address) { return read16(zeb_board.video_ram + (address & 0x1FFFF)); }
@@ -153,21 +179,44 @@ uint32_t cells_in_use(const text_layer &t)
     return n;
 }
 
-struct network_fixture {
+struct network_fixture : game_task_fixture {
     program_image image;
 
-    network_fixture()
+    void SetUp() override
     {
-        zeb_board.instant_eeprom = 1;
-        zeb_init(nullptr);
         zeb_board.work_ram = game;
-        std::memset(game, 0, work_ram_size);
-        world_clear();
-        zeb_write8(0xC8001E, 0xC8);  // the EEPROM's port is an output
-        network_doubles_reset();
-        network_doubles.each_frame = run_on_frame;
+        game_task_fixture::SetUp();
+        prepare();
+    }
+    void TearDown() override
+    {
         on_frame = nullptr;
         link_course_records_in_transit = false;
+        zeb_board.link_dead_bits = 0;
+        zeb_board.link_never_ready = 0;
+        zeb_board.instant_eeprom = 0;
+        game_task_fixture::TearDown();
+    }
+
+    // The board and the runtime reset, and the game data and state every case starts from.
+    void fresh()
+    {
+        zeb_board.link_dead_bits = 0;
+        zeb_board.link_never_ready = 0;
+        game_task_board_reset(fake_code::address_of(game_task_vblank_number));
+        prepare();
+    }
+
+    void prepare()
+    {
+        zeb_board.instant_eeprom = 1;
+        world_clear();
+        zeb_write8(0xC8001E, 0xC8);  // the EEPROM's port is an output
+        program_frame_done = frame_done;
+        on_frame = nullptr;
+        link_course_records_in_transit = false;
+        // during the check screen 2's record is the current one
+        screen = work_ram(screen_records[1]);
 
         for (const text_record &r : texts) {
             image.put16(r.address, r.cells);
@@ -206,17 +255,6 @@ struct network_fixture {
             zeb_board.sound_ram[0x1F00 + i] = 3;
         bookkeeping_copy(bl::address + bl::primary, bl::address + bl::mirror);
     }
-    ~network_fixture()
-    {
-        on_frame = nullptr;
-        network_doubles_reset();
-        link_course_records_in_transit = false;
-        zeb_board.link_dead_bits = 0;
-        zeb_board.link_never_ready = 0;
-    }
-    network_fixture(const network_fixture &) = delete;
-    network_fixture &operator=(const network_fixture &) = delete;
-
     static void link_off() { write8(settings_at(sl::communication), 1); }
     static uint8_t *own(uint32_t i) { return work_ram(own_link_records + lr::size * i); }
     static uint8_t *screen_of(uint32_t i) { return work_ram(screen_records[i]); }
@@ -237,14 +275,6 @@ struct network_fixture {
                 return false;
         }
         return true;
-    }
-    // The test switch pressed in the wait of the given frame.
-    static void test_switch_at(uint64_t frame)
-    {
-        on_frame = [frame](uint64_t f) {
-            if (f == frame)
-                world->v20E700 = 255;
-        };
     }
     static bool bookkeeping_sound()
     {
@@ -281,7 +311,7 @@ struct far_side {
     uint64_t frame;
     uint8_t machines, machine;
 };
-text_layer run_check_with(network_fixture &, far_side side)
+text_layer run_check_with(far_side side)
 {
     text_layer result;
     on_frame = [side, &result](uint64_t f) {
@@ -293,23 +323,33 @@ text_layer run_check_with(network_fixture &, far_side side)
         if (f == side.frame + 1)
             result = text_layer_now();
     };
-    network_check();
+    run_as_task([] { network_check(); });
     return result;
 }
+
+// The check, and the first exchange after it, of a machine with the link switched off.
+uint64_t check_alone_then_take_settings()
+{
+    network_fixture::link_off();
+    run_as_task([] { network_check(); });
+    return run_as_task([] { link_take_master_settings(); });
+}
+
+struct power_on_check : network_fixture {};
+struct check_again : network_fixture {};
+struct master_settings : network_fixture {};
 }  // namespace
 
-TEST(network_check, link_switched_off_shows_only_the_result_for_128_frames)
+TEST_F(power_on_check, link_switched_off_shows_only_the_result_for_128_frames)
 {
-    network_fixture f;
-    f.link_off();
+    link_off();
     text_layer first;
     on_frame = [&first](uint64_t frame) {
         if (frame == 1)
             first = text_layer_now();
     };
-    network_check();
+    EXPECT_EQ(run_as_task([] { network_check(); }), 128u);
 
-    EXPECT_EQ(network_doubles.frames, 128u);
     EXPECT_TRUE(shows(first, nt::result_heading));
     EXPECT_TRUE(shows(first, nt::result_link_off));
     EXPECT_EQ(cells_in_use(first), 9u) << "nothing but RESULT and OFF";
@@ -322,39 +362,38 @@ TEST(network_check, link_switched_off_shows_only_the_result_for_128_frames)
     EXPECT_EQ(world->v20E043, 0u);
     expect_seats_of_machine(1, 0);
     for (uint32_t k = 0; k < std::size(own_settings); k++)
-        EXPECT_EQ(read8(f.own(0) + master_offsets[k]), own_settings[k].value) << k;
+        EXPECT_EQ(read8(own(0) + master_offsets[k]), own_settings[k].value) << k;
     const auto records = book_records();
     for (uint32_t i = 0; i < records.size(); i++)
-        EXPECT_EQ(read8(f.own(0) + 0x30 + i), records[i]) << i;
-    EXPECT_EQ(read8(f.own(1) + 0x03), 0u) << "only the master seat's record carries them";
-    EXPECT_EQ(read8(f.own(1) + 0x30), 0u);
+        EXPECT_EQ(read8(own(0) + 0x30 + i), records[i]) << i;
+    EXPECT_EQ(read8(own(1) + 0x03), 0u) << "only the master seat's record carries them";
+    EXPECT_EQ(read8(own(1) + 0x30), 0u);
 }
 
-TEST(network_check, the_stand_alone_set_up_also_ends_at_the_test_switch)
+TEST_F(power_on_check, the_stand_alone_set_up_also_ends_at_the_test_switch)
 {
-    network_fixture f;
-    f.test_switch_at(10);
-    network_check_stand_alone();
-    EXPECT_EQ(network_doubles.frames, 10u);
+    on_frame = [](uint64_t frame) {
+        if (frame == 10)
+            press_test_switch();
+    };
+    EXPECT_EQ(run_as_task([] { network_check_stand_alone(); }), 10u);
     EXPECT_EQ(world->v20E043, 255u);
     EXPECT_EQ(world->v20E041, 2u);
     EXPECT_EQ(world->v20E042, 1u);
     EXPECT_TRUE(shows(nt::result_heading)) << "the result stays: the check ended in its wait";
 }
 
-TEST(network_check, the_board_stub_passes_every_step_and_the_check_waits_for_the_link)
+TEST_F(power_on_check, the_board_stub_passes_every_step_and_the_check_waits_for_the_link)
 {
-    network_fixture f;
     text_layer waiting;
     on_frame = [&waiting](uint64_t frame) {
         if (frame == 40)
             waiting = text_layer_now();
         if (frame == 50)
-            world->v20E700 = 255;
+            press_test_switch();
     };
-    network_check();
+    EXPECT_EQ(run_as_task([] { network_check(); }), 50u) << "one frame each at steps 8 and 11, then the link wait";
 
-    EXPECT_EQ(network_doubles.frames, 50u) << "one frame each at steps 8 and 11, then the link wait";
     EXPECT_EQ(world->v20E043, 255u);
     EXPECT_EQ(world->v20E042, 0u);
     EXPECT_EQ(world->v20E041, 0u);
@@ -366,21 +405,20 @@ TEST(network_check, the_board_stub_passes_every_step_and_the_check_waits_for_the
     EXPECT_TRUE(shows(waiting, nt::linking));
     EXPECT_EQ(cell_of(waiting, 0x31FC10), 0u) << "eight toggles leave the memory test's characters off";
     // the greeting answered, the master flag and this machine's number for the board
-    EXPECT_EQ(f.link_byte(0x800010), 'Z');
-    EXPECT_EQ(f.link_byte(link_memory::master_flag), 1u);
-    EXPECT_EQ(f.link_byte(link_memory::send_screen_1), '7');
-    EXPECT_EQ(f.link_byte(link_memory::sent), 255u);
+    EXPECT_EQ(link_byte(0x800010), 'Z');
+    EXPECT_EQ(link_byte(link_memory::master_flag), 1u);
+    EXPECT_EQ(link_byte(link_memory::send_screen_1), '7');
+    EXPECT_EQ(link_byte(link_memory::sent), 255u);
     EXPECT_EQ(zeb_board.link_control, 1u);
     EXPECT_EQ(zeb_board.link_status, 1u);
 }
 
-TEST(network_check, the_memory_test_turns_its_pattern_further_at_each_boundary)
+TEST_F(power_on_check, the_memory_test_turns_its_pattern_further_at_each_boundary)
 {
     // The pattern of a word is the pass's start turned left once per word and once more per
     // boundary of 8, 64, 512, 4096 and 32768 bytes passed, counted up to the word's address.
     // The last pass starts with 0x80; the sums below count the words and the boundaries from
     // the base (0x8000 bytes aligned) to the word.
-    network_fixture f;
     const uint32_t base = 0x210000;
     EXPECT_EQ(network_check_memory_test(0x4002, base), 0u);
     struct word_case { uint32_t offset; uint8_t pattern; };
@@ -404,46 +442,52 @@ TEST(network_check, the_memory_test_turns_its_pattern_further_at_each_boundary)
     EXPECT_EQ(cell(0x31FC10), 0u) << "toggled eight times";
 }
 
-TEST(network_check, a_link_memory_that_drops_a_bit_shows_the_memory_error)
+TEST_F(power_on_check, a_link_memory_that_drops_a_bit_reports_it)
 {
-    {
-        network_fixture f;
-        zeb_board.link_dead_bits = 0x10;
-        EXPECT_EQ(network_check_memory_test(2047, 0x800000), 0x10u);
-    }
-    network_fixture g;
+    zeb_board.link_dead_bits = 0x10;
+    EXPECT_EQ(network_check_memory_test(2047, 0x800000), 0x10u);
+    zeb_board.link_dead_bits = 0x81;
+    EXPECT_EQ(network_check_memory_test(2047, 0x800000), 0x81u);
+}
+
+TEST_F(power_on_check, a_link_memory_that_drops_a_bit_shows_the_memory_error)
+{
     zeb_board.link_dead_bits = 0x04;
-    g.test_switch_at(20);
-    network_check();
-    EXPECT_EQ(network_doubles.frames, 20u);
+    on_frame = [](uint64_t frame) {
+        if (frame == 20)
+            press_test_switch();
+    };
+    EXPECT_EQ(run_as_task([] { network_check(); }), 20u);
     EXPECT_EQ(world->v20E043, 255u);
     EXPECT_TRUE(shows(nt::memory_error_list));
     EXPECT_FALSE(shows(nt::heading_master)) << "the error screen starts from a clear text layer";
     EXPECT_TRUE(shows(nt::error_prompt)) << "shown by the 16th blink";
-    EXPECT_EQ(g.control_register(0), 6u);
-    EXPECT_EQ(g.control_register(1), 134u);
+    EXPECT_EQ(control_register(0), 6u);
+    EXPECT_EQ(control_register(1), 134u);
     EXPECT_EQ(zeb_board.link_control, 0u) << "no greeting after a failed test";
 }
 
-TEST(network_check, the_board_has_3600_frames_to_answer)
+TEST_F(power_on_check, the_board_has_3600_frames_to_answer)
 {
-    network_fixture f;
     zeb_board.link_never_ready = 1;
-    uint64_t time_out_shown = 0;
-    std::vector<bool> blink;
-    on_frame = [&](uint64_t frame) {
+    static uint64_t time_out_shown;
+    static std::vector<bool> blink;
+    time_out_shown = 0;
+    blink.clear();
+    on_frame = [](uint64_t frame) {
         if (frame <= 40)
             blink.push_back(cell(0x31FC00) != 0);
-        if (!time_out_shown && shows(nt::time_out_list))
+        if (!time_out_shown && cell(0x310000 + 0xF780) != 0)
             time_out_shown = frame;
-        if (frame == 3700)
-            world->v20E700 = 255;
+        if (frame == 3610)
+            press_test_switch();
     };
-    network_check();
+    run_as_task([] { network_check(); });
     EXPECT_EQ(time_out_shown, 3601u) << "drawn after the 3600th frame's count";
+    EXPECT_TRUE(shows(nt::time_out_list));
     EXPECT_EQ(world->v20E043, 255u);
-    EXPECT_EQ(f.control_register(0), 6u);
-    EXPECT_EQ(f.control_register(1), 134u);
+    EXPECT_EQ(control_register(0), 6u);
+    EXPECT_EQ(control_register(1), 134u);
     // the waiting text blinks every 16 frames: shown from the 16th blink, gone at the 32nd
     ASSERT_EQ(blink.size(), 40u);
     EXPECT_FALSE(blink[15]);  // frame 16: 15 blinks
@@ -452,9 +496,8 @@ TEST(network_check, the_board_has_3600_frames_to_answer)
     EXPECT_FALSE(blink[32]);
 }
 
-TEST(network_check, a_greeting_not_answered_shows_the_memory_error)
+TEST_F(power_on_check, a_greeting_not_answered_shows_the_memory_error)
 {
-    network_fixture f;
     zeb_board.link_never_ready = 1;
     on_frame = [](uint64_t frame) {
         if (frame == 1) {
@@ -462,30 +505,33 @@ TEST(network_check, a_greeting_not_answered_shows_the_memory_error)
             network_fixture::set_link_byte(0x800012, 'X');
         }
         if (frame == 10)
-            world->v20E700 = 255;
+            press_test_switch();
     };
-    network_check();
+    run_as_task([] { network_check(); });
     EXPECT_TRUE(shows(nt::memory_error_list));
     EXPECT_EQ(world->v20E043, 255u);
     EXPECT_FALSE(ic_row(text_layer_now(), 0, false));
 }
 
-TEST(network_check, four_ics_report_each_by_its_error_bit_and_halt)
+TEST_F(power_on_check, four_ics_all_good)
 {
-    {
-        network_fixture f;
-        f.set_link_byte(link_memory::error, 0);
-        EXPECT_TRUE(network_check_four_ics());
-        EXPECT_EQ(network_doubles.frames, 0u);
-        for (uint32_t k = 0; k < 4; k++)
-            EXPECT_TRUE(ic_row(text_layer_now(), k, false)) << k;
-        EXPECT_EQ(cell(0x310000 + ic_row_cells(4)), 0u);
-    }
+    set_link_byte(link_memory::error, 0);
+    EXPECT_TRUE(network_check_four_ics());
+    for (uint32_t k = 0; k < 4; k++)
+        EXPECT_TRUE(ic_row(text_layer_now(), k, false)) << k;
+    EXPECT_EQ(cell(0x310000 + ic_row_cells(4)), 0u);
+}
 
-    network_fixture g;
-    g.set_link_byte(link_memory::error, 0x15);  // ICs 0 and 2 bad, and bit 4 for a fifth
-    g.test_switch_at(3);
-    EXPECT_FALSE(network_check_four_ics());
+TEST_F(power_on_check, four_ics_report_each_by_its_error_bit_and_halt)
+{
+    set_link_byte(link_memory::error, 0x15);  // ICs 0 and 2 bad, and bit 4 for a fifth
+    on_frame = [](uint64_t frame) {
+        if (frame == 3)
+            press_test_switch();
+    };
+    static bool went_on;
+    EXPECT_EQ(run_as_task([] { went_on = network_check_four_ics(); }), 3u);
+    EXPECT_FALSE(went_on);
     const text_layer t = text_layer_now();
     EXPECT_TRUE(shows(t, nt::ic_error_list));
     EXPECT_TRUE(ic_row(t, 0, true));
@@ -494,68 +540,68 @@ TEST(network_check, four_ics_report_each_by_its_error_bit_and_halt)
     EXPECT_TRUE(ic_row(t, 3, false));
     EXPECT_EQ(cell_of(t, 0x310000 + ic_row_cells(4)), 0u);
     EXPECT_EQ(world->v20E043, 255u);
-    EXPECT_EQ(g.control_register(0), 6u);
+    EXPECT_EQ(control_register(0), 6u);
 }
 
-TEST(network_check, five_ics_report_good_or_fall_back_on_the_four_ic_check)
+TEST_F(power_on_check, five_ics_all_good)
 {
-    {
-        network_fixture f;
-        EXPECT_TRUE(network_check_five_ics());
-        for (uint32_t k = 0; k < 5; k++)
-            EXPECT_TRUE(ic_row(text_layer_now(), k, false)) << k;
-    }
+    EXPECT_TRUE(network_check_five_ics());
+    for (uint32_t k = 0; k < 5; k++)
+        EXPECT_TRUE(ic_row(text_layer_now(), k, false)) << k;
+}
 
-    // An error that stays is reported by the four-IC check, which halts there.
-    network_fixture g;
-    g.set_link_byte(link_memory::error, 0x12);
-    g.test_switch_at(2);
-    EXPECT_FALSE(network_check_five_ics());
+TEST_F(power_on_check, five_ics_with_an_error_that_stays_halt_in_the_four_ic_check)
+{
+    set_link_byte(link_memory::error, 0x12);
+    on_frame = [](uint64_t frame) {
+        if (frame == 2)
+            press_test_switch();
+    };
+    static bool went_on;
+    EXPECT_EQ(run_as_task([] { went_on = network_check_five_ics(); }), 2u);
+    EXPECT_FALSE(went_on);
     const text_layer t = text_layer_now();
     EXPECT_TRUE(shows(t, nt::ic_error_list));
     EXPECT_TRUE(ic_row(t, 0, false));
     EXPECT_TRUE(ic_row(t, 1, true));
     EXPECT_EQ(cell_of(t, 0x310000 + ic_row_cells(4)), 0u) << "the fifth row only when the error has gone";
-    EXPECT_EQ(network_doubles.frames, 2u);
 }
 
-TEST(network_check, a_formed_link_numbers_the_seats_of_this_machine)
+TEST_F(power_on_check, a_formed_link_numbers_the_seats_of_this_machine)
 {
-    network_fixture f;
     write8(settings_at(sl::privilege_mode), 0);  // a slave
     write8(settings_at(sl::cabinet_number), 1);
-    const text_layer result = run_check_with(f, {5, 3, 2});
+    const text_layer result = run_check_with({5, 3, 2});
 
+    EXPECT_EQ(program_frames(), 5u + 128u);
     EXPECT_EQ(read8(work_ram(0x20E040)), 3u);
     EXPECT_EQ(world->v20E041, 6u);
     EXPECT_EQ(world->v20E042, 0u);
     EXPECT_EQ(world->v20E046, 0u);
     expect_seats_of_machine(2, 2);  // cabinet 1: entries 2 and 3
-    EXPECT_EQ(read8(f.own(0) + 0x05), 0u) << "a slave sends no master settings";
-    EXPECT_EQ(read8(f.own(0) + 0x30), 0u);
+    EXPECT_EQ(read8(own(0) + 0x05), 0u) << "a slave sends no master settings";
+    EXPECT_EQ(read8(own(0) + 0x30), 0u);
     EXPECT_FALSE(shows(result, nt::heading_slave)) << "the result screen starts from a clear text layer";
     EXPECT_TRUE(shows(result, nt::result_heading));
     EXPECT_TRUE(shows(result, nt::result_slave));
     EXPECT_TRUE(shows(result, nt::result_first_line));
     EXPECT_TRUE(shows(result, nt::result_second_line));
     EXPECT_EQ(cell_of(result, machine_cell), 0x6032u);
-    EXPECT_EQ(network_doubles.frames, 5u + 128u);
     EXPECT_EQ(zeb_board.link_status, 1u);
 }
 
-TEST(network_check, the_master_of_a_link_sends_its_settings_and_records)
+TEST_F(power_on_check, the_master_of_a_link_sends_its_settings_and_records)
 {
-    network_fixture f;
-    const text_layer result = run_check_with(f, {4, 4, 1});
+    const text_layer result = run_check_with({4, 4, 1});
     EXPECT_EQ(world->v20E041, 8u);
     EXPECT_TRUE(shows(result, nt::result_master));
     EXPECT_EQ(cell_of(result, machine_cell), 0x6031u);
     for (uint32_t k = 0; k < std::size(own_settings); k++)
-        EXPECT_EQ(read8(f.own(0) + master_offsets[k]), own_settings[k].value) << k;
-    EXPECT_EQ(read8(f.own(0) + 0x30), book_records()[0]);
+        EXPECT_EQ(read8(own(0) + master_offsets[k]), own_settings[k].value) << k;
+    EXPECT_EQ(read8(own(0) + 0x30), book_records()[0]);
 }
 
-TEST(network_check, machine_counts_and_numbers_outside_the_link_leave_the_machine_alone)
+TEST_F(power_on_check, machine_counts_and_numbers_outside_the_link_leave_the_machine_alone)
 {
     struct join_case { uint8_t machines, machine; bool alone; };
     const join_case cases[] = {
@@ -569,127 +615,116 @@ TEST(network_check, machine_counts_and_numbers_outside_the_link_leave_the_machin
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.machines) << " " << int(c.machine));
-        network_fixture f;
-        const text_layer result = run_check_with(f, {3, c.machines, c.machine});
+        fresh();
+        const text_layer result = run_check_with({3, c.machines, c.machine});
         EXPECT_EQ(world->v20E042, c.alone ? 1u : 0u);
         EXPECT_EQ(world->v20E041, c.alone ? 2u : 2u * c.machines);
         EXPECT_EQ(read8(work_ram(0x20E040)), c.alone ? 1u : c.machines);
-        EXPECT_EQ(read8(f.own(0) + lr::machine), c.alone ? 1u : c.machine);
+        EXPECT_EQ(read8(own(0) + lr::machine), c.alone ? 1u : c.machine);
         EXPECT_EQ(shows(result, nt::result_link_off), c.alone);
     }
 }
 
-TEST(network_check, a_link_error_while_waiting_for_the_link_fails_over_to_stand_alone)
+TEST_F(power_on_check, a_link_error_while_waiting_for_the_link_fails_over_to_stand_alone)
 {
-    network_fixture f;
-    text_layer result;
-    on_frame = [&result](uint64_t frame) {
+    static text_layer result;
+    on_frame = [](uint64_t frame) {
         if (frame == 4)
             network_fixture::set_link_byte(link_memory::error, 2);
         if (frame == 5)
             result = text_layer_now();
     };
-    network_check();
+    EXPECT_EQ(run_as_task([] { network_check(); }), 4u + 128u);
     EXPECT_EQ(world->v20E043, 1u);
     EXPECT_EQ(world->v20E042, 1u);
     EXPECT_EQ(world->v20E041, 2u);
     EXPECT_TRUE(shows(result, nt::result_link_failed));
     EXPECT_FALSE(shows(result, nt::result_link_off));
-    EXPECT_EQ(network_doubles.frames, 4u + 128u);
 }
 
-TEST(network_check, isdn_mode_waits_for_the_board_and_joins_with_no_machines_yet)
+TEST_F(power_on_check, isdn_mode_waits_for_the_board_and_joins_with_no_machines_yet)
 {
-    {
-        network_fixture f;
-        write8(settings_at(sl::isdn_mode), 1);
-        text_layer result;
-        on_frame = [&result](uint64_t frame) {
-            if (frame == 30) {
-                network_fixture::set_link_byte(link_memory::machines, 0);
-                network_fixture::set_link_byte(link_memory::machine_number, 1);
-            }
-            if (frame == 62)
-                result = text_layer_now();
-        };
-        network_check();
-        EXPECT_EQ(network_doubles.frames, 1u + 60u + 128u) << "step 8's frame, 60 frames once the board is up";
-        EXPECT_EQ(world->v20E042, 0u);
-        EXPECT_EQ(world->v20E041, 0u) << "the connection screen counts the players";
-        EXPECT_EQ(read8(f.own(0) + lr::machine), 1u);
-        EXPECT_TRUE(shows(result, nt::result_isdn));
-        EXPECT_EQ(cell_of(result, machine_cell), 0x6031u);
-        EXPECT_EQ(f.link_byte(link_memory::send_screen_1), 0u) << "no five-IC step, no number sent";
-    }
-
-    // The stub leaves its greeting's "V" as the machine count: more than the link has.
-    network_fixture g;
     write8(settings_at(sl::isdn_mode), 1);
-    network_check();
+    static text_layer result;
+    on_frame = [](uint64_t frame) {
+        if (frame == 30) {
+            network_fixture::set_link_byte(link_memory::machines, 0);
+            network_fixture::set_link_byte(link_memory::machine_number, 1);
+        }
+        if (frame == 62)
+            result = text_layer_now();
+    };
+    EXPECT_EQ(run_as_task([] { network_check(); }), 1u + 60u + 128u) << "step 8's frame, 60 once the board is up";
+    EXPECT_EQ(world->v20E042, 0u);
+    EXPECT_EQ(world->v20E041, 0u) << "the connection screen counts the players";
+    EXPECT_EQ(read8(own(0) + lr::machine), 1u);
+    EXPECT_TRUE(shows(result, nt::result_isdn));
+    EXPECT_EQ(cell_of(result, machine_cell), 0x6031u);
+    EXPECT_EQ(link_byte(link_memory::send_screen_1), 0u) << "no five-IC step, no number sent";
+}
+
+TEST_F(power_on_check, isdn_mode_with_more_machines_than_the_link_has_is_alone)
+{
+    // The stub leaves its greeting's "V" as the machine count.
+    write8(settings_at(sl::isdn_mode), 1);
+    run_as_task([] { network_check(); });
     EXPECT_EQ(world->v20E042, 1u);
     EXPECT_EQ(world->v20E041, 2u);
 }
 
-TEST(network_check_again, isdn_mode_repeats_only_the_isdn_part)
+TEST_F(check_again, isdn_mode_repeats_only_the_isdn_part)
 {
-    {
-        network_fixture f;
-        write8(settings_at(sl::isdn_mode), 1);
-        for (uint32_t b = 0; b < 0x800; b++)
-            zeb_board.link_ram[b] = 0x77;
-        zeb_board.link_ram[0] = 1;  // machines
-        zeb_board.link_ram[1] = 1;  // this machine
-        for (uint32_t a = 0x20E040; a < 0x20E080; a++)
-            *variable_at(a) = 0x5A;
-        write8(work_ram(0x20E080), 0x5A);
-        std::memset(work_ram(own_link_records), 0x66, 0x500);
-        world->v20E700 = 0;
-        network_check_again();
+    write8(settings_at(sl::isdn_mode), 1);
+    for (uint32_t b = 0; b < 0x800; b++)
+        zeb_board.link_ram[b] = 0x77;
+    zeb_board.link_ram[0] = 1;  // machines
+    zeb_board.link_ram[1] = 1;  // this machine
+    for (uint32_t a = 0x20E040; a < 0x20E080; a++)
+        *variable_at(a) = 0x5A;
+    write8(work_ram(0x20E080), 0x5A);
+    std::memset(work_ram(own_link_records), 0x66, 0x500);
+    world->v20E700 = 0;
+    EXPECT_EQ(run_as_task([] { network_check_again(); }), 60u + 128u);
 
-        EXPECT_EQ(network_doubles.frames, 60u + 128u);
-        EXPECT_FALSE(shows(nt::heading_isdn));
-        for (uint32_t b = 2; b < 0x12; b++)
-            EXPECT_EQ(zeb_board.link_ram[b], b == 10 ? 1u : 0u) << b;  // 0x800014: the ISDN flag
-        EXPECT_EQ(zeb_board.link_ram[0x12], 0x77u);
-        for (uint32_t b = 0x300; b < 0x700; b++)
-            ASSERT_EQ(zeb_board.link_ram[b], 0u) << b;
-        EXPECT_EQ(zeb_board.link_ram[0x700], 0x77u);
-        EXPECT_EQ(world->v20E043, 0u);
-        EXPECT_EQ(read8(work_ram(0x20E07F)), 0u);
-        EXPECT_EQ(read8(work_ram(0x20E080)), 0x5Au) << "not a byte past the check's own";
-        EXPECT_EQ(read8(f.own(1) + 0x40), 0u);
-        EXPECT_EQ(read8(work_ram(seat_link_records + 0x3FF)), 0u);
-        EXPECT_EQ(read8(f.own(0) + lr::machine), 1u);
-    }
-    network_fixture g;
-    g.link_off();
-    network_check_again();
-    EXPECT_EQ(world->v20E042, 1u);
-    EXPECT_EQ(network_doubles.frames, 128u);
+    EXPECT_FALSE(shows(nt::heading_isdn));
+    for (uint32_t b = 2; b < 0x12; b++)
+        EXPECT_EQ(zeb_board.link_ram[b], b == 10 ? 1u : 0u) << b;  // 0x800014: the ISDN flag
+    EXPECT_EQ(zeb_board.link_ram[0x12], 0x77u);
+    for (uint32_t b = 0x300; b < 0x700; b++)
+        ASSERT_EQ(zeb_board.link_ram[b], 0u) << b;
+    EXPECT_EQ(zeb_board.link_ram[0x700], 0x77u);
+    EXPECT_EQ(world->v20E043, 0u);
+    EXPECT_EQ(read8(work_ram(0x20E07F)), 0u);
+    EXPECT_EQ(read8(work_ram(0x20E080)), 0x5Au) << "not a byte past the check's own";
+    EXPECT_EQ(read8(own(1) + 0x40), 0u);
+    EXPECT_EQ(read8(work_ram(seat_link_records + 0x3FF)), 0u);
+    EXPECT_EQ(read8(own(0) + lr::machine), 1u);
 }
 
-TEST(link_take_master_settings, a_machine_alone_takes_its_own_values_and_saves_nothing)
+TEST_F(check_again, outside_isdn_mode_runs_the_whole_check)
 {
-    network_fixture f;
-    f.link_off();
-    network_check();
-    world->v20E038 = 0x1234;
-    const uint64_t before = network_doubles.frames;
-    link_take_master_settings();
+    link_off();
+    EXPECT_EQ(run_as_task([] { network_check_again(); }), 128u);
+    EXPECT_EQ(world->v20E042, 1u);
+}
 
-    EXPECT_EQ(network_doubles.frames - before, 6u);
+TEST_F(master_settings, a_machine_alone_takes_its_own_values_and_saves_nothing)
+{
+    world->v20E038 = 0x1234;
+    EXPECT_EQ(check_alone_then_take_settings(), 6u);
+
     EXPECT_EQ(world->v20E046, 0x1234u) << "the send ran";
-    EXPECT_TRUE(f.eeprom_untouched());
-    EXPECT_EQ(f.book(bl::credit_word_seat_1), 3u) << "credits kept";
+    EXPECT_TRUE(eeprom_untouched());
+    EXPECT_EQ(book(bl::credit_word_seat_1), 3u) << "credits kept";
     EXPECT_EQ(world->v20E030, 0u);
     EXPECT_EQ(world->v20E031, 1u);
     // the course records come back unchanged, the empty ones with them
     const auto records = book_records();
     for (uint32_t i = 0; i < records.size(); i++) {
-        EXPECT_EQ(f.book(bl::course_records + i), records[i]) << i;
-        EXPECT_EQ(f.book(bl::course_records + bl::mirror_distance + i), records[i]) << i;
+        EXPECT_EQ(book(bl::course_records + i), records[i]) << i;
+        EXPECT_EQ(book(bl::course_records + bl::mirror_distance + i), records[i]) << i;
     }
-    EXPECT_TRUE(f.bookkeeping_sound());
+    EXPECT_TRUE(bookkeeping_sound());
     // the working table: course 3 its own record, course 4 the default
     EXPECT_EQ(read8(work_ram(cr::working_table + 6 * 3)), 3u);
     EXPECT_EQ(read8(work_ram(cr::working_table + 6 * 3 + 3)), 'D');
@@ -701,16 +736,15 @@ TEST(link_take_master_settings, a_machine_alone_takes_its_own_values_and_saves_n
     EXPECT_LE(read8(work_ram(seat_link_records) + lr::chosen_car), 8u);
 }
 
-TEST(link_take_master_settings, a_differing_coin_setting_copies_all_five_and_clears_the_credits)
+TEST_F(master_settings, a_differing_coin_setting_copies_all_five_and_clears_the_credits)
 {
-    network_fixture f;
-    f.link_off();
-    network_check();
-    write8(f.own(0) + 0x06, 2);     // coin multiplier
-    write8(f.own(0) + 0x08, 0x19);  // coin setting 25
-    write8(f.own(0) + 0x0A, 6);     // difficulty
+    link_off();
+    run_as_task([] { network_check(); });
+    write8(own(0) + 0x06, 2);     // coin multiplier
+    write8(own(0) + 0x08, 0x19);  // coin setting 25
+    write8(own(0) + 0x0A, 6);     // difficulty
     world->v20E104 = 0xEE;
-    link_take_master_settings();
+    run_as_task([] { link_take_master_settings(); });
 
     EXPECT_EQ(*settings_at(sl::coin_multiplier), 2u);
     EXPECT_EQ(*settings_at(sl::coin_setting), 0x19u);
@@ -718,29 +752,28 @@ TEST(link_take_master_settings, a_differing_coin_setting_copies_all_five_and_cle
     EXPECT_EQ(*settings_at(sl::difficulty), 6u);
     EXPECT_EQ(world->v20E104, 0u) << "init_coins read the switches again";
     for (uint32_t i = bl::credit_word_seat_1; i < bl::credit_copy_seat_2 + 2; i++) {
-        EXPECT_EQ(f.book(i), 0u) << i;
-        EXPECT_EQ(f.book(i + bl::mirror_distance), 0u) << i;
+        EXPECT_EQ(book(i), 0u) << i;
+        EXPECT_EQ(book(i + bl::mirror_distance), 0u) << i;
     }
-    EXPECT_TRUE(f.bookkeeping_sound());
-    const auto saved = f.eeprom();
+    EXPECT_TRUE(bookkeeping_sound());
+    const auto saved = eeprom();
     EXPECT_EQ(saved[sl::coin_multiplier / 2] >> 8, 2u);  // +0x11: the high byte of word 8
     EXPECT_EQ(saved[sl::difficulty / 2] & 0xFF, 6u);
     EXPECT_EQ(read16(settings_at(sl::write_count)), 1u);
 }
 
-TEST(link_take_master_settings, other_differences_are_saved_without_touching_the_credits)
+TEST_F(master_settings, other_differences_are_saved_without_touching_the_credits)
 {
-    network_fixture f;
-    f.link_off();
-    network_check();
-    write8(f.own(0) + 0x0E, 4);  // the fourth time adjustment
-    link_take_master_settings();
+    link_off();
+    run_as_task([] { network_check(); });
+    write8(own(0) + 0x0E, 4);  // the fourth time adjustment
+    run_as_task([] { link_take_master_settings(); });
     EXPECT_EQ(*settings_at(sl::time_adjustments + 3), 4u);
-    EXPECT_FALSE(f.eeprom_untouched());
-    EXPECT_EQ(f.book(bl::credit_word_seat_1), 3u);
+    EXPECT_FALSE(eeprom_untouched());
+    EXPECT_EQ(book(bl::credit_word_seat_1), 3u);
 }
 
-TEST(link_take_master_settings, a_set_with_any_value_out_of_range_is_not_taken)
+TEST_F(master_settings, a_set_with_any_value_out_of_range_is_not_taken)
 {
     struct range_case { uint32_t offset; uint8_t value; bool taken; };
     const range_case cases[] = {
@@ -756,15 +789,19 @@ TEST(link_take_master_settings, a_set_with_any_value_out_of_range_is_not_taken)
         {0x10, 0xFB, true},                                        // -5
         {0x0B, 9, true},     // arrives as +5: the receive holds time adjustments to -5..+5
     };
+    static range_case current;
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.offset << " " << int(c.value));
-        network_fixture f;
-        f.link_off();
-        network_check();
-        write8(f.own(0) + c.offset, c.value);
-        link_take_master_settings();
-        EXPECT_EQ(f.eeprom_untouched(), !c.taken);
-        EXPECT_EQ(f.book(bl::credit_word_seat_1) == 3, !c.taken || c.offset < 0x05 || c.offset > 0x09);
+        fresh();
+        link_off();
+        current = c;
+        run_as_task([] {
+            network_check();
+            write8(network_fixture::own(0) + current.offset, current.value);
+            link_take_master_settings();
+        });
+        EXPECT_EQ(eeprom_untouched(), !c.taken);
+        EXPECT_EQ(book(bl::credit_word_seat_1) == 3, !c.taken || c.offset < 0x05 || c.offset > 0x09);
         for (uint32_t k = 0; k < std::size(own_settings); k++) {
             const bool changed = c.taken && master_offsets[k] == c.offset;
             const uint8_t expected = c.offset == 0x0B && c.taken ? 5 : c.value;
@@ -776,61 +813,58 @@ TEST(link_take_master_settings, a_set_with_any_value_out_of_range_is_not_taken)
     }
 }
 
-TEST(link_take_master_settings, course_records_keep_their_empty_mark_model_and_name_letters)
+TEST_F(master_settings, course_records_keep_their_empty_mark_model_and_name_letters)
 {
-    network_fixture f;
-    f.link_off();
-    network_check();
-    uint8_t *records = f.own(0) + 0x30;
+    link_off();
+    run_as_task([] { network_check(); });
+    uint8_t *records = own(0) + 0x30;
     write8(records + 6 * 1, 0x8D);      // empty, model bits and stray bits
     write8(records + 6 * 2, 0x0B);      // model 3 and a stray bit
     write8(records + 6 * 2 + 2, 0x07);  // not a letter of the name entry
     write8(records + 6 * 2 + 3, 0);     // a name ended early
     write16(records + 6 * 2 + 4, 0x4321);
     write8(records + 6 * 5 + 1, '-');
-    link_take_master_settings();
-    EXPECT_EQ(f.book(bl::course_records + 6 * 1), 0x85u);
-    EXPECT_EQ(f.book(bl::course_records + 6 * 2), 0x03u);
-    EXPECT_EQ(f.book(bl::course_records + 6 * 2 + 1), 'A');
-    EXPECT_EQ(f.book(bl::course_records + 6 * 2 + 2), ' ');
-    EXPECT_EQ(f.book(bl::course_records + 6 * 2 + 3), 0u);
-    EXPECT_EQ(f.book(bl::course_records + 6 * 2 + 4), 0x21u);
-    EXPECT_EQ(f.book(bl::course_records + 6 * 2 + 5), 0x43u);
-    EXPECT_EQ(f.book(bl::course_records + 6 * 5 + 1), '-');
-    EXPECT_TRUE(f.bookkeeping_sound());
+    run_as_task([] { link_take_master_settings(); });
+    EXPECT_EQ(book(bl::course_records + 6 * 1), 0x85u);
+    EXPECT_EQ(book(bl::course_records + 6 * 2), 0x03u);
+    EXPECT_EQ(book(bl::course_records + 6 * 2 + 1), 'A');
+    EXPECT_EQ(book(bl::course_records + 6 * 2 + 2), ' ');
+    EXPECT_EQ(book(bl::course_records + 6 * 2 + 3), 0u);
+    EXPECT_EQ(book(bl::course_records + 6 * 2 + 4), 0x21u);
+    EXPECT_EQ(book(bl::course_records + 6 * 2 + 5), 0x43u);
+    EXPECT_EQ(book(bl::course_records + 6 * 5 + 1), '-');
+    EXPECT_TRUE(bookkeeping_sound());
     EXPECT_EQ(read8(work_ram(cr::working_table + 6 * 1)), 6u) << "empty: the default record";
     EXPECT_EQ(read8(work_ram(cr::working_table + 6 * 2 + 2)), ' ');
     EXPECT_EQ(read16(work_ram(cr::working_table + 6 * 2 + 4)), 0x4321u);
 }
 
-TEST(link_take_master_settings, entry_numbers_only_for_the_seats_of_the_link)
+TEST_F(master_settings, entry_numbers_only_for_the_seats_of_the_link)
 {
-    {
-        network_fixture f;
-        f.link_off();
-        network_check();
-        for (uint32_t a = 0x20E030; a < 0x20E038; a++)
-            *variable_at(a) = 0xEE;
-        world->v20E038 = 0x1234;
-        world->v20E041 = 12;  // more seats than there are records
-        link_take_master_settings();
-        EXPECT_EQ(world->v20E030, 0u);
-        EXPECT_EQ(world->v20E031, 1u);
-        EXPECT_EQ(world->v20E037, 0u);
-        EXPECT_EQ(world->v20E038, 0x1234u);
-    }
-    network_fixture g;
-    g.link_off();
-    network_check();
+    link_off();
+    run_as_task([] { network_check(); });
+    for (uint32_t a = 0x20E030; a < 0x20E038; a++)
+        *variable_at(a) = 0xEE;
+    world->v20E038 = 0x1234;
+    world->v20E041 = 12;  // more seats than there are records
+    run_as_task([] { link_take_master_settings(); });
+    EXPECT_EQ(world->v20E030, 0u);
+    EXPECT_EQ(world->v20E031, 1u);
+    EXPECT_EQ(world->v20E037, 0u);
+    EXPECT_EQ(world->v20E038, 0x1234u);
+}
+
+TEST_F(master_settings, entry_numbers_of_two_seats_leave_the_others)
+{
+    link_off();
+    run_as_task([] { network_check(); });
     *variable_at(0x20E032) = 0xEE;
-    world->v20E041 = 2;
-    link_take_master_settings();
+    run_as_task([] { link_take_master_settings(); });
     EXPECT_EQ(world->v20E032, 0xEEu);
 }
 
-TEST(link_take_master_settings, isdn_takes_the_records_that_came_over_the_line)
+TEST_F(master_settings, isdn_takes_the_records_that_came_over_the_line)
 {
-    network_fixture f;
     write8(settings_at(sl::isdn_mode), 1);
     link_course_records_in_transit = true;
     world->v20E041 = 3;
@@ -849,29 +883,25 @@ TEST(link_take_master_settings, isdn_takes_the_records_that_came_over_the_line)
         r[3] = 'X';
         write16(r + 4, 4000 + k);
     }
-    link_take_master_settings();
-    EXPECT_EQ(network_doubles.frames, 6u);
+    EXPECT_EQ(run_as_task([] { link_take_master_settings(); }), 6u);
     EXPECT_EQ(world->v20E030, 7u);
     EXPECT_EQ(world->v20E031, 6u);
     EXPECT_EQ(world->v20E032, 5u);
     EXPECT_EQ(world->v20E033, 0x44u);
-    EXPECT_EQ(f.book(bl::course_records + 6 * 7), 7u);
-    EXPECT_EQ(f.book(bl::course_records + 6 * 7 + 1), 'Z');
+    EXPECT_EQ(book(bl::course_records + 6 * 7), 7u);
+    EXPECT_EQ(book(bl::course_records + 6 * 7 + 1), 'Z');
     EXPECT_EQ(read16(work_ram(cr::working_table + 6 * 9 + 4)), 4009u);
     EXPECT_EQ(*settings_at(sl::difficulty), 6u);
-    EXPECT_FALSE(f.eeprom_untouched());
+    EXPECT_FALSE(eeprom_untouched());
 }
 
-TEST(link_take_master_settings, does_nothing_in_the_test_mode)
+TEST_F(master_settings, does_nothing_in_the_test_mode)
 {
-    network_fixture f;
-    f.link_off();
-    network_check();
-    write8(f.own(0) + 0x0A, 6);
+    link_off();
+    run_as_task([] { network_check(); });
+    write8(own(0) + 0x0A, 6);
     world->v20E700 = 255;
-    const uint64_t before = network_doubles.frames;
-    link_take_master_settings();
-    EXPECT_EQ(network_doubles.frames, before);
+    EXPECT_EQ(run_as_task([] { link_take_master_settings(); }), 0u);
     EXPECT_EQ(*settings_at(sl::difficulty), 3u);
     EXPECT_TRUE(link_course_records_in_transit);
 }
