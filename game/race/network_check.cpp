@@ -34,10 +34,6 @@ namespace cr = course_record_layout;
 namespace sr = screen_layout;
 namespace nt = network_check_texts;
 
-// Both I/O chips' control registers: 4 and 128 before an error screen is drawn, 6 and 134
-// while it is shown (bit 2 keeps the sound CPU running).
-constexpr uint32_t io_control_registers[2] = {0xC0001C, 0xC8001C};
-
 // The greeting the check writes and the answer the board's processor gives.
 constexpr uint32_t greeting_words[3] = {lm::machines, lm::machine_number, lm::master_flag};
 constexpr char greeting[] = "V70";
@@ -142,10 +138,12 @@ void set_status_bit(bool on)
     zeb_write32(link_status_address, on ? status | 1u : status & ~1u);
 }
 
+// Both I/O chips' control registers: 4 and 128 before an error screen is drawn, 6 and 134
+// while it is shown.
 void control_registers(uint8_t first, uint8_t second)
 {
-    zeb_write8(io_control_registers[0], first);
-    zeb_write8(io_control_registers[1], second);
+    zeb_write8(io_control_addresses[0], first);
+    zeb_write8(io_control_addresses[1], second);
 }
 
 // One frame of a wait; false when the test switch ends the check.
