@@ -6,6 +6,8 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
+#include "game/race/player_car.h"
+#include "game/race/published_car.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
