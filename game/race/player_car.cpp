@@ -61,8 +61,8 @@ constexpr uint16_t time_up_frames = 180;
 constexpr uint16_t race_over_frames = 60;
 constexpr uint32_t race_over_alone_number = 40;  // the play sequence's objects after time up
 constexpr uint32_t race_over_group_number = 99;
-constexpr uint32_t dj_time_up = 54;
-constexpr uint32_t dj_time_up_later_stage = 55;
+constexpr uint8_t dj_time_up = 54;
+constexpr uint8_t dj_time_up_later_stage = 55;
 constexpr uint8_t later_stage_road_first = 3;
 constexpr uint8_t goal_gas = 64;
 constexpr uint8_t goal_brake = 0x80;
@@ -492,7 +492,7 @@ void player_car_check_place()
     const uint32_t seat = own_seat();
     if (demo()) {
         const uint32_t own = read32(screen + sf::own_race_copy);
-        for (uint32_t field : {rs::race_copy_leader, rs::race_copy_last, rs::race_copy_ahead, rs::race_copy_behind})
+        for (uint32_t field : {rs::leader_race_copy, rs::last_race_copy, rs::race_copy_ahead, rs::race_copy_behind})
             write32(screen + field, own);
         for (uint32_t field : {rs::seat_leader, rs::seat_last, rs::seat_ahead, rs::seat_behind})
             write8(screen + field, seat);
@@ -519,14 +519,14 @@ void player_car_check_place()
         }
         const uint32_t seats[4] = {at_place(0), at_place(n - 1), p == 0 ? seat : at_place(p - 1),
                                    p + 1 >= n ? seat : at_place(p + 1)};
-        const uint32_t copies[4] = {rs::race_copy_leader, rs::race_copy_last, rs::race_copy_ahead, rs::race_copy_behind};
+        const uint32_t copies[4] = {rs::leader_race_copy, rs::last_race_copy, rs::race_copy_ahead, rs::race_copy_behind};
         const uint32_t seat_fields[4] = {rs::seat_leader, rs::seat_last, rs::seat_ahead, rs::seat_behind};
         for (uint32_t i = 0; i < 4; i++) {
             write32(screen + copies[i], race_copy_address(seats[i]));
             write8(screen + seat_fields[i], seats[i]);
         }
     }
-    const uint8_t *leader = work_ram(read32(screen + rs::race_copy_leader));
+    const uint8_t *leader = work_ram(read32(screen + rs::leader_race_copy));
     write16(screen + rs::leader_view_segment, read16(leader + lr::view_segment));
     write8(screen + rs::leader_stage, read8(leader + lr::stage));
 }

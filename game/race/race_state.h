@@ -7,8 +7,8 @@
 
 namespace race_state_layout {
 // The cars around this one, chosen by the player car each frame.
-constexpr uint32_t race_copy_leader = 0x60;     // u32 board address: the leader's race copy
-constexpr uint32_t race_copy_last = 0x64;       // u32: the last car's
+constexpr uint32_t leader_race_copy = 0x60;     // u32 board address: the race leader's race copy
+constexpr uint32_t last_race_copy = 0x64;       // u32: the last car's
 constexpr uint32_t race_copy_ahead = 0x68;      // u32: the car ahead's
 constexpr uint32_t race_copy_behind = 0x6C;     // u32: the car behind's
 constexpr uint32_t seat_leader = 0x70;          // the seats of those four

@@ -17,7 +17,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "support/race_fixture.h"
-#include "support/road_doubles.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -45,10 +44,10 @@ struct player_car_fixture : race_fixture {
     static constexpr uint32_t animation_records = 0x13F000;
     static constexpr uint32_t far_depths = 0x137000;
     static constexpr uint32_t grid_places = 0x138000;
+    static constexpr uint32_t dj_texts = 0x139000;
 
     player_car_fixture()
     {
-        road_doubles_reset();
         clear_objects();
         uint8_t *area = screen - object_area_below;
         write8(area + object_area_layout::slot_use + 123, 0xFF);  // the car's slot
@@ -114,6 +113,10 @@ struct player_car_fixture : race_fixture {
                 put32(laterals + 4 * p, static_cast<uint32_t>(grid_lateral + 60 * static_cast<int32_t>(p)));
             }
         }
+        // DJ message n: its text at dj_texts + 16 n, sound 100 + n
+        const uint32_t messages = table("dj_messages", 4 * 64);
+        for (uint32_t n = 0; n < 64; n++)
+            put32(messages + 4 * n, (100 + n) << 24 | (dj_texts + 16 * n));
         const uint32_t crash_table = table("car_crash_physics", 32);
         for (uint32_t m = 0; m < 8; m++)
             put32(crash_table + 4 * m, crash_physics);

@@ -16,7 +16,7 @@
 #include "player_car_fixture.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "support/road_doubles.h"
+#include "game/operator/lcd.h"
 
 #include <gtest/gtest.h>
 
@@ -386,13 +386,12 @@ TEST(player_car_time_up, the_car_brakes_180_frames_then_the_race_is_over)
 
         player_car_fixture::frames(59);
         EXPECT_EQ(f.step(), 2);
-        EXPECT_EQ(road_doubles.dj_messages, 0u);
+        EXPECT_EQ(read32(screen + screen_lcd::face_script), 0u);
         player_car_fixture::frame();
         EXPECT_EQ(f.step(), 3);
         EXPECT_TRUE(read32(screen + sf::update_flags) & sf::race_ended);
-        ASSERT_EQ(road_doubles.dj_messages, 1u);
-        EXPECT_EQ(road_doubles.dj_message_numbers[0], c.message);
-        EXPECT_FALSE(road_doubles.dj_message_if_quiet[0]);
+        EXPECT_EQ(read32(screen + screen_lcd::face_script), f.dj_texts + 16 * c.message);
+        EXPECT_EQ(f.sounds(), codes{static_cast<uint8_t>(100 + c.message)});
     }
 }
 
@@ -510,8 +509,8 @@ TEST(player_car_places, the_cars_around_come_from_the_places_of_the_group)
 {
     place_fixture f;
     player_car_check_place();
-    EXPECT_EQ(read32(screen + rs::race_copy_leader), f.copy(3));
-    EXPECT_EQ(read32(screen + rs::race_copy_last), f.copy(5));
+    EXPECT_EQ(read32(screen + rs::leader_race_copy), f.copy(3));
+    EXPECT_EQ(read32(screen + rs::last_race_copy), f.copy(5));
     EXPECT_EQ(read32(screen + rs::race_copy_ahead), f.copy(3));
     EXPECT_EQ(read32(screen + rs::race_copy_behind), f.copy(5));
     EXPECT_EQ(read8(screen + rs::seat_leader), 3);
@@ -537,7 +536,7 @@ TEST(player_car_places, a_demo_car_is_its_own_leader_last_and_neighbours)
     place_fixture f;
     write8(screen + sf::flags_91, sf::attract_or_demo);
     player_car_check_place();
-    for (uint32_t field : {rs::race_copy_leader, rs::race_copy_last, rs::race_copy_ahead, rs::race_copy_behind})
+    for (uint32_t field : {rs::leader_race_copy, rs::last_race_copy, rs::race_copy_ahead, rs::race_copy_behind})
         EXPECT_EQ(read32(screen + field), f.own_copy);
     for (uint32_t field : {rs::seat_leader, rs::seat_last, rs::seat_ahead, rs::seat_behind})
         EXPECT_EQ(read8(screen + field), 0);
