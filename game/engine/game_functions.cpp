@@ -7,8 +7,11 @@
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
 #include "game/road/car_radio.h"
+#include "game/road/moving_scenery.h"
 #include "game/road/race_background.h"
+#include "game/road/road_object_stream.h"
 #include "game/road/road_surface.h"
+#include "game/road/roadside_scenery.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
