@@ -25,7 +25,6 @@ namespace pl = segment_projection_layout;
 namespace rr = road_row_layout;
 namespace sm = road_row_smoothing_layout;
 
-constexpr uint32_t ring_wrap = 0x1000;         // the 4 KB smoothing ring wraps by clearing this bit
 constexpr uint32_t record_size = 16;
 constexpr uint32_t largest_zoom = 0xFFF;       // the size lists cover zooms up to here
 constexpr uint32_t size_list_length = 128;
@@ -35,21 +34,13 @@ constexpr uint32_t mirror = 0x43;              // horizontal flip and the swappe
 constexpr uint32_t picture_word_1 = 0, picture_word_6 = 2, picture_height = 4, picture_word_2 = 6,
                    picture_width = 8, picture_word_3 = 10;
 
-uint32_t next_record(uint32_t address) { return (address + record_size) & ~ring_wrap; }
-constexpr uint32_t ring_records = 0x1000 / record_size;
+uint32_t next_record(uint32_t address) { return (address + record_size) & ~sl::smoothing_ring_wrap; }
+constexpr uint32_t ring_records = sl::smoothing_ring_wrap / record_size;
 uint32_t records_on(uint32_t address, uint32_t n)
 {
     for (uint32_t k = 0; k < n % ring_records; ++k)
         address = next_record(address);
     return address;
-}
-
-// The zoom shift: positive counts shift left, negative ones right; from 32 on nothing is left.
-uint32_t shift_zoom(uint32_t zoom, int32_t count)
-{
-    if (count >= 32 || count <= -32)
-        return 0;
-    return count >= 0 ? zoom << count : zoom >> -count;
 }
 
 int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
@@ -155,12 +146,27 @@ const uint8_t *previous_record(const row_step &r) { return data_at(r.previous); 
 bool same_picture(const row_step &r) { return read16(previous_record(r) + sm::tag) == read16(r.picture + picture_word_6); }
 
 // One repeat of a row of single sprites.
-void draw_single(row_step &r)
+// The repeat's projection record when its scale is drawn: not 0, not above the largest. A
+// repeat not drawn for its scale keeps its record as it was.
+const uint8_t *scaled_projection(const row_step &r, uint32_t &scale)
 {
     const uint8_t *p = work_ram(r.projection);
-    const uint32_t scale = read16(p + pl::scale);
-    if (scale == 0 || scale > road_row_largest_scale)
-        return;   // its record keeps what it had
+    scale = read16(p + pl::scale);
+    return scale == 0 || scale > road_row_largest_scale ? nullptr : p;
+}
+
+int32_t repeat_y(const row_step &r, const uint8_t *p, uint32_t scale)
+{
+    return s16(static_cast<uint32_t>((mul32(read16s(r.o + ol::height), static_cast<int32_t>(scale)) >> 12) +
+                                     read16s(p + pl::row)));
+}
+
+void draw_single(row_step &r)
+{
+    uint32_t scale;
+    const uint8_t *p = scaled_projection(r, scale);
+    if (!p)
+        return;
     int32_t x = offset_of(r, static_cast<int32_t>(scale));
     if (read8(r.o + rr::not_at_road) == 0)
         x = s16(static_cast<uint32_t>(x + read16s(p + pl::column)));
@@ -168,8 +174,7 @@ void draw_single(row_step &r)
         mark_off_screen(r);
         return;
     }
-    const int32_t y = s16(static_cast<uint32_t>((mul32(read16s(r.o + ol::height), static_cast<int32_t>(scale)) >> 12) +
-                                                read16s(p + pl::row)));
+    const int32_t y = repeat_y(r, p, scale);
     if (y < road_row_y_highest || y > road_row_y_lowest) {
         mark_off_screen(r);
         return;
@@ -194,14 +199,13 @@ void draw_single(row_step &r)
 // road's centre; the chain runs through both.
 void draw_pair(row_step &r)
 {
-    const uint8_t *p = work_ram(r.projection);
-    const uint32_t scale = read16(p + pl::scale);
-    if (scale == 0 || scale > road_row_largest_scale)
+    uint32_t scale;
+    const uint8_t *p = scaled_projection(r, scale);
+    if (!p)
         return;
     const int32_t off = offset_of(r, static_cast<int32_t>(scale));
     const int32_t base = read16s(p + pl::column);
-    const int32_t y = s16(static_cast<uint32_t>((mul32(read16s(r.o + ol::height), static_cast<int32_t>(scale)) >> 12) +
-                                                read16s(p + pl::row)));
+    const int32_t y = repeat_y(r, p, scale);
     const uint32_t zoom = take_zoom(r, scale);
     if (!sprite_entry_fits(r.position + ll::entry_size)) {
         r.full = true;

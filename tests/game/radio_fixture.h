@@ -14,6 +14,7 @@
 #include "game/operator/lcd.h"
 #include "game/road/car_radio.h"
 #include "runtime/game_code.h"
+#include "sound_queue.h"
 
 struct radio_fixture : drawing_fixture {
     static constexpr uint32_t messages = 0x170000;     // dj_messages, 64 entries
@@ -50,15 +51,8 @@ struct radio_fixture : drawing_fixture {
     }
 
     // The codes waiting in the screen's sound request queue A, oldest first.
-    static std::vector<uint8_t> requested()
-    {
-        std::vector<uint8_t> codes;
-        const uint8_t *q = screen + 0x800;
-        for (uint32_t r = read8(q); r != read8(q + 1); r = (r + 1) & 31)
-            codes.push_back(read8(q + 2 + r));
-        return codes;
-    }
-    static void forget_requests() { write8(screen + 0x800, read8(screen + 0x801)); }
+    static std::vector<uint8_t> requested() { return queued_sound_codes(); }
+    static void forget_requests() { forget_sound_codes(); }
 
     static uint32_t dj_text() { return read32(screen + screen_lcd::face_script); }
     static uint32_t lcd_text() { return read32(screen + screen_lcd::new_text); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing_fixture.h"
+#include "sound_queue.h"
 #include "game/engine/object_drawing.h"
 #include "game/engine/sprite_lists.h"
 #include "game/race/link_record.h"
@@ -114,16 +115,8 @@ struct scenery_fixture : drawing_fixture {
     static uint8_t hit_kind() { return read8(work_ram(car_object) + player_car_object_layout::hit_kind); }
     static void clear_hit() { write8(work_ram(car_object), 0); }
 
-    // The sound codes queued since the queue was last emptied.
-    static std::vector<uint8_t> sounds()
-    {
-        std::vector<uint8_t> s;
-        const uint8_t *q = screen + 0x800;
-        for (uint32_t i = read8(q); i != read8(q + 1); i = (i + 1) & 31)
-            s.push_back(read8(q + 2 + i));
-        return s;
-    }
-    static void empty_sounds() { write8(screen + 0x800, read8(screen + 0x801)); }
+    static std::vector<uint8_t> sounds() { return queued_sound_codes(); }
+    static void empty_sounds() { forget_sound_codes(); }
 
     static uint32_t ring() { return work_ram_address(screen) + screen_layout::smoothing_ring; }
     static uint8_t *record(uint32_t k) { return work_ram(ring() + 16 * k); }
