@@ -140,7 +140,6 @@ int main(int argc, char **argv)
     fake_sound_install();
     program_reset();
     program_frame_done = on_frame_done;
-    fake_game_install();
     program_run();
 
     int status = 0;
