@@ -8,26 +8,12 @@ foreach(v PROGRAM WORK)
     endif()
 endforeach()
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/cwd)
-set(saves ${WORK}/home/data/Velmora)
+include(${CMAKE_CURRENT_LIST_DIR}/run_program.cmake)
 set(usage "Usage: tamzel [--script FILE [--fast]] [--hashes FILE] [--video-hashes FILE] [--sound-hashes FILE] [--assets FILE] [--game SET] [--prepare --game SET]")
 
-# run(<expected status> <arguments>...): the output in run_out, the log in run_log
-# The software renderer, and no EGL library: Mesa's allocations outlive its unloading and would
-# stand in the leak checker's report of a sanitizer build.
+# run(<expected status> <arguments>...): the program with these arguments
 macro(run expected)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy
-            HOME=${WORK}/home XDG_DATA_HOME=${WORK}/home/data SDL_RENDER_DRIVER=software
-            SDL_EGL_LIBRARY=no-egl-in-these-tests
-            ${PROGRAM} ${ARGN}
-        WORKING_DIRECTORY ${WORK}/cwd RESULT_VARIABLE rc OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err TIMEOUT 60)
-    if(NOT rc STREQUAL "${expected}")
-        message(FATAL_ERROR "${ARGN}: exit status ${rc}, not ${expected}\n${run_out}\n${run_err}")
-    endif()
-    set(run_log "")
-    if(EXISTS ${saves}/tamzel.log)
-        file(READ ${saves}/tamzel.log run_log)
-    endif()
+    run_command(${expected} ${PROGRAM} ${ARGN})
 endmacro()
 
 function(expect_in text what)

@@ -8,24 +8,9 @@ foreach(v RUNNER WORK)
     endif()
 endforeach()
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/cwd)
-set(saves ${WORK}/home/data/Velmora)
-
-# The software renderer, and no EGL library: Mesa's allocations outlive its unloading and would
-# stand in the leak checker's report of a sanitizer build.
+include(${CMAKE_CURRENT_LIST_DIR}/run_program.cmake)
 macro(run expected)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy
-            HOME=${WORK}/home XDG_DATA_HOME=${WORK}/home/data SDL_RENDER_DRIVER=software
-            SDL_EGL_LIBRARY=no-egl-in-these-tests
-            ${ARGN}
-        WORKING_DIRECTORY ${WORK}/cwd RESULT_VARIABLE rc OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err TIMEOUT 120)
-    if(NOT rc STREQUAL "${expected}")
-        set(log "")
-        if(EXISTS ${saves}/tamzel.log)
-            file(READ ${saves}/tamzel.log log)
-        endif()
-        message(FATAL_ERROR "${ARGN}: exit status ${rc}, not ${expected}\n${run_out}\n${run_err}\n${log}")
-    endif()
+    run_command(${expected} ${ARGN})
 endmacro()
 
 run(0 ${RUNNER} --make-rom-set ${WORK}/set)
