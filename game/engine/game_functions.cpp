@@ -3,6 +3,8 @@
 // ambiguous, neither leaves it undeclared: either way the list does not compile.
 #include "game/engine/game_functions.h"
 
+#include "game/engine/boot.h"
+#include "game/engine/interrupts.h"
 #include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
