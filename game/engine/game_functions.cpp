@@ -8,6 +8,8 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
+#include "game/race/player_car.h"
+#include "game/race/published_car.h"
 #include "game/road/car_radio.h"
 #include "game/road/race_background.h"
 #include "game/road/road_surface.h"
