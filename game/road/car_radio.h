@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "game/race/screen_fields.h"
+
 // The car radio object's slot (functions 180-183).
 namespace car_radio_layout {
 constexpr uint32_t entry_number = 0x09;     // the own seat's entry number
@@ -46,7 +48,8 @@ constexpr uint32_t text = 2;
 
 // screen_record fields the radio reads beyond the engine's and the LCD's.
 namespace car_radio_screen {
-constexpr uint32_t stage_level = 0xA4;      // byte
+// byte: the stage level, byte 2 of the road start when the course starts
+constexpr uint32_t stage_level = screen_fields::start_road_first;
 constexpr uint32_t fork_flag = 0xF0F;       // byte, set by the fork camera
 }  // namespace car_radio_screen
 
