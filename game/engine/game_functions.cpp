@@ -5,6 +5,7 @@
 
 #include "game/engine/object_drawing.h"
 #include "game/operator/lcd.h"
+#include "game/operator/test_mode.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
