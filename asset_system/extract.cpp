@@ -13,43 +13,31 @@
 #include <initializer_list>
 #include <sys/stat.h>
 
-constexpr extract_piece extract_program_pieces[] = {
-#define EXTRACT_PROGRAM_PIECE(address, size, name) {address, size, name},
-#define EXTRACT_SOUND_PIECE(address, size, name)
-#include "asset_system/extract_pieces.def"
-#undef EXTRACT_PROGRAM_PIECE
-#undef EXTRACT_SOUND_PIECE
-};
-const uint32_t extract_program_piece_count = sizeof extract_program_pieces / sizeof extract_program_pieces[0];
-
-constexpr extract_piece extract_sound_pieces[] = {
-#define EXTRACT_PROGRAM_PIECE(address, size, name)
-#define EXTRACT_SOUND_PIECE(address, size, name) {address, size, name},
-#include "asset_system/extract_pieces.def"
-#undef EXTRACT_PROGRAM_PIECE
-#undef EXTRACT_SOUND_PIECE
-};
-const uint32_t extract_sound_piece_count = sizeof extract_sound_pieces / sizeof extract_sound_pieces[0];
-
 const extract_lists extract_game_lists = {extract_program_pieces, extract_program_piece_count, extract_sound_pieces,
                                           extract_sound_piece_count};
 
 namespace {
 
-// Each list ascends without overlap and stays inside its image.
-template <size_t n>
-constexpr bool pieces_in_order(const extract_piece (&list)[n], uint64_t image_size)
+// Each list ascends without overlap, every piece inside one ROM: the program ROM or the data
+// ROM (nothing lies in the copies between them), or the sound ROM.
+constexpr bool pieces_in_order(const extract_piece *list, uint32_t count, bool program_list)
 {
     uint64_t end = 0;
-    for (const auto &p : list) {
-        if (p.size == 0 || p.address < end || uint64_t{p.address} + p.size > image_size)
+    for (uint32_t i = 0; i < count; i++) {
+        const extract_piece &p = list[i];
+        const uint64_t last = uint64_t{p.address} + p.size;
+        const bool in_rom = !program_list ? last <= extract_sound_rom_end
+                                          : last <= extract_program_rom_end ||
+                                                (p.address >= extract_data_rom_start && last <= extract_data_rom_end);
+        if (p.size == 0 || p.address < end || !in_rom)
             return false;
-        end = uint64_t{p.address} + p.size;
+        end = last;
     }
     return true;
 }
-static_assert(pieces_in_order(extract_program_pieces, game_program_size));
-static_assert(pieces_in_order(extract_sound_pieces, game_sound_size));
+static_assert(pieces_in_order(extract_program_pieces, extract_program_piece_count, true));
+static_assert(pieces_in_order(extract_sound_pieces, extract_sound_piece_count, false));
+static_assert(extract_data_rom_end == game_program_size && extract_sound_rom_end == game_sound_size);
 
 constexpr uint32_t tiles_per_set = 0x800;
 constexpr uint32_t tile_bytes = 128;

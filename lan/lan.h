@@ -1,11 +1,13 @@
 // The LAN library: rooms of up to four machines on a local network over UDP/IPv4.
 //
 // One machine hosts a room and beacons; others search, join and get the host's member list.
-// The host then starts a game; in blocks mode every game member sends its latest data block
-// straight to every other one. The library knows nothing of the game, runs on the caller's
-// thread only and never blocks: the caller makes one lan_update a frame (one tick) and reads
-// results with the queries in between. Every operation accepts a null session and then does
-// nothing; failures are reported as static texts polled with lan_problem.
+// The host then starts a game. In blocks mode every game member sends its latest data block
+// straight to every other one. In frames mode every machine hands over its players' inputs of
+// each frame, the host merges them into numbered frames of four player slots, and every
+// machine reads the same frames in the same order. The library knows nothing of the game,
+// runs on the caller's thread only and never blocks: the caller makes one lan_update a frame
+// (one tick) and reads results with the queries in between. Every operation accepts a null
+// session and then does nothing; failures are reported as static texts polled with lan_problem.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +45,7 @@ constexpr int lan_max_rooms = 8;
 constexpr int lan_name_length = 10;       // characters of a cleaned name
 constexpr size_t lan_max_block = 1024;    // bytes of a blocks-mode block
 constexpr size_t lan_max_payload = 256;   // bytes of a start payload
+constexpr int lan_player_slots = 4;       // player slots of a frames-mode frame
 
 // A room heard while searching (written by lan_rooms, read by lan_join).
 struct lan_room {
@@ -100,7 +103,21 @@ bool lan_game_started(lan_session *s, void *payload, size_t *length, int *first_
 int lan_game_members(const lan_session *s, lan_member members[lan_max_members]);
 void lan_publish(lan_session *s, const void *data, size_t length);
 size_t lan_block(const lan_session *s, int index, void *buffer);
+// In game: true, and the name (10 characters and NUL) when a buffer is given, while a member
+// holds the game up.
 bool lan_waiting(const lan_session *s, char *name);
+
+// Frames mode. Inputs are this machine's players in order, input bytes each; ignored unless in
+// game and at most input window frames ahead of the frames read.
+void lan_give_inputs(lan_session *s, const void *inputs);
+// Copies the next merged frame (4 slots of input bytes, slot 0 first) and moves on; false
+// while it has not come yet (try again next frame).
+bool lan_next_frame(lan_session *s, void *out);
+// The game's state hash after a frame: machines that report different hashes for one frame
+// get "OUT OF STEP", once; the game goes on.
+void lan_frame_hash(lan_session *s, uint32_t frame, uint64_t hash);
+// Frames read so far.
+uint32_t lan_frame_number(const lan_session *s);
 
 // Cleans a name: up to the first NUL, at most 10 characters; a-z upper-cased; A-Z, 0-9,
 // "-" and "." kept; anything else a space. out gets the result and a NUL.

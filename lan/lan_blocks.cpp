@@ -1,7 +1,8 @@
 // Blocks-mode games: a fixed set of game members, copied from the room at the start, each
 // sending its latest data block straight to every other one. Nothing is ordered, acknowledged
 // or resent but the start itself: a block that arrives replaces the one held, so a late
-// datagram can hand the caller an older block than the one it had.
+// datagram can hand the caller an older block than the one it had. The start datagram, which
+// frames-mode games share, is written and read here too.
 #include "lan/lan_session.h"
 
 #include <cstring>
@@ -57,10 +58,15 @@ void send_start(lan_session *s, lan_address to)
     lan_writer w;
     lan_put_header(&w, s, lan_start_kind);
     lan_put8(&w, s->game_number);
-    lan_put8(&w, static_cast<uint32_t>(s->game_member_count));
-    for (int i = 0; i < s->game_member_count; ++i) {
-        lan_put32(&w, s->game_members[i].id);
-        lan_put8(&w, static_cast<uint32_t>(s->game_members[i].players));
+    // A frames-mode game keeps its room members (joins are refused while it runs); a blocks-mode
+    // game has its own members, which later joins do not change.
+    const bool frames = s->settings.mode == lan_frames_mode;
+    const int count = frames ? s->member_count : s->game_member_count;
+    lan_put8(&w, static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const lan_peer &m = frames ? static_cast<const lan_peer &>(s->members[i]) : s->game_members[i];
+        lan_put32(&w, m.id);
+        lan_put8(&w, static_cast<uint32_t>(m.players));
     }
     lan_put16(&w, static_cast<uint32_t>(s->payload_length));
     lan_put_bytes(&w, s->payload.data(), s->payload_length);
@@ -83,13 +89,19 @@ bool lan_start(lan_session *s, const void *payload, size_t length)
 {
     if (!s || !lan_is_hosting(s) || length > lan_max_payload || (length && !payload))
         return false;
-    // Frames-mode games are not built: a host in frames mode cannot start one.
-    if (s->settings.mode != lan_blocks_mode)
-        return false;
+    const bool frames = s->settings.mode == lan_frames_mode;
+    if (frames && s->role != lan_in_room)
+        return false;  // no new start while a frames-mode game runs
     ++s->game_number;
     if (length)
         std::memcpy(s->payload.data(), payload, length);
     s->payload_length = length;
+    if (frames) {
+        start_game(s);
+        for (int i = 1; i < s->member_count; ++i)
+            send_start(s, s->members[i].address);
+        return true;
+    }
     uint32_t ids[lan_max_members];
     int32_t players[lan_max_members];
     for (int i = 0; i < s->member_count; ++i) {
@@ -97,7 +109,7 @@ bool lan_start(lan_session *s, const void *payload, size_t length)
         players[i] = s->members[i].players;
     }
     start_link(s, ids, players, s->member_count);
-    s->waiting_member = 255;
+    s->waiting_member = lan_no_member;
     s->game_started = 1;
     s->role = lan_in_game;
     for (int i = 1; i < s->member_count; ++i)
@@ -108,13 +120,15 @@ bool lan_start(lan_session *s, const void *payload, size_t length)
 
 void heard_start(lan_session *s, const lan_header *h, lan_reader *r)
 {
-    if (s->settings.mode != lan_blocks_mode)
-        return;  // frames-mode games are not built
+    const bool frames = s->settings.mode == lan_frames_mode;
     const uint8_t game_number = lan_get8(r);
     if (r->short_read)
         return;
     if (s->role == lan_in_game && game_number == s->game_number) {
-        acknowledge_start(s);
+        // The game is already running. A frames-mode member's next input datagram is its
+        // answer; starting again would throw away the frames it has.
+        if (!frames)
+            acknowledge_start(s);
         return;
     }
     const uint8_t count = lan_get8(r);
@@ -123,10 +137,12 @@ void heard_start(lan_session *s, const lan_header *h, lan_reader *r)
     uint32_t ids[lan_max_members];
     int32_t players[lan_max_members];
     bool named = false;
+    int32_t total = 0;
     for (int i = 0; i < count; ++i) {
         ids[i] = lan_get32(r);
         const uint8_t p = lan_get8(r);
         players[i] = p >= 1 && p <= lan_max_members ? p : 1;
+        total += players[i];
         named |= ids[i] == s->own_id;
     }
     const uint16_t length = lan_get16(r);
@@ -136,11 +152,17 @@ void heard_start(lan_session *s, const lan_header *h, lan_reader *r)
     lan_get_bytes(r, payload, length);
     if (r->short_read || lan_find_member(s, s->own_id) < 0 || !named || !lan_list_fits(h->sender_id, ids, count))
         return;
+    if (frames && total > lan_player_slots)
+        return;  // more players than a frame has slots
     s->game_number = game_number;
     std::memcpy(s->payload.data(), payload, length);
     s->payload_length = length;
+    if (frames) {
+        start_game_from(s, ids, players, count);
+        return;
+    }
     start_link(s, ids, players, count);
-    s->waiting_member = 255;
+    s->waiting_member = lan_no_member;
     s->game_started = 1;
     s->role = lan_in_game;
     acknowledge_start(s);

@@ -25,6 +25,12 @@ void lan_put32(lan_writer *w, uint32_t v)
     lan_put16(w, v >> 16);
 }
 
+void lan_put64(lan_writer *w, uint64_t v)
+{
+    lan_put32(w, static_cast<uint32_t>(v));
+    lan_put32(w, static_cast<uint32_t>(v >> 32));
+}
+
 void lan_put_bytes(lan_writer *w, const void *data, size_t length)
 {
     const uint8_t *p = static_cast<const uint8_t *>(data);
@@ -74,6 +80,12 @@ uint32_t lan_get32(lan_reader *r)
     return lo | static_cast<uint32_t>(lan_get16(r)) << 16;
 }
 
+uint64_t lan_get64(lan_reader *r)
+{
+    const uint64_t lo = lan_get32(r);
+    return lo | static_cast<uint64_t>(lan_get32(r)) << 32;
+}
+
 void lan_get_bytes(lan_reader *r, void *out, size_t length)
 {
     uint8_t *p = static_cast<uint8_t *>(out);
@@ -116,6 +128,8 @@ void take_at_host(lan_session *s, const lan_header *h, lan_reader *r, lan_addres
         heard_leave(s, i);
     else if (h->kind == lan_block_kind && s->settings.mode == lan_blocks_mode)
         heard_block(s, h, r, source);
+    else if (h->kind == lan_input && s->settings.mode == lan_frames_mode)
+        heard_input(s, i, r);
 }
 
 // Peer traffic of a blocks-mode room or game. True when the handling ends here.
@@ -170,6 +184,10 @@ void take_from_host(lan_session *s, const lan_header *h, lan_reader *r, lan_addr
     case lan_start_kind:
         if (lan_in_room_or_game(s))
             heard_start(s, h, r);
+        break;
+    case lan_frames:
+        if (s->settings.mode == lan_frames_mode)
+            heard_frames(s, r);
         break;
     case lan_block_kind:
         if (s->settings.mode == lan_blocks_mode)

@@ -80,8 +80,10 @@ void member_tick(lan_session *s)
             lan_end_room(s, lan_host_gone);
         return;
     }
-    if (lan_frames_game(s))
-        return;  // frames-mode members keep alive with their input datagrams
+    if (lan_frames_game(s)) {
+        send_input(s);  // instead of keep-alive joins
+        return;
+    }
     if (s->tick % lan_join_period == 0)
         send_join(s);
     if (lan_blocks_game(s))
@@ -116,6 +118,8 @@ void host_tick(lan_session *s)
     }
     if (lan_blocks_game(s))
         lan_blocks_host_tick(s);
+    if (lan_frames_game(s))
+        lan_frames_host_tick(s);
 }
 }
 

@@ -118,7 +118,7 @@ lan_session *lan_open(const lan_settings *settings, const char *name, int player
     clean_name(s->name, name, lan_name_length);
     s->players = players;
     s->role = lan_idle;
-    s->waiting_member = 255;
+    s->waiting_member = lan_no_member;
     return s;
 }
 
@@ -248,6 +248,8 @@ size_t lan_block(const lan_session *s, int index, void *buffer)
 
 bool lan_waiting(const lan_session *s, char *name)
 {
+    if (s && lan_frames_game(s))
+        return lan_frames_waiting(s, name);
     if (!s || !lan_blocks_game(s))
         return false;
     for (int i = 0; i < s->game_member_count; ++i) {
@@ -310,7 +312,7 @@ void lan_end_room(lan_session *s, const char *problem)
     s->room_id = 0;
     s->member_count = 0;
     s->game_member_count = 0;
-    s->waiting_member = 255;
+    s->waiting_member = lan_no_member;
     if (problem)
         s->problem = problem;
 }

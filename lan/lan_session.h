@@ -28,6 +28,14 @@ constexpr int32_t lan_seek_answers = 16;
 // Datagrams taken from one socket in one tick at the most: a flood cannot hold the caller up.
 constexpr int lan_drain_limit = 256;
 
+// Frames mode.
+constexpr uint32_t lan_frame_ring = 64;            // entries of each frame ring
+constexpr int lan_max_input_bytes = 4;             // per player and frame
+constexpr uint32_t lan_frames_per_datagram = 16;   // at most, in an input or frames datagram
+// The host takes inputs for this many frames from M on, and resends at most this many below M.
+constexpr uint32_t lan_open_frames = 32;
+constexpr uint8_t lan_no_member = 255;             // waiting member index: none
+
 using lan_kind = uint8_t;
 enum : lan_kind {
     lan_beacon = 1,
@@ -70,7 +78,23 @@ struct lan_peer {
 
 struct room_member : lan_peer {
     uint8_t silent;   // from the host's list
+    // Frames mode, kept by the host.
+    uint32_t acknowledged;   // frames it has merged, from its input datagrams
+    uint8_t game_number;     // of its last input datagram
+    uint8_t hash_pending;
+    uint32_t hash_frame;
+    uint64_t hash;
 };
+
+// One frame of inputs: slot s's first input bytes bytes (the rest stay 0), and which slots came.
+struct frame_entry {
+    uint32_t frame;
+    uint8_t valid;
+    uint8_t complete;
+    uint8_t slot_bits;   // bit s: the inputs of slot s arrived
+    std::array<std::array<uint8_t, lan_max_input_bytes>, lan_player_slots> inputs;
+};
+using frame_ring = std::array<frame_entry, lan_frame_ring>;
 
 struct game_member : lan_peer {
     int32_t address_known;   // 1 once a block from it has been accepted
@@ -110,7 +134,20 @@ struct lan_session {
     size_t payload_length;
     uint8_t game_started;
     int32_t first_slot;
-    uint8_t waiting_member;   // 255 = none
+    // Frames mode: H <= M <= L, L <= H + input window.
+    uint32_t frames_handed;   // H: frames the game has read
+    uint32_t inputs_given;    // L: frames of local inputs given
+    uint32_t frames_merged;   // M: frames complete in the merged ring
+    frame_ring local_frames;  // this machine's players' inputs, player p in slot p
+    frame_ring merged_frames;
+    std::array<uint64_t, lan_frame_ring> hashes;   // the host's own hash of a frame, by frame mod 64
+    std::array<uint32_t, lan_frame_ring> hash_frames;
+    std::array<uint8_t, lan_frame_ring> hash_valid;
+    uint32_t own_hash_frame;  // a member's latest hash, sent with every input datagram
+    uint64_t own_hash;
+    uint8_t own_hash_pending;
+    uint8_t out_of_step;
+    uint8_t waiting_member;   // index of the member holding the game up; 255 = none
     uint8_t own_status;
     std::array<game_member, lan_max_members> game_members;
     int32_t game_member_count;
@@ -126,6 +163,7 @@ struct lan_writer {
 void lan_put8(lan_writer *w, uint32_t v);
 void lan_put16(lan_writer *w, uint32_t v);
 void lan_put32(lan_writer *w, uint32_t v);
+void lan_put64(lan_writer *w, uint64_t v);
 void lan_put_bytes(lan_writer *w, const void *data, size_t length);
 void lan_put_name(lan_writer *w, const char *name);
 void lan_put_header(lan_writer *w, const lan_session *s, lan_kind kind);
@@ -141,6 +179,7 @@ struct lan_reader {
 uint8_t lan_get8(lan_reader *r);
 uint16_t lan_get16(lan_reader *r);
 uint32_t lan_get32(lan_reader *r);
+uint64_t lan_get64(lan_reader *r);
 // Copies length bytes (zeros past the end, marking the datagram short).
 void lan_get_bytes(lan_reader *r, void *out, size_t length);
 // Reads a 10-byte name field and cleans it.
@@ -210,3 +249,16 @@ void heard_start(lan_session *s, const lan_header *h, lan_reader *r);
 void heard_block(lan_session *s, const lan_header *h, lan_reader *r, lan_address source);
 void lan_blocks_host_tick(lan_session *s);
 void lan_blocks_member_tick(lan_session *s);
+
+// Frames-mode games.
+void start_game(lan_session *s);
+// A member's start: the start's list (ids and players) becomes its member list, then start_game.
+void start_game_from(lan_session *s, const uint32_t *ids, const int32_t *players, int count);
+void send_input(lan_session *s);
+void heard_input(lan_session *s, int index, lan_reader *r);
+void take_slots(lan_session *s, int index, uint32_t frame, const uint8_t *inputs);
+void put_frames_together(lan_session *s);
+void send_frames(lan_session *s, int index);
+void heard_frames(lan_session *s, lan_reader *r);
+bool lan_frames_waiting(const lan_session *s, char *name);
+void lan_frames_host_tick(lan_session *s);

@@ -4,8 +4,15 @@
 #include "game/operator/coins.h"
 #include "game/operator/settings.h"
 #include "game/race/course.h"
+#include "game/race/course_records.h"
+#include "game/race/link_exchange.h"
+#include "game/race/race_progress.h"
 
 void load_settings() { original_load_settings(); }
 void player_car_start_course() { original_player_car_start_course(); }
 void send_sound_requests() { original_send_sound_requests(); }
 uint8_t check_game_start(uint8_t mode, uint32_t inputs) { return original_check_game_start(mode, inputs); }
+void link_send_records() { original_link_send_records(); }
+void link_receive_records() { original_link_receive_records(); }
+void course_records_update() { original_course_records_update(); }
+void race_progress_update() { original_race_progress_update(); }

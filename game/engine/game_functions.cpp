@@ -4,8 +4,10 @@
 #include "game/engine/game_functions.h"
 
 #include "game/engine/object_drawing.h"
+#include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
 #include "game/operator/test_mode.h"
+#include "game/road/car_radio.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;

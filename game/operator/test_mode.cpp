@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "game/engine/cabinet_inputs.h"
 #include "game/engine/screen_record.h"
+#include "game/engine/video_setup.h"
 #include "game/engine/sound_requests.h"
 #include "game/operator/settings.h"
 #include "game/race/game_data.h"
@@ -49,7 +50,7 @@ constexpr int8_t cursor_blink_hidden = 5;
 constexpr int8_t prompt_blink_shown = 20;
 constexpr int8_t prompt_blink_hidden = 10;
 
-uint8_t *cell_at(uint32_t address) { return pointer_to(address); }
+uint8_t *cell_at(uint32_t address) { return video_ram_at(address); }
 uint16_t cell_value(uint32_t address) { return read16(cell_at(address)); }
 void put_cell(uint32_t address, uint32_t value) { write16(cell_at(address), value); }
 
@@ -163,7 +164,7 @@ uint32_t test_mode_draw_texts(uint32_t attribute, uint32_t list)
         if (offset == 0)
             return a;
         list += 2;
-        uint32_t cell = test_mode_cell_base + offset;
+        uint32_t cell = text_layer_address + offset;
         for (;;) {
             const uint8_t c = data_read8(list++);
             if (c == 0)
@@ -183,7 +184,7 @@ void test_mode_draw_instructions(uint32_t attribute)
     test_mode_draw_texts(attribute, address_outside(test_mode_instructions_text_data));
 }
 
-void test_mode_clear_text() { set_halfwords(test_mode_cells, test_mode_cell_count, 0); }
+void test_mode_clear_text() { clear_text_layer(); }
 
 void test_mode_draw_number(uint32_t digits, uint32_t &value, uint32_t &attribute, uint32_t &cell)
 {
@@ -267,7 +268,7 @@ void test_mode_blink_prompt()
     if (count >= 0)
         return;
     const uint32_t list = read32(work_ram(tl::prompt));
-    uint32_t cell = test_mode_cell_base + data_read16(list);
+    uint32_t cell = text_layer_address + data_read16(list);
     if (cell_value(cell) != 0) {
         for (; cell < video_ram_end && cell_value(cell) != 0; cell += 2)
             put_cell(cell, 0);
@@ -316,7 +317,7 @@ void test_mode_draw_minutes_seconds(uint32_t &value, uint32_t &cell)
 
 uint32_t test_mode_table_cell(const uint8_t *cells, uint32_t index)
 {
-    return test_mode_cell_base + read16(cells + 2 * index);
+    return text_layer_address + read16(cells + 2 * index);
 }
 
 void test_mode_move_cursor(uint32_t item, uint32_t cell)

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "game/engine/text.h"
+
 // Work RAM of the test mode. The variables that runtime/world_fields.def lists are world
 // variables (world->v20E700 ...); these live in work RAM only.
 namespace test_mode_layout {
@@ -28,11 +30,9 @@ constexpr uint32_t sound_queue_size = 16;
 constexpr uint16_t sound_queue_screen_2 = 0xFF00;
 }  // namespace test_mode_layout
 
-// The text screen: 64 x 30 cells of attribute << 8 | character.
-constexpr uint32_t test_mode_cells = 0x31F000;
-constexpr uint32_t test_mode_cell_count = 1920;
-constexpr uint32_t test_mode_cell_base = 0x310000;  // + a cell offset of the game data
-constexpr uint32_t test_mode_row = 0x80;            // bytes from a cell to the one below
+// The text screen: the text layer's 64 x 30 cells of attribute << 8 | character from 0x31F000;
+// the game data gives cells as offsets from text_layer_address (game/engine/text.h).
+constexpr uint32_t test_mode_row = 0x80;  // bytes from a cell to the one below
 constexpr uint16_t test_mode_cursor = 0x6A7F;
 constexpr uint8_t test_mode_number_attribute = 0x64;
 constexpr uint8_t test_mode_selected = 0x6A;

@@ -6,6 +6,7 @@
 #include "game/operator/test_mode.h"
 
 #include "asset_system/game_tables.h"
+#include "game/engine/video_setup.h"
 #include "game/operator/bookkeeping.h"
 #include "game/operator/settings.h"
 #include "game/race/game_data.h"
@@ -90,6 +91,7 @@ uint8_t setting(uint32_t offset) { return read8(settings(offset)); }
 void set_setting(uint32_t offset, uint32_t value) { write8(settings(offset), value); }
 
 uint8_t pressed() { return world->v20E70E; }
+void put_cell(uint32_t cell, uint32_t value) { write16(video_ram_at(cell), value); }
 uint8_t page_cursor() { return world->v20E703; }
 
 void draw_number(uint32_t digits, uint32_t value, uint32_t cell)
@@ -101,7 +103,7 @@ void draw_number(uint32_t digits, uint32_t value, uint32_t cell)
 void put_word(uint32_t cell, const char *word, uint8_t attribute)
 {
     for (; *word; word++, cell += 2)
-        write16(pointer_to(cell), static_cast<uint32_t>(attribute) << 8 | static_cast<uint8_t>(*word));
+        put_cell(cell, static_cast<uint32_t>(attribute) << 8 | static_cast<uint8_t>(*word));
 }
 
 // Page start: the page's text on a cleared screen.
@@ -190,7 +192,7 @@ void test_mode_coin_assignments_manual_start()
     test_mode_coin_assignments_manual_draw();
     test_mode_draw_instructions(0);
     world->v20E703 = coin_manual_back_item;
-    test_mode_set_cursor(test_mode_cell_base + read16(coin_manual_exit_cell_data));
+    test_mode_set_cursor(text_layer_address + read16(coin_manual_exit_cell_data));
     world->v20E704 = tp::coin_assignments_manual_run;
 }
 
@@ -274,7 +276,7 @@ void draw_coin_description(uint32_t description)
     }
     for (uint32_t r = row; r < description_row_count; r++)
         for (uint32_t c = 0; c < description_row_cells; c++)
-            write16(pointer_to(description_rows + test_mode_row * r + 2 * c), 0);
+            put_cell(description_rows + test_mode_row * r + 2 * c, 0);
     if (coins < 0)
         test_mode_put_text(description_rows + test_mode_row * row, description + 1, note_attribute);
 }
@@ -287,13 +289,13 @@ void draw_credits(uint32_t cell, uint32_t coins, uint8_t coins_to_credit)
     const uint32_t remainder = coins_to_credit == 0 ? 0 : coins % coins_to_credit;
     if (credits >= most_coins) {
         cell = test_mode_draw_two_digits(most_coins, cell);
-        write16(pointer_to(cell), space_cell);
-        write16(pointer_to(cell + 2), space_cell);
+        put_cell(cell, space_cell);
+        put_cell(cell + 2, space_cell);
         return;
     }
     cell = test_mode_draw_two_digits(credits, cell);
-    write16(pointer_to(cell), remainder > 0 ? fraction_numerators + remainder : space_cell);
-    write16(pointer_to(cell + 2), remainder > 0 ? fraction_denominators + coins_to_credit : space_cell);
+    put_cell(cell, remainder > 0 ? fraction_numerators + remainder : space_cell);
+    put_cell(cell + 2, remainder > 0 ? fraction_denominators + coins_to_credit : space_cell);
 }
 }  // namespace
 
@@ -302,7 +304,7 @@ void test_mode_game_assignments()
     start_page(game_assignments_page_text);
     test_mode_game_assignments_draw();
     world->v20E703 = game_exit_item;
-    test_mode_set_cursor(test_mode_cell_base + read16(game_assignments_exit_cell_data));
+    test_mode_set_cursor(text_layer_address + read16(game_assignments_exit_cell_data));
     world->v20E704 = tp::game_assignments_run;
 }
 
@@ -335,7 +337,7 @@ void test_mode_game_assignments_draw()
     const uint32_t lit = 2u * difficulty;
     for (uint32_t i = 0; i < lit; i++) {
         const uint32_t cell = difficulty_bar + 2 * i;
-        write16(pointer_to(cell), static_cast<uint32_t>(test_mode_number_attribute) << 8 | (read16(pointer_to(cell)) & 0xFF));
+        put_cell(cell, static_cast<uint32_t>(test_mode_number_attribute) << 8 | (read16(video_ram_at(cell)) & 0xFF));
     }
     test_mode_colour_line(test_mode_normal, difficulty_bar + 2 * lit);
 
@@ -397,7 +399,7 @@ void test_mode_coin_assignments_manual_run()
         const uint8_t item = page_cursor() + 1u >= coin_manual_items ? 0 : page_cursor() + 1u;
         const uint32_t cell = item == coin_manual_back_item ? read16(coin_manual_exit_cell_data)
                                                             : read16(coin_manual_cursor_cells_data + 2 * item);
-        test_mode_move_cursor(item, test_mode_cell_base + cell);
+        test_mode_move_cursor(item, text_layer_address + cell);
     }
     if (pressed() & tl::test) {
         switch (page_cursor()) {
@@ -432,7 +434,7 @@ void test_mode_coin_assignments_manual_draw()
     } else if (bonus == free_play_on) {
         test_mode_draw_texts(0, bonus_free_play_text);
     } else {
-        draw_number(1, bonus, test_mode_cell_base + data_read16(bonus_adder_text) - 2);
+        draw_number(1, bonus, text_layer_address + data_read16(bonus_adder_text) - 2);
         test_mode_draw_texts(0, bonus_adder_text);
     }
     test_mode_draw_count(multiplier, 1, coins_plural_cell, counts_attributes, manual_multiplier_cell);
@@ -456,7 +458,7 @@ void test_mode_network_assignments_start()
     world->v20E754 = setting(sl::privilege_mode) & 1;
     start_page(network_assignments_page_text);
     test_mode_network_assignments_draw();
-    test_mode_set_cursor(test_mode_cell_base + read16(network_assignments_exit_cell_data));
+    test_mode_set_cursor(text_layer_address + read16(network_assignments_exit_cell_data));
     world->v20E704 = tp::network_assignments_run;
 }
 

@@ -5,6 +5,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
+#include "game/engine/video_setup.h"
 #include "game/operator/bookkeeping.h"
 #include "game/race/game_data.h"
 #include "runtime/address.h"
@@ -49,7 +50,7 @@ constexpr uint8_t backup_clear_no = 1;
 uint32_t book16(uint32_t offset) { return zeb_read16(bl::address + offset); }
 uint32_t book32(uint32_t offset) { return zeb_read32(bl::address + offset); }
 uint8_t pressed() { return world->v20E70E; }
-void put_cell(uint32_t cell, uint32_t value) { write16(pointer_to(cell), value); }
+void put_cell(uint32_t cell, uint32_t value) { write16(video_ram_at(cell), value); }
 
 void draw_number(uint32_t digits, uint32_t value, uint32_t cell)
 {
@@ -195,7 +196,7 @@ void test_mode_backup_data_clear_start()
     const uint32_t attribute = test_mode_draw_texts(0, backup_data_clear_page_text);
     test_mode_draw_instructions(attribute);
     world->v20E703 = backup_clear_no;
-    test_mode_set_cursor(test_mode_cell_base + read16(backup_data_clear_no_cell_data));
+    test_mode_set_cursor(text_layer_address + read16(backup_data_clear_no_cell_data));
     world->v20E704 = tp::backup_data_clear_run;
 }
 
@@ -213,7 +214,7 @@ void test_mode_backup_data_clear_run()
             bookkeeping_reset();
             test_mode_draw_texts(0, backup_data_clear_completed_text);
             test_mode_colour_line(test_mode_unavailable,
-                                  test_mode_cell_base + read16(test_mode_instructions_text_data));
+                                  text_layer_address + read16(test_mode_instructions_text_data));
             show_prompt(exit_prompt_text_address);
             world->v20E704 = tp::backup_data_clear_wait;
             return;

@@ -5,8 +5,8 @@
 
 #include "asset_system/game_tables.h"
 #include "game/engine/objects.h"
+#include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
-#include "game/race/engine_services.h"
 #include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"

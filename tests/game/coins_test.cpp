@@ -5,7 +5,6 @@
 #include "board/board.h"
 #include "game/operator/bookkeeping.h"
 #include "cabinet_fixture.h"
-#include "support/race_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +40,6 @@ struct coins_fixture : cabinet_fixture {
         }
         image.put_words(0x150000, {seat_states[0], seat_states[1]});
         image.bind("seat_credits_addresses", 0x150000);
-        race_doubles_reset();
         for (unsigned s = 0; s < 2; s++) {
             write32(record(s) + 0x24, own_link_records[s]);
             write32(record(s) + 0x80, 2);  // title
@@ -353,8 +351,7 @@ TEST(start_check, a_start_takes_a_credit_and_puts_the_screen_into_play)
     EXPECT_EQ(read8(f.record(0) + 0xE1), 0);
     EXPECT_FALSE(f.lamp(0));
     EXPECT_EQ(f.ram(own_link_records[0] + 0x19), 255);
-    EXPECT_EQ(race_doubles.race_record_clears, 1u);
-    EXPECT_EQ(race_doubles.race_record_clear_screen, f.record(0));
+    EXPECT_EQ(f.ram(own_link_records[0] + 0x30), 0);  // the race part cleared
     EXPECT_EQ(f.ram(own_link_records[1] + 0x19), 0);
 }
 
@@ -372,11 +369,12 @@ TEST(start_check, power_on_and_play_pass_unchanged_and_no_credit_leaves_the_lamp
         write32(f.record(0) + 0x80, c.mode);
         write8(work_ram(0x20E092), c.lamp);
         write8(f.record(0) + 0xE1, 7);
+        write8(work_ram(own_link_records[0] + 0x30), 0x77);
         EXPECT_EQ(f.step(0, 0x40), c.mode);
         EXPECT_EQ(f.lamp(0), c.lamp_after);
         EXPECT_EQ(read8(f.record(0) + 0xE1), 7);
         EXPECT_EQ(f.seat(0).credits, c.credits);
-        EXPECT_EQ(race_doubles.race_record_clears, 0u);
+        EXPECT_EQ(f.ram(own_link_records[0] + 0x30), 0x77);  // the race part kept
     }
 }
 
@@ -388,11 +386,12 @@ TEST(start_check, in_free_play_the_lamp_blinks_outside_play_and_a_start_takes_no
         f.set_free_play(true);
         write32(f.record(1) + 0x80, mode);
         write8(f.record(1) + 0xE1, 7);
+        write8(work_ram(own_link_records[1] + 0x30), 0x77);
         EXPECT_EQ(f.step(1, 0), mode);
         EXPECT_TRUE(f.lamp(1));
         EXPECT_EQ(f.step(1, 0x40), 6);
         EXPECT_EQ(f.seat(1).credits, 0);
-        EXPECT_EQ(race_doubles.race_record_clears, 1u);
+        EXPECT_EQ(f.ram(own_link_records[1] + 0x30), 0);
     }
 }
 

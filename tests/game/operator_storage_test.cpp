@@ -6,6 +6,7 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "support/settings_crc.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +20,7 @@ namespace bl = bookkeeping_layout;
 
 using image = std::array<uint8_t, 128>;
 
-// The CRC as the operator's records use it, over a host buffer, for building test records.
-uint16_t crc_of(const uint8_t *p, size_t n)
-{
-    uint32_t reg = 0xDEBDEB00;
-    auto steps = [&] {
-        for (int i = 0; i < 8; i++)
-            reg = (reg & 0x80000000u) ? (reg << 1) ^ 0x10210000u : reg << 1;
-    };
-    for (size_t i = 0; i < n; i++) {
-        reg = (reg & ~0xFFu) | p[i];
-        steps();
-    }
-    steps();
-    return static_cast<uint16_t>(reg >> 16);
-}
+uint16_t crc_of(const uint8_t *p, size_t n) { return settings_crc_of(p, n); }
 
 // A synthetic program image with the three pieces of game data these routines read.
 struct operator_fixture {

@@ -10,7 +10,7 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "game/engine/objects.h"
-#include "support/engine_doubles.h"
+#include "game/engine/palettes.h"
 #include "support/race_fixture.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@ namespace rsl = race_state_layout;
 constexpr uint32_t stage_courses_address = 0x03CC00;
 constexpr uint32_t own_record = 0x20FB00;
 constexpr uint32_t streams = 0x140000;
+constexpr uint32_t scene_palettes_address = 0x130000;  // made up: stage k's palette block at 0x130800 + 0x40 k
 
 // A screen about to start its course: stage_courses bound, the outgoing link record set.
 struct course_fixture : race_fixture {
@@ -34,10 +35,16 @@ struct course_fixture : race_fixture {
 
     course_fixture()
     {
-        bind({{"stage_courses", stage_courses_address}});
+        bind({{"stage_courses", stage_courses_address}, {"scene_palettes", scene_palettes_address}});
+        for (uint32_t k = 0; k < 31; ++k)
+            put32(scene_palettes_address + 4 * k, scene_palette(k));
         write32(screen + sf::own_link_record, own_record);
         clear_objects();
     }
+    static uint32_t scene_palette(uint32_t stage) { return 0x130800 + 0x40 * stage; }
+    // The screen's palette queue: its count and entries.
+    static uint32_t palettes_queued() { return read32(screen + palette_queue_layout::count); }
+    static uint32_t queued_palette(uint32_t k) { return read32(screen + palette_queue_layout::entries + 4 * k); }
     // The objects started on the screen since its objects were cleared: its current run list.
     static uint32_t objects_started() { return read16(work_ram(read32(object_area()))); }
     static uint8_t *started_object(uint32_t k)
@@ -245,7 +252,7 @@ TEST(course_building, a_stage_end_waits_for_the_branch)
         player_car_extend_course();
         EXPECT_EQ(f.u16(pc::segments_built), 3u);
     }
-    EXPECT_EQ(engine_doubles.stage_loads, 0u);
+    EXPECT_EQ(f.palettes_queued(), 0u);
 
     write8(screen + rsl::stage_ends_decided, 1);
     write8(screen + rsl::stage_ends_decided + 1, 1);  // branch 1
@@ -258,8 +265,8 @@ TEST(course_building, a_stage_end_waits_for_the_branch)
     EXPECT_EQ(read8(player_car + pc::branch_history), 1u);
     EXPECT_EQ(read8(player_car + pc::stage_history + 1), 9u);
     EXPECT_EQ(read8(player_car + pc::waiting_at_stage_end), 0u);
-    ASSERT_EQ(engine_doubles.stage_loads, 1u);
-    EXPECT_EQ(engine_doubles.stage_load_stages[0], 9u);
+    ASSERT_EQ(f.palettes_queued(), 1u);
+    EXPECT_EQ(f.queued_palette(0), course_fixture::scene_palette(9));  // the new stage's
     ASSERT_EQ(f.objects_started(), 1u);
     EXPECT_EQ(read32(f.started_object(0) + 4), 103u);  // the branch arrow
     // exactly one segment, from branch 1's stream
@@ -273,7 +280,7 @@ TEST(course_building, a_stage_end_waits_for_the_branch)
     player_car_extend_course();
     EXPECT_EQ(f.u16(pc::write_ring_position), 0xD00u);
     EXPECT_EQ(f.u16(pc::segments_built), 104u);
-    EXPECT_EQ(engine_doubles.stage_loads, 1u);
+    EXPECT_EQ(f.palettes_queued(), 1u);
 }
 
 TEST(course_building, the_builder_takes_the_decision_of_its_own_stage_end)

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,7 +124,8 @@ TEST(sound_cpu, a_run_ends_at_or_past_the_time_by_less_than_one_pass)
 {
     sound_program_fixture f;
     f.start();
-    interrupts_off();  // no timer interrupt: every pass costs exactly an idle pass
+    interrupts_off();  // no timer interrupt: after the first, every pass costs exactly an idle pass
+    sound_main_loop();
     for (uint64_t t : {sound_board_time(z80.cycles) + 1, uint64_t{5000000}, uint64_t{5000001}, uint64_t{5004127}}) {
         SCOPED_TRACE(t);
         on_time_passes(t);
@@ -273,6 +276,33 @@ TEST(sound_cpu, memory_and_ports_go_through_the_sound_board)
     port_out(0xF1, 0x5A);
     EXPECT_EQ(port_in(0xF1), 0x5A);
     EXPECT_EQ(port_in(0x42), 0xFF);
+}
+
+TEST(sound_cpu, a_pcm_bank_change_keeps_the_old_bank_for_the_samples_already_played)
+{
+    sound_program_fixture f;
+    std::vector<uint8_t> pcm(zeb_pcm_rom_size, 0);
+    // sample 0 in the banked part of the sample space: 8-bit, looping, attack at once
+    const uint8_t header[12] = {0x10, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x00, 0x00, 0xF0, 0x00, 0xFF, 0x00};
+    std::copy(header, header + 12, pcm.begin());
+    std::fill(pcm.begin() + 2 * 0x80000, pcm.begin() + 2 * 0x80000 + 0x1000, uint8_t{100});  // bank 2
+    std::fill(pcm.begin() + 3 * 0x80000, pcm.begin() + 3 * 0x80000 + 0x1000, uint8_t{0x9C});  // bank 3: -100
+    zeb_board.pcm_rom = pcm.data();
+    zeb_board.sound_now = 0;
+    port_out(0xB0, 2);
+    for (auto [offset, value] : {std::pair{1, 0}, {2, 5}, {0, 1}, {2, 0}, {0, 0x00}, {2, 3}, {0, 0x10}, {2, 2}, {0, 0}, {2, 1}, {0, 0},
+                                 {2, 4}, {0, 0x80}})
+        zeb_z80_write(static_cast<uint32_t>(0xC000 + offset), static_cast<uint8_t>(value));
+    // half a frame later the bank changes: what was played before it is bank 2's
+    zeb_board.sound_now = 166666;
+    port_out(0xB0, 3);
+    sound_chips_end_frame(333333);
+    uint32_t n;
+    const int32_t *samples = sound_chips_frame_samples(1, &n);
+    ASSERT_GT(n, 700u);
+    EXPECT_GT(samples[2 * 300], 0);
+    EXPECT_LT(samples[2 * 700], 0);
+    zeb_board.pcm_rom = nullptr;
 }
 
 std::string logged;

@@ -127,16 +127,16 @@ TEST(sound_main_loop, an_idle_pass_costs_1651_cycles_and_177_instructions)
     sound_program_fixture f;
     f.start();
     interrupts_off();
-    const cost c = cost_of(sound_main_loop);
-    EXPECT_EQ(c.cycles, 1651u);
-    EXPECT_EQ(c.instructions, 177u);
-    EXPECT_EQ(sound_doubles.stop_flagged_voices, 1u);
-    EXPECT_EQ(sound_doubles.handle_midi_message[0], 1u);
-    EXPECT_EQ(sound_doubles.handle_midi_message[1], 1u);
-    EXPECT_EQ(sound_doubles.update_engine[0], 1u);
-    EXPECT_EQ(sound_doubles.update_engine[1], 1u);
-    EXPECT_EQ(sound_doubles.update_tyre_noise[0], 1u);
-    EXPECT_EQ(sound_doubles.update_tyre_noise[1], 1u);
+    // the first pass after reset finds the tyre noises not yet marked stopped and stops them
+    const cost first = cost_of(sound_main_loop);
+    EXPECT_GT(first.cycles, 1651u);
+    EXPECT_EQ(f.ram(ram::mailbox_1 + sound_mailbox_field::tyre_stopped), 255);
+    EXPECT_EQ(f.ram(ram::mailbox_2 + sound_mailbox_field::tyre_stopped), 255);
+    for (int pass = 0; pass < 3; pass++) {
+        const cost c = cost_of(sound_main_loop);
+        EXPECT_EQ(c.cycles, 1651u);
+        EXPECT_EQ(c.instructions, 177u);
+    }
 }
 
 TEST(sound_main_loop, a_set_halt_byte_ends_each_pass_in_its_wait_with_interrupts_off)
@@ -147,6 +147,7 @@ TEST(sound_main_loop, a_set_halt_byte_ends_each_pass_in_its_wait_with_interrupts
     // is taken only by a pass that gets past the wait
     f.rom.poke16(sound_address::sound_commands + 2 * 5, 0x6000);
     f.rom.poke(0x6000, {0x40, 0xFF, 0x2F, 0x00});
+    sound_main_loop();  // the tyre noises marked stopped: later passes are idle
     f.set_ram(ram::mailbox_1, 5);
     f.set_ram(ram::halt, 1);
     cost c = cost_of(sound_main_loop);
@@ -188,7 +189,8 @@ TEST(sound_irq, acknowledges_reloads_timer_a_and_runs_the_three_ticks)
     EXPECT_EQ(z80.interrupt_line, 0);
     EXPECT_EQ(chip_write_recorder::fm_registers(), (std::vector<fm_write>{{0, 0x27, 0x15}}));
     EXPECT_EQ(f.ram(ram::sequencer_phase), 4);
-    EXPECT_EQ(sound_doubles.engine_sweep_tick, 1u);
+    EXPECT_EQ(f.ram(0xE784) | f.ram(0xE785) << 8, 0x3DC5);  // the sweep, switched off, turned round
+    EXPECT_EQ(f.ram(0xE786), 0xFF);
     EXPECT_EQ(f.ram(ram::drum_countdown), 139);
     EXPECT_EQ(z80.interrupts_enabled, 1);
     EXPECT_EQ(z80.enable_delay, 0);

@@ -69,7 +69,6 @@ struct sequencer_fixture : sound_program_fixture {
     }
     static uint8_t count(int screen) { return ram((screen ? ram::mailbox_2 : ram::mailbox_1) + mb::ring_count); }
     static uint8_t write_index(int screen) { return ram((screen ? ram::mailbox_2 : ram::mailbox_1) + mb::ring_write_index); }
-    static uint16_t word(uint16_t a) { return static_cast<uint16_t>(ram(a) | ram(a + 1) << 8); }
 };
 
 TEST(poll_sound_commands, with_no_code_costs_31_31_and_10)

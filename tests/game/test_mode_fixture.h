@@ -17,7 +17,6 @@
 #include "runtime/game_code.h"
 #include "runtime/memory.h"
 #include "runtime/world.h"
-#include "support/video_setup_doubles.h"
 
 // Attribute bytes as a text list holds them: the complement of the attribute.
 constexpr char attr_64[] = "\x9B";
@@ -56,9 +55,10 @@ struct test_mode_fixture : cabinet_fixture {
         namespace d = test_mode_data;
         zeb_board.instant_eeprom = 1;
         game_code_install(&game_own_code);
-        screen = nullptr;  // the test mode runs on the boot task and uses no screen of its own
-        player_car = nullptr;
-        video_setup_doubles_reset();
+        use_screen(1);  // the boot task's
+
+        image.put16(0x10B10, 0x0123);  // the video control register's default
+        image.bind("video_control_default");
         for (unsigned p = 0; p < 4; p++) {
             for (unsigned c = 0; c < 4; c++)
                 image.put8(d::lcd_texts + 4 * p + c, static_cast<uint8_t>(d::lcd_text[4 * p + c]));
@@ -81,7 +81,7 @@ struct test_mode_fixture : cabinet_fixture {
         put_list(d::heading_auto, {{0xF0A0, "AUTO  "}});
         image.bind("test_mode_menu_headings", d::headings);
         for (uint32_t i = 0; i < test_mode_menu_items; i++)
-            image.put16(d::menu_cells + 2 * i, d::menu_cell(i) - test_mode_cell_base);
+            image.put16(d::menu_cells + 2 * i, d::menu_cell(i) - text_layer_address);
         image.bind("test_mode_menu_cursor_cells", d::menu_cells);
         put_list(d::write_count_text, {{0xFD28, "WRITES"}});
         put_list(d::caution_text, {{0xF410, std::string(attr_6a) + "CAUTION"}});

@@ -48,11 +48,17 @@ TEST(test_mode_start, quietens_the_board_and_opens_the_menu_on_its_last_item)
     world->v20E0D1 = 4;
     world->v20E701 = 0xFF;
     world->v20E733 = 9;
+    f.set_cell(0x31F400, 0x6441);
+    world->v20E022 = 0;
 
     test_mode_start();
 
-    EXPECT_EQ(video_setup_doubles.init_video_calls, 1u);
-    EXPECT_EQ(video_setup_doubles.init_sprite_lists_calls, 1u);
+    // the video set up anew (video RAM cleared, the control register's default without its
+    // tile layers) and the sprite lists begun again
+    EXPECT_EQ(f.cell(0x31F400), 0);
+    EXPECT_EQ(zeb_read16(0x31FF00), 0x0123);
+    EXPECT_EQ(world->v20E022, 1);
+    EXPECT_EQ(read32(f.record(1) + 0xC0), 0x414000u);
     EXPECT_EQ(zeb_board.link_control, 0);
     for (unsigned s = 0; s < 2; s++) {
         SCOPED_TRACE(s);

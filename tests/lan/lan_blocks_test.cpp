@@ -232,12 +232,7 @@ TEST_F(lan_net, the_start_is_resent_until_the_first_block_of_the_new_game)
             ++to2;
         }
     EXPECT_EQ(to2, 5u);
-    machines[2].stopped = false;
-    tick(2);
-    EXPECT_EQ(lan_role_of(at(2)), lan_in_game);
-    wire.clear_sent();
-    tick(3);
-    EXPECT_EQ(wire.count_sent(lan_start_kind), 0u);
+    resume_and_take_the_start(2);
 }
 
 TEST_F(lan_net, a_duplicated_start_brings_one_more_empty_acknowledgement)

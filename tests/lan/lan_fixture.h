@@ -135,6 +135,18 @@ struct lan_net : ::testing::Test {
         }, 100));
     }
 
+    // A machine that missed a start runs again: it takes the game within two ticks, and the
+    // host then sends no more starts.
+    void resume_and_take_the_start(int i)
+    {
+        machines[i].stopped = false;
+        tick(2);
+        EXPECT_EQ(lan_role_of(at(i)), lan_in_game);
+        wire.clear_sent();
+        tick(3);
+        EXPECT_EQ(wire.count_sent(lan_start_kind), 0u);
+    }
+
     // Closes machine i's session: it leaves as a program that quits does.
     void close(int i)
     {

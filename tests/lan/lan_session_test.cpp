@@ -35,6 +35,12 @@ TEST(lan_session, a_null_session_does_nothing)
     EXPECT_EQ(lan_block(nullptr, 0, buffer), 0u);
     EXPECT_FALSE(lan_waiting(nullptr, name));
     EXPECT_STREQ(name, "unchanged");
+    lan_give_inputs(nullptr, buffer);
+    buffer[0] = 0x5A;
+    EXPECT_FALSE(lan_next_frame(nullptr, buffer));
+    EXPECT_EQ(buffer[0], 0x5A);
+    lan_frame_hash(nullptr, 1, 2);
+    EXPECT_EQ(lan_frame_number(nullptr), 0u);
     lan_leave(nullptr);
     lan_close(nullptr);
     take_datagram(nullptr, lan_main_socket, 0, buffer, 20);

@@ -1,18 +1,18 @@
-#include "race_doubles.h"
+#include "support/race_doubles.h"
 
+#include "game/race/network_check.h"
 #include "runtime/memory.h"
-#include "runtime/registers.h"
-
-#include <cstring>
+#include "runtime/world.h"
 
 race_doubles_record race_doubles;
 
 void race_doubles_reset() { race_doubles = {}; }
 
-// Zeroes the race part of the screen's own outgoing link record (+0x30..+0x7F).
-void race_record_clear()
+// The machine becomes machine 1 alone with its two seats; the own records are left as they are.
+void network_check_stand_alone()
 {
-    race_doubles.race_record_clears++;
-    race_doubles.race_record_clear_screen = screen;
-    std::memset(work_ram(read32(screen + 0x24) + 0x30), 0, 0x50);
+    race_doubles.stand_alone_set_ups++;
+    world->v20E041 = 2;
+    world->v20E042 = 1;
+    write8(work_ram(0x20E040), 1);
 }

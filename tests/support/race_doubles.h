@@ -1,13 +1,12 @@
-// Stand-ins for the race rules' routines the operator code calls, until the race's own land:
-// each records its calls and does the least it must.
+// Stand-ins for the race routines not built yet, for the tests of their callers: each records
+// its calls and does the least it must.
 #pragma once
 
 #include <cstdint>
 
 struct race_doubles_record {
-    // race_record_clear: calls, and the screen record current at the last one.
-    uint32_t race_record_clears;
-    const uint8_t *race_record_clear_screen;
+    // network_check_stand_alone: calls.
+    uint32_t stand_alone_set_ups;
 };
 extern race_doubles_record race_doubles;
 

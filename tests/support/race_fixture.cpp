@@ -6,7 +6,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "support/engine_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +32,6 @@ race_fixture::race_fixture()
     std::memset(game, 0, work_ram_size);
     std::memset(zeb_board.sound_ram, 0, sizeof zeb_board.sound_ram);
     world_clear();
-    engine_doubles_reset();
 
     for (uint32_t a = 0; a < 4096 + 1024; a++)
         put16(sine_address + 2 * a, static_cast<uint32_t>(sine_of(a)));

@@ -10,7 +10,6 @@
 #include "sound_program/sound_cpu.h"
 #include "sound_program/sound_main.h"
 #include "sound_program/sound_ram.h"
-#include "support/sound_program_doubles.h"
 #include "support/sound_rom.h"
 
 struct sound_program_fixture {
@@ -25,7 +24,6 @@ struct sound_program_fixture {
         sound_chips_attach();
         z80 = z80_power_up;
         sound_loop = {};
-        sound_doubles = {};
         sound_cpu_attach();
     }
     ~sound_program_fixture()
@@ -53,6 +51,10 @@ struct sound_program_fixture {
 
     static uint8_t ram(uint32_t z80_address) { return zeb_board.sound_ram[z80_address & 0x1FFF]; }
     static void set_ram(uint32_t z80_address, uint8_t value) { zeb_board.sound_ram[z80_address & 0x1FFF] = value; }
+    static uint16_t word(uint32_t z80_address)
+    {
+        return static_cast<uint16_t>(ram(z80_address) | ram(z80_address + 1) << 8);
+    }
 };
 
 // The Z80 cycles and instructions a call charges.

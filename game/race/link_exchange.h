@@ -1,0 +1,16 @@
+// The link exchange: each machine writes its two seats' link records to the link board and
+// reads back all eight seats' (a machine that is not linked reads its own two), then brings
+// every field of the received records that indexes a table or a memory block into range.
+#pragma once
+
+#include <cstdint>
+
+void original_link_send_records();
+void link_send_records();  // the console's in the enhanced program, the game's in the arcade program
+void original_link_receive_records();
+void link_receive_records();  // the console's in the enhanced program, the game's in the arcade program
+void link_copy_records_in(uint32_t count, uint32_t source, uint32_t destination);
+void link_isdn_receive_records();
+
+// Brings the received records at 0x20FC00 into range: they come from other machines.
+void link_records_sanitise();
