@@ -279,6 +279,18 @@ void test_mode_blink_prompt()
     }
 }
 
+void test_mode_show_exit_prompt()
+{
+    write32(work_ram(tl::prompt), exit_prompt_text_address);
+    world->v20E72F = 0;
+}
+
+void test_mode_show_continue_prompt()
+{
+    write32(work_ram(tl::prompt), continue_prompt_text_address);
+    world->v20E72F = 0;
+}
+
 void test_mode_duration_to_seconds(uint32_t seconds, test_mode_duration &duration)
 {
     duration.seconds = seconds % 60;
@@ -390,8 +402,7 @@ void test_mode_exit()
     if (changed && read16(settings(sl::write_count)) > most_settings_writes) {
         test_mode_clear_text();
         test_mode_draw_texts(0, test_mode_places.eeprom_caution_text);
-        write32(work_ram(tl::prompt), exit_prompt_text_address);
-        world->v20E72F = 0;
+        test_mode_show_exit_prompt();
         world->v20E704 = test_mode_page::exit_caution_wait;
         return;
     }

@@ -192,3 +192,52 @@ void test_mode_backup_data_clear_run();                 // 236
 void test_mode_backup_data_clear_wait();                // 237
 void test_mode_bookkeeping_draw_totals();
 void test_mode_bookkeeping_draw_histogram();
+
+// The exit and continue prompts blinked from their first frame.
+void test_mode_show_exit_prompt();
+void test_mode_show_continue_prompt();
+
+// Memory test.
+void test_mode_memory_test();                 // 207
+void test_mode_memory_test_run(uint32_t);
+void call_test_mode_memory_test_run();        // 208
+// The checksum words of the program ROM pair from start (below 0x100000, else the data pair).
+void test_mode_memory_test_checksum(uint32_t start, uint32_t &first, uint32_t &second);
+// The lane sums of a ROM pair itself, which nothing calls.
+void original_test_mode_memory_test_checksum(uint32_t start, uint32_t &first, uint32_t &second);
+// Pattern tests over count bytes from address; each returns its failure mask.
+uint32_t test_mode_memory_test_nibbles(uint32_t count, uint32_t address);
+uint32_t test_mode_memory_test_halfwords(uint32_t count, uint32_t address);
+uint32_t test_mode_memory_test_words(uint32_t count, uint32_t address);
+uint32_t test_mode_memory_test_bytes(uint32_t count, uint32_t address);
+void test_mode_memory_test_draw();
+void test_mode_memory_test_blink();
+
+// Volume adjustment and input test.
+void test_mode_volume_adjustment();             // 209
+void test_mode_volume_adjustment_select(uint32_t);
+void call_test_mode_volume_adjustment_select(); // 210
+void test_mode_volume_adjustment_adjust();      // 211
+void test_mode_input_test();                    // 212
+void test_mode_input_test_run(uint32_t);
+void call_test_mode_input_test_run();           // 213
+void test_mode_input_test_release();            // 214
+void test_mode_volume_adjustment_draw();
+void test_mode_input_test_draw();
+// The value's hexadecimal digits right-aligned in digits cells from cell, leading zeros blank.
+void test_mode_draw_hex_number(uint32_t value, uint32_t attribute, uint32_t digits, uint32_t cell);
+
+// Output, sound and CRT tests.
+void test_mode_output_test();                   // 215
+void test_mode_output_test_run();               // 216
+void test_mode_sound_test();                    // 217
+void test_mode_sound_test_run();                // 218
+void test_mode_crt_test();                      // 219
+void test_mode_crt_test_bars_run(uint32_t);
+void call_test_mode_crt_test_bars_run();        // 220
+void test_mode_crt_test_grid();                 // 221
+void test_mode_crt_test_grid_run(uint32_t);
+void call_test_mode_crt_test_grid_run();        // 222
+void test_mode_crt_test_draw_bars();
+void test_mode_crt_test_draw_bar(uint32_t first_value, uint32_t cell);
+void test_mode_crt_test_draw_grid();

@@ -60,12 +60,6 @@ void draw_number(uint32_t digits, uint32_t value, uint32_t cell)
 
 void draw_minutes_seconds(uint32_t value, uint32_t cell) { test_mode_draw_minutes_seconds(value, cell); }
 
-void show_prompt(uint32_t text)
-{
-    write32(work_ram(tl::prompt), text);
-    world->v20E72F = 0;
-}
-
 // A course record's time, one digit for each divisor of the game's steps.
 void draw_record_time(uint32_t value, uint32_t cell)
 {
@@ -106,7 +100,7 @@ void test_mode_bookkeeping_start()
     test_mode_clear_text();
     test_mode_draw_texts(0, bookkeeping_first_page_text);
     test_mode_bookkeeping_draw_totals();
-    show_prompt(continue_prompt_text_address);
+    test_mode_show_continue_prompt();
     world->v20E704 = (pressed() & tl::test) ? tp::bookkeeping_second_page : tp::bookkeeping_wait;
     test_mode_blink_prompt();
 }
@@ -126,7 +120,7 @@ void test_mode_bookkeeping_second_page_start()
     test_mode_clear_text();
     test_mode_draw_texts(0, bookkeeping_second_page_text);
     test_mode_bookkeeping_draw_histogram();
-    show_prompt(exit_prompt_text_address);
+    test_mode_show_exit_prompt();
     world->v20E704 = (pressed() & tl::test) ? tp::menu : tp::bookkeeping_second_page_wait;
     test_mode_blink_prompt();
 }
@@ -215,7 +209,7 @@ void test_mode_backup_data_clear_run()
             test_mode_draw_texts(0, backup_data_clear_completed_text);
             test_mode_colour_line(test_mode_unavailable,
                                   text_layer_address + read16(test_mode_instructions_text_data));
-            show_prompt(exit_prompt_text_address);
+            test_mode_show_exit_prompt();
             world->v20E704 = tp::backup_data_clear_wait;
             return;
         }

@@ -39,8 +39,8 @@ constexpr uint32_t write_count_text = 0x150800;
 constexpr uint32_t caution_text = 0x150840;
 constexpr uint32_t instructions = 0x1F282;         // the game's own address
 constexpr uint32_t instructions_cell = 0x31FC88;
-constexpr uint32_t exit_prompt_cell = 0x31FD10;
-constexpr uint32_t continue_prompt_cell = 0x31FD90;
+constexpr uint32_t exit_prompt_cell = 0x31FE10;      // rows 28 and 29: below every page
+constexpr uint32_t continue_prompt_cell = 0x31FE90;
 constexpr uint32_t car_colour_names = 0x150880;
 
 // Menu item i's cursor cell: column 8 of row 2 + i.
@@ -87,8 +87,8 @@ struct test_mode_fixture : cabinet_fixture {
         put_list(d::caution_text, {{0xF410, std::string(attr_6a) + "CAUTION"}});
         put_list(d::instructions, {{0xFC88, std::string(attr_60) + "SERVICE:SELECT TEST:ENTER"}});
         image.bind("test_mode_instructions_text");
-        put_list(exit_prompt_text_address, {{0xFD10, std::string(attr_6a) + "PRESS TEST"}});
-        put_list(continue_prompt_text_address, {{0xFD90, std::string(attr_6a) + "NEXT"}});
+        put_list(exit_prompt_text_address, {{0xFE10, std::string(attr_6a) + "PRESS TEST"}});
+        put_list(continue_prompt_text_address, {{0xFE90, std::string(attr_6a) + "NEXT"}});
         test_mode_places = {d::menu_text, d::write_count_text, d::caution_text, d::palettes_1, d::palettes_2,
                             d::car_colour_names};
     }
