@@ -7,6 +7,7 @@
 #include "asset_system/assets.h"
 #include "board/row_workers.h"
 #include "board/video_draw.h"
+#include "board/video_layers.h"
 #include "support/video_scene.h"
 
 #include <benchmark/benchmark.h>

@@ -3,11 +3,21 @@
 // ambiguous, neither leaves it undeclared: either way the list does not compile.
 #include "game/engine/game_functions.h"
 
+#include "game/engine/boot.h"
+#include "game/engine/interrupts.h"
 #include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
+<<<<<<< HEAD
 #include "game/operator/test_mode.h"
+=======
+#include "game/race/player_car.h"
+#include "game/race/published_car.h"
+>>>>>>> main
 #include "game/road/car_radio.h"
+#include "game/road/race_background.h"
+#include "game/road/road_surface.h"
+#include "game/road/traffic.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;

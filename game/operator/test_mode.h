@@ -1,11 +1,17 @@
+<<<<<<< HEAD
 // The operator's test mode: entered with the cabinet's test switch, it takes the machine over,
 // draws its own text screen and runs one page a frame by function number: a menu of thirteen
 // items, the hardware tests, the assignment pages that change the settings, the bookkeeping
 // pages and the clearing of the backup data. It runs on the boot task, whatever `screen` is.
+=======
+// The operator's test mode: entered from the game's task when the test switch was pressed, one
+// test mode frame per frame wait until its exit clears the test mode flag.
+>>>>>>> main
 #pragma once
 
 #include <cstdint>
 
+<<<<<<< HEAD
 #include "game/engine/text.h"
 
 // Work RAM of the test mode. The variables that runtime/world_fields.def lists are world
@@ -241,3 +247,8 @@ void call_test_mode_crt_test_grid_run();        // 222
 void test_mode_crt_test_draw_bars();
 void test_mode_crt_test_draw_bar(uint32_t first_value, uint32_t cell);
 void test_mode_crt_test_draw_grid();
+=======
+// Enters the test mode; the game keeps the result in r12.
+uint32_t test_mode_start();
+void test_mode_frame();
+>>>>>>> main

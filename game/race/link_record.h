@@ -118,4 +118,5 @@ constexpr uint32_t isdn_received = 0x800600;
 constexpr uint32_t received_stride = 2 * link_record_layout::exchanged;  // 224
 constexpr uint32_t send_screen_1 = 0x800E20;
 constexpr uint32_t send_screen_2 = 0x800F00;
+constexpr uint32_t control = 0x801000;       // the link board's control word
 }  // namespace link_memory

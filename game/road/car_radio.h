@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "game/race/screen_fields.h"
+
 // The car radio object's slot (functions 180-183).
 namespace car_radio_layout {
 constexpr uint32_t entry_number = 0x09;     // the own seat's entry number
@@ -46,7 +48,8 @@ constexpr uint32_t text = 2;
 
 // screen_record fields the radio reads beyond the engine's and the LCD's.
 namespace car_radio_screen {
-constexpr uint32_t stage_level = 0xA4;      // byte
+// byte: the stage level, byte 2 of the road start when the course starts
+constexpr uint32_t stage_level = screen_fields::start_road_first;
 constexpr uint32_t fork_flag = 0xF0F;       // byte, set by the fork camera
 }  // namespace car_radio_screen
 
@@ -90,4 +93,20 @@ void start_dj_message_if_quiet(uint8_t message);
 // Starts a title object for the song title record at the address, held 60 steps.
 void start_song_title(uint32_t title);
 
+void car_radio_start();          // function number 180
+void car_radio_wait_start();     // function number 181
+void car_radio_read_buttons();   // function number 182
+void car_radio_update();         // function number 183
 void song_title_show();          // function number 184
+
+// Puts up the channel's title and returns its sound code, which the caller requests.
+uint8_t car_radio_song(uint32_t channel);
+
+// The remarks, each showing one message.
+void car_radio_dj_leader();
+void car_radio_dj_own_car();
+void car_radio_dj_remark_2a();
+void car_radio_dj_remark_2b();
+void car_radio_dj_remark_2c();
+void car_radio_dj_remark_2d();
+void car_radio_dj_remark_2f();

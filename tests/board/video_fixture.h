@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "board/video.h"
 #include "board/video_draw.h"
+#include "board/video_layers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // The game's own code list, as the boot installs it.
 #include <gtest/gtest.h>
 
+#include "game/engine/boot.h"
 #include "game/engine/game_functions.h"
+#include "game/engine/interrupts.h"
 #include "game/engine/object_drawing.h"
 #include "runtime/code_calls.h"
 #include "runtime/game_code.h"
@@ -29,6 +31,9 @@ TEST_F(game_functions_list, every_number_has_its_row_and_the_routine_of_its_name
         EXPECT_EQ(game_code[n - 1].function, game_functions[n]);
     }
     EXPECT_EQ(game_functions[105], &call_draw_object);
+    EXPECT_EQ(game_functions[1], &call_second_task);
+    EXPECT_EQ(game_functions[240], &int_vector_40);
+    EXPECT_EQ(game_functions[244], &int_vector_44);
 }
 
 TEST_F(game_functions_list, the_known_addresses_are_found_among_the_unknown_ones)
@@ -41,9 +46,9 @@ TEST_F(game_functions_list, the_known_addresses_are_found_among_the_unknown_ones
 
 TEST_F(game_functions_list, a_routine_not_built_yet_is_the_runtimes_fault)
 {
-    EXPECT_EXIT(call_function(76), ::testing::ExitedWithCode(3), "No function has number 76 ");
+    EXPECT_EXIT(call_function(144), ::testing::ExitedWithCode(3), "No function has number 144 ");
     EXPECT_EXIT(call_function(3), ::testing::ExitedWithCode(3), "No function has number 3 ");
-    EXPECT_EXIT(call_code(0x03F500), ::testing::ExitedWithCode(3), "No code at 03F500");
+    EXPECT_EXIT(call_code(0x03F504), ::testing::ExitedWithCode(3), "No code at 03F504");
 }
 
 }  // namespace

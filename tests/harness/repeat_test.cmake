@@ -1,23 +1,7 @@
 # Runs the board harness twice on one script and once on another, and checks that the two
 # runs of the same script give byte-identical hash files, one line per game frame, and that
 # a different script gives different hashes.
-foreach(v HARNESS SCRIPT OTHER_SCRIPT WORK)
-    if(NOT DEFINED ${v})
-        message(FATAL_ERROR "${v} not set")
-    endif()
-endforeach()
-file(MAKE_DIRECTORY ${WORK})
-foreach(run a b)
-    execute_process(COMMAND ${HARNESS} --script ${SCRIPT} --hashes ${WORK}/${run}.txt
-        --sound-hashes ${WORK}/${run}_sound.txt --video-hashes ${WORK}/${run}_video.txt RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "harness run ${run} failed: ${rc}")
-    endif()
-endforeach()
-execute_process(COMMAND ${HARNESS} --script ${OTHER_SCRIPT} --hashes ${WORK}/other.txt RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "harness run on the other script failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/run_twice.cmake)
 file(READ ${WORK}/a.txt a)
 file(READ ${WORK}/b.txt b)
 file(READ ${WORK}/other.txt other)

@@ -1,0 +1,325 @@
+// How the frame's video work is handed to the row workers: what each row of a layer costs,
+// so that bands of rows cost alike; every layer of a frame drawn in one job, band by band or a
+// few picture rows at a time; and both screens' colour rows and mixing in the same job, each
+// thread taking the next few rows until none are left.
+#include "board/row_workers.h"
+#include "board/video_layers.h"
+#include "board/video_mix.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace zeb_video_draw {
+
+// ---- the rows' costs ---------------------------------------------------------------------
+
+void add_clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t drawn_cost, uint32_t cost[video_rows],
+                        const zoomed_setup *zoomed)
+{
+    const int last = video.last_column;
+    int list_counted = -1;
+    uint32_t drawn = 0;
+    for (int y = 0; y < video_rows; y++) {
+        if (zoomed != nullptr && y > 0 && clips.run_of_row[y] == clips.run_of_row[y - 1]) {
+            const uint32_t v = static_cast<uint32_t>(y) * zoomed->y_step + zoomed->y_start;
+            if (((v ^ (v - zoomed->y_step)) >> 20 & 0x1FF) == 0) {
+                cost[y] += static_cast<uint32_t>(last + 1) * copied_column_cost;
+                continue;
+            }
+        }
+        // (rows mostly share their run list with the row above)
+        if (clips.run_of_row[y] != list_counted) {
+            list_counted = clips.run_of_row[y];
+            drawn = 0;
+            for_each_run(clips, y, state, [&](int a, int b, bool run_drawn) {
+                if (run_drawn)
+                    drawn += static_cast<uint32_t>(b - a);
+            });
+        }
+        cost[y] += static_cast<uint32_t>(last + 1) + (drawn_cost - 1) * drawn;
+    }
+}
+
+uint32_t *clip_run_costs(const layer_clips &clips, uint8_t state, uint32_t drawn_cost, const zoomed_setup *zoomed)
+{
+    static uint32_t cost[video_rows];
+    std::fill(cost, cost + video_rows, 0u);
+    add_clip_run_costs(clips, state, drawn_cost, cost, zoomed);
+    return cost;
+}
+
+// ---- the layers of a frame together ------------------------------------------------------
+
+namespace {
+
+// Every layer's set-up of the frame, each with its clip runs, and which are drawn: one job
+// draws a band of rows of all of them, so the workers are handed the layers once a frame.
+struct layers_job {
+    frame_layers which;
+    zoomed_setup zoomed[2], fade;
+    scrolled_setup scrolled[2];
+    bitmap_setup bitmap;
+    bool text_flip, background_flip;
+    uint32_t cost[video_rows + frame_side_rows_most];
+    shared_plans plans[5];  // tile layers 0-3, the fade's old picture
+};
+
+layers_job layers;
+
+// (mirror_background: the rows are picture rows, so a flipped background row is drawn where it
+// is shown; otherwise the background's rows are its own)
+void draw_layer_rows(layers_job *j, int first_row, int last_row, bool mirror_background = false)
+{
+    for (int n = 0; n < 4; n++)
+        if (j->which.tiles >> n & 1) {
+            if (n < 2)
+                draw_zoomed_rows_sharing(&j->zoomed[n], first_row, last_row, &j->plans[n]);
+            else
+                draw_scrolled_rows_sharing(&j->scrolled[n - 2], first_row, last_row, &j->plans[n]);
+        }
+    if (j->which.text)
+        draw_text_rows(&j->text_flip, first_row, last_row);
+    if (j->which.bitmap)
+        draw_bitmap_rows(&j->bitmap, first_row, last_row);
+    if (mirror_background)
+        draw_background_rows(nullptr, video_rows - 1 - last_row, video_rows - 1 - first_row);
+    else
+        draw_background_rows(nullptr, first_row, last_row);
+    if (j->which.fade)
+        draw_zoomed_rows_sharing(&j->fade, first_row, last_row, &j->plans[4]);
+}
+
+// The layers' rows, then the rows of the work that shares their job.
+void draw_layer_and_side_rows(layers_job *j, int first_row, int last_row)
+{
+    if (first_row < video_rows)
+        draw_layer_rows(j, first_row, std::min(last_row, video_rows - 1));
+    if (last_row >= video_rows)
+        j->which.side(j->which.side_data, std::max(first_row, video_rows) - video_rows, last_row - video_rows);
+}
+
+// The set-ups of the frame's layers, and with costs the cost of each row for the bands.
+void prepare_frame_layers(layers_job &j, const frame_layers &which, bool costs)
+{
+    j.which = which;
+    // (the frame's video RAM may hold other cells: no plan of the last frame is kept)
+    for (shared_plans &plans : j.plans)
+        for (shared_plan &slot : plans.slot)
+            slot.state.store(0, std::memory_order_relaxed);
+    if (costs) {
+        const uint32_t row_cost = static_cast<uint32_t>(video.last_column + 1) *
+                                  (background_column_cost + (which.text ? text_column_cost : 0u));
+        std::fill(j.cost, j.cost + video_rows, row_cost);
+    }
+    for (int n = 0; n < 4; n++) {
+        if (!(which.tiles >> n & 1))
+            continue;
+        if (n < 2) {
+            prepare_zoomed(n, which.pages[n], which.banks[n], &video.layers[mix_id_tile_0 + n], j.zoomed[n]);
+            if (costs)
+                add_clip_run_costs(j.zoomed[n].clips, j.zoomed[n].first_state, zoomed_column_cost, j.cost, &j.zoomed[n]);
+        } else {
+            prepare_scrolled(n, j.scrolled[n - 2]);
+            if (costs)
+                add_clip_run_costs(j.scrolled[n - 2].clips, j.scrolled[n - 2].first_state, scrolled_column_cost, j.cost);
+        }
+    }
+    j.text_flip = which.text_flip;
+    if (which.bitmap) {
+        prepare_bitmap(j.bitmap);
+        if (costs)
+            add_clip_run_costs(j.bitmap.clips, j.bitmap.first_state, bitmap_column_cost, j.cost);
+    }
+    if (which.fade) {
+        prepare_zoomed(video.fade_layer, video.fade_pages, video.fade_bank, &video.fade_buffer, j.fade);
+        if (costs)
+            add_clip_run_costs(j.fade.clips, j.fade.first_state, zoomed_column_cost, j.cost, &j.fade);
+    }
+    j.background_flip = video_register(video_control) & video_control_global_flip;
+}
+
+}  // namespace
+
+void draw_frame_layers(const frame_layers &which)
+{
+    layers_job &j = layers;
+    prepare_frame_layers(j, which, true);
+    const int side_rows = which.side != nullptr ? std::min(which.side_rows, frame_side_rows_most) : 0;
+    std::copy(which.side_costs, which.side_costs + side_rows, j.cost + video_rows);
+    zeb_workers_rows_by_cost(zeb_row_job<draw_layer_and_side_rows>, &j, 0, video_rows + side_rows - 1, j.cost);
+}
+
+void prepare_frame_layer_rows(const frame_layers &which) { prepare_frame_layers(layers, which, false); }
+
+void draw_frame_layer_rows(int first_row, int last_row) { draw_layer_rows(&layers, first_row, last_row, layers.background_flip); }
+
+// ---- both screens composed together --------------------------------------------------------
+
+namespace {
+
+// Both shown screens composed at once: both screens' colour rows are made in the layers' job
+// (they do not need the layers), and one job mixes both pictures, screen 1's rows first, each
+// thread taking the next few rows until none are left: a thread that the machine holds back
+// leaves its rows to the others rather than keeping them all waiting for its band.
+//
+// Without a tile observer (which reads the tilemap between the layers and the mixing) the two
+// jobs are one: each thread takes colour rows until none are left, then a few picture rows at
+// a time, draws every layer's rows of them and mixes both screens' rows while they are still
+// in its cache. The mixing waits until every colour row is made; a thread waits only once it
+// holds no colour row that is not done, so the wait ends. The main thread alone takes all
+// the rows at once: chunks would only cost it the rows that copy the row above.
+struct screens_job {
+    mix_setup *set_ups[2];
+    int count;
+    std::atomic<int> next_row;
+    uint32_t colour_row_costs[2 * plain_colour_rows_count];
+    std::atomic<int> next_colour_row, colour_rows_done;
+    int rows_taken;
+};
+constexpr int mix_rows_taken = 4;
+constexpr int frame_colour_rows_taken = 4, frame_rows_taken = 8;
+static_assert(2 * plain_colour_rows_count <= frame_side_rows_most);
+
+void screens_colour_rows(screens_job *j, int first_row, int last_row)
+{
+    for (int k = 0; k < j->count; k++) {
+        const int a = std::max(first_row, k * plain_colour_rows_count), b = std::min(last_row, (k + 1) * plain_colour_rows_count - 1);
+        if (a <= b)
+            plain_colour_rows(j->set_ups[k], a - k * plain_colour_rows_count, b - k * plain_colour_rows_count);
+    }
+}
+
+void screens_mix_rows(screens_job *j, int first_row, int last_row)
+{
+    for (int k = 0; k < j->count; k++) {
+        const int a = std::max(first_row, k * video_rows), b = std::min(last_row, (k + 1) * video_rows - 1);
+        if (a <= b)
+            mix_rows(j->set_ups[k], a - k * video_rows, b - k * video_rows);
+    }
+}
+
+// (its rows are ignored: the job is one call a thread)
+void screens_mix_taken_rows(screens_job *j, int, int)
+{
+    const int rows = j->count * video_rows;
+    for (;;) {
+        const int a = j->next_row.fetch_add(mix_rows_taken, std::memory_order_relaxed);
+        if (a >= rows)
+            return;
+        screens_mix_rows(j, a, std::min(a + mix_rows_taken, rows) - 1);
+    }
+}
+
+// (its rows are ignored: the job is one call a thread)
+void screens_frame_rows(screens_job *j, int, int)
+{
+    const int colour_rows = j->count * plain_colour_rows_count;
+    int made = 0;
+    for (;;) {
+        const int q = j->next_colour_row.fetch_add(frame_colour_rows_taken, std::memory_order_relaxed);
+        if (q >= colour_rows)
+            break;
+        const int last = std::min(q + frame_colour_rows_taken, colour_rows) - 1;
+        screens_colour_rows(j, q, last);
+        made += last - q + 1;
+    }
+    // (release: the colour tables this thread made, to every thread that sees the count)
+    if (made > 0)
+        j->colour_rows_done.fetch_add(made, std::memory_order_release);
+    bool colours_ready = false;
+    for (;;) {
+        const int a = j->next_row.fetch_add(j->rows_taken, std::memory_order_relaxed);
+        if (a >= video_rows)
+            return;
+        const int b = std::min(a + j->rows_taken, video_rows) - 1;
+        draw_frame_layer_rows(a, b);
+        while (!colours_ready) {
+            colours_ready = j->colour_rows_done.load(std::memory_order_acquire) >= colour_rows;
+            if (!colours_ready)
+                zeb_workers_pause();
+        }
+        for (int k = 0; k < j->count; k++)
+            mix_rows(j->set_ups[k], a, b);
+    }
+}
+
+screens_job screens;
+
+// Before the layers: the stop tables, and what the colour rows are to make. Their cost, in
+// the layers' units (about half an instruction), from what changed the last frame: a row
+// compared and kept is about 60 instructions, a row of the fade's weights about 1,400 and
+// each set made again about 2,300.
+void begin_screens(mix_setup *const *set_ups, int count)
+{
+    screens_job &j = screens;
+    j.count = count;
+    for (int k = 0; k < count; k++) {
+        mix_setup *m = set_ups[k];
+        j.set_ups[k] = m;
+        build_stop_tables(m);
+        begin_colour_tables(m);
+        const unsigned sets_used = static_cast<unsigned>(__builtin_popcount(m->offset_sets_used));
+        const unsigned sets_to_make = static_cast<unsigned>(__builtin_popcount(m->sets_to_make & m->offset_sets_used));
+        for (int q = 0; q < plain_colour_rows_count; q++)
+            j.colour_row_costs[k * plain_colour_rows_count + q] =
+                120 + (m->fade_id >= 0 && q < fade_channel_values ? 2800 : 0) + 4600 * (m->colour_row_changed[q] ? sets_used : sets_to_make);
+    }
+}
+
+// After the layers and the colour rows: the pictures.
+void finish_screens()
+{
+    screens_job &j = screens;
+    for (int k = 0; k < j.count; k++)
+        end_colour_tables(j.set_ups[k]);
+    // (the job's start orders this store before every thread's first take)
+    j.next_row.store(0, std::memory_order_relaxed);
+    zeb_workers_rows(zeb_row_job<screens_mix_taken_rows>, &j, 0, zeb_workers_count());
+}
+
+// The whole composition in one job (begin_screens first).
+void compose_in_one_job(const frame_layers &which)
+{
+    screens_job &j = screens;
+    prepare_frame_layer_rows(which);
+    // (the job's start orders these stores before every thread's first take)
+    j.next_colour_row.store(0, std::memory_order_relaxed);
+    j.colour_rows_done.store(0, std::memory_order_relaxed);
+    j.next_row.store(0, std::memory_order_relaxed);
+    const int workers = zeb_workers_count();
+    j.rows_taken = workers > 0 ? frame_rows_taken : video_rows;
+    zeb_workers_rows(zeb_row_job<screens_frame_rows>, &j, 0, workers);
+    for (int k = 0; k < j.count; k++)
+        end_colour_tables(j.set_ups[k]);
+}
+
+}  // namespace
+
+void compose_screens(mix_setup *const *set_ups, int count, frame_layers &which)
+{
+    begin_screens(set_ups, count);
+    if (zeb_video_tile_observer == nullptr) {
+        compose_in_one_job(which);
+        return;
+    }
+    // the layers, with both screens' colour rows in their job
+    which.side = zeb_row_job<screens_colour_rows>;
+    which.side_data = &screens;
+    which.side_rows = count * plain_colour_rows_count;
+    which.side_costs = screens.colour_row_costs;
+    draw_frame_layers(which);
+    for (int n = 0; n < 4; n++)
+        if (which.tiles >> n & 1)
+            observe_tilemap(n);
+    finish_screens();
+}
+
+void mix_screen(mix_setup *m)
+{
+    build_stop_tables(m);
+    make_colour_tables(m);
+    // Bands by what each row cost the last time: rows with blends or shadows cost more.
+    zeb_workers_rows_by_cost(zeb_row_job<mix_rows>, m, 0, video_rows - 1, m->row_costs);
+}
+
+}  // namespace zeb_video_draw

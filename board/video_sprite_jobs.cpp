@@ -1,0 +1,82 @@
+// The sprite event: the erase and swap of the double-buffered sprite pictures, and the list
+// drawn on the row workers, each band walking the whole list for its own rows.
+#include "board/row_workers.h"
+#include "board/video_sprites.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zeb_video_draw {
+
+namespace {
+
+// Blanks rows of one screen's sprite buffer at one index, and its see-through plane as the
+// extra-palette mode asks (screen 1's when the mode is exactly 1, screen 2's when its bit 0 is set).
+void erase_screen_rows(int screen, int buffer, int first_row, int last_row)
+{
+    if (first_row > last_row)
+        return;
+    const size_t rows = static_cast<size_t>(last_row - first_row + 1);
+    std::fill(video.sprites[screen][buffer][first_row], video.sprites[screen][buffer][first_row] + rows * video_columns,
+              sprite_pixel_none);
+    if (screen == 0 ? video.extra_palette == 1 : (video.extra_palette & 1) != 0)
+        std::memset(video.see_through[screen][buffer][first_row], 0, rows * video_columns);
+}
+
+// The same for both screens.
+void erase_sprite_rows(int buffer, int first_row, int last_row)
+{
+    for (int s = 0; s < 2; s++)
+        erase_screen_rows(s, buffer, first_row, last_row);
+}
+
+// The row-worker form over both screens' rows one after the other: rows 0 to video_rows - 1 are
+// screen 1's, the next video_rows screen 2's. A band then holds rows of one screen, or the end
+// of one and the start of the other, and passes over the other screen's sprites at once; fewer
+// sprites straddle two bands, each set up again by both.
+void draw_sprite_list_screen_rows(sprite_list_job *job, int first_row, int last_row)
+{
+    const int first[2] = {first_row, std::max(first_row, video_rows) - video_rows};
+    const int last[2] = {std::min(last_row, video_rows - 1), last_row - video_rows};
+    if (job->erase)
+        for (int s = 0; s < 2; s++)
+            erase_screen_rows(s, video.displayed_sprite_buffer ^ 1, first[s], last[s]);
+    walk_sprite_list(job->first_entry, first, last);
+}
+
+}  // namespace
+
+void draw_sprite_list_rows(sprite_list_job *job, int first_row, int last_row)
+{
+    // An erase asked for with the draw is done by each band on its own rows, just before it
+    // draws them: the list lands in the buffer that was shown, freshly blanked.
+    if (job->erase)
+        erase_sprite_rows(video.displayed_sprite_buffer ^ 1, first_row, last_row);
+    draw_sprite_list(job->first_entry, first_row, last_row);
+}
+
+void draw_sprite_list_all(int first_entry, bool erase)
+{
+    static sprite_list_job job;
+    job = {first_entry, erase};
+    if (zeb_video_sprite_observer != nullptr)
+        draw_sprite_list_rows(&job, 0, video_rows - 1);
+    else
+        zeb_workers_rows(zeb_row_job<draw_sprite_list_screen_rows>, &job, 0, 2 * video_rows - 1);
+}
+
+}  // namespace zeb_video_draw
+
+using namespace zeb_video_draw;
+
+void zeb_video_sprites(bool erase, bool draw)
+{
+    if (!draw) {
+        if (erase)
+            erase_sprite_rows(video.displayed_sprite_buffer, 0, video_rows - 1);
+        return;
+    }
+    video.displayed_sprite_buffer ^= 1;
+    set_sprite_side();
+    draw_sprite_list_all(0, erase);
+}

@@ -1,0 +1,580 @@
+// The road surface object (155) and its tile page changes (156). Rows are written bottom-up:
+// each visible segment, near to far, writes its own row and the rows between it and the
+// segment before it; a segment at or below the rows already written lies behind a crest.
+#include "game/road/road_surface.h"
+
+#include "asset_system/assets.h"
+#include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
+#include "game/engine/palettes.h"
+#include "game/engine/screen_record.h"
+#include "game/race/link_record.h"
+#include "game/race/race_math.h"
+#include "game/race/road_layout.h"
+#include "game/race/screen_fields.h"
+#include "game/road/road_scene.h"
+#include "runtime/address.h"
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+#include "runtime/v60_ops.h"
+#include "runtime/world.h"
+
+#include <algorithm>
+
+namespace {
+namespace sl = screen_layout;
+namespace ol = object_layout;
+namespace pl = segment_projection_layout;
+namespace rl = road_screen_layout;
+namespace sg = segment_list_layout;
+namespace rs = road_surface_layout;
+namespace tc = road_tiles_change_layout;
+namespace td = road_tiles_change_data_layout;
+namespace ls = road_layer_setup_layout;
+
+constexpr uint32_t tiles_change_number = 156;
+
+constexpr unsigned fraction_bits = 12;
+constexpr int32_t rounding = 0x800;
+constexpr int32_t widest = 255;           // the width index a row can show
+constexpr uint32_t stripe_bit = 0x100;
+constexpr uint8_t list_toggle = 0x60;
+constexpr uint16_t layer_control_value = 8;
+constexpr uint32_t first_change = 0, second_change = 1;
+
+// The bottom row's line scroll picks one of five positions of a lane count's page words.
+constexpr int32_t position_bias = 0x4FF;
+constexpr unsigned position_shift = 9;
+constexpr int32_t last_position = 4;
+constexpr uint32_t positions = 5;
+
+uint32_t screen_address() { return work_ram_address(screen); }
+
+const uint8_t *projection(uint32_t ahead)
+{
+    return work_ram(screen_address() + pl::screen_offset + pl::size * ahead);
+}
+
+uint32_t segment_list(uint32_t selector) { return screen_address() + rl::segment_lists + 8 * selector; }
+
+uint32_t row_address(uint32_t table_end, int32_t row)
+{
+    return table_end - 2 * (road_picture_rows - static_cast<uint32_t>(row));
+}
+
+uint32_t line_select(int32_t width, uint32_t stripe)
+{
+    return static_cast<uint32_t>(std::min(width, widest)) + stripe;
+}
+
+void write_row(const road_surface_page &p, int32_t row, int32_t scroll, uint32_t select)
+{
+    write16(pointer_to(row_address(p.scroll_end, row)), static_cast<uint32_t>(scroll));
+    write16(pointer_to(row_address(p.select_end, row)), select);
+}
+
+int32_t accumulator(int32_t value) { return add32(shl32(value, fraction_bits), rounding); }
+
+// Bit 8 of the line select alternates every two road segments.
+struct stripe_phase {
+    uint32_t bits, left;
+    explicit stripe_phase(uint32_t segment) : bits(segment & 2 ? stripe_bit : 0), left(2 - (segment & 1)) {}
+    void next()
+    {
+        if (--left == 0) {
+            bits ^= stripe_bit;
+            left = 2;
+        }
+    }
+};
+
+// Full page: two pages after the one the register receives at the next vertical blank;
+// halfway page: one page after it.
+road_surface_page page_at(uint32_t offset)
+{
+    const uint8_t *o = current_object;
+    return {read32(o + rs::scroll_table_end) + offset, read32(o + rs::select_table_end) + offset};
+}
+uint32_t page_shadow() { return read16(variable_at(road_page_shadow)); }
+road_surface_page full_page() { return page_at(((page_shadow() * 2) & 0x1800) ^ 0x1000); }
+road_surface_page halfway_page() { return page_at((page_shadow() * 2 + road_line_table_page_size) & 0x1800); }
+
+// The nearest visible segment on the picture: what the rows below it start from.
+void keep_rows_below(const road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
+{
+    uint8_t *o = current_object;
+    write32(o + rs::below_line, static_cast<uint32_t>(v.line));
+    write32(o + rs::below_scroll, static_cast<uint32_t>(accumulator(v.scroll)));
+    write32(o + rs::below_width, static_cast<uint32_t>(accumulator(v.width)));
+    write32(o + rs::below_scroll_at, row_address(d.page.scroll_end, v.line + 1));
+    write32(o + rs::below_select_at, row_address(d.page.select_end, v.line + 1));
+    write32(o + rs::below_stripe, stripe);
+}
+
+void draw_segment(road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
+{
+    if (d.drawing) {
+        if (d.nearest) {
+            d.nearest = false;
+            if (v.line < 0) {
+                d.drawing = false;  // the whole road lies above the picture
+            } else if (v.line < d.top) {
+                write_row(d.page, v.line, v.scroll, line_select(v.width, stripe));
+                d.top = v.line;
+                if (v.line == 0) {
+                    d.drawing = false;
+                } else {
+                    keep_rows_below(d, v, stripe);
+                    d.steps_wanted = true;
+                }
+            }
+            // below the picture: the first segment on it is filled from this one
+        } else if (v.line < d.top) {
+            if (!road_surface_fill_lines(d, v, stripe)) {
+                write_row(d.page, v.line, v.scroll, line_select(v.width, stripe));
+                d.top = v.line;
+                d.drawing = v.line != 0;
+            }
+        }
+        // at or below the top: hidden behind a crest, but the next fill starts from it
+    }
+    d.previous = v;
+}
+
+// Clears the line select above the road, two rows at a time, until a pair is clear already;
+// then the rows below the nearest segment.
+void finish_page(const road_surface_drawing &d)
+{
+    if (d.top > 0) {
+        int32_t row = d.top - 1;
+        if (d.top & 1)
+            write16(pointer_to(row_address(d.page.select_end, row--)), 0);
+        for (; row >= 1; row -= 2) {
+            uint8_t *upper = pointer_to(row_address(d.page.select_end, row - 1));
+            uint8_t *lower = pointer_to(row_address(d.page.select_end, row));
+            if (read16(upper) == 0 && read16(lower) == 0)
+                break;
+            write16(upper, 0);
+            write16(lower, 0);
+        }
+    }
+    if (read32(current_object + rs::below_line) != 0)
+        road_surface_fill_skipped_lines();
+}
+
+uint8_t clamped_lanes(uint32_t lanes)
+{
+    return static_cast<uint8_t>(std::clamp<uint32_t>(lanes, road_fewest_lanes, road_most_lanes));
+}
+
+// The page-word pair of the bottom row's position and the lane count.
+void select_pages()
+{
+    const uint8_t *o = current_object;
+    const int32_t biased = read16s(o + rs::bottom_scroll) + position_bias;
+    // outside -1279..1280 the game's index leaves its group of five: held at the ends here
+    const int32_t k = biased < 0 ? 0 : std::min(biased >> position_shift, last_position);
+    const uint32_t pair = static_cast<uint32_t>(k) + positions * (clamped_lanes(read8(o + rs::lanes_in_use)) - road_fewest_lanes);
+    const uint32_t to = read32(o + rs::page_select);
+    write16(variable_at(to), read16(o + rs::page_words + 4 * pair));
+    write16(variable_at(to + 2), read16(o + rs::page_words + 4 * pair + 2));
+}
+
+void start_tiles_change(uint32_t which)
+{
+    const uint32_t surface = work_ram_address(current_object);
+    uint8_t *c = start_object();
+    write8(c + tc::page_word_byte, which);
+    write32(c + tc::road_surface, surface);
+    write32(c + tc::toggle, surface + (which == first_change ? rs::first_toggle : rs::second_toggle));
+    write32(c + tc::data, address_outside(which == first_change ? road_tiles_change_first_data_data
+                                                                 : road_tiles_change_second_data_data));
+    write32(c + ol::handler, tiles_change_number);
+}
+
+// A toggle that turns on starts a change; one that turns off makes the running change undo it.
+void toggle_tiles(uint32_t which)
+{
+    uint8_t *t = current_object + (which == first_change ? rs::first_toggle : rs::second_toggle);
+    write8(t, read8(t) ^ 0xFF);
+    if (read8(t) == 0xFF)
+        start_tiles_change(which);
+}
+
+// The attribute of each new nearest segment, once it differs from the last one noted.
+void attribute_events()
+{
+    uint8_t *o = current_object;
+    const uint32_t segment = read16(o + rs::nearest_segment);
+    if (segment <= read16(o + rs::highest_segment))
+        return;
+    write16(o + rs::highest_segment, segment);
+    const uint8_t e = read8(o + rs::nearest_attribute);
+    if (read8(o + rs::hold_off) != 0) {
+        write8(o + rs::noted_attribute, e);
+        write8(o + rs::hold_off, read8(o + rs::hold_off) - 1u);
+        return;
+    }
+    if (e == read8(o + rs::noted_attribute))
+        return;
+    write8(o + rs::noted_attribute, e);
+    switch (e) {
+    case 1: toggle_tiles(first_change); break;
+    case 2: toggle_tiles(second_change); break;
+    case 3:
+        toggle_tiles(first_change);
+        toggle_tiles(second_change);
+        break;
+    case 4: write16(screen + rl::background_request, 0x00FF); break;  // the request and its variant 0
+    case 5: write16(screen + rl::background_request, 0x01FF); break;  // variant 1
+    default: break;
+    }
+}
+
+void toggle_list() { write8(current_object + rs::list_selector, read8(current_object + rs::list_selector) ^ list_toggle); }
+
+}  // namespace
+
+bool road_surface_fill_lines(road_surface_drawing &d, const road_line_values &to, uint32_t stripe)
+{
+    const road_line_values &from = d.previous;
+    const int32_t rows = sub32(from.line, to.line);
+    int32_t dx = 0, dw = 0;
+    if (rows != 0) {
+        dx = div32(shl32(sub32(from.scroll, to.scroll), fraction_bits), rows);
+        dw = div32(shl32(sub32(from.width, to.width), fraction_bits), rows);
+    }
+    if (d.steps_wanted) {
+        write32(current_object + rs::below_scroll_step, static_cast<uint32_t>(dx));
+        write32(current_object + rs::below_width_step, static_cast<uint32_t>(dw));
+        d.steps_wanted = false;
+    }
+    int32_t x = accumulator(from.scroll), w = accumulator(from.width);
+    int32_t row = from.line;
+    if (from.line > d.top) {
+        x = sub32(x, mul32(dx, sub32(from.line, d.top)));
+        w = sub32(w, mul32(dw, sub32(from.line, d.top)));
+        row = d.top;
+    }
+    const int32_t last = to.line >= 0 ? to.line + 1 : 0;
+    for (int32_t r = row - 1; r >= last; --r) {
+        x = sub32(x, dx);
+        w = sub32(w, dw);
+        write_row(d.page, r, x >> fraction_bits, line_select(w >> fraction_bits, stripe));
+    }
+    if (to.line >= 0)
+        return false;
+    d.top = 0;
+    d.drawing = false;
+    return true;
+}
+
+void road_surface_fill_skipped_lines()
+{
+    const uint8_t *o = current_object;
+    const int32_t line = read32s(o + rs::below_line);
+    if (line <= 0 || line >= static_cast<int32_t>(road_picture_rows))
+        return;
+    int32_t x = read32s(o + rs::below_scroll), w = read32s(o + rs::below_width);
+    const int32_t dx = read32s(o + rs::below_scroll_step), dw = read32s(o + rs::below_width_step);
+    uint32_t scroll_at = read32(o + rs::below_scroll_at), select_at = read32(o + rs::below_select_at);
+    const uint32_t stripe = read32(o + rs::below_stripe);
+    for (int32_t r = line + 1; r < static_cast<int32_t>(road_picture_rows); ++r) {
+        w = add32(w, dw);
+        // past the widest row the road's centre no longer moves
+        if ((w >> fraction_bits) <= widest)
+            x = add32(x, dx);
+        write16(pointer_to(scroll_at), static_cast<uint32_t>(x >> fraction_bits));
+        write16(pointer_to(select_at), line_select(w >> fraction_bits, stripe));
+        scroll_at += 2;
+        select_at += 2;
+    }
+}
+
+void road_surface_start()
+{
+    uint8_t *o = current_object;
+    const uint8_t *r = road_surface_layer_setups_data + ls::size * read8(screen + sl::index);
+    uint8_t *shadow = variable_at(road_page_shadow);
+    write16(shadow, (read16(shadow) & read16(r + ls::page_shadow_mask)) | read16(r + ls::page_shadow_bits));
+    write16(variable_at(read32(r + ls::address_160)), 0x160);
+    write16(variable_at(read32(r + ls::address_zero)), 0);
+    write8(variable_at(read32(r + ls::address_zero_byte)), 0);
+    world->v20E027 = 0xFF;  // all the register shadows go to the chip at the next vertical blank
+    write32(o + rs::page_select, read32(r + ls::page_select));
+    uint8_t *control = variable_at(read32(r + ls::layer_control));
+    write16(control, (read16(control) & 0xFFF0u) | layer_control_value);
+    write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::upload_mixer_shadow);
+
+    write32(o + rs::scroll_table_end, read32(r + ls::scroll_table_end));
+    write32(o + rs::select_table_end, read32(r + ls::select_table_end));
+    const uint32_t first_select = read32(r + ls::select_table_end) - 2 * road_picture_rows;
+    for (uint32_t k = 0; k < road_line_table_pages; ++k)
+        move_halfwords(first_select + k * road_line_table_page_size, road_line_select_start_address, road_picture_rows);
+
+    const uint32_t stage = read8(screen + screen_fields::start_stage);
+    write8(o + rs::lanes_in_use, read8(stage_road_page_sets_data + stage));
+    write8(o + rs::list_selector, 0);
+    write8(o + rs::noted_attribute, 0);
+    write16(o + rs::highest_segment, 0);
+    write8(o + rs::first_toggle, 0);
+    write8(o + rs::second_toggle, 0);
+    for (uint32_t j = 0; j < road_page_word_count; ++j)
+        write16(o + rs::page_words + 2 * j, read16(road_surface_page_words_data + 2 * j));
+
+    const uint32_t palettes = read32(stage_road_palettes_data + 4 * stage);
+    write32(screen + rl::road_palette_fades, read32(data_at(palettes)));
+    queue_palette_list(palettes + 4);
+}
+
+void road_surface_lines()
+{
+    uint8_t *o = current_object;
+    const uint32_t list = segment_list(read8(o + rs::list_selector));
+    uint32_t segment = read16(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment));
+    uint32_t i = 0;
+    while (i < sg::most_entries && read16(projection(i) + pl::scale) == 0) {
+        ++i;
+        ++segment;
+    }
+    segment &= 0xFFFF;
+    write16(work_ram(list + sg::first_segment), segment);
+    if (i < sg::most_entries) {
+        const uint8_t *p = projection(i);
+        write8(o + rs::nearest_lanes, read8(p + pl::lanes));
+        write8(o + rs::nearest_attribute, read8(p + pl::attribute));
+        write16(o + rs::nearest_segment, segment);
+    }
+    write32(o + rs::below_line, 0);
+    road_surface_drawing d;
+    d.page = full_page();
+    stripe_phase stripe(segment);
+    uint32_t entry = list + sg::entries;
+    const int32_t y_offset = read16s(screen + sl::view_y_offset);
+    for (; i < sg::most_entries; ++i) {
+        const uint8_t *p = projection(i);
+        if (read16(p + pl::scale) == 0)
+            break;
+        const uint32_t width = read16(p + pl::width) >> 2;
+        const road_line_values v = {sign_extend16(static_cast<uint32_t>(read16s(p + pl::row) + y_offset)),
+                                    sign_extend16(static_cast<uint32_t>(-read16s(p + pl::column))),
+                                    static_cast<int32_t>(width)};
+        write16(work_ram(entry + sg::width), width);
+        write16(work_ram(entry + sg::scroll), static_cast<uint32_t>(v.scroll));
+        write16(work_ram(entry + sg::line), static_cast<uint32_t>(v.line));
+        entry += sg::entry_size;
+        draw_segment(d, v, stripe.bits);
+        stripe.next();
+        write16(screen + rl::road_top, static_cast<uint32_t>(v.line));
+    }
+    write16(work_ram(entry), sg::end);
+    finish_page(d);
+    write16(o + rs::bottom_scroll, read16(pointer_to(row_address(d.page.scroll_end, road_picture_rows - 1))));
+}
+
+void road_surface_halfway_lines()
+{
+    uint8_t *o = current_object;
+    const uint32_t selector = read8(o + rs::list_selector);
+    write8(o + rs::list_selector, selector ^ list_toggle);
+    // the list just written, and the previous step's
+    uint32_t a = segment_list(selector), b = segment_list(selector ^ list_toggle);
+    uint32_t sa = read16(work_ram(a + sg::first_segment)), sb = read16(work_ram(b + sg::first_segment));
+    a += sg::entries;
+    b += sg::entries;
+    uint32_t left_a = sg::most_entries, left_b = sg::most_entries;
+    auto ended = [](uint32_t entry, uint32_t left) { return left == 0 || (read16(work_ram(entry)) & 0x8000) != 0; };
+    // align both on the later first segment
+    for (; sa < sb && !ended(a, left_a); ++sa, --left_a)
+        a += sg::entry_size;
+    for (; sb < sa && !ended(b, left_b); ++sb, --left_b)
+        b += sg::entry_size;
+    write32(o + rs::below_line, 0);
+    road_surface_drawing d;
+    d.page = halfway_page();
+    stripe_phase stripe(std::max(sa, sb));
+    for (; !ended(a, left_a) && !ended(b, left_b); --left_a, --left_b) {
+        const road_line_values v = {
+            (read16s(work_ram(a + sg::line)) + read16s(work_ram(b + sg::line))) >> 1,
+            (read16s(work_ram(a + sg::scroll)) + read16s(work_ram(b + sg::scroll))) >> 1,
+            (read16(work_ram(a + sg::width)) + read16(work_ram(b + sg::width))) >> 1,
+        };
+        draw_segment(d, v, stripe.bits);
+        stripe.next();
+        a += sg::entry_size;
+        b += sg::entry_size;
+    }
+    finish_page(d);
+}
+
+void road_surface_update()
+{
+    uint8_t *o = current_object;
+    const uint32_t fades = read32(screen + rl::road_palette_fades);
+    switch (read8(o + rs::state)) {
+    case road_surface_setting_up:
+        road_surface_start();
+        write8(o + rs::hold_off, road_event_hold_off);
+        write8(o + rs::state, road_surface_first_step);
+        return;
+    case road_surface_first_step:
+        road_surface_lines();
+        toggle_list();
+        if (read8(o + rs::nearest_lanes) == 0) {
+            start_palette_fades(fades);
+            write8(o + rs::state, road_surface_width_changing);
+        } else {
+            write8(o + rs::state, road_surface_steady);
+        }
+        break;
+    case road_surface_steady:
+        road_surface_lines();
+        road_surface_halfway_lines();
+        if (read8(o + rs::nearest_lanes) == 0) {
+            start_palette_fades(fades);
+            write8(o + rs::state, road_surface_width_changing);
+        }
+        break;
+    case road_surface_width_changing:
+        road_surface_lines();
+        road_surface_halfway_lines();
+        if (read8(o + rs::nearest_lanes) != 0) {
+            write8(o + rs::lanes_in_use, read8(o + rs::nearest_lanes));
+            road_surface_fade_back(fades);
+            write8(o + rs::state, road_surface_steady);
+        }
+        break;
+    default:
+        return;
+    }
+    select_pages();
+    attribute_events();
+}
+
+void road_surface_start_tiles_change() { start_tiles_change(first_change); }
+
+namespace {
+
+uint32_t tile_page(uint32_t page) { return road_tile_pages_address + road_tile_page_size * page; }
+
+// The four source pages (normal or changed, by the lane count kept) and, when begin is set, the
+// screen's four destination pages from their starts.
+void take_pages(uint32_t pages, bool begin)
+{
+    uint8_t *o = current_object;
+    const uint32_t d = read32(o + tc::data);
+    const uint32_t lanes = clamped_lanes(read8(o + tc::lanes));
+    const uint32_t destination = td::destination_pages + 4 * read8(screen + sl::index);
+    for (uint32_t i = 0; i < td::page_count; ++i) {
+        write32(o + tc::sources + 4 * i, tile_page(read8(data_at(d + pages + 4 * (lanes - road_fewest_lanes) + i))));
+        if (begin)
+            write32(o + tc::destinations + 4 * i, tile_page(read8(data_at(d + destination + i))));
+    }
+}
+
+// Starts copying whole pages from the given sources.
+void begin_pages(uint32_t pages)
+{
+    uint8_t *o = current_object;
+    const uint8_t *surface = work_ram(read32(o + tc::road_surface));
+    write8(o + tc::lanes, clamped_lanes(read8(surface + rs::lanes_in_use)));
+    take_pages(pages, true);
+    write16(o + tc::counter, 0);
+    write16(o + tc::pages_left, td::page_count);
+}
+
+// One whole page a step; true after the fourth.
+bool copy_page()
+{
+    uint8_t *o = current_object;
+    const uint32_t i = read16(o + tc::counter) & 3;
+    move_halfwords(read32(o + tc::destinations + 4 * i), read32(o + tc::sources + 4 * i), road_tile_page_size / 2);
+    write16(o + tc::counter, i + 1);
+    write16(o + tc::pages_left, read16(o + tc::pages_left) - 1u);
+    return read16(o + tc::pages_left) == 0;
+}
+
+// 16 halfwords of each page a step; true after the 16th.
+bool overwrite_pages()
+{
+    uint8_t *o = current_object;
+    for (uint32_t i = 0; i < td::page_count; ++i) {
+        const uint32_t source = read32(o + tc::sources + 4 * i), destination = read32(o + tc::destinations + 4 * i);
+        move_halfwords(destination, source, road_tiles_overwrite_halfwords);
+        write32(o + tc::sources + 4 * i, source + 2 * road_tiles_overwrite_halfwords);
+        write32(o + tc::destinations + 4 * i, destination + 2 * road_tiles_overwrite_halfwords);
+    }
+    write16(o + tc::counter, read16(o + tc::counter) - 1u);
+    return read16(o + tc::counter) == 0;
+}
+
+// Bytes of the change data into every other byte of the road surface's page words: the low
+// bytes or the high ones; a run of ten goes into each group of ten page words.
+void write_page_bytes(uint32_t from, uint32_t run)
+{
+    uint8_t *o = current_object;
+    uint8_t *surface = work_ram(read32(o + tc::road_surface));
+    const uint32_t at = rs::page_words + read8(o + tc::page_word_byte);
+    for (uint32_t j = 0; j < road_page_word_count; ++j)
+        write8(surface + at + 2 * j, read8(data_at(read32(o + tc::data) + from + j % run)));
+}
+
+void write_changing_bytes()
+{
+    write_page_bytes(td::changing_selects + td::changing_select_count * read8(screen + sl::index), td::changing_select_count);
+}
+
+}  // namespace
+
+namespace {
+
+// States 1 and 4: the whole pages one a step; after the fourth, the page-select bytes for
+// while the destinations are in use and the overwrite from the other pages.
+void copy_pages_then_overwrite_from(uint32_t pages, uint8_t next)
+{
+    uint8_t *o = current_object;
+    if (!copy_page())
+        return;
+    write_changing_bytes();
+    take_pages(pages, false);
+    write16(o + tc::counter, road_tiles_overwrite_steps);
+    write8(o + tc::state, next);
+}
+
+}  // namespace
+
+void road_tiles_change_update()
+{
+    uint8_t *o = current_object;
+    switch (read8(o + tc::state)) {
+    case 0:
+        begin_pages(td::normal_pages);
+        write8(o + tc::state, 1);
+        copy_page();
+        break;
+    case 1: copy_pages_then_overwrite_from(td::changed_pages, 2); break;
+    case 2:
+        if (overwrite_pages()) {
+            write_page_bytes(td::changed_selects, road_page_word_count);
+            write8(o + tc::state, 3);
+        }
+        break;
+    case 3:
+        // changed until the road's toggle turns off again
+        if (read8(work_ram(read32(o + tc::toggle))) != 0)
+            break;
+        begin_pages(td::changed_pages);
+        write8(o + tc::state, 4);
+        copy_page();
+        break;
+    case 4: copy_pages_then_overwrite_from(td::normal_pages, 5); break;
+    case 5:
+        if (overwrite_pages()) {
+            write_page_bytes(td::undone_selects, road_page_word_count);
+            write8(o + ol::flags, 0);
+        }
+        break;
+    default:
+        break;
+    }
+}

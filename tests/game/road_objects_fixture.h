@@ -1,0 +1,53 @@
+// What the tests of the road scene's objects share: the drawing fixture with the game's own
+// code list installed, so that objects run by their function numbers, a screen step of the
+// objects, and readers of the live objects and of the sound codes requested.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "drawing_fixture.h"
+#include "game/engine/game_functions.h"
+#include "game/engine/objects.h"
+#include "runtime/game_code.h"
+
+struct road_objects_fixture : drawing_fixture {
+    void SetUp() override
+    {
+        drawing_fixture::SetUp();
+        game_code_install(&game_own_code);
+    }
+
+    // The codes waiting in the screen's sound request queue A, oldest first.
+    static std::vector<uint8_t> requested()
+    {
+        std::vector<uint8_t> codes;
+        const uint8_t *q = screen + 0x800;
+        for (uint32_t r = read8(q); r != read8(q + 1); r = (r + 1) & 31)
+            codes.push_back(read8(q + 2 + r));
+        return codes;
+    }
+    static void forget_requests() { write8(screen + 0x800, read8(screen + 0x801)); }
+
+    // One screen step of the objects, the sprite list started afresh so that the step's
+    // sprites are the ones after list_start and linked() counts the objects drawn.
+    static void step()
+    {
+        write32(screen + screen_layout::sprite_position, list_start);
+        write16(screen + screen_layout::objects_linked, 0);
+        for (uint32_t layer = 0; layer < depth_layer_layout::count; ++layer)
+            write16(screen + screen_layout::depth_layers + 4 * layer, 0);
+        run_objects();
+    }
+
+    // The live objects of a function number, in slot order.
+    static std::vector<uint8_t *> objects_of(uint32_t number)
+    {
+        std::vector<uint8_t *> found;
+        for (unsigned i = 0; i < object_area_layout::slot_count; ++i)
+            if (slot_use(i) && (read8(slot(i)) & object_layout::alive) &&
+                read32(slot(i) + object_layout::handler) == number)
+                found.push_back(slot(i));
+        return found;
+    }
+};

@@ -1,0 +1,21 @@
+// The headless harness's run, for any game it is given: the board and the runtime under a
+// control script, with the per-frame hash files, so that two runs can be compared byte for
+// byte. Not a product program.
+//   NAME --script FILE [--hashes FILE] [--video-hashes FILE] [--sound-hashes FILE]
+#pragma once
+
+#include <cstdint>
+
+struct harness_game {
+    const char *name;  // the program's name, for the usage line
+    // After the board's initialisation and the runtime's reset: the game's code list, data
+    // and devices.
+    void (*install)();
+    // At each game frame's end, before the sound is mixed: the frame's own sound writes, or
+    // null when the game's sound program makes them.
+    void (*frame_sound)(uint64_t frame, uint64_t now);
+};
+
+// Runs the game from its entry until the script's end; returns the exit status (0, or 1 for
+// an option, script or hash file problem).
+int harness_run(int argc, char **argv, const harness_game &game);
