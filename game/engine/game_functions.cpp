@@ -8,12 +8,9 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
-<<<<<<< HEAD
 #include "game/operator/test_mode.h"
-=======
 #include "game/race/player_car.h"
 #include "game/race/published_car.h"
->>>>>>> main
 #include "game/road/car_radio.h"
 #include "game/road/race_background.h"
 #include "game/road/road_surface.h"

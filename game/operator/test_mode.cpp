@@ -4,6 +4,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
+#include "game/engine/boot.h"
 #include "game/engine/cabinet_inputs.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/video_setup.h"
@@ -24,8 +25,6 @@ namespace tl = test_mode_layout;
 namespace sl = settings_layout;
 namespace sm = sound_mailbox;
 
-constexpr uint8_t sound_control_game = 4;  // the board is set up anew after the test mode
-constexpr uint8_t second_io_control_game = 0x80;
 
 
 constexpr uint32_t second_layouts[screen_count] = {0x608000, 0x688000};
@@ -80,8 +79,8 @@ uint32_t menu_heading() { return read32(test_mode_menu_headings_data + 4 * (worl
 void leave_test_mode()
 {
     world->v20E700 = 0;
-    zeb_write8(sound_control_address, sound_control_game);
-    zeb_write8(second_io_control_address, second_io_control_game);
+    for (unsigned chip = 0; chip < 2; chip++)
+        zeb_write8(io_control_addresses[chip], io_control_dark[chip]);
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
-<<<<<<< HEAD
 // The operator's test mode: entered with the cabinet's test switch, it takes the machine over,
 // draws its own text screen and runs one page a frame by function number: a menu of thirteen
 // items, the hardware tests, the assignment pages that change the settings, the bookkeeping
-// pages and the clearing of the backup data. It runs on the boot task, whatever `screen` is.
-=======
-// The operator's test mode: entered from the game's task when the test switch was pressed, one
-// test mode frame per frame wait until its exit clears the test mode flag.
->>>>>>> main
+// pages and the clearing of the backup data. The game's boot task enters it and runs one test
+// mode frame per frame wait until its exit clears the test mode flag; nothing here depends on
+// `screen`.
 #pragma once
 
 #include <cstdint>
 
-<<<<<<< HEAD
 #include "game/engine/text.h"
 
 // Work RAM of the test mode. The variables that runtime/world_fields.def lists are world
@@ -97,9 +93,6 @@ inline constexpr uint32_t test_mode_page_jumps[test_mode_menu_items] = {
 
 constexpr uint8_t test_mode_last_menu_item = test_mode_menu_items - 1;
 
-// The second I/O chip's control register, which the test mode sets and restores.
-constexpr uint32_t second_io_control_address = 0xC8001C;
-
 // Game data the test mode reads by program address.
 constexpr uint32_t exit_prompt_text_address = 0x1F2BC;
 constexpr uint32_t continue_prompt_text_address = 0x1F2DE;
@@ -124,8 +117,9 @@ struct test_mode_minutes_seconds {
     uint32_t seconds, minutes;
 };
 
-// Entry and the frame step, called by the task that runs the test mode.
-void test_mode_start();
+// Entry and the frame step, called by the task that runs the test mode. The entry returns the
+// controls it read last, which the game keeps in r12.
+uint32_t test_mode_start();
 void test_mode_set_up_colours();
 void test_mode_read_controls();
 void test_mode_frame();
@@ -247,8 +241,3 @@ void call_test_mode_crt_test_grid_run();        // 222
 void test_mode_crt_test_draw_bars();
 void test_mode_crt_test_draw_bar(uint32_t first_value, uint32_t cell);
 void test_mode_crt_test_draw_grid();
-=======
-// Enters the test mode; the game keeps the result in r12.
-uint32_t test_mode_start();
-void test_mode_frame();
->>>>>>> main

@@ -5,6 +5,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
+#include "game/engine/boot.h"
 #include "game/engine/cabinet_inputs.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
@@ -22,8 +23,6 @@ constexpr uint8_t coin_register_test_mode = 0x1F;
 constexpr uint32_t mixer_addresses[screen_count] = {0x610000, 0x690000};
 constexpr uint32_t mixer_cleared_first = 0x40;  // registers +0x40..+0x4B
 constexpr uint32_t mixer_cleared_end = 0x4C;
-constexpr uint8_t sound_control_test_mode = 6;
-constexpr uint8_t second_io_control_test_mode = 0x86;
 
 constexpr uint32_t lamp_blink_records = 0x20E0C0;
 constexpr uint32_t lamp_blink_records_size = 16;
@@ -76,7 +75,7 @@ void show_lcd_text()
 }
 }  // namespace
 
-void test_mode_start()
+uint32_t test_mode_start()
 {
     zeb_write16(link_control_address, 0);
     zeb_write8(coin_register_address, coin_register_test_mode);
@@ -89,8 +88,8 @@ void test_mode_start()
     for (uint32_t s = 0; s < screen_count; s++)
         for (uint32_t r = mixer_cleared_first; r < mixer_cleared_end; r += 2)
             zeb_write16(mixer_addresses[s] + r, 0);
-    zeb_write8(sound_control_address, sound_control_test_mode);
-    zeb_write8(second_io_control_address, second_io_control_test_mode);
+    for (unsigned chip = 0; chip < 2; chip++)
+        zeb_write8(io_control_addresses[chip], io_control_shown[chip]);
 
     test_mode_set_up_colours();
 
@@ -107,5 +106,6 @@ void test_mode_start()
 
     world->v20E704 = test_mode_page::menu;
     test_mode_read_controls();
+    return world->v20E70C;
 }
 
