@@ -1,4 +1,4 @@
-// The game's own code list, as the boot installs it.
+// The game's own code list, as the host installs it.
 #include <gtest/gtest.h>
 
 #include "game/engine/boot.h"
