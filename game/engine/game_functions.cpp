@@ -8,6 +8,7 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
+#include "game/operator/test_mode.h"
 #include "game/race/player_car.h"
 #include "game/race/published_car.h"
 #include "game/road/car_radio.h"
