@@ -1,6 +1,7 @@
 // The game's own code list: a row for every number of runtime/game_code.def, with the native
 // function that stands for its routine, or none while the routine is not built (reaching it
-// is the runtime's fatal fault). The game installs it with game_code_install at boot.
+// is the runtime's fatal fault). The host installs it with game_code_install before it runs the
+// game (tests install lists of their own).
 #pragma once
 
 #include "runtime/game_code.h"

@@ -5,13 +5,13 @@
 
 #include "asset_system/game_tables.h"
 #include "game/engine/sound_requests.h"
-#include "game/operator/settings.h"
 #include "game/race/car_setup.h"
 #include "game/race/course.h"
 #include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
+#include "game/race/race_copies.h"
 #include "game/race/race_math.h"
 #include "game/race/race_state.h"
 #include "game/race/road_layout.h"
@@ -32,7 +32,6 @@ namespace lr = link_record_layout;
 namespace sf = screen_fields;
 namespace surface = roadside_surface_layout;
 
-constexpr uint32_t steering_reaction_address = 0x20E0D0;  // + screen index
 constexpr int32_t slope_base = 6144;
 constexpr int32_t edge_margin = 96;           // how far past the road's edge the car may go
 constexpr uint32_t ring_wrap = 0xAFFF;        // the game's mask for ring positions
@@ -44,7 +43,6 @@ constexpr uint8_t effect_slide = 3;
 constexpr uint8_t noise_spin = 1;
 constexpr uint8_t noise_slide = 3;
 
-bool isdn_mode() { return read8(work_ram(settings_layout::address + settings_layout::isdn_mode)) != 0; }
 uint8_t *own_race_copy() { return work_ram(read32(screen + sf::own_race_copy)); }
 const uint8_t *segment_at(uint32_t address) { return work_ram(address); }
 uint32_t yaw_of(uint32_t segment) { return read16(segment_at(segment) + rs::yaw); }

@@ -33,6 +33,10 @@ void wheel_effect_2_surface_1_inner(uint32_t side_1);
 void wheel_effect_2_surface_2_outer(uint32_t side_2);
 void wheel_effect_2_surface_2_inner(uint32_t side_2);
 
+// The seat's steering reaction byte (+ screen index), which the lamp output sends to the
+// wheel's motor.
+constexpr uint32_t steering_reaction_address = 0x20E0D0;
+
 // A segment's length under the car is nominally 0x8000, longer or shorter with the lateral
 // position on a curve; never below this, since the car steps through segments by it and the
 // positions between segments divide by it.

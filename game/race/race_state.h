@@ -6,9 +6,15 @@
 #include <cstdint>
 
 namespace race_state_layout {
+// The cars around this one, chosen by the player car each frame.
 constexpr uint32_t leader_race_copy = 0x60;     // u32 board address: the race leader's race copy
-constexpr uint32_t race_copy_ahead = 0x68;      // u32 board address: the car ahead's race copy
+constexpr uint32_t last_race_copy = 0x64;       // u32: the last car's
+constexpr uint32_t race_copy_ahead = 0x68;      // u32: the car ahead's
 constexpr uint32_t race_copy_behind = 0x6C;     // u32: the car behind's
+constexpr uint32_t seat_leader = 0x70;          // the seats of those four
+constexpr uint32_t seat_last = 0x71;
+constexpr uint32_t seat_ahead = 0x72;
+constexpr uint32_t seat_behind = 0x73;
 
 constexpr uint32_t seat_entered = 0x300;        // + seat: 255 (master's screen)
 constexpr uint32_t group_copy = 0x308;          // u32 race copy holding the race group

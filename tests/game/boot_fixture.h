@@ -23,6 +23,7 @@
 #include "support/boot_doubles.h"
 #include "support/boot_image.h"
 #include "support/program_image.h"
+#include "support/test_mode_image.h"
 #include "support/runtime_state.h"
 
 struct boot_fixture : ::testing::Test {
@@ -62,6 +63,7 @@ struct boot_fixture : ::testing::Test {
         program_frame_done = nullptr;
         game_code_install(nullptr);
         boot_code_reset();
+        test_mode_data::forget();
         program_reset();
         restore_registers();
     }

@@ -10,6 +10,7 @@
 #include "game/engine/interrupts.h"
 #include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
+#include "game/engine/sound_requests.h"
 #include "game/engine/video_setup.h"
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
@@ -338,6 +339,28 @@ TEST_F(interrupts, the_vertical_blank_counts_restarts_timer_0_sets_the_frame_fla
         EXPECT_EQ(screen, record(s));
         zeb_board.irq_pending = 0;
     }
+}
+
+// The sprite list is closed and one queued sound code sent for the current screen only.
+TEST_F(interrupts, the_current_screens_sprite_list_closes_and_its_sound_request_goes_out)
+{
+    const auto mailbox_code = [](unsigned s) { return zeb_board.sound_ram[(sound_mailbox::address + sound_mailbox::stride * s) & 0x1FFF]; };
+    use_screen(1);
+    queue_sound(0x44);
+    queue_sound(0x45);
+    write32(record(1) + sl::sprite_position, 0x414100);
+    use_screen(0);
+    int_vector_40();
+    EXPECT_EQ(mailbox_code(1), sound_code_stop) << "screen 2's codes wait for its own turn";
+    EXPECT_EQ(read32(record(1) + sl::sprite_position), 0x414100u);
+    use_screen(1);
+    int_vector_40();
+    EXPECT_EQ(mailbox_code(1), 0x44);
+    // the list closed: the next begins where the switch record of screen 2 in the state that
+    // screen 1's join left says (record 5 of the synthetic ones: screen 2's first buffer)
+    EXPECT_EQ(read32(record(1) + sl::sprite_position), 0x414000u);
+    int_vector_40();
+    EXPECT_EQ(mailbox_code(1), 0x45);
 }
 
 TEST_F(interrupts, the_tasks_swap_at_every_vertical_blank_and_in_test_mode_only_back_to_screen_2)

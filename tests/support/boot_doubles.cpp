@@ -1,9 +1,6 @@
 #include "support/boot_doubles.h"
 
-#include "board/board.h"
-#include "game/engine/boot.h"
 #include "game/engine/screen_record.h"
-#include "game/operator/test_mode.h"
 #include "game/screens/game_modes.h"
 #include "runtime/memory.h"
 #include "runtime/program.h"
@@ -36,7 +33,6 @@ void mode_step(boot_double routine)
 void boot_doubles_reset()
 {
     boot_doubles = {};
-    boot_doubles.test_mode_frames = 3;
 }
 
 uint32_t boot_double_calls(boot_double routine) { return boot_doubles.counts[routine]; }
@@ -62,21 +58,3 @@ void game_mode_demo_race() { mode_step(double_game_mode_demo_race); }
 void game_mode_ranking() { mode_step(double_game_mode_ranking); }
 void game_mode_play() { mode_step(double_game_mode_play); }
 void entry_invitation_step() { mode_step(double_entry_invitation_step); }
-
-uint32_t test_mode_start()
-{
-    record_call(double_test_mode_start);
-    boot_doubles.test_mode_frames_run = 0;
-    return boot_doubles.test_mode_start_result;
-}
-
-// The exit after the set frames: the flag cleared, 4 and 0x80 to both chips' control registers.
-void test_mode_frame()
-{
-    record_call(double_test_mode_frame);
-    if (++boot_doubles.test_mode_frames_run < boot_doubles.test_mode_frames)
-        return;
-    world->v20E700 = 0;
-    zeb_write8(io_control_addresses[0], io_control_dark[0]);
-    zeb_write8(io_control_addresses[1], io_control_dark[1]);
-}

@@ -1,7 +1,6 @@
 // Stand-ins for the routines the boot and the screen passes call that are not built yet: the
-// game mode steps (the entry invitation among them) and the test mode. Each records its call
-// and does the least it must; the record says in what order they ran, on which screen and in
-// which game frame.
+// game mode steps (the entry invitation among them). Each records its call and does the least
+// it must; the record says in what order they ran, on which screen and in which game frame.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +14,6 @@ enum boot_double : uint8_t {
     double_game_mode_ranking,
     double_game_mode_play,
     double_entry_invitation_step,
-    double_test_mode_start,
-    double_test_mode_frame,
     boot_double_count,
 };
 
@@ -31,17 +28,13 @@ struct boot_doubles_record {
     uint32_t call_count;
     uint32_t counts[boot_double_count];
 
-    // test_mode_frame: the frames from test_mode_start to the test mode's exit.
-    uint32_t test_mode_frames;
-    uint32_t test_mode_frames_run;
-    uint32_t test_mode_start_result;
     // Run by every game mode step after it recorded its call (the power-on and restart steps
     // run it through the title step they call).
     void (*on_mode_step)();
 };
 extern boot_doubles_record boot_doubles;
 
-// Defaults: 3 test mode frames, no hooks.
+// Defaults: no hooks.
 void boot_doubles_reset();
 // The calls of one routine since the reset.
 uint32_t boot_double_calls(boot_double routine);

@@ -9,6 +9,7 @@
 #include "game/operator/settings.h"
 #include "runtime/registers.h"
 #include "support/program_image.h"
+#include "support/test_mode_image.h"
 
 namespace boot_image {
 namespace {
@@ -187,6 +188,7 @@ void build(program_image &image)
     };
     for (const named &t : made_up)
         image.bind(t.name, t.address);
+    test_mode_data::build(image);
 }
 
 }  // namespace boot_image

@@ -1,6 +1,8 @@
 #include "support/race_fixture.h"
 
 #include "board/board.h"
+#include "game/engine/screen_record.h"
+#include "game/engine/sound_requests.h"
 #include "game/race/player_car_record.h"
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
@@ -15,6 +17,7 @@
 
 namespace {
 constexpr uint32_t player_car_slot = 0x208000 - 0x8000 + 0x400 + 123 * 0x100;
+const uint8_t *current_object_slot() { return work_ram(player_car_slot); }
 }
 
 int32_t race_fixture::sine_of(uint32_t angle)
@@ -63,6 +66,27 @@ race_fixture::~race_fixture()
     screen = nullptr;
     player_car = nullptr;
     current_object = nullptr;
+}
+
+std::vector<uint8_t> race_fixture::queued_sounds()
+{
+    std::vector<uint8_t> codes;
+    const uint8_t *q = screen + sound_queue::a;
+    for (uint32_t i = read8(q + sound_queue::read_index); i != read8(q + sound_queue::write_index);
+         i = (i + 1) % sound_queue::size)
+        codes.push_back(read8(q + sound_queue::codes + i));
+    return codes;
+}
+
+std::vector<uint32_t> race_fixture::started_objects()
+{
+    namespace al = object_area_layout;
+    std::vector<uint32_t> numbers;
+    const uint8_t *area = screen - object_area_below;
+    for (uint32_t i = 0; i < al::slot_count; i++)
+        if (area + al::slots + al::slot_size * i != current_object_slot() && read8(area + al::slot_use + i) != 0)
+            numbers.push_back(read32(area + al::slots + al::slot_size * i + object_layout::handler));
+    return numbers;
 }
 
 void race_fixture::bind(std::initializer_list<table_at> tables)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 struct race_fixture {
     static constexpr uint32_t sine_address = 0x100C00;     // 4096 sines, then 1024 more,
@@ -35,6 +36,12 @@ struct race_fixture {
     void put8(uint32_t address, uint32_t value) { image.put8(address, value); }
     void put16(uint32_t address, uint32_t value) { image.put16(address, value); }
     void put32(uint32_t address, uint32_t value) { image.put32(address, value); }
+
+    // The codes in the current screen's sound request queue A, oldest first.
+    static std::vector<uint8_t> queued_sounds();
+    // The handler numbers of the current screen's used object slots, in slot order, the
+    // player car's slot left out.
+    static std::vector<uint32_t> started_objects();
 
     // The fixture's angle tables: sines of a whole turn in 4096 steps (14 fraction bits),
     // arctangents of ratio / 1024, and octant bases and factors that measure a direction
