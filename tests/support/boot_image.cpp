@@ -8,6 +8,7 @@
 #include "game/operator/bookkeeping.h"
 #include "game/operator/settings.h"
 #include "runtime/registers.h"
+#include "support/flow_image.h"
 #include "support/program_image.h"
 
 namespace boot_image {
@@ -187,6 +188,7 @@ void build(program_image &image)
     };
     for (const named &t : made_up)
         image.bind(t.name, t.address);
+    flow_image::build(image);
 }
 
 }  // namespace boot_image
