@@ -21,6 +21,7 @@ constexpr uint32_t steps_left = 0x10;  // u32, the car select's
 constexpr uint32_t car_select_run_number = 42;
 constexpr uint32_t name_entry_done_step = 21;
 
+
 uint8_t record_run(uint32_t number)
 {
     screen_doubles_record &d = screen_doubles;
@@ -36,8 +37,6 @@ uint8_t record_run(uint32_t number)
         d.on_run(number);
     return before;
 }
-
-template <uint32_t N> void idle() { record_run(N); }
 
 void car_select_start()
 {
@@ -76,30 +75,40 @@ struct served {
     uint32_t number;
     game_function function;
 };
+// Each number's stand-in; the idle one records the run under the object's own number. Every
+// number here is one the game has not built: take it out when its routine lands.
 constexpr served doubles[] = {
-    {6, idle<6>},                    // car presentation
+    {6, screen_double_idle},                  // car presentation
     {13, name_entry},
-    {19, idle<19>},                  // ranking
-    {30, idle<30>},                  // route map
+    {19, screen_double_idle},                 // ranking
+    {30, screen_double_idle},                 // route map
     {car_select_number, car_select_start},
     {car_select_run_number, car_select_run},
-    {67, idle<67>},                  // entry invitation
-    {79, idle<79>},                  // race cars' starter
-    {83, idle<83>}, {84, idle<84>}, {85, idle<85>}, {86, idle<86>},  // HUD meters
-    {88, idle<88>}, {90, idle<90>}, {91, idle<91>},
-    {93, idle<93>}, {94, idle<94>},  // start message, time left
-    {104, idle<104>},
-    {106, idle<106>},                // road object stream
-    {107, idle<107>},                // crest clips
-    {146, idle<146>},                // race opening
-    {185, idle<185>},                // title
-    {197, idle<197>},                // coin prompt
-    {201, idle<201>},                // credit display
-    {202, idle<202>},                // demo captions
+    {67, screen_double_idle},                 // entry invitation
+    {79, screen_double_idle},                 // the race cars' starter
+    {83, screen_double_idle},                 // HUD meters and race messages
+    {84, screen_double_idle},
+    {85, screen_double_idle},
+    {86, screen_double_idle},
+    {88, screen_double_idle},
+    {90, screen_double_idle},
+    {91, screen_double_idle},
+    {93, screen_double_idle},
+    {94, screen_double_idle},
+    {104, screen_double_idle},
+    {106, screen_double_idle},                // road object stream
+    {107, screen_double_idle},                // crest clips
+    {146, screen_double_idle},                // race opening
+    {185, screen_double_idle},                // title
+    {197, screen_double_idle},                // coin prompt
+    {201, screen_double_idle},                // credit display
+    {202, screen_double_idle},                // demo captions
 };
 constexpr uint32_t served_count = sizeof doubles / sizeof doubles[0];
 
 }  // namespace
+
+void screen_double_idle() { record_run(read32(current_object + ol::handler)); }
 
 void screen_doubles_reset()
 {

@@ -36,6 +36,9 @@ extern screen_doubles_record screen_doubles;
 void screen_doubles_reset();
 // Puts each double behind its number with the code list's setter (boot_code_set, fake_code's).
 void screen_doubles_install(void (*set)(uint32_t number, game_function function));
+// The idle stand-in: records the run under the object's own number and does nothing else; a
+// test may put it behind any number.
+void screen_double_idle();
 uint32_t screen_double_runs(uint32_t number);
 // The runs of one number whose state was 0: the objects of that number started.
 uint32_t screen_double_starts(uint32_t number);
