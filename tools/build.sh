@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole set-up in one command.
-#   bash tools/build.sh run [velmora options]   set up, build, start velmora
+#   bash tools/build.sh run [options]           set up, build, start velmora (velmora-arcade until then)
 #   bash tools/build.sh test                    set up, build, run the whole suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +32,11 @@ run)
     if [ -x build/host/velmora ]; then
         exec build/host/velmora "$@"
     fi
-    echo "velmora is not there yet: the host and the game are still being built; the libraries and tests are."
+    # until velmora is built, the arcade program stands in for it
+    if cmake --build build -j "$jobs" --target velmora-arcade >/dev/null 2>&1; then
+        exec build/arcade/velmora-arcade "$@"
+    fi
+    echo "velmora and velmora-arcade are not there yet: the game still reaches routines that are being built; the libraries and tests are."
     ;;
 test)
     # The sanitizer builds first; the normal build's suite closes the run.

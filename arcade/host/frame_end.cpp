@@ -36,6 +36,8 @@ void write_line(const arcade_hash_file &h, const char *line, int length)
 
 } // namespace
 
+arcade_host_record arcade_host;
+
 const arcade_clock_calls arcade_sdl_clock = {sdl_counter, sdl_frequency, sdl_sleep};
 arcade_clock_calls arcade_clock = arcade_sdl_clock;
 

@@ -23,6 +23,7 @@
 #include "support/boot_doubles.h"
 #include "support/boot_image.h"
 #include "support/program_image.h"
+#include "support/test_mode_image.h"
 #include "support/runtime_state.h"
 #include "support/screen_doubles.h"
 
@@ -61,6 +62,7 @@ struct boot_fixture : ::testing::Test {
         game_code_install(nullptr);
         boot_code_reset();
         object_lists_install(nullptr);
+        test_mode_data::forget();
         program_reset();
         restore_registers();
     }

@@ -1,6 +1,6 @@
 // The boot, the two game tasks and their screen passes, and the test-mode path, on the real
 // runtime with the synthetic boot data: the game runs from its entry, the stand-ins record
-// when and on which screen each step ran.
+// when and on which screen each step ran, and the test mode is the game's own.
 #include "boot_fixture.h"
 
 #include <vector>
@@ -10,6 +10,7 @@
 #include "game/engine/unpacker.h"
 #include "game/operator/lcd.h"
 #include "game/operator/settings.h"
+#include "game/operator/test_mode.h"
 #include "game/race/course_records.h"
 #include "game/race/link_record.h"
 #include "runtime/host_task.h"
@@ -282,20 +283,28 @@ void press_test_switch_once(uint64_t frame)
     seen.flags.push_back(world->v20E700 == flag_set);
 }
 
-// The switch pressed for the one frame after frame `pressed`; the test mode starts at frame
-// `started`, on the boot task with screen 2 current, and the flag stays set from the
+// The switch pressed for the one frame after frame `pressed`; the test mode starts after frame
+// `started`, on the boot task with screen 2 current (its menu page set by the next frame's
+// end, the menu drawn by the test mode frame after that), and the flag stays set from the
 // vertical blank that read the switch on.
 void expect_test_mode_start(uint64_t pressed, uint64_t started)
 {
     seen = {};
     test_switch_frame = pressed;
-    boot_doubles.test_mode_frames = 100;
-    boot_fixture::each_frame = press_test_switch_once;
+    // at each frame's end, besides the flag: the test mode's page and the current screen
+    boot_fixture::each_frame = [](uint64_t frame) {
+        press_test_switch_once(frame);
+        seen.bytes.push_back(static_cast<uint8_t>(world->v20E704));
+        seen.screens.push_back(boot_fixture::current_screen());
+    };
     boot_fixture::run_to_frame(started + 3);
-    EXPECT_EQ(steps_of(double_test_mode_start), (std::vector<step>{{1, started}}));
-    EXPECT_EQ(steps_of(double_test_mode_frame), (std::vector<step>{{1, started + 1}, {1, started + 2}}));
-    for (uint64_t frame = 1; frame <= started + 3; ++frame)
-        EXPECT_EQ(seen.flags[frame - 1], frame > pressed) << "frame " << frame;
+    for (uint64_t frame = 1; frame <= started + 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(seen.flags[frame - 1], frame > pressed);
+        const uint8_t page = frame <= started ? 0 : frame == started + 1 ? test_mode_page::menu : test_mode_page::menu_run;
+        EXPECT_EQ(seen.bytes[frame - 1], page);
+    }
+    EXPECT_EQ(seen.screens[started], 1u);
     EXPECT_EQ(title_steps().back().frame, pressed) << "no screen step after that";
 }
 }  // namespace
@@ -318,7 +327,6 @@ TEST_F(boot_fixture, in_test_mode_every_vertical_blank_is_screen_2s_turn)
 {
     seen = {};
     test_switch_frame = 5;
-    boot_doubles.test_mode_frames = 100;
     each_frame = [](uint64_t frame) {
         press_test_switch_once(frame);
         seen.bytes.push_back(read8(work_ram(boot_image::vblank_counters)));
@@ -337,6 +345,7 @@ TEST_F(boot_fixture, in_test_mode_every_vertical_blank_is_screen_2s_turn)
 namespace {
 host_task *screen_1_task_before;
 host_task *screen_1_task_after;
+bool test_mode_entered;
 uint64_t restart_check_frame;
 std::vector<bool> sound_resets;
 
@@ -344,7 +353,7 @@ void note_screen_1_task(uint32_t)
 {
     if (boot_fixture::current_screen() != 0)
         return;
-    if (boot_double_calls(double_test_mode_start) == 0)
+    if (!test_mode_entered)
         screen_1_task_before = running_task->coroutine;
     else if (!screen_1_task_after) {
         screen_1_task_after = running_task->coroutine;
@@ -375,30 +384,36 @@ void check_restart(uint32_t waits)
 }
 }  // namespace
 
-// Entered by screen 1's task (pressed after frame 6), the test mode starts at frame 9 and
-// runs test mode frames at 10, 11 and 12; the exit in frame 12's pass leads to the set-up
-// anew, the start tail and screen 2's loop on the boot task, and the next swap starts a fresh
-// screen 1 task from the frame in the program data.
+// Entered by screen 1's task (pressed after frame 6), the test mode starts after frame 9 and
+// runs test mode frames after frames 10, 11 and 12: the menu, the test switch pressed on its
+// exit item, and the exit in frame 12's pass, which leads to the set-up anew, the start tail
+// and screen 2's loop on the boot task; the next swap starts a fresh screen 1 task from the
+// frame in the program data.
 TEST_F(boot_fixture, after_test_mode_both_screens_restart_and_a_fresh_screen_1_task_runs)
 {
     seen = {};
     screen_1_task_before = screen_1_task_after = nullptr;
+    test_mode_entered = false;
     sound_resets.clear();
     zeb_board.sound_reset = [](bool held) { sound_resets.push_back(held); };
     test_switch_frame = 6;
-    boot_doubles.test_mode_frames = 3;
     screen_doubles.on_run = note_screen_1_task;
     boot_doubles.on_network_check = check_restart;
     each_frame = [](uint64_t frame) {
-        boot_fixture::hold_test_switch(frame == test_switch_frame);
+        // in, then out from the menu, which opens on its exit item
+        boot_fixture::hold_test_switch(frame == test_switch_frame || frame == 11);
+        if (frame <= 12)
+            seen.bytes.push_back(static_cast<uint8_t>(world->v20E704));
+        test_mode_entered = test_mode_entered || world->v20E704 != 0;
         // the task frame in work RAM spoilt during the test mode: the set-up takes it anew
         if (frame == 10)
             write32(work_ram(second_task_frame_address + task_frame_entry), 0x123456);
     };
     run_to_frame(16);
 
-    EXPECT_EQ(steps_of(double_test_mode_start), (std::vector<step>{{1, 9}}));
-    EXPECT_EQ(steps_of(double_test_mode_frame), (std::vector<step>{{1, 10}, {1, 11}, {1, 12}}));
+    std::vector<uint8_t> pages(9, 0);
+    pages.insert(pages.end(), {test_mode_page::menu, test_mode_page::menu_run, test_mode_page::exit});
+    EXPECT_EQ(seen.bytes, pages);
     EXPECT_EQ(restart_check_frame, 12u);
     EXPECT_EQ(steps_of(double_network_check_again).size(), 1u);
     EXPECT_EQ(steps_of(double_link_take_master_settings), (std::vector<step>{{1, 0}, {1, 12}}));

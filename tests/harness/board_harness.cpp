@@ -8,10 +8,10 @@
 
 namespace {
 
+// the fake game installs its own code list at its entry
 void install()
 {
     fake_sound_install();
-    fake_game_install();
 }
 
 }  // namespace

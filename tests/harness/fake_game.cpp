@@ -87,9 +87,11 @@ const game_code_list code_list = {code, 2, functions, 3};
 
 }  // namespace
 
-// The boot task: vector table, task frame and token cell, then screen 2's loop.
+// The boot task: the code list and interrupt controller, vector table, task frame and token
+// cell, then screen 2's loop.
 void game_entry()
 {
+    fake_game_install();
     privileged[privileged_system_base] = vector_base;
     write32(work_ram(vector_base + 0x100 + vblank_vector * 4), vblank_code);
     write_task_frame();

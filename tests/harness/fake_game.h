@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Installs the fake game's code list and sets up the interrupt controller as its boot does.
+// Installs the fake game's code list and sets up the interrupt controller as its boot does;
+// the fake game's entry does it first.
 void fake_game_install();
 
 // Where each seat's echo lands in work RAM (seat 0 screen 1, seat 1 screen 2).

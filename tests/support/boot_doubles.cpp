@@ -4,7 +4,6 @@
 #include "board/board.h"
 #include "game/engine/boot.h"
 #include "game/engine/screen_record.h"
-#include "game/operator/test_mode.h"
 #include "game/race/isdn_connection.h"
 #include "game/race/link_record.h"
 #include "game/race/network_check.h"
@@ -67,7 +66,6 @@ void check_alone()
 void boot_doubles_reset()
 {
     boot_doubles = {};
-    boot_doubles.test_mode_frames = 3;
 }
 
 uint32_t boot_double_calls(boot_double routine) { return boot_doubles.counts[routine]; }
@@ -87,21 +85,3 @@ void network_check_again()
 void link_take_master_settings() { record_call(double_link_take_master_settings); }
 
 void game_mode_isdn_connection() { mode_step(double_game_mode_isdn_connection); }
-
-uint32_t test_mode_start()
-{
-    record_call(double_test_mode_start);
-    boot_doubles.test_mode_frames_run = 0;
-    return boot_doubles.test_mode_start_result;
-}
-
-// The exit after the set frames: the flag cleared, 4 and 0x80 to both chips' control registers.
-void test_mode_frame()
-{
-    record_call(double_test_mode_frame);
-    if (++boot_doubles.test_mode_frames_run < boot_doubles.test_mode_frames)
-        return;
-    world->v20E700 = 0;
-    zeb_write8(io_control_addresses[0], io_control_dark[0]);
-    zeb_write8(io_control_addresses[1], io_control_dark[1]);
-}

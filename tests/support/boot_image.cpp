@@ -10,6 +10,7 @@
 #include "runtime/registers.h"
 #include "support/flow_image.h"
 #include "support/program_image.h"
+#include "support/test_mode_image.h"
 
 namespace boot_image {
 namespace {
@@ -188,6 +189,7 @@ void build(program_image &image)
     };
     for (const named &t : made_up)
         image.bind(t.name, t.address);
+    test_mode_data::build(image);
     flow_image::build(image);
 }
 

@@ -1,0 +1,23 @@
+# What the arcade program's process tests share: a run of a command under SDL's offscreen
+# video and dummy audio drivers, with WORK/home as its home folder and WORK/cwd as its current
+# folder. The saves folder is then `saves`.
+set(saves ${WORK}/home/data/Velmora)
+file(MAKE_DIRECTORY ${WORK}/cwd)
+
+# run_command(<expected status> <command>...): its standard output in run_out, the log in
+# run_log (the log takes standard error when that is no terminal). The software renderer, and
+# no EGL library: Mesa's allocations outlive its unloading and would stand in the leak
+# checker's report of a sanitizer build.
+macro(run_command expected)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy
+            HOME=${WORK}/home XDG_DATA_HOME=${WORK}/home/data SDL_RENDER_DRIVER=software
+            SDL_EGL_LIBRARY=no-egl-in-these-tests ${ARGN}
+        WORKING_DIRECTORY ${WORK}/cwd RESULT_VARIABLE rc OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err TIMEOUT 120)
+    set(run_log "")
+    if(EXISTS ${saves}/tamzel.log)
+        file(READ ${saves}/tamzel.log run_log)
+    endif()
+    if(NOT rc STREQUAL "${expected}")
+        message(FATAL_ERROR "${ARGN}: exit status ${rc}, not ${expected}\n${run_out}\n${run_err}\n${run_log}")
+    endif()
+endmacro()
