@@ -120,24 +120,18 @@ void game_mode_restart()
     game_mode_title();
 }
 
-void game_mode_title()
+namespace {
+
+// Steps 1-3 of the title and the car presentation: the fade-in waited for, the screen shown for
+// the timer's steps, the fade-out; true in the step that finds the fade-out ended.
+bool shown_for(uint16_t steps)
 {
-    attract_lamps_update();
     switch (mode_step()) {
-    case 0:
-        clear_screen();
-        queue_palette(address_outside(title_palette_data));
-        start_object_with(title_screen_number);
-        start_fade(gm::fade_in);
-        write16(screen + gm::input_ring_indices, 0);
-        write_io_control(io_control_shown);
-        set_mode_step(1);
-        break;
     case 1:
-        if (fade_running())
-            break;
-        write16(screen + gm::mode_timer, title_steps);
-        set_mode_step(2);
+        if (!fade_running()) {
+            write16(screen + gm::mode_timer, steps);
+            set_mode_step(2);
+        }
         break;
     case 2:
         if (count_down_mode_timer()) {
@@ -146,46 +140,48 @@ void game_mode_title()
         }
         break;
     case 3:
-        if (!fade_running())
-            change_game_mode(mode_car_presentation);
-        break;
+        return !fade_running();
     }
+    return false;
+}
+
+}  // namespace
+
+void game_mode_title()
+{
+    attract_lamps_update();
+    if (mode_step() != 0) {
+        if (shown_for(title_steps))
+            change_game_mode(mode_car_presentation);
+        return;
+    }
+    clear_screen();
+    queue_palette(address_outside(title_palette_data));
+    start_object_with(title_screen_number);
+    start_fade(gm::fade_in);
+    write16(screen + gm::input_ring_indices, 0);
+    write_io_control(io_control_shown);
+    set_mode_step(1);
 }
 
 void game_mode_car_presentation()
 {
     attract_lamps_update();
-    switch (mode_step()) {
-    case 0: {
-        clear_screen();
-        const uint8_t car = read8(screen + gm::attract_car) & 7;
-        const uint32_t scene = read8(attract_car_scene_palettes_data + car);
-        queue_palette(read32(scene_palettes_data + 4 * scene));
-        queue_palette(presentation_palette_block);
-        start_named_object_list(car_presentation_objects);
-        start_fade(gm::fade_in);
-        set_mode_step(1);
-        break;
-    }
-    case 1:
-        if (fade_running())
-            break;
-        write16(screen + gm::mode_timer, car_presentation_steps);
-        set_mode_step(2);
-        break;
-    case 2:
-        if (count_down_mode_timer()) {
-            start_fade(gm::fade_out);
-            set_mode_step(3);
+    if (mode_step() != 0) {
+        if (shown_for(car_presentation_steps)) {
+            write8(screen + gm::link_message, gm::presentation_ended);
+            change_game_mode(mode_demo_race);
         }
-        break;
-    case 3:
-        if (fade_running())
-            break;
-        write8(screen + gm::link_message, gm::presentation_ended);
-        change_game_mode(mode_demo_race);
-        break;
+        return;
     }
+    clear_screen();
+    const uint8_t car = read8(screen + gm::attract_car) & 7;
+    const uint32_t scene = read8(attract_car_scene_palettes_data + car);
+    queue_palette(read32(scene_palettes_data + 4 * scene));
+    queue_palette(presentation_palette_block);
+    start_named_object_list(car_presentation_objects);
+    start_fade(gm::fade_in);
+    set_mode_step(1);
 }
 
 // The demo race is the play sequence entered at play step 10; the mode keeps its own timer
