@@ -15,15 +15,13 @@
 #include "game/operator/lcd.h"
 #include "game/race/link_record.h"
 #include "game/screens/attract_pieces.h"
+#include "game/screens/object_lists.h"
 #include "runtime/address.h"
-#include "runtime/fault.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
 
 #include <algorithm>
-
-uint32_t isdn_connection_objects = unknown_address;
 
 namespace {
 namespace sr = screen_layout;
@@ -103,9 +101,7 @@ void game_mode_isdn_connection()
         write32(work_ram(blink_unit_addresses[seat]), 0);
         write32(work_ram(blink_unit_addresses[seat + 2]), 0);
         clear_lcd();
-        if (isdn_connection_objects == unknown_address)
-            data_outside(isdn_connection_objects);
-        start_object_list(isdn_connection_objects);
+        start_named_object_list(isdn_connection_objects);  // its one object: isdn_status_update
         break;
     }
     case 2:

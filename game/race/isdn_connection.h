@@ -5,11 +5,6 @@
 
 #include <cstdint>
 
-// Board address of isdn_connection_objects, the object list that the screen starts (its one
-// object is isdn_status_update). Its place in the game data is not known yet: starting the
-// screen without it is the fault of game data where no asset has data.
-extern uint32_t isdn_connection_objects;
-
 constexpr uint32_t isdn_palette_block = 0x31740;
 constexpr uint8_t isdn_result_steps = 150;
 

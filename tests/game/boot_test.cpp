@@ -28,14 +28,22 @@ struct step {
     bool operator==(const step &) const = default;
 };
 
-std::vector<step> steps_of(boot_double routine)
+// The title screen's object runs once in every screen pass of the title mode, from the pass
+// whose title step started it: its runs are the title's screen steps, and its starts the
+// title steps 0 (after power on, and after the restart).
+constexpr uint32_t title_object = 185;
+
+std::vector<step> title_steps(bool starts_only = false)
 {
     std::vector<step> out;
-    for (uint32_t i = 0; i < boot_doubles.call_count && i < boot_doubles_record::most; ++i)
-        if (boot_doubles.calls[i].routine == routine)
-            out.push_back({boot_doubles.calls[i].screen_index, boot_doubles.calls[i].frame});
+    for (uint32_t i = 0; i < screen_doubles.run_count && i < screen_doubles_record::most; ++i) {
+        const screen_doubles_record::run &r = screen_doubles.runs[i];
+        if (r.number == title_object && (!starts_only || r.state == 0))
+            out.push_back({r.screen_index, r.frame});
+    }
     return out;
 }
+std::vector<step> title_starts() { return title_steps(true); }
 
 void PrintTo(const step &s, std::ostream *os) { *os << "{screen " << s.screen << ", frame " << s.frame << "}"; }
 
@@ -120,8 +128,8 @@ TEST_F(boot_fixture, the_start_tail_starts_the_timers_the_swaps_and_the_first_at
         zeb_write8(io_control_addresses[0], 4);
         zeb_write8(io_control_addresses[1], 0x80);
     };
-    boot_doubles.on_mode_step = [] {
-        if (boot_double_calls(double_game_mode_title) != 1)
+    screen_doubles.on_run = [](uint32_t number) {
+        if (number != title_object || screen_double_runs(title_object) != 1)
             return;
         EXPECT_EQ(read32(work_ram(start_tail_cleared_word)), 0u);
         EXPECT_EQ(world->v20E00A, 1) << "zeroed, then one vertical blank";
@@ -135,7 +143,7 @@ TEST_F(boot_fixture, the_start_tail_starts_the_timers_the_swaps_and_the_first_at
     };
     run_to_frame(check_frames + 2);
     EXPECT_EQ(world->v20E031, 1u) << "the first exchange took the entry numbers";
-    EXPECT_EQ(boot_double_calls(double_game_mode_title), 1u);
+    EXPECT_EQ(screen_double_runs(title_object), 1u);
 }
 
 TEST_F(boot_fixture, screen_1_steps_first_after_the_first_vertical_blank_then_the_screens_alternate)
@@ -148,8 +156,8 @@ TEST_F(boot_fixture, screen_1_steps_first_after_the_first_vertical_blank_then_th
     run_to_frame(check_frames + 8);
     // each screen's first pass finds game mode 0 and goes on to the title
     constexpr uint64_t s = check_frames;
-    EXPECT_EQ(steps_of(double_game_mode_power_on), (std::vector<step>{{0, s + 1}, {1, s + 2}}));
-    EXPECT_EQ(steps_of(double_game_mode_title),
+    EXPECT_EQ(title_starts(), (std::vector<step>{{0, s + 1}, {1, s + 2}}));
+    EXPECT_EQ(title_steps(),
               (std::vector<step>{{0, s + 1}, {1, s + 2}, {0, s + 3}, {1, s + 4}, {0, s + 5}, {1, s + 6}, {0, s + 7}}));
     // seen at each frame's end, before that frame's pass: one screen 1 pass every two frames
     EXPECT_EQ(seen.bytes, (std::vector<uint8_t>{0, 1, 1, 2, 2, 3, 3, 4}));
@@ -172,10 +180,10 @@ TEST_F(boot_fixture, no_vertical_blank_of_the_power_on_network_check_swaps_the_t
     EXPECT_EQ(seen.screens, std::vector<unsigned>(check_frames, 1));
     EXPECT_EQ(seen.waiting_tasks, std::vector<bool>(check_frames, false)) << "no second task yet";
     EXPECT_EQ(seen.bytes, blanks) << "the vertical blanks were taken";
-    EXPECT_EQ(steps_of(double_game_mode_title), (std::vector<step>{{0, check_frames + 1}}));
+    EXPECT_EQ(title_steps(), (std::vector<step>{{0, check_frames + 1}}));
 }
 
-// The mode step stand-in of each pass marks the own records with the pass's number and notes
+// The title object of each pass marks the own records with the pass's number and notes
 // the mark last sent (the machine alone sends by copying 0x20E038 to 0x20E046) and the mark
 // last received (the own records copied to the seats' records). Screen 1's task sends right
 // after its pass and receives right before the next: screen 2's pass neither sends nor
@@ -184,7 +192,7 @@ TEST_F(boot_fixture, no_vertical_blank_of_the_power_on_network_check_swaps_the_t
 TEST_F(boot_fixture, link_records_are_sent_and_received_in_screen_1s_task_only)
 {
     seen = {};
-    boot_doubles.on_mode_step = [] {
+    screen_doubles.on_run = [](uint32_t) {
         const uint8_t mark = static_cast<uint8_t>(++seen.count);
         seen.screens.push_back(current_screen());
         seen.bytes.push_back(world->v20E046);
@@ -218,24 +226,27 @@ TEST_F(boot_fixture, a_start_check_result_above_8_runs_the_objects_and_the_lcd_b
     seen = {};
     image.put_text(lcd_text, "SCROLL ME");
     boot_code_set(counting_object_number, counting_object);
-    // screen 1's first title step starts the object and sets game mode 9
-    boot_doubles.on_mode_step = [] {
-        if (current_screen() != 0 || boot_double_calls(double_game_mode_title) != 1)
+    // screen 1's first title pass starts the object and sets game mode 9; the title object
+    // ends itself
+    screen_doubles.on_run = [](uint32_t number) {
+        if (number != title_object || current_screen() != 0 || screen_double_runs(title_object) != 1)
             return;
         write32(start_object() + 0x04, counting_object_number);
         write32(screen + sl::game_mode, 9);
+        write8(current_object, 0);
     };
     run_to_frame(check_frames + 8);
     // screen 1: the title step of its first pass only; its object ran in that pass and in the
     // three passes after, and the LCD took its text every time
     std::vector<step> screen_1_titles;
-    for (const step &s : steps_of(double_game_mode_title))
+    for (const step &s : title_steps())
         if (s.screen == 0)
             screen_1_titles.push_back(s);
     EXPECT_EQ(screen_1_titles, (std::vector<step>{{0, check_frames + 1}}));
     EXPECT_EQ(seen.count, 4u);
     EXPECT_EQ(seen.flags, (std::vector<bool>{false, true, true, true}));
     EXPECT_EQ(read8(record(0) + sl::game_mode), 9);
+    EXPECT_EQ(read8(record(0) + sl::mode_step), 0) << "no mode step ran";
 }
 
 TEST_F(boot_fixture, a_pass_that_queued_unpack_jobs_finds_the_queue_empty_when_its_next_wait_ends)
@@ -249,7 +260,7 @@ TEST_F(boot_fixture, a_pass_that_queued_unpack_jobs_finds_the_queue_empty_when_i
         image.put32(list + 4 * page, page << 24 | stream);
     image.put32(list + 4 * unpack_queue_layout::most_waiting, 0xFFFFFFFF);
     seen = {};
-    boot_doubles.on_mode_step = [] {
+    screen_doubles.on_run = [](uint32_t) {
         if (current_screen() != 0)
             return;
         seen.bytes.push_back(read8(screen + unpack_queue_layout::pending));
@@ -260,7 +271,7 @@ TEST_F(boot_fixture, a_pass_that_queued_unpack_jobs_finds_the_queue_empty_when_i
     // queued in screen 1's first pass, drained in its wait: empty at its next pass, which
     // came at its usual frame
     EXPECT_EQ(seen.bytes, (std::vector<uint8_t>{0, 0, 0}));
-    EXPECT_EQ(steps_of(double_game_mode_title)[2], (step{0, check_frames + 3}));
+    EXPECT_EQ(title_steps()[2], (step{0, check_frames + 3}));
     for (uint32_t page = 0; page < unpack_queue_layout::most_waiting; ++page) {
         EXPECT_EQ(zeb_board.video_ram[0x400 * page], 0x5A) << page;
         EXPECT_EQ(zeb_board.video_ram[0x400 * page + 0x3FF], 0x5A) << page;
@@ -299,7 +310,7 @@ void expect_test_mode_start(uint64_t pressed, uint64_t started)
         EXPECT_EQ(seen.bytes[frame - 1], page);
     }
     EXPECT_EQ(seen.screens[started], 1u);
-    EXPECT_EQ(steps_of(double_game_mode_title).back().frame, pressed) << "no screen step after that";
+    EXPECT_EQ(title_steps().back().frame, pressed) << "no screen step after that";
 }
 }  // namespace
 
@@ -345,7 +356,7 @@ bool test_mode_entered;
 uint64_t restart_check_frame;
 std::vector<bool> sound_resets;
 
-void note_screen_1_task()
+void note_screen_1_task(uint32_t)
 {
     if (boot_fixture::current_screen() != 0)
         return;
@@ -398,7 +409,7 @@ TEST_F(boot_fixture, after_test_mode_both_screens_restart_and_a_fresh_screen_1_t
     constexpr uint64_t s = check_frames;
     test_switch_frame = s + 6;
     restart_check_frame = 0;
-    boot_doubles.on_mode_step = note_screen_1_task;
+    screen_doubles.on_run = note_screen_1_task;
     each_frame = [](uint64_t frame) {
         // in, then out from the menu, which opens on its exit item
         boot_fixture::hold_test_switch(frame == test_switch_frame || frame == s + 11);
@@ -418,9 +429,8 @@ TEST_F(boot_fixture, after_test_mode_both_screens_restart_and_a_fresh_screen_1_t
     EXPECT_EQ(restart_check_frame, s + 13) << "the check again runs from the exit's pass";
     // restart steps: screen 1 right after the first vertical blank after the check and the
     // first exchange, screen 2 after the next; both go on to the title
-    EXPECT_EQ(steps_of(double_game_mode_restart), (std::vector<step>{{0, 2 * s + 13}, {1, 2 * s + 14}}));
-    EXPECT_EQ(steps_of(double_game_mode_power_on).size(), 2u);
-    const std::vector<step> titles = steps_of(double_game_mode_title);
+    EXPECT_EQ(title_starts(), (std::vector<step>{{0, s + 1}, {1, s + 2}, {0, 2 * s + 13}, {1, 2 * s + 14}}));
+    const std::vector<step> titles = title_steps();
     EXPECT_EQ(std::vector<step>(titles.end() - 3, titles.end()),
               (std::vector<step>{{0, 2 * s + 13}, {1, 2 * s + 14}, {0, 2 * s + 15}}));
     // the old screen 1 task, left waiting in its test-mode path, is not the one that runs

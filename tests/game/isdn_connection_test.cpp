@@ -8,7 +8,7 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "support/network_doubles.h"
+#include "game/screens/object_lists.h"
 #include "support/program_image.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@ namespace ol = object_layout;
 constexpr uint32_t race_copy = 0x20FC00;
 constexpr uint8_t attribute = 0x33;
 constexpr uint32_t objects_list = 0x130100;
+constexpr uint32_t lamp_steps = 0x130200;
 constexpr uint8_t connecting = 0x08;
 constexpr uint8_t connected = 0x01;
 constexpr uint8_t failed = 0x00;
@@ -78,7 +79,6 @@ struct isdn_fixture {
         zeb_board.work_ram = game;
         std::memset(game, 0, work_ram_size);
         world_clear();
-        network_doubles_reset();
         screen = work_ram(screen_records[0]);
         player_car = screen + 0x1000;
         clear_objects();
@@ -96,12 +96,18 @@ struct isdn_fixture {
         image.bind("isdn_other_side_text", other_side_text.address);
         image.bind("isdn_total_text", total_text.address);
         image.put_words(objects_list, {1, 2});
-        isdn_connection_objects = objects_list;
+        places = game_object_list_places;
+        places.addresses[isdn_connection_objects] = objects_list;
+        object_lists_install(&places);
+        // the attract lamps' first entries: screen 1's pair while the vertical-blank count is 0
+        image.put_bytes(lamp_steps, {0x0A, 0x0B, 0x0C, 0x0D});
+        image.bind("attract_lamp_steps", lamp_steps);
         write32(screen + sr::own_race_copy, race_copy);
         write8(screen + sr::game_mode, 8);
         set_status(connecting);
     }
-    ~isdn_fixture() { isdn_connection_objects = unknown_address; }
+    ~isdn_fixture() { object_lists_install(nullptr); }
+    object_list_places places;
     isdn_fixture(const isdn_fixture &) = delete;
     isdn_fixture &operator=(const isdn_fixture &) = delete;
 
@@ -153,16 +159,17 @@ TEST(isdn_connection, sets_up_between_a_fade_out_and_a_fade_in)
     EXPECT_EQ(f.step(), 1u);
     EXPECT_TRUE(f.fading());
     EXPECT_EQ(f.fade_kind(), 0u);
-    EXPECT_EQ(network_doubles.attract_lamp_updates, 1u);
+    EXPECT_EQ(read32(work_ram(0x20E0C0)), 0x0102030Au) << "the attract lamps' pattern";
+    EXPECT_EQ(read32(work_ram(0x20E0C8)), 0x0506070Bu);
+    write8(work_ram(0x20E0C0), 0);
     f.screen_step();  // the fade still runs
     EXPECT_EQ(f.step(), 1u);
-    EXPECT_EQ(network_doubles.attract_lamp_updates, 2u);
+    EXPECT_EQ(read8(work_ram(0x20E0C0)), 0x0Au);
     EXPECT_EQ(read8(f.object() + ol::flags), 0u);
 
     f.fade_done();
     f.screen_step();
     EXPECT_EQ(f.step(), 2u);
-    EXPECT_EQ(network_doubles.attract_lamp_updates, 2u) << "not once the fade has ended";
     EXPECT_EQ(read8(f.object() + ol::flags) & ol::alive, ol::alive);
     EXPECT_EQ(read32(f.object() + ol::handler), 2u);
     EXPECT_EQ(read8(f.object() + ol::list_index), 0u);
@@ -287,7 +294,7 @@ TEST(isdn_connection, the_screen_needs_its_object_list_in_the_game_data)
     EXPECT_EXIT(
         {
             isdn_fixture f;
-            isdn_connection_objects = unknown_address;
+            object_lists_install(nullptr);  // the game's own places: this list's is not known
             f.screen_step();
             f.fade_done();
             f.screen_step();
