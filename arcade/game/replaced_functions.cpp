@@ -10,10 +10,14 @@
 #include "game/race/race_cars.h"
 #include "game/race/race_progress.h"
 #include "game/road/race_background.h"
+#include "game/road/road_object_stream.h"
+#include "game/road/roadside_scenery.h"
 
 void load_settings() { original_load_settings(); }
 void player_car_start_course() { original_player_car_start_course(); }
 void race_background_update() { original_race_background_update(); }
+void road_object_stream_read() { original_road_object_stream_read(); }
+void aurora_update() { original_aurora_update(); }
 void send_sound_requests() { original_send_sound_requests(); }
 uint8_t check_game_start(uint8_t mode, uint32_t inputs) { return original_check_game_start(mode, inputs); }
 void link_send_records() { original_link_send_records(); }

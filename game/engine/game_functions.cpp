@@ -8,14 +8,18 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
+#include "game/operator/test_mode.h"
 #include "game/race/hud_meters.h"
 #include "game/race/player_car.h"
 #include "game/race/published_car.h"
 #include "game/race/race_cars.h"
 #include "game/race/race_messages.h"
 #include "game/road/car_radio.h"
+#include "game/road/moving_scenery.h"
 #include "game/road/race_background.h"
+#include "game/road/road_object_stream.h"
 #include "game/road/road_surface.h"
+#include "game/road/roadside_scenery.h"
 #include "game/road/traffic.h"
 
 namespace unbuilt {

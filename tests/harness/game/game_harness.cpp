@@ -10,6 +10,7 @@
 #include "support/boot_doubles.h"
 #include "support/boot_image.h"
 #include "support/program_image.h"
+#include "support/screen_doubles.h"
 #include "support/sound_rom.h"
 
 namespace {
@@ -19,8 +20,10 @@ void install()
     static program_image image;
     static synthetic_sound_rom sound_rom;
     boot_image::build(image);
-    game_code_install(&boot_code_list());
     boot_doubles_reset();
+    screen_doubles_reset();
+    screen_doubles_install(boot_code_set);
+    game_code_install(&boot_code_list());
     sound_chips_attach();
     sound_cpu_attach();
 }
