@@ -8,6 +8,7 @@
 #include "game/race/link_exchange.h"
 #include "game/race/race_progress.h"
 #include "game/road/race_background.h"
+#include "game/screens/car_select.h"
 #include "game/road/road_object_stream.h"
 #include "game/road/roadside_scenery.h"
 
@@ -22,3 +23,5 @@ void link_send_records() { original_link_send_records(); }
 void link_receive_records() { original_link_receive_records(); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
+void waiting_banner_show() { original_waiting_banner_show(); }
+void car_select_run() { original_car_select_run(); }
