@@ -63,14 +63,15 @@ struct car_select_fixture : radio_fixture {
     static constexpr uint32_t own_record = 0x20FB00;
     static constexpr uint32_t master_countdown = 0x20FC1A;
 
-    static constexpr uint16_t car_animation(uint32_t m) { return static_cast<uint16_t>(800 + m); }
+    // Animation numbers of the tables, clear of the drawing tables' own entries.
+    static constexpr uint16_t car_animation(uint32_t m) { return static_cast<uint16_t>(300 + m); }
     static constexpr uint16_t car_palette(uint32_t m) { return static_cast<uint16_t>(0x200 + 8 * m); }
     static constexpr uint8_t car_sound(uint32_t m) { return static_cast<uint8_t>(0x50 + m); }
     static constexpr uint16_t caption_palette(uint32_t m) { return static_cast<uint16_t>(0x400 + m); }
     static constexpr uint8_t gears_frame(uint32_t m) { return static_cast<uint8_t>(10 + m); }
     static constexpr uint16_t flag_palette(uint32_t m) { return static_cast<uint16_t>(0x500 + m); }
-    static constexpr uint16_t flag_number(uint32_t entry) { return static_cast<uint16_t>(950 + entry); }
-    static constexpr uint16_t couple_animation(uint32_t m) { return static_cast<uint16_t>(900 + m); }
+    static constexpr uint16_t flag_number(uint32_t entry) { return static_cast<uint16_t>(340 + entry); }
+    static constexpr uint16_t couple_animation(uint32_t m) { return static_cast<uint16_t>(320 + m); }
     static constexpr uint16_t couple_palette(uint32_t m) { return static_cast<uint16_t>(0x300 + m); }
     // The panels' colour lists: two automatic entries and one manual.
     static constexpr uint32_t automatic_colours[2] = {0x190400, 0x190410};
@@ -124,8 +125,10 @@ struct car_select_fixture : radio_fixture {
             image.put_halfwords(scenery_groups + 8 * g, {0x600 + g, 0x700 + g, 0x3000 | 0x100, 0});
             scenery(g, {});
         }
-        for (uint32_t k = 0; k < 8; ++k)
-            image.put_bytes(letter_places + 4 * k, {static_cast<int64_t>(20 + 40 * k), 0, static_cast<int64_t>(k), 0});
+        for (uint32_t k = 0; k < 8; ++k) {
+            image.put16(letter_places + 4 * k, 20 + 40 * k);
+            image.put8(letter_places + 4 * k + 2, k);
+        }
         image.put_halfwords(letter_palettes, {0x31, 0x32, 0x33, -8});
         image.put_halfwords(instruction_pieces, {710, 0x710, 40, 60, 711, 0x711, 280, 60, 0});
         image.put_words(automatic_lists, {automatic_colours[0], automatic_colours[1], 0});
