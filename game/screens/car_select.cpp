@@ -111,10 +111,7 @@ uint8_t *halfword_at(uint8_t *o, uint32_t field) { return variable_at(read32(o +
 
 void start_piece(uint32_t function, uint8_t *parent, uint8_t index = 0)
 {
-    uint8_t *p = start_object();
-    write32(p + ol::handler, function);
-    write32(p + car_select_piece_layout::parent, work_ram_address(parent));
-    write8(p + ol::list_index, index);
+    write8(screen_object::start_child(function, parent) + ol::list_index, index);
 }
 
 // The background follows the turntable, a quarter of its angle.
@@ -188,8 +185,7 @@ void set_up_screen(uint8_t *o)
     uint8_t *layers = variable_at(road_page_shadow);
     write16(layers, read16(layers) | read16(r + tm::layer_bits));
     write16(halfword_at(o, cs::panel_scroll_y), panel_layer_away);
-    uint8_t *letters = start_object();
-    write32(letters + ol::handler, function_welcome_letters);
+    screen_object::start_child(function_welcome_letters, nullptr);
     write8(o + cs::state, wait_for_graphics);
     const uint32_t selects = read32(o + cs::line_selects);
     const uint32_t scrolls = read32(o + cs::line_scrolls);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "game/screens/screen_objects.h"
+
 // screen_record fields of the car select (the entry invitation sets the keep-sound flag).
 namespace car_select_screen {
 constexpr uint32_t keep_sound = 0xE2;          // byte: the music started by the invitation runs on
@@ -41,7 +43,7 @@ constexpr uint32_t entry_over = 0xB0;          // 255 once the link's entry coun
 
 // Fields every piece of the screen shares.
 namespace car_select_piece_layout {
-constexpr uint32_t parent = 0x14;              // u32 board address of the object that started it
+constexpr uint32_t parent = screen_object::parent;
 constexpr uint32_t size = 0x1C;                // u16 size factor on the turntable, 256 = full size
 }  // namespace car_select_piece_layout
 

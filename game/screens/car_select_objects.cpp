@@ -119,10 +119,11 @@ constexpr uint16_t banner_hidden = 10;
 
 enum : uint8_t { shown_state = 1, hidden_state = 2, entry_over_shown = 3, entry_over_hidden = 4 };
 
-uint8_t state_of(const uint8_t *o) { return read8(o + 0x0C); }
-void set_state(uint8_t *o, uint8_t s) { write8(o + 0x0C, s); }
-void end_piece(uint8_t *o) { write8(o + ol::flags, 0); }
-uint8_t *parent_of(const uint8_t *o) { return work_ram(read32(o + pp::parent)); }
+using screen_object::parent_of;
+using screen_object::place;
+using screen_object::set_state;
+using screen_object::state_of;
+void end_piece(uint8_t *o) { screen_object::end(o); }
 uint8_t chosen_model() { return read8(player_car + pc::car_model); }
 uint8_t transmission() { return read8(player_car + pc::transmission); }
 bool manual() { return transmission() != 0; }
@@ -136,18 +137,9 @@ void set_flip(uint8_t *o, bool on)
     write8(o + ol::flags, on ? read8(o + ol::flags) | flip_x : read8(o + ol::flags) & ~flip_x);
 }
 
-// Draw mode, layer, animation and palette of the current object.
 void look(uint8_t *o, uint8_t mode, uint16_t layer, uint16_t animation, uint16_t palette)
 {
-    write8(o + ol::draw_mode, mode);
-    write16(o + ol::depth_layer, layer);
-    animation_start(animation);
-    write16(o + ol::palette, palette);
-}
-void place(uint8_t *o, int32_t x, int32_t y)
-{
-    write16(o + ol::screen_x, static_cast<uint32_t>(x));
-    write16(o + ol::screen_y, static_cast<uint32_t>(y));
+    screen_object::set_look(o, mode, layer, animation, palette);
 }
 void start_animation_if_other(uint8_t *o, uint16_t animation)
 {
@@ -155,13 +147,7 @@ void start_animation_if_other(uint8_t *o, uint16_t animation)
         animation_start(animation);
 }
 
-uint8_t *start_piece(uint32_t function, const uint8_t *parent)
-{
-    uint8_t *p = start_object();
-    write32(p + ol::handler, function);
-    write32(p + pp::parent, work_ram_address(parent));
-    return p;
-}
+uint8_t *start_piece(uint32_t function, const uint8_t *parent) { return screen_object::start_child(function, parent); }
 
 // A point at relative angle a, radius r and height h on the turntable.
 int32_t turntable_point(uint32_t a, int32_t r, int32_t h)
@@ -446,11 +432,8 @@ void turntable_scenery_show()
 void welcome_letter_start()
 {
     uint8_t *o = current_object;
-    for (uint32_t k = letters - 1; k >= 1; --k) {
-        uint8_t *l = start_object();
-        write32(l + ol::handler, function_letter);
-        write8(l + ol::list_index, k);
-    }
+    for (uint32_t k = letters - 1; k >= 1; --k)
+        write8(screen_object::start_child(function_letter, nullptr) + ol::list_index, k);
     write8(o + ol::list_index, 0);
     write32(o + ol::handler, function_letter);
     welcome_letter_show();

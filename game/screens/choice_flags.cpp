@@ -58,34 +58,19 @@ constexpr uint8_t first_toggle = 7;
 constexpr uint8_t toggle_period = 8;
 constexpr uint32_t blink_entries = 16;
 
-uint8_t state_of(const uint8_t *o) { return read8(o + 0x0C); }
-void set_state(uint8_t *o, uint8_t s) { write8(o + 0x0C, s); }
-uint8_t *parent_of(const uint8_t *o) { return work_ram(read32(o + pp::parent)); }
+using screen_object::parent_of;
+using screen_object::place;
+using screen_object::placed;
+using screen_object::set_state;
+using screen_object::start_child;
+using screen_object::state_of;
 uint8_t *lcd_column(uint32_t column) { return screen + screen_lcd::shadow + column; }
 uint8_t entry_number_of(uint32_t seat) { return read8(variable_at(seat_entry_numbers_address + seat)); }
-bool placed(const uint8_t *o) { return (read8(o + ol::flags) & ol::smoothed) != 0; }
-void hide(uint8_t *o) { write8(o + ol::flags, read8(o + ol::flags) & ~ol::smoothed); }
-
-void place(uint8_t *o, int32_t x, int32_t y)
-{
-    write16(o + ol::screen_x, static_cast<uint32_t>(x));
-    write16(o + ol::screen_y, static_cast<uint32_t>(y));
-}
-
-uint8_t *start_child(uint32_t function, const uint8_t *parent)
-{
-    uint8_t *c = start_object();
-    write32(c + ol::handler, function);
-    write32(c + pp::parent, work_ram_address(parent));
-    return c;
-}
+void hide(uint8_t *o) { screen_object::unplace(o); }
 
 void flag_look(uint8_t *o, uint16_t layer, uint16_t animation, uint16_t palette)
 {
-    write8(o + ol::draw_mode, flag_mode);
-    write16(o + ol::depth_layer, layer);
-    animation_start(animation);
-    write16(o + ol::palette, palette);
+    screen_object::set_look(o, flag_mode, layer, animation, palette);
 }
 
 // The LCD once no scrolling text runs: the label, a "_" for every seat of the link, and the own

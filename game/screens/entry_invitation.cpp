@@ -16,6 +16,7 @@
 #include "game/road/car_radio.h"
 #include "game/road/race_background.h"
 #include "game/screens/car_select.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -83,29 +84,10 @@ enum : uint8_t { car_set_up = 0, driving = 1, driving_mirrored = 2, skidding = 3
 uint8_t screen_index() { return read8(screen + screen_layout::index); }
 uint16_t entry_countdown() { return read16(work_ram(seat_link_records + link_record_layout::entry_countdown)); }
 
-void set_look(uint8_t *o, uint8_t mode, uint16_t layer, uint16_t animation, uint16_t palette)
-{
-    write8(o + ol::draw_mode, mode);
-    write16(o + ol::depth_layer, layer);
-    animation_start(animation);
-    write16(o + ol::palette, palette);
-}
-void place(uint8_t *o, int32_t x, int32_t y)
-{
-    write16(o + ol::screen_x, static_cast<uint32_t>(x));
-    write16(o + ol::screen_y, static_cast<uint32_t>(y));
-}
-void zoom(uint8_t *o, uint32_t z)
-{
-    write16(o + ol::zoom_x, z);
-    write16(o + ol::zoom_y, z);
-}
-uint8_t *start_with(uint32_t function)
-{
-    uint8_t *p = start_object();
-    write32(p + ol::handler, function);
-    return p;
-}
+using screen_object::place;
+using screen_object::set_look;
+using screen_object::zoom;
+uint8_t *start_with(uint32_t function) { return screen_object::start_child(function, nullptr); }
 
 // The ring shows car model m, lit, at a quarter of its size.
 void ring_car(uint8_t *o, uint32_t m)
