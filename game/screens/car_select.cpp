@@ -23,6 +23,7 @@
 #include "game/road/car_radio.h"
 #include "game/road/race_background.h"
 #include "game/road/road_surface.h"
+#include "game/screens/game_modes.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -167,7 +168,7 @@ void still_picture_step(uint8_t *o)
 
 void set_up_screen(uint8_t *o)
 {
-    if (read8(screen + cc::keep_sound) == 0) {
+    if (read8(screen + game_mode_layout::keep_sound) == 0) {
         clear_lcd();
         write8(screen + screen_lcd::face_on, flag_on);
         start_song_title(car_select_song_title);

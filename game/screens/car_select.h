@@ -9,9 +9,9 @@
 
 #include "game/screens/screen_objects.h"
 
-// screen_record fields of the car select (the entry invitation sets the keep-sound flag).
+// screen_record fields of the car select; the entry invitation sets the keep-sound flag
+// (game_mode_layout::keep_sound) that its set-up reads.
 namespace car_select_screen {
-constexpr uint32_t keep_sound = 0xE2;          // byte: the music started by the invitation runs on
 constexpr uint32_t floor_accumulators = 0x3800;  // 224 x u16; the first 120 are floor lines 104-223
 constexpr uint32_t camera_offset = 0xF04;      // i32 camera distance offset: -768 to 0 as it zooms in
 constexpr uint32_t radius_offset = 0xF08;      // i32 turntable radius offset (0: radius 320)

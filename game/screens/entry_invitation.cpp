@@ -16,6 +16,7 @@
 #include "game/road/car_radio.h"
 #include "game/road/race_background.h"
 #include "game/screens/car_select.h"
+#include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
@@ -111,7 +112,7 @@ void entry_countdown_start()
     write8(screen + screen_lcd::face_on, flag_on);
     request_sound(music_car_select);
     start_dj_message(dj_welcome);
-    write8(screen + car_select_screen::keep_sound, flag_on);
+    write8(screen + game_mode_layout::keep_sound, flag_on);
     start_with(function_banner);
     write32(o + ec::ring, work_ram_address(start_with(function_ring)));
     start_with(function_traffic);
@@ -127,7 +128,7 @@ void entry_countdown_count()
     uint8_t *o = current_object;
     const uint16_t t = entry_countdown();
     if (t == 0) {
-        write8(screen + car_select_screen::keep_sound, 0);
+        write8(screen + game_mode_layout::keep_sound, 0);
         fade_out_music();
         write32(o + ol::handler, function_done);
         return;

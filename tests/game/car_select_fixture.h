@@ -13,12 +13,13 @@
 #include "game/engine/palettes.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
+#include "game/race/race_messages.h"
 #include "game/race/race_state.h"
 #include "game/screens/car_select.h"
+#include "game/screens/game_modes.h"
 #include "radio_fixture.h"
 #include "runtime/world.h"
 #include "support/race_fixture.h"
-#include "support/race_message_doubles.h"
 
 struct car_select_fixture : radio_fixture {
     // The layers' halfwords and tables the screen's tilemap set-up names.
@@ -80,7 +81,6 @@ struct car_select_fixture : radio_fixture {
     void SetUp() override
     {
         radio_fixture::SetUp();
-        race_message_doubles_reset();
         // the draw modes the screen uses: 0 and 8 at given places, 10 the smoothed placement
         image.put32(mode_jumps + 4 * 0, placements[on_screen]);
         image.put32(mode_jumps + 4 * 8, placements[on_screen]);
@@ -271,6 +271,15 @@ struct car_select_fixture : radio_fixture {
         for (uint32_t c = 0; c < 16; ++c)
             s.push_back(static_cast<char>(read8(screen + screen_lcd::shadow + c)));
         return s;
+    }
+    // The time's rolling digits on the car select object: the digit each shows (units first)
+    // and whether they were started.
+    uint8_t digit(uint32_t i) const { return read8(select + time_digit_layout::first + time_digit_layout::size * i + time_digit_layout::shown); }
+    bool digits_started() const { return read16s(select + time_digit_layout::base_x) == 169; }
+    std::vector<uint8_t> digit_records() const
+    {
+        const uint8_t *d = select + time_digit_layout::first;
+        return {d, d + time_digit_layout::size * time_digit_layout::count};
     }
     static bool placed(const uint8_t *o) { return (read8(o) & object_layout::smoothed) != 0; }
     static int16_t x_of(const uint8_t *o) { return read16s(o + object_layout::screen_x); }

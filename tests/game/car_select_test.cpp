@@ -45,7 +45,7 @@ TEST_F(car_select_core, the_start_sets_the_time_limit_and_sets_the_screen_up_in_
     // the welcome letters: object 46 and the seven it started, all letters now
     EXPECT_EQ(objects_of(47).size(), 8u);
     EXPECT_TRUE(objects_of(43).empty());
-    EXPECT_EQ(race_message_doubles.starts, 0u);
+    EXPECT_FALSE(digits_started());
 }
 
 TEST_F(car_select_core, without_the_keep_sound_flag_the_set_up_starts_the_music_the_dj_and_the_song_title)
@@ -62,7 +62,7 @@ TEST_F(car_select_core, without_the_keep_sound_flag_the_set_up_starts_the_music_
 
 TEST_F(car_select_core, with_the_keep_sound_flag_the_invitations_music_and_lcd_run_on)
 {
-    write8(screen + cc::keep_sound, 255);
+    write8(screen + game_mode_layout::keep_sound, 255);
     write8(screen + screen_lcd::shadow, 'X');
     start_car_select();
     step();
@@ -80,7 +80,7 @@ TEST_F(car_select_core, while_the_unpack_queue_is_pending_the_object_waits_in_st
         step();
     EXPECT_EQ(state(), 1);
     EXPECT_TRUE(objects_of(44).empty());
-    EXPECT_EQ(race_message_doubles.draws, 0u);
+    EXPECT_FALSE(digits_started());
     // the welcome letters still run
     EXPECT_GT(linked(), 0);
 }
@@ -98,14 +98,15 @@ TEST_F(car_select_core, once_the_graphics_are_in_the_turntable_starts_on_the_def
     EXPECT_EQ(halfword(second_scroll), 0);
     EXPECT_EQ(read32s(screen + cc::camera_offset), -768);
     EXPECT_EQ(read32s(screen + cc::radius_offset), 0);
-    EXPECT_EQ(race_message_doubles.starts, 1u);
-    EXPECT_EQ(race_message_doubles.last_object, select);
+    EXPECT_TRUE(digits_started());
     const auto palettes = queued_palettes();
     EXPECT_NE(std::find(palettes.begin(), palettes.end(), select_palette_block), palettes.end());
     // the still picture's 30 steps began in this step
     EXPECT_EQ(state(), 2);
     EXPECT_EQ(read16(select + cs::steps), 29);
-    EXPECT_EQ(race_message_doubles.last_value, 0x20u);  // 628 steps: 20 seconds
+    // 628 steps: 20 seconds, the digits rolled to 2 and 0
+    EXPECT_EQ(digit(1), 2);
+    EXPECT_EQ(digit(0), 0);
 
     // each piece with the car select as its parent, in this order
     std::vector<std::pair<uint32_t, uint8_t>> started;
@@ -137,7 +138,8 @@ TEST_F(car_select_core, a_still_picture_of_30_steps_then_a_zoom_of_12_brings_the
     EXPECT_EQ(objects_of(58).size(), 1u);
     // 43 steps of the 630: 19 whole seconds left
     EXPECT_EQ(time_left(), 630 - 43);
-    EXPECT_EQ(race_message_doubles.last_value, 0x19u);
+    EXPECT_EQ(digit(1), 1);
+    EXPECT_EQ(digit(0), 9);
 }
 
 struct confirm_time_case {
@@ -454,9 +456,11 @@ TEST_F(car_select_waiting, the_play_step_never_advances_while_the_entry_countdow
 {
     ready(own_seat);
     ready(5);
+    const auto digits = digit_records();
     for (int k = 0; k < 100; ++k)
         step();
     EXPECT_EQ(state(), 7);
+    EXPECT_EQ(digit_records(), digits);   // no time shown from the wait on
     EXPECT_EQ(read8(work_ram(own_record) + lr::ready), 0);
     EXPECT_EQ(read8(screen + screen_layout::play_step), 3);
 }
@@ -489,10 +493,8 @@ TEST_F(car_select_waiting, the_play_step_advances_in_the_60th_step_from_the_one_
     EXPECT_EQ(read8(screen + screen_layout::play_step), 4);
     EXPECT_EQ(read8(work_ram(music_fade_byte)), 32);
     EXPECT_EQ(state(), 10);
-    const uint16_t shown = race_message_doubles.draws;
     step();
     EXPECT_EQ(read8(screen + screen_layout::play_step), 4);
-    EXPECT_EQ(race_message_doubles.draws, shown);   // no time shown from the wait on
 }
 
 // The floor line tables, run on the car select object.

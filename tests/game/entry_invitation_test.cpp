@@ -94,7 +94,7 @@ TEST_F(entry_invitation, the_countdown_sets_the_screen_up_and_keeps_the_sound_fo
     EXPECT_EQ(read8(screen + screen_lcd::face_on), 255);
     EXPECT_EQ(requested(), (std::vector<uint8_t>{15, 0x80 + 59}));
     EXPECT_EQ(dj_text(), message_text(59));
-    EXPECT_EQ(read8(screen + car_select_screen::keep_sound), 255);
+    EXPECT_EQ(read8(screen + game_mode_layout::keep_sound), 255);
     EXPECT_EQ(objects_of(71).size(), 1u);
     ASSERT_EQ(objects_of(73).size(), 1u);
     EXPECT_EQ(objects_of(74).size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(entry_invitation, at_a_count_of_0_the_keep_sound_flag_is_cleared_and_the_
     const std::string shown = lcd();
     countdown(0);
     step();
-    EXPECT_EQ(read8(screen + car_select_screen::keep_sound), 0);
+    EXPECT_EQ(read8(screen + game_mode_layout::keep_sound), 0);
     EXPECT_EQ(read8(work_ram(music_fade_byte)), 32);
     EXPECT_EQ(read32(counter + ol::handler), 69u);
     EXPECT_EQ(lcd(), shown);
