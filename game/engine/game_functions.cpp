@@ -21,6 +21,8 @@
 #include "game/road/road_surface.h"
 #include "game/road/roadside_scenery.h"
 #include "game/road/traffic.h"
+#include "game/screens/car_select.h"
+#include "game/screens/entry_invitation.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
