@@ -432,13 +432,19 @@ TEST(player_car_goal, the_goal_publishes_the_goal_time_and_runs_on_to_the_stop)
     EXPECT_EQ(read16(o + po::animation), f.arrival_animation);
 }
 
+// The goal's step 3: the car runs on toward its stop.
+void to_goal_arrival()
+{
+    player_car_fixture::to_race();
+    write8(player_car_fixture::car() + po::state, po::state_goal);
+    write8(player_car_fixture::car() + po::step, 3);
+}
+
 TEST(player_car_goal, the_car_rolls_to_a_stop_then_holds_89_frames)
 {
     player_car_fixture f;
-    player_car_fixture::to_race();
+    to_goal_arrival();
     uint8_t *o = f.car();
-    write8(o + po::state, po::state_goal);
-    write8(o + po::step, 3);
     write16(player_car + pc::speed, 0x100);
     player_car_fixture::frame();
     EXPECT_EQ(f.step(), 3);
@@ -466,10 +472,7 @@ TEST(player_car_goal, the_car_rolls_to_a_stop_then_holds_89_frames)
 TEST(player_car_goal, the_frame_that_finds_the_car_standing_only_turns_to_the_hold)
 {
     player_car_fixture f;
-    player_car_fixture::to_race();
-    uint8_t *o = f.car();
-    write8(o + po::state, po::state_goal);
-    write8(o + po::step, 3);
+    to_goal_arrival();
     // rolling: the frame drives and publishes, stepping the view ring
     write16(player_car + pc::speed, 0x100);
     const uint8_t index = read8(screen + sf::view_ring_index);
