@@ -10,6 +10,7 @@
 #include "game/operator/lcd.h"
 #include "game/operator/test_mode.h"
 #include "game/race/hud_meters.h"
+#include "game/race/isdn_connection.h"
 #include "game/race/player_car.h"
 #include "game/race/published_car.h"
 #include "game/race/race_cars.h"
@@ -27,6 +28,8 @@
 #include "game/road/road_surface.h"
 #include "game/road/roadside_scenery.h"
 #include "game/road/traffic.h"
+#include "game/screens/car_select.h"
+#include "game/screens/entry_invitation.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;

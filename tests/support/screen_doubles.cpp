@@ -104,7 +104,6 @@ constexpr served doubles[] = {
     {201, screen_double_idle},                // credit display
     {202, screen_double_idle},                // demo captions
 };
-constexpr uint32_t served_count = sizeof doubles / sizeof doubles[0];
 
 }  // namespace
 

@@ -1,0 +1,50 @@
+// What the objects of the screens outside the race all do: their state byte, the object that
+// started them, their look and place, starting the pieces they own and ending.
+#pragma once
+
+#include <cstdint>
+
+#include "game/engine/objects.h"
+#include "game/engine/screen_record.h"
+#include "game/engine/sprite_lists.h"
+#include "runtime/memory.h"
+
+namespace screen_object {
+constexpr uint32_t state = 0x0C;
+constexpr uint32_t parent = 0x14;   // u32 board address of the object that started it
+
+inline uint8_t state_of(const uint8_t *o) { return read8(o + state); }
+inline void set_state(uint8_t *o, uint8_t s) { write8(o + state, s); }
+inline uint8_t *parent_of(const uint8_t *o) { return work_ram(read32(o + parent)); }
+inline void end(uint8_t *o) { write8(o + object_layout::flags, 0); }
+inline bool placed(const uint8_t *o) { return (read8(o + object_layout::flags) & object_layout::smoothed) != 0; }
+inline void unplace(uint8_t *o) { write8(o + object_layout::flags, read8(o + object_layout::flags) & ~object_layout::smoothed); }
+
+// Draw mode, layer, animation and palette of the current object.
+inline void set_look(uint8_t *o, uint8_t mode, uint16_t layer, uint16_t animation, uint16_t palette)
+{
+    write8(o + object_layout::draw_mode, mode);
+    write16(o + object_layout::depth_layer, layer);
+    animation_start(animation);
+    write16(o + object_layout::palette, palette);
+}
+inline void place(uint8_t *o, int32_t x, int32_t y)
+{
+    write16(o + object_layout::screen_x, static_cast<uint32_t>(x));
+    write16(o + object_layout::screen_y, static_cast<uint32_t>(y));
+}
+inline void zoom(uint8_t *o, uint32_t z)
+{
+    write16(o + object_layout::zoom_x, z);
+    write16(o + object_layout::zoom_y, z);
+}
+// An object of the function, owned by parent (none: null).
+inline uint8_t *start_child(uint32_t function, const uint8_t *parent_object)
+{
+    uint8_t *c = start_object();
+    write32(c + object_layout::handler, function);
+    if (parent_object)
+        write32(c + parent, work_ram_address(parent_object));
+    return c;
+}
+}  // namespace screen_object
