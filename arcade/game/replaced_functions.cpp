@@ -8,6 +8,8 @@
 #include "game/race/link_exchange.h"
 #include "game/race/race_progress.h"
 #include "game/road/race_background.h"
+#include "game/screens/name_entry.h"
+#include "game/screens/route_map.h"
 
 void load_settings() { original_load_settings(); }
 void player_car_start_course() { original_player_car_start_course(); }
@@ -18,3 +20,6 @@ void link_send_records() { original_link_send_records(); }
 void link_receive_records() { original_link_receive_records(); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
+void route_map_landmark_update() { original_route_map_landmark_update(); }
+void route_map_update() { original_route_map_update(); }
+uint8_t course_record_beaten() { return original_course_record_beaten(); }

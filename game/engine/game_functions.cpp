@@ -14,6 +14,9 @@
 #include "game/road/race_background.h"
 #include "game/road/road_surface.h"
 #include "game/road/traffic.h"
+#include "game/screens/name_entry.h"
+#include "game/screens/ranking.h"
+#include "game/screens/route_map.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
