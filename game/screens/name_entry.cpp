@@ -89,8 +89,6 @@ constexpr uint8_t certificate_draw_mode = 10;
 
 uint8_t screen_index() { return read8(screen + sl::index); }
 uint8_t seat() { return read8(screen + sl::link_seat); }
-uint8_t *parent_of(const uint8_t *o) { return work_ram(read32(o + object_parent)); }
-void end_object(uint8_t *o) { write8(o + ol::flags, 0); }
 
 // The seat's goal time as the race progress took it (1/100 s).
 uint16_t goal_time()
@@ -277,9 +275,7 @@ void name_entry_finish(uint32_t length)
 void name_entry_store_record()
 {
     uint8_t *o = current_object;
-    const uint16_t left = static_cast<uint16_t>(read16(o + ne::time_out) - 1u);
-    write16(o + ne::time_out, left);
-    if (left != 0)
+    if (count_down(o + ne::time_out) != 0)
         return;
     write16(screen + sl::button_lamp, 0);
     write8(screen + sl::play_step, play_step_players_ready);
@@ -302,9 +298,7 @@ void name_entry_update()
         [[fallthrough]];
     case entry_intro: {
         turn(o, wheel_step);
-        const uint16_t left = static_cast<uint16_t>(read16(o + ne::intro) - 1u);
-        write16(o + ne::intro, left);
-        if (left != 0) {
+        if (count_down(o + ne::intro) != 0) {
             name_entry_draw_time();
             draw_texts(o);
             return;
@@ -320,9 +314,7 @@ void name_entry_update()
         // the cursor: the letter under the pointer blinking at the next position
         const uint32_t n = read8(o + ne::entered);
         write8(o + ne::name + n, step_blink_on() ? letter(read8(o + ne::letter)) : 0);
-        const uint16_t left = static_cast<uint16_t>(read16(o + ne::time_out) - 1u);
-        write16(o + ne::time_out, left);
-        if (left == 0) {
+        if (count_down(o + ne::time_out) == 0) {
             name_entry_finish(n);
             return;
         }
@@ -351,22 +343,18 @@ void name_entry_letter_update()
     const uint8_t k = read8(o + ol::list_index);
     switch (read8(o + ne::state)) {
     case letter_set_up:
-        write8(o + ol::draw_mode, letter_draw_mode);
-        animation_start(nw::animation);
+        set_up_sprite(letter_draw_mode, nw::animation, palette_front, 0);
         write8(o + ol::frame, letter(k));
         write16(o + nl::angle, k * nw::letter_angle);
         write16(o + ol::height, static_cast<uint16_t>(letter_start_height));
         write16(o + nl::rise, letter_rise_steps);
         write8(o + ne::state, letter_rising);
         break;
-    case letter_rising: {
+    case letter_rising:
         write16(o + ol::height, read16(o + ol::height) + 1u);
-        const uint16_t left = static_cast<uint16_t>(read16(o + nl::rise) - 1u);
-        write16(o + nl::rise, left);
-        if (left == 0)
+        if (count_down(o + nl::rise) == 0)
             write8(o + ne::state, letter_turning);
         break;
-    }
     default:
         break;
     }
@@ -398,8 +386,7 @@ void name_entry_letter_update()
     const int32_t m = 0x100000 / (256 - (c >> 7));
     const int32_t x = round_shift(mul32(s >> 7, m), 12) + ring_centre_x;
     const int32_t y = round_shift(mul32(read16s(o + ol::height), m), 12) + ring_centre_y;
-    write16(o + ol::screen_x, static_cast<uint32_t>(x));
-    write16(o + ol::screen_y, static_cast<uint32_t>(y));
+    place(o, x, y);
     write16(o + ol::depth_layer, static_cast<uint32_t>(y));
     const int32_t zoom_y = round_shift(m, 4);
     write16(o + ol::zoom_y, static_cast<uint32_t>(zoom_y));
@@ -439,12 +426,8 @@ void certificate(const uint8_t *animations, const uint8_t *palettes, uint32_t in
 {
     uint8_t *o = current_object;
     if (read8(o + ne::state) == 0) {
-        write8(o + ol::draw_mode, certificate_draw_mode);
-        animation_start(read16(animations + 2 * index));
-        write16(o + ol::palette, read16(palettes + 2 * index));
-        write16(o + ol::depth_layer, layer);
-        write16(o + ol::screen_x, static_cast<uint16_t>(x));
-        write16(o + ol::screen_y, static_cast<uint16_t>(y));
+        set_up_sprite(certificate_draw_mode, read16(animations + 2 * index), read16(palettes + 2 * index), layer);
+        place(o, x, y);
         write8(o + ne::state, 1);
     }
     draw_object();

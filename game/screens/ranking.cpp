@@ -68,26 +68,15 @@ constexpr uint16_t passing_car_layer = 3;
 constexpr uint8_t passing_car_frame = 12, passing_car_mirrored_frame = 1;
 
 uint8_t screen_index() { return read8(screen + sl::index); }
-uint8_t *parent_of(const uint8_t *o) { return work_ram(read32(o + object_parent)); }
-void end_object(uint8_t *o) { write8(o + ol::flags, 0); }
 uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
 uint16_t table_half(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
 
-void place(uint8_t *o, int16_t x, int16_t y)
-{
-    write16(o + ol::screen_x, static_cast<uint16_t>(x));
-    write16(o + ol::screen_y, static_cast<uint16_t>(y));
-}
-int16_t x_of(const uint8_t *o) { return read16s(o + ol::screen_x); }
 void move_x(uint8_t *o, int32_t by) { write16(o + ol::screen_x, static_cast<uint32_t>(x_of(o) + by)); }
 
 // A sprite set up once in draw mode 10.
-void set_up_sprite(uint8_t *o, uint32_t animation, uint16_t palette, uint16_t layer, int16_t x, int16_t y)
+void set_up_at(uint8_t *o, uint32_t animation, uint16_t palette, uint16_t layer, int16_t x, int16_t y)
 {
-    write8(o + ol::draw_mode, sprite_draw_mode);
-    animation_start(animation);
-    write16(o + ol::palette, palette);
-    write16(o + ol::depth_layer, layer);
+    set_up_sprite(sprite_draw_mode, animation, palette, layer);
     place(o, x, y);
 }
 
@@ -100,7 +89,7 @@ void title(uint32_t animation, uint16_t palette, uint16_t layer, int16_t x)
 {
     uint8_t *o = current_object;
     if (read8(o + rk::state) == 0) {
-        set_up_sprite(o, animation, palette, layer, x, 48);
+        set_up_at(o, animation, palette, layer, x, 48);
         write8(o + rk::state, 1);
     }
     draw_object();
@@ -137,9 +126,7 @@ void ranking_update()
         return;
     }
     default: {
-        const uint16_t left = static_cast<uint16_t>(read16(o + rk::steps_left) - 1u);
-        write16(o + rk::steps_left, left);
-        if (left != 0)
+        if (count_down(o + rk::steps_left) != 0)
             return;
         write8(o + rk::requests, read8(o + rk::requests) | rk::change_requested);
         const uint8_t slot = read8(screen + record_screen_layout::course_slot);
@@ -248,17 +235,16 @@ void ranking_course_banner_update()
     uint8_t *o = current_object;
     if (read8(o + rk::state) == 0) {
         const uint8_t slot = read8(o + ol::list_index);
-        set_up_sprite(o, table_half(ranking_course_banner_animations_data, slot),
+        set_up_at(o, table_half(ranking_course_banner_animations_data, slot),
                       table_half(ranking_course_banner_palettes_data, slot), 412, 160, 80);
         write16(o + rk::steps_left, banner_steps);
         write8(o + rk::state, 1);
     }
-    const uint16_t left = read16(o + rk::steps_left);
-    if (left == 0) {
+    if (read16(o + rk::steps_left) == 0) {
         end_object(o);
         return;
     }
-    write16(o + rk::steps_left, left - 1u);
+    count_down(o + rk::steps_left);
     draw_object();
 }
 
@@ -289,13 +275,10 @@ void ranking_record_character_update()
     uint8_t state = read8(o + rc::state);
     switch (state) {
     case character_set_up:
-        write8(o + ol::draw_mode, sprite_draw_mode);
-        animation_start(name_wheel::animation);
-        write16(o + ol::palette, character_palette);
-        write16(o + ol::depth_layer, i);
+        set_up_at(o, name_wheel::animation, character_palette, i,
+                  static_cast<int16_t>(read16s(ranking_record_character_xs_data + 2 * i) + slide_step),
+                  read16s(ranking_record_character_ys_data + 2 * i));
         write8(o + ol::frame, read8(parent_of(o) + rr::text + i));
-        place(o, static_cast<int16_t>(read16s(ranking_record_character_xs_data + 2 * i) + slide_step),
-              read16s(ranking_record_character_ys_data + 2 * i));
         write8(o + rc::slide, 1);
         write16(o + rc::life, record_character_life);
         write8(o + rc::recolour, i + 1u);
@@ -330,9 +313,7 @@ void ranking_record_character_update()
         break;
     }
     if (state <= character_shown) {
-        const uint16_t life = static_cast<uint16_t>(read16(o + rc::life) - 1u);
-        write16(o + rc::life, life);
-        if (life == 0) {
+        if (count_down(o + rc::life) == 0) {
             state += 1;
             move_x(o, -leave_step);
         }
@@ -352,7 +333,7 @@ void ranking_record_car_update()
     switch (read8(o + rk::state)) {
     case car_set_up: {
         const uint8_t model = read8(course_record(read8(o + ol::list_index)) + cr::car_model);
-        set_up_sprite(o, table_half(car_model_turn_animations_data, model), table_half(car_model_palettes_data, model),
+        set_up_at(o, table_half(car_model_turn_animations_data, model), table_half(car_model_palettes_data, model),
                       414, car_start_x, car_y);
         write8(o + ol::frame, car_first_frame);
         write16(o + ol::zoom_x, car_zoom);
@@ -374,13 +355,10 @@ void ranking_record_car_update()
         }
         break;
     }
-    case car_waiting: {
-        const uint16_t left = static_cast<uint16_t>(read16(o + rk::steps_left) - 1u);
-        write16(o + rk::steps_left, left);
-        if (left == 0)
+    case car_waiting:
+        if (count_down(o + rk::steps_left) == 0)
             write8(o + rk::state, car_leaving);
         break;
-    }
     default:
         if (x_of(o) == car_start_x) {
             end_object(o);
@@ -413,9 +391,7 @@ void passing_traffic_update()
         write8(o + pt::state, 1);
         return;
     }
-    const uint16_t left = static_cast<uint16_t>(read16(o + pt::wait) - 1u);
-    write16(o + pt::wait, left);
-    if (left == 0)
+    if (count_down(o + pt::wait) == 0)
         write8(o + pt::state, 0);
 }
 
@@ -425,7 +401,7 @@ void passing_car_update()
     if (read8(o + pt::state) == 0) {
         const uint32_t r = random_number();
         const uint32_t model = r & 7;
-        set_up_sprite(o, table_half(car_model_turn_animations_data, model), table_half(car_model_palettes_data, model),
+        set_up_at(o, table_half(car_model_turn_animations_data, model), table_half(car_model_palettes_data, model),
                       passing_car_layer, 0, 0);
         const bool mirrored = (r & 0x80000000u) != 0;
         write8(o + ol::frame, mirrored ? passing_car_mirrored_frame : passing_car_frame);

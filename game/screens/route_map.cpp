@@ -72,8 +72,6 @@ uint8_t screen_index() { return read8(screen + sl::index); }
 uint8_t seat() { return read8(screen + sl::link_seat); }
 uint8_t first_branch() { return read8(screen + rs::fork_side); }
 uint8_t branch_at(uint32_t fork) { return read8(screen + rs::fork_side + fork); }
-uint8_t *parent_of(const uint8_t *o) { return work_ram(read32(o + object_parent)); }
-void end_object(uint8_t *o) { write8(o + ol::flags, 0); }
 uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
 uint16_t table_half(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
 int16_t table_s16(const uint8_t *table, uint32_t index) { return read16s(table + 2 * index); }
@@ -122,21 +120,6 @@ void move_origin(uint8_t *o, int32_t dx, int32_t dy)
     write16(o + rm::origin_y, static_cast<uint32_t>(origin_y(o) + dy));
 }
 
-void place(uint8_t *o, int32_t x, int32_t y)
-{
-    write16(o + ol::screen_x, static_cast<uint32_t>(x));
-    write16(o + ol::screen_y, static_cast<uint32_t>(y));
-}
-int16_t x_of(const uint8_t *o) { return read16s(o + ol::screen_x); }
-int16_t y_of(const uint8_t *o) { return read16s(o + ol::screen_y); }
-
-void set_up_sprite(uint8_t *o, uint8_t mode, uint32_t animation, uint16_t palette, uint16_t layer)
-{
-    write8(o + ol::draw_mode, mode);
-    animation_start(animation);
-    write16(o + ol::palette, palette);
-    write16(o + ol::depth_layer, layer);
-}
 
 uint8_t car_model() { return read8(player_car + player_car_layout::car_model); }
 
@@ -164,10 +147,10 @@ bool part_step(uint8_t *o)
 }
 bool race_ended_in_leg() { return flag(rf::last_leg); }
 bool stages_used_up(const uint8_t *o) { return read8(o + rm::stages_opened) == 0; }
-void count_down(uint8_t *o, uint32_t field) { write8(o + field, read8(o + field) - 1u); }
+void decrement(uint8_t *o, uint32_t field) { write8(o + field, read8(o + field) - 1u); }
 void next_leg(uint8_t *o)
 {
-    count_down(o, rm::stages_opened);
+    decrement(o, rm::stages_opened);
     write32(o + rm::leg, read32(o + rm::leg) + 1u);
 }
 
@@ -180,22 +163,40 @@ void start_result_line(uint8_t *o)
 }
 void start_sign(uint8_t *o, uint8_t kind) { write8(start_child(route_map_sign_number, o) + mo::kind, kind); }
 
-// The part where the road runs on past a fork, in the stage the race ended in: the marker
-// position and the part's steps from the distance beyond the last road's end.
-void fork_part_ended(uint8_t *o, int32_t positions, int32_t steps)
+// A leg's fork part: its result line, and its steps; in the stage the race ended in, the marker
+// position and the steps from the distance beyond the last road's end.
+void fork_part_start(uint8_t *o, int32_t steps, uint8_t next)
 {
-    const int32_t d = car_segment() - (road_start() + road_length());
-    set_reached(o, divided(positions * d, fork_length()));
-    set_part_steps(o, divided(steps * d, fork_length()));
-    set_flags(rf::last_leg);
+    start_result_line(o);
+    if (read8(o + rm::stage) != 0) {
+        set_part_steps(o, steps);
+    } else {
+        const int32_t d = car_segment() - (road_start() + road_length());
+        set_reached(o, divided(4 * d, fork_length()));
+        set_part_steps(o, divided(steps * d, fork_length()));
+        set_flags(rf::last_leg);
+    }
+    write8(o + rm::state, next);
 }
-// The stage itself, in the stage the race ended in.
-void stage_part_ended(uint8_t *o, int32_t positions, int32_t steps)
+// A leg's stage part; in the stage the race ended in, from the distance into the stage.
+void stage_part_start(uint8_t *o, int32_t positions, int32_t steps, uint8_t next)
 {
-    const int32_t d = car_segment() - road_start();
-    set_reached(o, divided(positions * d, road_length()) + 4);
-    set_part_steps(o, divided(steps * d, road_length()));
-    set_flags(rf::last_leg);
+    if (stages_used_up(o)) {
+        const int32_t d = car_segment() - road_start();
+        set_reached(o, divided(positions * d, road_length()) + 4);
+        set_part_steps(o, divided(steps * d, road_length()));
+        set_flags(rf::last_leg);
+    } else {
+        set_part_steps(o, steps);
+    }
+    write8(o + rm::state, next);
+}
+// The fork part driven through: on to the stage part.
+void fork_part_done(uint8_t *o, uint32_t direction, uint8_t next)
+{
+    clear_flags(rf::last_leg | direction);
+    decrement(o, rm::stage);
+    write8(o + rm::state, next);
 }
 
 // Along x: left when the map's first branch is 1, else right.
@@ -345,29 +346,17 @@ void legs(uint8_t *o)
     case leg_1_start:
         if (race_ended_in_leg())
             return finish(o);
-        start_result_line(o);
-        if (read8(o + rm::stage) != 0)
-            set_part_steps(o, leg_1_fork_steps);
-        else
-            fork_part_ended(o, 4, leg_1_fork_steps);
-        write8(o + rm::state, leg_1_fork);
+        fork_part_start(o, leg_1_fork_steps, leg_1_fork);
         [[fallthrough]];
     case leg_1_fork:
         if (part_step(o))
             return sideways(o, leg_1_fork_speed);
         if (race_ended_in_leg())
             return finish(o);
-        clear_flags(rf::last_leg | rf::going_left | rf::going_right);
-        count_down(o, rm::stage);
-        write8(o + rm::state, leg_1_stage_start);
+        fork_part_done(o, rf::going_left | rf::going_right, leg_1_stage_start);
         [[fallthrough]];
     case leg_1_stage_start:
-        if (stages_used_up(o))
-            stage_part_ended(o, 4, leg_1_stage_steps);
-        else
-            set_part_steps(o, leg_1_stage_steps);
-        write8(o + rm::state, leg_1_stage);
-        return;
+        return stage_part_start(o, 4, leg_1_stage_steps, leg_1_stage);
     case leg_1_stage:
         if (part_step(o))
             return sideways(o, leg_1_stage_speed);
@@ -381,12 +370,7 @@ void legs(uint8_t *o)
     case leg_start:
         if (race_ended_in_leg())
             return finish(o);
-        start_result_line(o);
-        if (read8(o + rm::stage) != 0)
-            set_part_steps(o, fork_steps);
-        else
-            fork_part_ended(o, 4, fork_steps);
-        write8(o + rm::state, leg_fork);
+        fork_part_start(o, fork_steps, leg_fork);
         [[fallthrough]];
     case leg_fork:
         if (part_step(o)) {
@@ -405,17 +389,10 @@ void legs(uint8_t *o)
         }
         if (race_ended_in_leg())
             return finish(o);
-        clear_flags(rf::last_leg | rf::map_up | rf::map_down);
-        count_down(o, rm::stage);
-        write8(o + rm::state, leg_stage_start);
+        fork_part_done(o, rf::map_up | rf::map_down, leg_stage_start);
         [[fallthrough]];
     case leg_stage_start:
-        if (stages_used_up(o))
-            stage_part_ended(o, 8, stage_steps);
-        else
-            set_part_steps(o, stage_steps);
-        write8(o + rm::state, leg_stage);
-        return;
+        return stage_part_start(o, 8, stage_steps, leg_stage);
     default:  // leg_stage
         if (part_step(o)) {
             const int16_t x = get(o, rg::scroll_x);
@@ -551,7 +528,7 @@ void route_map_car_update()
     const uint8_t *map = parent_of(o);
     if (read8(o + mo::state) == 0) {
         const uint8_t m = read8(o + mo::kind);
-        set_up_sprite(o, sprite_draw_mode, table_half(route_map_car_animations_data, m),
+        set_up_sprite(sprite_draw_mode, table_half(route_map_car_animations_data, m),
                       table_half(route_map_car_palettes_data, m), 50);
         place(o, 140, 195);
         write16(o + ol::zoom_x, 80);
@@ -624,7 +601,7 @@ void route_map_sign_update()
     const uint8_t kind = read8(o + mo::kind);
     switch (read8(o + mo::state)) {
     case 0:
-        set_up_sprite(o, sprite_draw_mode, table_half(route_map_sign_animations_data, kind),
+        set_up_sprite(sprite_draw_mode, table_half(route_map_sign_animations_data, kind),
                       table_half(route_map_sign_palettes_data, kind), 405);
         set_offset(o, screen_centre_x - origin_x(map), screen_centre_y - origin_y(map) - 8);
         if (kind == sign_goal) {
@@ -665,7 +642,7 @@ void original_route_map_landmark_update()
     if (read8(o + mo::state) == 0) {
         const uint8_t *r = route_map_landmarks_data +
                            mo::landmark_size * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind));
-        set_up_sprite(o, sprite_draw_mode, read16(r + 0), read16(r + 2), 0);
+        set_up_sprite(sprite_draw_mode, read16(r + 0), read16(r + 2), 0);
         write16(o + ol::zoom_x, read16(r + 4));
         write16(o + ol::zoom_y, read16(r + 6));
         set_offset(o, read16s(r + 8), read16s(r + 10));
@@ -715,7 +692,7 @@ void stage_result_line_draw()
     if (l == rm::legs - 1) {
         // the goal's leg: the final place in large digits
         const uint8_t p = read8(screen + rs::seat_places + seat());
-        set_up_sprite(o, big_digit_draw_mode, 4, p == 0 ? 65 : 66, 414);
+        set_up_sprite(big_digit_draw_mode, 4, p == 0 ? 65 : 66, 414);
         write8(o + ol::frame, p);
         place(o, 240, 176);
         write16(o + ol::zoom_x, 352);
@@ -784,7 +761,7 @@ void route_map_leg_car_show()
         const uint32_t m = read8(leg + mo::marker);
         const uint8_t branch = first_branch();
         const uint8_t model = car_model();
-        set_up_sprite(o, leg_draw_mode, table_half(route_map_car_animations_data, model),
+        set_up_sprite(leg_draw_mode, table_half(route_map_car_animations_data, model),
                       table_half(route_map_car_palettes_data, model), 404);
         write16(o + ol::zoom_x, 64);
         write16(o + ol::zoom_y, 64);
@@ -814,7 +791,7 @@ void route_map_checkpoint_show()
     const uint8_t kind = read8(o + mo::marker);
     if (read8(o + mo::state) == 0) {
         const uint8_t *leg = parent_of(o);
-        set_up_sprite(o, sprite_draw_mode, table_half(route_map_sign_animations_data, kind),
+        set_up_sprite(sprite_draw_mode, table_half(route_map_sign_animations_data, kind),
                       table_half(route_map_sign_palettes_data, kind), 404);
         int32_t x = x_of(leg), y = y_of(leg) - 6;
         if (kind == sign_goal) {
@@ -839,7 +816,7 @@ void route_map_direction_sign_show()
     uint8_t *o = current_object;
     switch (read8(o + mo::state)) {
     case 0:
-        set_up_sprite(o, sprite_draw_mode, 57, 103, 413);
+        set_up_sprite(sprite_draw_mode, 57, 103, 413);
         place(o, table_s16(route_map_direction_x_shifts_data, first_branch()), 280);
         write8(o + mo::state, 1);
         return;

@@ -37,6 +37,20 @@ uint8_t *start_objects(const uint32_t (&numbers)[n])
     return start_objects(numbers, n);
 }
 
+// An object's parent, and its end: the flags cleared, so the slot is freed after its step.
+uint8_t *parent_of(const uint8_t *o);
+void end_object(uint8_t *o);
+
+// A u16 counter of the object counted down by one; its new value.
+uint16_t count_down(uint8_t *counter);
+
+// The current object's sprite: draw mode, animation (frame 0, full size), palette, depth layer.
+void set_up_sprite(uint8_t draw_mode, uint32_t animation, uint16_t palette, uint16_t layer);
+// An object's screen place.
+void place(uint8_t *o, int32_t x, int32_t y);
+int16_t x_of(const uint8_t *o);
+int16_t y_of(const uint8_t *o);
+
 // The current screen's fade: started with its kind, running until the fade step ends it.
 void start_screen_fade(uint8_t kind);
 bool screen_fade_running();

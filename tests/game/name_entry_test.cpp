@@ -74,11 +74,7 @@ struct name_entry_screen : screens_fixture {
             image.put16(course_palettes + 2 * c, 340 + c);
         }
         image.put16(path, 0);  // no path: the passing traffic sends no car
-        struct table_at {
-            const char *name;
-            uint32_t address;
-        };
-        const table_at tables[] = {
+        bind_tables({
             {"name_entry_letters", letters}, {"name_entry_turn_rates", turn_rates},
             {"name_entry_place_sounds", place_sounds}, {"name_entry_rejected_names", rejected},
             {"certificate_car_animations", car_animations}, {"car_model_palettes", car_palettes},
@@ -86,9 +82,7 @@ struct name_entry_screen : screens_fixture {
             {"certificate_course_animations", course_animations}, {"certificate_course_palettes", course_palettes},
             {"car_model_turn_animations", turn_animations}, {"car_pass_sounds", pass_sounds},
             {"traffic_path", path},
-        };
-        for (const auto &t : tables)
-            image.bind(t.name, t.address);
+        });
         image.bind("name_entry_backgrounds");
         image.bind("name_entry_palette_fades");
         image.bind("sine_table");
@@ -161,6 +155,15 @@ struct name_entry_screen : screens_fixture {
         return found;
     }
     static uint8_t *own_link_record() { return work_ram(own_link); }
+    // A running entry that stands still, the parent of the objects it starts.
+    static uint8_t *running_entry(uint8_t pointed = 255, uint16_t wheel_angle = 0)
+    {
+        uint8_t *p = held();
+        write8(p + ne::running, 255);
+        write8(p + ne::letter, pointed);
+        write16(p + ne::wheel_angle, wheel_angle);
+        return p;
+    }
 };
 
 // The record check.
@@ -559,10 +562,7 @@ TEST_F(name_entry_screen, each_letter_stands_on_the_ring_by_its_angle_to_the_whe
     for (const auto &c : letter_cases) {
         SCOPED_TRACE(c.what);
         clear_objects();
-        uint8_t *p = held();
-        write8(p + ne::running, 255);
-        write8(p + ne::letter, 255);
-        write16(p + ne::wheel_angle, c.wheel_angle);
+        uint8_t *p = running_entry(255, c.wheel_angle);
         uint8_t *l = started(name_entry_letter_number, p);
         write8(l + ol::list_index, c.letter);
         step();
@@ -585,9 +585,7 @@ TEST_F(name_entry_screen, each_letter_stands_on_the_ring_by_its_angle_to_the_whe
 
 TEST_F(name_entry_screen, a_letter_rises_39_steps_and_ends_when_the_entry_does)
 {
-    uint8_t *p = held();
-    write8(p + ne::running, 255);
-    write8(p + ne::letter, 255);
+    uint8_t *p = running_entry();
     uint8_t *l = started(name_entry_letter_number, p);
     step();
     steps(38);
@@ -607,9 +605,7 @@ TEST_F(name_entry_screen, a_letter_rises_39_steps_and_ends_when_the_entry_does)
 
 TEST_F(name_entry_screen, the_letter_under_the_pointer_blinks_in_its_own_colour)
 {
-    uint8_t *p = held();
-    write8(p + ne::running, 255);
-    write8(p + ne::letter, 0);
+    uint8_t *p = running_entry(0);
     uint8_t *l = started(name_entry_letter_number, p);
     world->v20E026 = 4;
     step();
@@ -627,8 +623,7 @@ TEST_F(name_entry_screen, the_letter_under_the_pointer_blinks_in_its_own_colour)
 
 TEST_F(name_entry_screen, the_lcd_shows_the_time_and_the_name_in_its_own_characters)
 {
-    uint8_t *p = held();
-    write8(p + ne::running, 255);
+    uint8_t *p = running_entry();
     const char time[] = "1'23\"45";
     for (uint32_t k = 0; k < 7; ++k)
         write8(p + ne::time + k, static_cast<uint8_t>(time[k]));
@@ -687,11 +682,7 @@ TEST_F(name_entry_screen, the_certificate_shows_the_car_its_drivers_and_the_cour
         EXPECT_EQ(linked(), 3);
         for (const auto &c : pieces) {
             SCOPED_TRACE(c.animation);
-            EXPECT_EQ(animation(c.o), c.animation);
-            EXPECT_EQ(palette(c.o), c.palette);
-            EXPECT_EQ(layer(c.o), c.layer);
-            EXPECT_EQ(x(c.o), c.x);
-            EXPECT_EQ(y(c.o), c.y);
+            EXPECT_EQ(sprite_of(c.o), (sprite_seen{c.animation, c.palette, c.layer, c.x, c.y}));
             EXPECT_EQ(frame(c.o), 0);
             EXPECT_EQ(read8(c.o + ol::draw_mode), 10);
             EXPECT_EQ(read16(c.o + ol::zoom_x), 0x100);

@@ -90,11 +90,7 @@ struct ranking_screen : screens_fixture {
             image.put8(pass_sounds + m, 0x70 + m);
         }
         image.put_halfwords(path, {100, 10, 20, 200, 30, 40, 300, 50, 60, 0});
-        struct table_at {
-            const char *name;
-            uint32_t address;
-        };
-        const table_at tables[] = {
+        bind_tables({
             {"ranking_background_register_sets", register_sets}, {"course_backgrounds", course_backgrounds},
             {"ranking_background_tile_banks", tile_banks}, {"background_tile_page_lists", page_lists},
             {"ranking_background_page_numbers", page_numbers}, {"background_palettes", background_palettes},
@@ -105,9 +101,7 @@ struct ranking_screen : screens_fixture {
             {"ranking_record_character_palettes", character_palettes},
             {"car_model_turn_animations", turn_animations}, {"car_model_palettes", model_palettes},
             {"traffic_path", path}, {"car_pass_sounds", pass_sounds},
-        };
-        for (const auto &t : tables)
-            image.bind(t.name, t.address);
+        });
         write8(screen + screen_layout::game_mode, 5);
         zeb_board.io_control[0] = 0;
     }
@@ -280,16 +274,8 @@ TEST_F(ranking_screen, the_titles_stand_at_the_top)
         step();
         EXPECT_EQ(linked(), 2);
     }
-    EXPECT_EQ(animation(left), 722);
-    EXPECT_EQ(palette(left), 690);
-    EXPECT_EQ(layer(left), 414);
-    EXPECT_EQ(x(left), 0);
-    EXPECT_EQ(y(left), 48);
-    EXPECT_EQ(animation(right), 723);
-    EXPECT_EQ(palette(right), 691);
-    EXPECT_EQ(layer(right), 413);
-    EXPECT_EQ(x(right), 319);
-    EXPECT_EQ(y(right), 48);
+    EXPECT_EQ(sprite_of(left), (sprite_seen{722, 690, 414, 0, 48}));
+    EXPECT_EQ(sprite_of(right), (sprite_seen{723, 691, 413, 319, 48}));
     EXPECT_EQ(read8(right + ol::draw_mode), 10);
 }
 
@@ -301,11 +287,7 @@ TEST_F(ranking_screen, a_banner_shows_89_steps)
         step();
         ASSERT_EQ(linked(), 1) << n;
     }
-    EXPECT_EQ(animation(banner), 702);
-    EXPECT_EQ(palette(banner), 402);
-    EXPECT_EQ(layer(banner), 412);
-    EXPECT_EQ(x(banner), 160);
-    EXPECT_EQ(y(banner), 80);
+    EXPECT_EQ(sprite_of(banner), (sprite_seen{702, 402, 412, 160, 80}));
     step();
     EXPECT_FALSE(alive(banner));
     EXPECT_EQ(linked(), 0);
@@ -400,12 +382,8 @@ TEST_F(ranking_screen, the_record_car_drives_across_turns_waits_and_drives_back)
     uint8_t *car = started(ranking_record_car_number);
     write8(car + ol::list_index, 1);
     step();
-    EXPECT_EQ(animation(car), 643);
-    EXPECT_EQ(palette(car), 303);
+    EXPECT_EQ(sprite_of(car), (sprite_seen{643, 303, 414, 16, 136}));
     EXPECT_EQ(frame(car), 9);
-    EXPECT_EQ(layer(car), 414);
-    EXPECT_EQ(x(car), 16);
-    EXPECT_EQ(y(car), 136);
     EXPECT_EQ(read16(car + ol::zoom_x), 80);
     EXPECT_EQ(read16(car + ol::zoom_y), 80);
     steps(15);

@@ -130,11 +130,7 @@ struct route_map_screen : screens_fixture {
         image.put_halfwords(finish_xs, {5, 6, 7, 8});
         image.put_halfwords(finish_ys, {static_cast<uint16_t>(-1), static_cast<uint16_t>(-2),
                                         static_cast<uint16_t>(-3), static_cast<uint16_t>(-4)});
-        struct table_at {
-            const char *name;
-            uint32_t address;
-        };
-        const table_at tables[] = {
+        bind_tables({
             {"route_map_register_sets", register_sets}, {"route_map_backgrounds", backgrounds},
             {"route_map_background_palette", background_palette}, {"route_map_sea_colour_addresses", sea_addresses},
             {"route_map_close_up_pages", close_up_pages}, {"route_map_routes_pages", routes_pages},
@@ -150,9 +146,7 @@ struct route_map_screen : screens_fixture {
             {"route_map_first_fork_leg_car_places", first_fork_places},
             {"route_map_fork_leg_car_places", fork_places}, {"route_map_finish_x_offsets", finish_xs},
             {"route_map_finish_y_offsets", finish_ys},
-        };
-        for (const auto &t : tables)
-            image.bind(t.name, t.address);
+        });
 
         write8(screen + screen_layout::link_seat, seat);
         write8(player_car + pc::car_model, model);
@@ -568,11 +562,7 @@ TEST_F(route_map_screen, a_stage_end_sign_stays_where_the_car_was_and_the_goal_s
     write8(goal + mo::kind, 1);
     write8(screen + 0xA6, 23);   // goal x 120
     step();
-    EXPECT_EQ(x(stage_end), 160);
-    EXPECT_EQ(y(stage_end), 104);
-    EXPECT_EQ(animation(stage_end), 810);
-    EXPECT_EQ(palette(stage_end), 460);
-    EXPECT_EQ(layer(stage_end), 405);
+    EXPECT_EQ(sprite_of(stage_end), (sprite_seen{810, 460, 405, 160, 104}));
     EXPECT_EQ(animation(goal), 811);
     EXPECT_EQ(palette(goal), 461);
     EXPECT_EQ(linked(), 1);   // the goal sign is not drawn in its first step
@@ -695,13 +685,9 @@ TEST_F(route_map_screen, the_leg_the_race_ended_in_shows_out_or_at_the_goal_the_
         const std::vector<text_drawn> label = {{168, 144, 0x60, "STAGE6"}};
         EXPECT_EQ(texts(), label);
         EXPECT_EQ(linked(), 2);   // the label and the digit
-        EXPECT_EQ(animation(last), 4);
+        EXPECT_EQ(sprite_of(last), (sprite_seen{4, c.palette, 414, 240, 176}));
         EXPECT_EQ(frame(last), c.place);
-        EXPECT_EQ(palette(last), c.palette);
         EXPECT_EQ(read8(last + ol::draw_mode), 8);
-        EXPECT_EQ(layer(last), 414);
-        EXPECT_EQ(x(last), 240);
-        EXPECT_EQ(y(last), 176);
         EXPECT_EQ(read16(last + ol::zoom_x), 352);
         EXPECT_EQ(read16(last + ol::zoom_y), 352);
     }
@@ -746,12 +732,8 @@ TEST_F(route_map_screen, each_leg_drawn_on_the_whole_map_is_full_or_up_to_the_ma
         write8(leg + mo::leg_number, c.leg);
         write8(leg + mo::marker, c.marker);
         step();
-        EXPECT_EQ(animation(leg), c.animation);
-        EXPECT_EQ(layer(leg), c.layer);
-        EXPECT_EQ(x(leg), c.x);
-        EXPECT_EQ(y(leg), c.y);
+        EXPECT_EQ(sprite_of(leg), (sprite_seen{c.animation, 721, c.layer, c.x, c.y}));
         EXPECT_EQ(frame(leg), c.frame);
-        EXPECT_EQ(palette(leg), 721);
         EXPECT_EQ(read8(leg + ol::draw_mode), 0);
         EXPECT_EQ(objects_of(route_map_checkpoint_number).size(), c.checkpoints);
         EXPECT_EQ(objects_of(route_map_leg_car_number).size(), c.cars);
@@ -786,12 +768,8 @@ TEST_F(route_map_screen, the_leg_car_stands_where_the_marker_says_on_its_leg)
         write8(leg + mo::marker, c.marker);
         uint8_t *car = started(route_map_leg_car_number, leg);
         step();
-        EXPECT_EQ(x(car), c.x);
-        EXPECT_EQ(y(car), c.y);
+        EXPECT_EQ(sprite_of(car), (sprite_seen{800 + model, 450 + model, 404, c.x, c.y}));
         EXPECT_EQ(frame(car), c.frame);
-        EXPECT_EQ(animation(car), 800 + model);
-        EXPECT_EQ(palette(car), 450 + model);
-        EXPECT_EQ(layer(car), 404);
         EXPECT_EQ(read16(car + ol::zoom_x), 64);
         EXPECT_EQ(read16(car + ol::zoom_y), 64);
         EXPECT_EQ(linked(), 1);
@@ -811,14 +789,8 @@ TEST_F(route_map_screen, a_checkpoint_sits_on_its_leg_and_the_finish_flag_blinks
     uint8_t *finish = started(route_map_checkpoint_number, leg);
     write8(finish + mo::marker, 1);
     step();
-    EXPECT_EQ(x(checkpoint), 100);
-    EXPECT_EQ(y(checkpoint), 44);
-    EXPECT_EQ(animation(checkpoint), 810);
-    EXPECT_EQ(palette(checkpoint), 460);
-    EXPECT_EQ(layer(checkpoint), 404);
-    EXPECT_EQ(x(finish), 108);
-    EXPECT_EQ(y(finish), 40);
-    EXPECT_EQ(animation(finish), 811);
+    EXPECT_EQ(sprite_of(checkpoint), (sprite_seen{810, 460, 404, 100, 44}));
+    EXPECT_EQ(sprite_of(finish), (sprite_seen{811, 461, 404, 108, 40}));
     std::vector<int> finish_shown = {linked() - 1};
     for (int n = 0; n < 8; ++n) {
         step();

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,17 @@ struct screens_fixture : radio_fixture {
         image.put32(empty_tile_pages, 0xFFFFFFFF);
         image.put32(empty_palettes, 0);
         write32(screen + screen_layout::own_link_record, own_link);
+    }
+
+    // Named tables bound at made-up addresses.
+    struct table_at {
+        const char *name;
+        uint32_t address;
+    };
+    void bind_tables(std::initializer_list<table_at> tables)
+    {
+        for (const auto &t : tables)
+            image.bind(t.name, t.address);
     }
 
     // A background set-up record at address naming the empty lists, its first word marked.
@@ -82,6 +95,19 @@ struct screens_fixture : radio_fixture {
     static uint16_t palette(const uint8_t *o) { return read16(o + object_layout::palette); }
     static uint16_t layer(const uint8_t *o) { return read16(o + object_layout::depth_layer); }
     static uint16_t animation(const uint8_t *o) { return read16(o + object_layout::animation); }
+    // What a sprite object shows and where.
+    struct sprite_seen {
+        uint16_t animation, palette, layer;
+        int16_t x, y;
+        bool operator==(const sprite_seen &) const = default;
+        friend std::ostream &operator<<(std::ostream &out, const sprite_seen &s)
+        {
+            return out << "{animation " << s.animation << ", palette " << s.palette << ", layer " << s.layer << ", at "
+                       << s.x << ", " << s.y << "}";
+        }
+    };
+    static sprite_seen sprite_of(const uint8_t *o) { return {animation(o), palette(o), layer(o), x(o), y(o)}; }
+
     // Whether something was linked into the layer in this step.
     static bool drawn_in(uint32_t layer_number) { return head(layer_number) != 0; }
 
