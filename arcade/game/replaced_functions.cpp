@@ -5,21 +5,29 @@
 #include "game/operator/settings.h"
 #include "game/race/course.h"
 #include "game/race/course_records.h"
+#include "game/race/hud_meters.h"
 #include "game/race/link_exchange.h"
+#include "game/race/race_cars.h"
 #include "game/race/race_progress.h"
 #include "game/road/race_background.h"
+#include "game/road/road_object_stream.h"
+#include "game/road/roadside_scenery.h"
 #include "game/screens/name_entry.h"
 #include "game/screens/route_map.h"
 
 void load_settings() { original_load_settings(); }
 void player_car_start_course() { original_player_car_start_course(); }
 void race_background_update() { original_race_background_update(); }
+void road_object_stream_read() { original_road_object_stream_read(); }
+void aurora_update() { original_aurora_update(); }
 void send_sound_requests() { original_send_sound_requests(); }
 uint8_t check_game_start(uint8_t mode, uint32_t inputs) { return original_check_game_start(mode, inputs); }
 void link_send_records() { original_link_send_records(); }
 void link_receive_records() { original_link_receive_records(); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
+void race_cars_start() { original_race_cars_start(); }
+void stage_indicator_draw() { original_stage_indicator_draw(); }
 void route_map_landmark_update() { original_route_map_landmark_update(); }
 void route_map_update() { original_route_map_update(); }
-uint8_t course_record_beaten() { return original_course_record_beaten(); }
+uint32_t course_record_beaten() { return original_course_record_beaten(); }

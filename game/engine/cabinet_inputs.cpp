@@ -32,16 +32,6 @@ uint8_t seat_buttons(unsigned chip)
     return static_cast<uint8_t>((p0 >> 4) | (p0 & 3) << 4 | (p4 & 0x10) << 2);
 }
 
-// The converter hands out a conversion one bit a read, bit 7, most significant first.
-uint8_t read_analog_channel(uint32_t address)
-{
-    zeb_write8(address, 0xFF);
-    uint8_t value = 0;
-    for (int i = 0; i < 8; i++)
-        value = static_cast<uint8_t>(value << 1 | (zeb_read8(address) >> 7));
-    return value;
-}
-
 uint8_t calibrate(uint8_t raw, uint8_t minimum, uint8_t maximum)
 {
     const uint8_t v = raw < maximum ? raw : maximum;
@@ -133,6 +123,16 @@ void run_button_lamp(uint8_t *record, unsigned lamp, uint8_t *bits)
     }
 }
 }  // namespace
+
+// The converter hands out a conversion one bit a read, bit 7, most significant first.
+uint8_t read_analog_channel(uint32_t address)
+{
+    zeb_write8(address, 0xFF);
+    uint8_t value = 0;
+    for (int i = 0; i < 8; i++)
+        value = static_cast<uint8_t>(value << 1 | (zeb_read8(address) >> 7));
+    return value;
+}
 
 void read_switches_and_analog()
 {

@@ -54,6 +54,8 @@ constexpr uint32_t button_lamp_countdown = 2;
 
 constexpr uint8_t game_mode_isdn_connection_number = 8;
 
+// One conversion of the analog converter channel at address.
+uint8_t read_analog_channel(uint32_t address);
 void read_switches_and_analog();
 void pack_seat_inputs();
 void link_send_seat_inputs(uint8_t buttons, uint32_t message_address, uint32_t *calibrated_cursor,

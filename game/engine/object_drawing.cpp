@@ -34,7 +34,6 @@ enum : uint32_t {
     smoothed = 0xF15C,
 };
 
-constexpr uint32_t ring_wrap = 0x1000;   // the 4 KB smoothing ring wraps by clearing this bit
 constexpr uint32_t smooth_zoom_y = 0;    // a smoothing record of this mode; the rest unread
 constexpr uint32_t smooth_zoom_x = 2;
 constexpr uint32_t smooth_y = 4;
@@ -45,14 +44,6 @@ int32_t s16(uint32_t v) { return static_cast<int16_t>(v); }
 // Products and sums wrap in 32 bits; right shifts of signed values are arithmetic.
 int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
-// The zoom shift: positive counts shift left, negative ones right; from 32 on nothing is left.
-uint32_t shift_zoom(uint32_t zoom, int32_t count)
-{
-    if (count >= 32 || count <= -32)
-        return 0;
-    return count >= 0 ? zoom << count : zoom >> -count;
-}
 
 uint32_t screen_address() { return work_ram_address(screen); }
 
@@ -250,7 +241,7 @@ void place_smoothed(uint8_t *o, uint32_t &position)
     write16(r + smooth_y, now.y);
     write16(r + smooth_x, now.x);
     write32(o + ol::smoothing_record, record);
-    write32(screen + sl::smoothing_position, (record + 16) & ~ring_wrap);
+    write32(screen + sl::smoothing_position, (record + 16) & ~sl::smoothing_ring_wrap);
     const uint32_t sign = read32(smoothed_flip_signs_data + 8 * (read8(o + ol::flags) >> 6));
     position = put_smoothed_object_sprites(now, halfway, sign, position);
 }

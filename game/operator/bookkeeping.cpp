@@ -51,11 +51,15 @@ void load_defaults()
 uint16_t bookkeeping_checksum(uint32_t address)
 {
     uint32_t c = 1;
-    for (uint32_t i = 0; i < bl::halfwords; i++) {
-        const uint32_t t = c ^ read16(at(address + 2 * i));
-        c = (t >> 1) ^ ((t & 1) ? 0x8810u : 0u);
-    }
+    for (uint32_t i = 0; i < bl::halfwords; i++)
+        c = bookkeeping_checksum_step(c, read16(at(address + 2 * i)));
     return static_cast<uint16_t>(c);
+}
+
+uint32_t bookkeeping_checksum_step(uint32_t checksum, uint32_t halfword)
+{
+    const uint32_t t = checksum ^ halfword;
+    return (t >> 1) ^ ((t & 1) ? 0x8810u : 0u);
 }
 
 void bookkeeping_increment8(uint32_t address)

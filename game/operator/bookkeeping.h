@@ -36,8 +36,9 @@ constexpr uint32_t bookkeeping_defaults_address = 0x11458;  // 124 bytes of prog
 constexpr uint32_t test_mode_flag_address = 0x20E700;
 constexpr uint32_t running_time_address = 0x20E03A;         // u16 thousandths accumulator
 
-// The checksum of 62 halfwords from a board address in the block.
+// The checksum of 62 halfwords from a board address in the block, and its step for one halfword.
 uint16_t bookkeeping_checksum(uint32_t address);
+uint32_t bookkeeping_checksum_step(uint32_t checksum, uint32_t halfword);
 
 void bookkeeping_increment8(uint32_t address);
 void bookkeeping_increment16(uint32_t address);

@@ -21,8 +21,10 @@
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
 #include "game/road/race_background.h"
-#include "game/screens/ranking.h"
+#include "game/screens/game_modes.h"
+#include "game/screens/object_lists.h"
 #include "game/screens/screen_objects.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -38,10 +40,6 @@ namespace cr = course_record_layout;
 namespace lr = link_record_layout;
 namespace rs = race_state_layout;
 namespace tr = text_sprite_record_layout;
-
-// The passing traffic and the certificate, in list order.
-constexpr uint32_t name_entry_objects[] = {passing_traffic_start_number, name_entry_car_number,
-                                           name_entry_drivers_number, name_entry_course_name_number};
 
 enum : uint8_t { entry_set_up = 0, entry_intro = 1, entry_wheel = 2, entry_store = 3, entry_done = 4 };
 enum : uint8_t { letter_set_up = 0, letter_rising = 1, letter_turning = 2 };
@@ -87,7 +85,6 @@ constexpr uint8_t lcd_backslash = 101;
 
 constexpr uint8_t certificate_draw_mode = 10;
 
-uint8_t screen_index() { return read8(screen + sl::index); }
 uint8_t seat() { return read8(screen + sl::link_seat); }
 
 // The seat's goal time as the race progress took it (1/100 s).
@@ -114,12 +111,12 @@ void draw_texts(uint8_t *o)
 void set_up(uint8_t *o)
 {
     write16(screen + sl::button_lamp, 0xFFFF);
-    world->v20E3F0 = 0;  // both LCDs are set up again at the next refresh
+    write16(variable_at(lcd_reinit_address), 0);
     start_child(name_entry_lcd_number, o);
     set_up_background(name_entry_backgrounds_data + background_setup_size * screen_index());
     start_palette_fades(address_outside(name_entry_palette_fades_data));
     time_digits_start();
-    start_objects(name_entry_objects);
+    start_named_object_list(name_entry_objects);  // the passing traffic and the certificate
     for (uint32_t k = nw::letter_count; k-- > 0;)
         write8(start_child(name_entry_letter_number, o) + ol::list_index, k);
     write8(o + ne::running, entry_running);
@@ -154,7 +151,7 @@ bool step_blink_on() { return (world->v20E026 & blink_bit) != 0; }
 
 }  // namespace
 
-uint8_t original_course_record_beaten()
+uint32_t original_course_record_beaten()
 {
     const uint8_t *own = work_ram(read32(screen + sl::own_race_copy));
     if (read8(own + lr::goal_mark) == 0)

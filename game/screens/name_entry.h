@@ -59,10 +59,6 @@ constexpr uint32_t name_entry_car_number = 16;
 constexpr uint32_t name_entry_drivers_number = 17;
 constexpr uint32_t name_entry_course_name_number = 18;
 
-// 0 when the current screen's seat has set a new record on the course it reached, 1 otherwise.
-uint8_t original_course_record_beaten();
-uint8_t course_record_beaten();  // the console's in the enhanced program, the game's in the arcade program
-
 void name_entry_update();              // function number 13
 void name_entry_letter_update();       // 14
 void name_entry_lcd_update();          // 15

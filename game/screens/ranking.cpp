@@ -15,7 +15,9 @@
 #include "game/race/course_records.h"
 #include "game/race/hud_meters.h"
 #include "game/screens/name_entry.h"
+#include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -30,7 +32,6 @@ namespace rc = ranking_character_layout;
 namespace pt = passing_traffic_layout;
 namespace cr = course_record_layout;
 
-constexpr uint8_t ranking_mode = 5;
 constexpr uint8_t last_course_slot = 9;
 
 enum : uint8_t { ranking_set_up = 0, ranking_next_course = 1, ranking_showing = 2 };
@@ -67,7 +68,6 @@ constexpr uint16_t traffic_gap = 10;
 constexpr uint16_t passing_car_layer = 3;
 constexpr uint8_t passing_car_frame = 12, passing_car_mirrored_frame = 1;
 
-uint8_t screen_index() { return read8(screen + sl::index); }
 uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
 uint16_t table_half(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
 
@@ -110,7 +110,7 @@ void ranking_update()
         return;
     case ranking_next_course: {
         write8(o + rk::requests, read8(o + rk::requests) & ~rk::change_requested);
-        if (screen_fade_running())
+        if (fade_running())
             return;
         const uint8_t shown = read8(o + rk::courses_shown);
         if (shown == rk::courses_per_ranking) {
@@ -180,15 +180,15 @@ void ranking_background_load()
 void ranking_background_update()
 {
     uint8_t *o = current_object;
-    if (read8(screen + sl::game_mode) == ranking_mode) {
+    if (read8(screen + sl::game_mode) == mode_ranking) {
         const uint8_t *ranking = parent_of(o);
         switch (read8(o + rb::state)) {
         case background_load: {
             const uint8_t shown = read8(ranking + rk::courses_shown);
             write8(o + rb::courses_loaded, shown);
             if (shown == 0) {
-                write_screen_control();
-                start_screen_fade(fade_in);
+                write_io_control(io_control_shown);
+                start_fade(game_mode_layout::fade_in);
             }
             ranking_background_load();
             write8(o + rb::state, background_unpacking);
@@ -198,22 +198,22 @@ void ranking_background_update()
             if (read16(screen + unpack_queue_layout::pending) != 0)
                 break;
             if (read8(o + rb::courses_loaded) != 0)
-                start_screen_fade(fade_change_in);
+                start_fade(fade_change_in);
             write8(o + rb::state, background_showing);
             [[fallthrough]];
         case background_showing:
             if ((read8(ranking + rk::requests) & rk::change_requested) == 0)
                 break;
             if (read8(o + rb::courses_loaded) != rk::courses_per_ranking) {
-                start_screen_fade(fade_change_out);
+                start_fade(fade_change_out);
                 write8(o + rb::state, background_changing);
             } else {
-                start_screen_fade(fade_out);
+                start_fade(game_mode_layout::fade_out);
                 write8(o + rb::state, background_leaving);
             }
             break;
         case background_changing:
-            if (!screen_fade_running())
+            if (!fade_running())
                 write8(o + rb::state, background_load);
             break;
         default:

@@ -67,7 +67,7 @@ constexpr uint32_t point_y = 4;
 constexpr int32_t mirror_x = 150;
 }  // namespace passing_traffic_layout
 
-constexpr uint32_t ranking_number = 19;
+constexpr uint32_t ranking_screen_number = 19;
 constexpr uint32_t ranking_background_number = 20;
 constexpr uint32_t ranking_title_left_number = 21;
 constexpr uint32_t ranking_title_right_number = 22;

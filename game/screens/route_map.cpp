@@ -22,6 +22,7 @@
 #include "game/road/car_radio.h"
 #include "game/road/race_background.h"
 #include "game/screens/screen_objects.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -68,7 +69,6 @@ constexpr uint8_t frame_full_leg = 7, frame_full_fork_leg = 11;
 constexpr uint8_t finish_marker = 11;
 constexpr int16_t whole_map_y_shift = 107;
 
-uint8_t screen_index() { return read8(screen + sl::index); }
 uint8_t seat() { return read8(screen + sl::link_seat); }
 uint8_t first_branch() { return read8(screen + rs::fork_side); }
 uint8_t branch_at(uint32_t fork) { return read8(screen + rs::fork_side + fork); }

@@ -9,7 +9,9 @@
 #include "game/operator/lcd.h"
 #include "game/race/course_records.h"
 #include "game/race/player_car_record.h"
+#include "game/race/race_messages.h"
 #include "game/screens/name_entry.h"
+#include "game/screens/object_lists.h"
 #include "game/screens/ranking.h"
 #include "screens_fixture.h"
 
@@ -35,6 +37,7 @@ constexpr uint32_t pass_sounds = 0x1821E0;
 constexpr uint32_t path = 0x182200;
 constexpr uint32_t backgrounds = 0x2E4C;        // name_entry_backgrounds, at its own address
 constexpr uint32_t palette_fades = 0x13F6C0;
+constexpr uint32_t entry_objects = 0x182300;    // name_entry_objects: the traffic and the certificate
 
 constexpr uint8_t seat = 2;
 constexpr uint16_t goal_time = 8345;            // 1'23"45
@@ -74,6 +77,9 @@ struct name_entry_screen : screens_fixture {
             image.put16(course_palettes + 2 * c, 340 + c);
         }
         image.put16(path, 0);  // no path: the passing traffic sends no car
+        image.put_words(entry_objects, {4, 27, 16, 17, 18});
+        places.addresses[name_entry_objects] = entry_objects;
+        object_lists_install(&places);
         bind_tables({
             {"name_entry_letters", letters}, {"name_entry_turn_rates", turn_rates},
             {"name_entry_place_sounds", place_sounds}, {"name_entry_rejected_names", rejected},
@@ -102,6 +108,14 @@ struct name_entry_screen : screens_fixture {
         write8(screen + 0x101, 0xFF);   // the pedal still down from the race
         world->v20E026 = 0;
     }
+
+    void TearDown() override
+    {
+        object_lists_install(nullptr);
+        screens_fixture::TearDown();
+    }
+
+    object_list_places places{};
 
     static void centre() { write8(screen + 0x100, 0x80); }
     static void steer(uint8_t value) { write8(screen + 0x100, value); }
@@ -225,7 +239,11 @@ TEST_F(name_entry_screen, the_set_up_starts_its_objects_and_shows_the_goal_time)
     EXPECT_EQ(read16(screen + screen_layout::button_lamp), 0xFFFF);
     EXPECT_EQ(world->v20E3F0, 0);
     EXPECT_EQ(background_marker(), 0xB0000001u);
-    EXPECT_EQ(hud_doubles.digits_started, std::vector<uint32_t>{work_ram_address(entry)});
+    // the rolling digits of the seconds left are the entry's own: 20 after the first step
+    namespace td = time_digit_layout;
+    EXPECT_EQ(read16(entry + td::base_x), 169);
+    EXPECT_EQ(read8(entry + td::first + td::size * 1 + td::shown), 2);
+    EXPECT_EQ(read32(entry + td::first + td::size * 1 + td::value), 0x20u);
     EXPECT_EQ(objects_of(name_entry_lcd_number).size(), 1u);
     // the passing traffic, which became its update at once, and the certificate, in list order
     const uint32_t listed[] = {passing_traffic_update_number, name_entry_car_number, name_entry_drivers_number,
@@ -246,7 +264,6 @@ TEST_F(name_entry_screen, the_set_up_starts_its_objects_and_shows_the_goal_time)
     EXPECT_EQ(angle(), 0xA80 + 0x20);
     const std::vector<text_drawn> shown = {{168, 84, 240, "1'23\"45"}, {248, 84, 240, std::string(1, '\0')}};
     EXPECT_EQ(texts(), shown);
-    EXPECT_EQ(hud_doubles.digits_drawn, std::vector<uint32_t>{0x20});
 }
 
 TEST_F(name_entry_screen, the_intro_spins_ten_letters_and_stops_on_the_end)
@@ -260,7 +277,10 @@ TEST_F(name_entry_screen, the_intro_spins_ten_letters_and_stops_on_the_end)
     EXPECT_EQ(angle(), 0xF80);
     EXPECT_EQ(read8(entry + ne::letter), 31);
     EXPECT_EQ(read16(entry + ne::time_out), 599);   // the wheel's first step counted
-    EXPECT_EQ(hud_doubles.digits_drawn.back(), 0x19u);
+    // 19 seconds left now: both digits begin to roll
+    namespace td = time_digit_layout;
+    EXPECT_EQ(read8s(entry + td::first + td::phase), 1);
+    EXPECT_EQ(read8s(entry + td::first + td::size + td::phase), 1);
 }
 
 // The wheel.
@@ -478,7 +498,12 @@ TEST_F(name_entry_screen, the_time_out_ends_the_entry_with_what_was_entered)
     at_wheel();          // one wheel step already counted: 599 left
     steps(598);
     EXPECT_EQ(state(entry), 2);
-    EXPECT_EQ(hud_doubles.digits_drawn.back(), 0x00u);   // 1 step left: 0 seconds
+    // 1 step left: the digits show 0 seconds
+    namespace td = time_digit_layout;
+    for (uint32_t d = 0; d < 2; ++d) {
+        EXPECT_EQ(read8(entry + td::first + td::size * d + td::shown), 0);
+        EXPECT_EQ(read8s(entry + td::first + td::size * d + td::phase), 0);
+    }
     world->v20E026 = 4;  // the cursor showing when the time runs out
     step();
     EXPECT_EQ(state(entry), 3);

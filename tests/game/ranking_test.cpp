@@ -147,7 +147,7 @@ struct ranking_screen : screens_fixture {
 TEST_F(ranking_screen, the_first_course_fades_in_at_once_and_shows_once_the_fade_has_ended)
 {
     write8(screen + record_screen_layout::course_slot, 4);
-    uint8_t *ranking = started(ranking_number);
+    uint8_t *ranking = started(ranking_screen_number);
     step();
     EXPECT_EQ(fade_requested(), 1);
     EXPECT_EQ(zeb_board.io_control[0], 6);
@@ -172,7 +172,7 @@ TEST_F(ranking_screen, the_first_course_fades_in_at_once_and_shows_once_the_fade
 TEST_F(ranking_screen, three_courses_of_60_steps_each_continue_after_slot_9_with_slot_0)
 {
     write8(screen + record_screen_layout::course_slot, 8);
-    uint8_t *ranking = started(ranking_number);
+    uint8_t *ranking = started(ranking_screen_number);
     step();
     fade_ends();
     unpacked();

@@ -10,6 +10,7 @@
 #include "game/engine/game_functions.h"
 #include "game/engine/objects.h"
 #include "runtime/game_code.h"
+#include "sound_queue.h"
 
 struct road_objects_fixture : drawing_fixture {
     void SetUp() override
@@ -19,15 +20,8 @@ struct road_objects_fixture : drawing_fixture {
     }
 
     // The codes waiting in the screen's sound request queue A, oldest first.
-    static std::vector<uint8_t> requested()
-    {
-        std::vector<uint8_t> codes;
-        const uint8_t *q = screen + 0x800;
-        for (uint32_t r = read8(q); r != read8(q + 1); r = (r + 1) & 31)
-            codes.push_back(read8(q + 2 + r));
-        return codes;
-    }
-    static void forget_requests() { write8(screen + 0x800, read8(screen + 0x801)); }
+    static std::vector<uint8_t> requested() { return queued_sound_codes(); }
+    static void forget_requests() { forget_sound_codes(); }
 
     // One screen step of the objects, the sprite list started afresh so that the step's
     // sprites are the ones after list_start and linked() counts the objects drawn.

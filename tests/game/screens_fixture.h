@@ -17,7 +17,6 @@
 #include "radio_fixture.h"
 #include "road_fixture.h"
 #include "runtime/world.h"
-#include "support/hud_doubles.h"
 
 struct screens_fixture : radio_fixture {
     static constexpr uint32_t screen_animations = 0x180000;   // sprite_animations, 1024 entries
@@ -31,7 +30,6 @@ struct screens_fixture : radio_fixture {
     {
         radio_fixture::SetUp();
         world_clear();
-        hud_doubles_reset();
         image.bind("sprite_animations", screen_animations);
         for (uint32_t mode : {0u, 8u, 10u})
             image.put32(mode_jumps + 4 * mode, placements[no_placement]);

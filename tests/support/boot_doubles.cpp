@@ -4,11 +4,9 @@
 #include "board/board.h"
 #include "game/engine/boot.h"
 #include "game/engine/screen_record.h"
-#include "game/operator/test_mode.h"
 #include "game/race/isdn_connection.h"
 #include "game/race/link_record.h"
 #include "game/race/network_check.h"
-#include "game/screens/game_modes.h"
 #include "runtime/memory.h"
 #include "runtime/program.h"
 #include "runtime/registers.h"
@@ -68,7 +66,6 @@ void check_alone()
 void boot_doubles_reset()
 {
     boot_doubles = {};
-    boot_doubles.test_mode_frames = 3;
 }
 
 uint32_t boot_double_calls(boot_double routine) { return boot_doubles.counts[routine]; }
@@ -87,43 +84,4 @@ void network_check_again()
 
 void link_take_master_settings() { record_call(double_link_take_master_settings); }
 
-// Modes 0 and 1 go on to the title in the same step.
-void game_mode_power_on()
-{
-    record_call(double_game_mode_power_on);
-    write32(screen + sl::game_mode, 2);
-    game_mode_title();
-}
-
-void game_mode_restart()
-{
-    record_call(double_game_mode_restart);
-    write32(screen + sl::game_mode, 2);
-    game_mode_title();
-}
-
-void game_mode_title() { mode_step(double_game_mode_title); }
-void game_mode_car_presentation() { mode_step(double_game_mode_car_presentation); }
-void game_mode_demo_race() { mode_step(double_game_mode_demo_race); }
-void game_mode_ranking() { mode_step(double_game_mode_ranking); }
-void game_mode_play() { mode_step(double_game_mode_play); }
-void entry_invitation_step() { mode_step(double_entry_invitation_step); }
 void game_mode_isdn_connection() { mode_step(double_game_mode_isdn_connection); }
-
-uint32_t test_mode_start()
-{
-    record_call(double_test_mode_start);
-    boot_doubles.test_mode_frames_run = 0;
-    return boot_doubles.test_mode_start_result;
-}
-
-// The exit after the set frames: the flag cleared, 4 and 0x80 to both chips' control registers.
-void test_mode_frame()
-{
-    record_call(double_test_mode_frame);
-    if (++boot_doubles.test_mode_frames_run < boot_doubles.test_mode_frames)
-        return;
-    world->v20E700 = 0;
-    zeb_write8(io_control_addresses[0], io_control_dark[0]);
-    zeb_write8(io_control_addresses[1], io_control_dark[1]);
-}

@@ -1,6 +1,6 @@
 // Stand-ins for the routines the boot and the screen passes call that are not built yet: the
-// power-on network check and the first record exchange, the game mode steps (the ISDN
-// connection screen and the entry invitation among them) and the test mode. Each records its
+// power-on network check and the first record exchange and the ISDN connection screen. Each
+// records its
 // call and does the least it must; the record says in what order they ran, on which screen
 // and in which game frame.
 #pragma once
@@ -11,17 +11,7 @@ enum boot_double : uint8_t {
     double_network_check,
     double_network_check_again,
     double_link_take_master_settings,
-    double_game_mode_power_on,
-    double_game_mode_restart,
-    double_game_mode_title,
-    double_game_mode_car_presentation,
-    double_game_mode_demo_race,
-    double_game_mode_ranking,
-    double_game_mode_play,
-    double_entry_invitation_step,
     double_game_mode_isdn_connection,
-    double_test_mode_start,
-    double_test_mode_frame,
     boot_double_count,
 };
 
@@ -39,19 +29,14 @@ struct boot_doubles_record {
     // network_check and network_check_again: the frame waits each makes before it returns, as
     // the check waits for the link board.
     uint32_t network_check_waits;
-    // test_mode_frame: the frames from test_mode_start to the test mode's exit.
-    uint32_t test_mode_frames;
-    uint32_t test_mode_frames_run;
-    uint32_t test_mode_start_result;
-    // Run by every game mode step after it recorded its call (the power-on and restart steps
-    // run it through the title step they call); by both network checks when called (with 0)
-    // and after each of their waits (with the waits made).
+    // Run by the ISDN connection step after it recorded its call; by both network checks when
+    // called (with 0) and after each of their waits (with the waits made).
     void (*on_mode_step)();
     void (*on_network_check)(uint32_t waits);
 };
 extern boot_doubles_record boot_doubles;
 
-// Defaults: no network check waits, 3 test mode frames, no hooks.
+// Defaults: no network check waits, no hooks.
 void boot_doubles_reset();
 // The calls of one routine since the reset.
 uint32_t boot_double_calls(boot_double routine);

@@ -8,7 +8,9 @@
 #include "game/operator/bookkeeping.h"
 #include "game/operator/settings.h"
 #include "runtime/registers.h"
+#include "support/flow_image.h"
 #include "support/program_image.h"
+#include "support/test_mode_image.h"
 
 namespace boot_image {
 namespace {
@@ -187,6 +189,8 @@ void build(program_image &image)
     };
     for (const named &t : made_up)
         image.bind(t.name, t.address);
+    test_mode_data::build(image);
+    flow_image::build(image);
 }
 
 }  // namespace boot_image

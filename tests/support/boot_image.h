@@ -1,7 +1,8 @@
 // The synthetic game data a whole boot runs on, on the program image: the interrupt vectors
 // and controller bytes, the second task's frame, empty tile page lists and courses, the
 // hardware defaults, palettes, LCD texts, switch records, timer periods and the small tables
-// of the inputs, credits, link records and course records; and the game's own code list with
+// of the inputs, credits, link records and course records, the test mode's data
+// (support/test_mode_image.h); and the game's own code list with
 // the second task's code at a made-up address. Tables of unknown address are bound at made-up
 // ones from boot_image::tables on.
 #pragma once
