@@ -31,6 +31,7 @@
 #include "runtime/world.h"
 
 namespace {
+namespace so = screen_object;
 namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace ne = name_entry_layout;
@@ -112,13 +113,13 @@ void set_up(uint8_t *o)
 {
     write16(screen + sl::button_lamp, 0xFFFF);
     write16(variable_at(lcd_reinit_address), 0);
-    start_child(name_entry_lcd_number, o);
-    set_up_background(name_entry_backgrounds_data + background_setup_size * screen_index());
+    so::start_child(name_entry_lcd_number, o);
+    set_up_background(name_entry_backgrounds_data + so::background_setup_size * screen_index());
     start_palette_fades(address_outside(name_entry_palette_fades_data));
     time_digits_start();
     start_named_object_list(name_entry_objects);  // the passing traffic and the certificate
     for (uint32_t k = nw::letter_count; k-- > 0;)
-        write8(start_child(name_entry_letter_number, o) + ol::list_index, k);
+        write8(so::start_child(name_entry_letter_number, o) + ol::list_index, k);
     write8(o + ne::running, entry_running);
     write8(o + ne::letter, 0xFF);
     write16(o + ne::time_out, entry_steps);
@@ -272,10 +273,10 @@ void name_entry_finish(uint32_t length)
 void name_entry_store_record()
 {
     uint8_t *o = current_object;
-    if (count_down(o + ne::time_out) != 0)
+    if (so::count_down(o + ne::time_out) != 0)
         return;
     write16(screen + sl::button_lamp, 0);
-    write8(screen + sl::play_step, play_step_players_ready);
+    write8(screen + sl::play_step, so::play_step_players_ready);
     uint8_t *r = work_ram(read32(screen + sl::own_link_record));
     write8(r + lr::record_serial, read8(r + lr::record_serial) + 1u);
     write16(r + lr::goal_time, goal_time());
@@ -295,7 +296,7 @@ void name_entry_update()
         [[fallthrough]];
     case entry_intro: {
         turn(o, wheel_step);
-        if (count_down(o + ne::intro) != 0) {
+        if (so::count_down(o + ne::intro) != 0) {
             name_entry_draw_time();
             draw_texts(o);
             return;
@@ -311,7 +312,7 @@ void name_entry_update()
         // the cursor: the letter under the pointer blinking at the next position
         const uint32_t n = read8(o + ne::entered);
         write8(o + ne::name + n, step_blink_on() ? letter(read8(o + ne::letter)) : 0);
-        if (count_down(o + ne::time_out) == 0) {
+        if (so::count_down(o + ne::time_out) == 0) {
             name_entry_finish(n);
             return;
         }
@@ -332,15 +333,15 @@ void name_entry_update()
 void name_entry_letter_update()
 {
     uint8_t *o = current_object;
-    const uint8_t *p = parent_of(o);
+    const uint8_t *p = so::parent_of(o);
     if (read8(p + ne::running) == 0) {
-        end_object(o);
+        so::end(o);
         return;
     }
     const uint8_t k = read8(o + ol::list_index);
     switch (read8(o + ne::state)) {
     case letter_set_up:
-        set_up_sprite(letter_draw_mode, nw::animation, palette_front, 0);
+        so::set_look(o, letter_draw_mode, 0, nw::animation, palette_front);
         write8(o + ol::frame, letter(k));
         write16(o + nl::angle, k * nw::letter_angle);
         write16(o + ol::height, static_cast<uint16_t>(letter_start_height));
@@ -349,7 +350,7 @@ void name_entry_letter_update()
         break;
     case letter_rising:
         write16(o + ol::height, read16(o + ol::height) + 1u);
-        if (count_down(o + nl::rise) == 0)
+        if (so::count_down(o + nl::rise) == 0)
             write8(o + ne::state, letter_turning);
         break;
     default:
@@ -363,7 +364,7 @@ void name_entry_letter_update()
     const bool pointed = read8(p + ne::letter) == k;
     uint8_t flags = read8(o + ol::flags);
     if (pointed && !step_blink_on()) {
-        write8(o + ol::flags, flags & ~ol::smoothed);
+        so::unplace(o);
         return;
     }
     uint16_t palette = pointed ? palette_pointed : palette_front;
@@ -383,7 +384,7 @@ void name_entry_letter_update()
     const int32_t m = 0x100000 / (256 - (c >> 7));
     const int32_t x = round_shift(mul32(s >> 7, m), 12) + ring_centre_x;
     const int32_t y = round_shift(mul32(read16s(o + ol::height), m), 12) + ring_centre_y;
-    place(o, x, y);
+    so::place(o, x, y);
     write16(o + ol::depth_layer, static_cast<uint32_t>(y));
     const int32_t zoom_y = round_shift(m, 4);
     write16(o + ol::zoom_y, static_cast<uint32_t>(zoom_y));
@@ -394,7 +395,7 @@ void name_entry_letter_update()
 void name_entry_lcd_update()
 {
     uint8_t *o = current_object;
-    const uint8_t *p = parent_of(o);
+    const uint8_t *p = so::parent_of(o);
     if (read8(o + ne::state) == 0) {
         clear_lcd();
         write8(screen + screen_lcd::face_on, lcd_face_on);
@@ -413,7 +414,7 @@ void name_entry_lcd_update()
         write8(screen + screen_lcd::shadow + lcd_name_first + k, ch);
     }
     if (read8(p + ne::running) == 0)
-        end_object(o);
+        so::end(o);
 }
 
 namespace {
@@ -423,8 +424,8 @@ void certificate(const uint8_t *animations, const uint8_t *palettes, uint32_t in
 {
     uint8_t *o = current_object;
     if (read8(o + ne::state) == 0) {
-        set_up_sprite(certificate_draw_mode, read16(animations + 2 * index), read16(palettes + 2 * index), layer);
-        place(o, x, y);
+        so::set_look(o, certificate_draw_mode, layer, read16(animations + 2 * index), read16(palettes + 2 * index));
+        so::place(o, x, y);
         write8(o + ne::state, 1);
     }
     draw_object();

@@ -23,6 +23,7 @@
 #include "runtime/world.h"
 
 namespace {
+namespace so = screen_object;
 namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace rk = ranking_layout;
@@ -71,13 +72,13 @@ constexpr uint8_t passing_car_frame = 12, passing_car_mirrored_frame = 1;
 uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
 uint16_t table_half(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
 
-void move_x(uint8_t *o, int32_t by) { write16(o + ol::screen_x, static_cast<uint32_t>(x_of(o) + by)); }
+void move_x(uint8_t *o, int32_t by) { write16(o + ol::screen_x, static_cast<uint32_t>(so::x_of(o) + by)); }
 
 // A sprite set up once in draw mode 10.
 void set_up_at(uint8_t *o, uint32_t animation, uint16_t palette, uint16_t layer, int16_t x, int16_t y)
 {
-    set_up_sprite(sprite_draw_mode, animation, palette, layer);
-    place(o, x, y);
+    so::set_look(o, sprite_draw_mode, layer, animation, palette);
+    so::place(o, x, y);
 }
 
 // The work RAM shadow that slot k of the background's register set names.
@@ -103,9 +104,9 @@ void ranking_update()
     switch (read8(o + rk::state)) {
     case ranking_set_up:
         write8(o + rk::courses_shown, 0);
-        start_child(ranking_background_number, o);
-        start_child(ranking_title_left_number, o);
-        start_child(ranking_title_right_number, o);
+        so::start_child(ranking_background_number, o);
+        so::start_child(ranking_title_left_number, o);
+        so::start_child(ranking_title_right_number, o);
         write8(o + rk::state, ranking_next_course);
         return;
     case ranking_next_course: {
@@ -114,19 +115,19 @@ void ranking_update()
             return;
         const uint8_t shown = read8(o + rk::courses_shown);
         if (shown == rk::courses_per_ranking) {
-            end_object(o);
+            so::end(o);
             return;
         }
         write8(o + rk::courses_shown, shown + 1u);
         write16(o + rk::steps_left, rk::course_steps);
         const uint8_t slot = read8(screen + record_screen_layout::course_slot);
-        write8(start_child(ranking_course_banner_number, o) + ol::list_index, slot);
-        write8(start_child(ranking_record_start_number, o) + ol::list_index, slot);
+        write8(so::start_child(ranking_course_banner_number, o) + ol::list_index, slot);
+        write8(so::start_child(ranking_record_start_number, o) + ol::list_index, slot);
         write8(o + rk::state, ranking_showing);
         return;
     }
     default: {
-        if (count_down(o + rk::steps_left) != 0)
+        if (so::count_down(o + rk::steps_left) != 0)
             return;
         write8(o + rk::requests, read8(o + rk::requests) | rk::change_requested);
         const uint8_t slot = read8(screen + record_screen_layout::course_slot);
@@ -181,7 +182,7 @@ void ranking_background_update()
 {
     uint8_t *o = current_object;
     if (read8(screen + sl::game_mode) == mode_ranking) {
-        const uint8_t *ranking = parent_of(o);
+        const uint8_t *ranking = so::parent_of(o);
         switch (read8(o + rb::state)) {
         case background_load: {
             const uint8_t shown = read8(ranking + rk::courses_shown);
@@ -198,14 +199,14 @@ void ranking_background_update()
             if (read16(screen + unpack_queue_layout::pending) != 0)
                 break;
             if (read8(o + rb::courses_loaded) != 0)
-                start_fade(fade_change_in);
+                start_fade(so::fade_change_in);
             write8(o + rb::state, background_showing);
             [[fallthrough]];
         case background_showing:
             if ((read8(ranking + rk::requests) & rk::change_requested) == 0)
                 break;
             if (read8(o + rb::courses_loaded) != rk::courses_per_ranking) {
-                start_fade(fade_change_out);
+                start_fade(so::fade_change_out);
                 write8(o + rb::state, background_changing);
             } else {
                 start_fade(game_mode_layout::fade_out);
@@ -241,10 +242,10 @@ void ranking_course_banner_update()
         write8(o + rk::state, 1);
     }
     if (read16(o + rk::steps_left) == 0) {
-        end_object(o);
+        so::end(o);
         return;
     }
-    count_down(o + rk::steps_left);
+    so::count_down(o + rk::steps_left);
     draw_object();
 }
 
@@ -260,11 +261,11 @@ void ranking_record_start()
     write8(o + rr::text + name_entry_layout::name_size, 0);
     time_to_text(read16(record + cr::time), work_ram_address(o) + rr::time);
     for (uint32_t i = 0; i < rr::characters; ++i) {
-        uint8_t *c = start_child(ranking_record_character_number, o);
+        uint8_t *c = so::start_child(ranking_record_character_number, o);
         write8(c + rc::index, i);
         write8(c + rc::slot, slot);
     }
-    end_object(o);
+    so::end(o);
 }
 
 void ranking_record_character_update()
@@ -278,7 +279,7 @@ void ranking_record_character_update()
         set_up_at(o, name_wheel::animation, character_palette, i,
                   static_cast<int16_t>(read16s(ranking_record_character_xs_data + 2 * i) + slide_step),
                   read16s(ranking_record_character_ys_data + 2 * i));
-        write8(o + ol::frame, read8(parent_of(o) + rr::text + i));
+        write8(o + ol::frame, read8(so::parent_of(o) + rr::text + i));
         write8(o + rc::slide, 1);
         write16(o + rc::life, record_character_life);
         write8(o + rc::recolour, i + 1u);
@@ -291,7 +292,7 @@ void ranking_record_character_update()
         write8(o + rc::recolour, i + 1u);
         if (slid == slide_steps) {
             // each character sends its own car: eleven cars on the one path
-            write8(start_child(ranking_record_car_number, o) + ol::list_index, slot);
+            write8(so::start_child(ranking_record_car_number, o) + ol::list_index, slot);
             state = character_waiting;
         }
         break;
@@ -313,15 +314,15 @@ void ranking_record_character_update()
         break;
     }
     if (state <= character_shown) {
-        if (count_down(o + rc::life) == 0) {
+        if (so::count_down(o + rc::life) == 0) {
             state += 1;
             move_x(o, -leave_step);
         }
     }
     write8(o + rc::state, state);
     // kept: the game ends a character only when it lands on -32 exactly
-    if (x_of(o) == character_gone_x) {
-        end_object(o);
+    if (so::x_of(o) == character_gone_x) {
+        so::end(o);
         return;
     }
     draw_object();
@@ -336,14 +337,13 @@ void ranking_record_car_update()
         set_up_at(o, table_half(car_model_turn_animations_data, model), table_half(car_model_palettes_data, model),
                       414, car_start_x, car_y);
         write8(o + ol::frame, car_first_frame);
-        write16(o + ol::zoom_x, car_zoom);
-        write16(o + ol::zoom_y, car_zoom);
+        so::zoom(o, car_zoom);
         write8(o + rk::state, car_arriving);
         break;
     }
     case car_arriving:
         move_x(o, car_step);
-        if (x_of(o) > car_turn_x)
+        if (so::x_of(o) > car_turn_x)
             write8(o + rk::state, car_turning);
         break;
     case car_turning: {
@@ -356,12 +356,12 @@ void ranking_record_car_update()
         break;
     }
     case car_waiting:
-        if (count_down(o + rk::steps_left) == 0)
+        if (so::count_down(o + rk::steps_left) == 0)
             write8(o + rk::state, car_leaving);
         break;
     default:
-        if (x_of(o) == car_start_x) {
-            end_object(o);
+        if (so::x_of(o) == car_start_x) {
+            so::end(o);
             return;
         }
         move_x(o, -car_step);
@@ -386,12 +386,12 @@ void passing_traffic_update()
     if (read8(o + pt::state) == 0) {
         if ((random_number() & traffic_start_chance) != 0)
             return;
-        write16(start_child(passing_car_number, o) + pt::point, read8(o + pt::points));
+        write16(so::start_child(passing_car_number, o) + pt::point, read8(o + pt::points));
         write16(o + pt::wait, traffic_gap);
         write8(o + pt::state, 1);
         return;
     }
-    if (count_down(o + pt::wait) == 0)
+    if (so::count_down(o + pt::wait) == 0)
         write8(o + pt::state, 0);
 }
 
@@ -412,13 +412,12 @@ void passing_car_update()
     const int16_t point = static_cast<int16_t>(read16s(o + pt::point) - 1);
     write16(o + pt::point, static_cast<uint16_t>(point));
     if (point < 0) {
-        end_object(o);
+        so::end(o);
         return;
     }
     const uint8_t *p = traffic_path_data + pt::point_size * static_cast<uint32_t>(point);
-    write16(o + ol::zoom_x, read16(p + pt::point_zoom));
-    write16(o + ol::zoom_y, read16(p + pt::point_zoom));
+    so::zoom(o, read16(p + pt::point_zoom));
     const int16_t x = read16s(p + pt::point_x);
-    place(o, read8(o + pt::mirrored) ? static_cast<int16_t>(pt::mirror_x - x) : x, read16s(p + pt::point_y));
+    so::place(o, read8(o + pt::mirrored) ? static_cast<int16_t>(pt::mirror_x - x) : x, read16s(p + pt::point_y));
     draw_object();
 }

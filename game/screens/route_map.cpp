@@ -31,6 +31,7 @@
 #include <algorithm>
 
 namespace {
+namespace so = screen_object;
 namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace rm = route_map_layout;
@@ -123,6 +124,18 @@ void move_origin(uint8_t *o, int32_t dx, int32_t dy)
 
 uint8_t car_model() { return read8(player_car + player_car_layout::car_model); }
 
+// The car marker's look by car model, and a sign's or checkpoint's by its kind.
+void car_look(uint8_t *o, uint8_t mode, uint16_t layer, uint32_t model)
+{
+    so::set_look(o, mode, layer, table_half(route_map_car_animations_data, model),
+                 table_half(route_map_car_palettes_data, model));
+}
+void sign_look(uint8_t *o, uint16_t layer, uint32_t kind)
+{
+    so::set_look(o, sprite_draw_mode, layer, table_half(route_map_sign_animations_data, kind),
+                 table_half(route_map_sign_palettes_data, kind));
+}
+
 // The leg figures: D the car's segment from the course start, S the segment count when it
 // reached the current road's start, Lk that road's length and F the fork's.
 int32_t car_segment() { return read16(work_ram(received_record_address(seat())) + lr::car_segment); }
@@ -156,12 +169,12 @@ void next_leg(uint8_t *o)
 
 void start_result_line(uint8_t *o)
 {
-    uint8_t *r = start_child(stage_result_line_number, o);
+    uint8_t *r = so::start_child(stage_result_line_number, o);
     write32(r + mo::result_leg, read32(o + rm::leg));
     if (stages_used_up(o))
         write8(r + mo::ended_here, 1);
 }
-void start_sign(uint8_t *o, uint8_t kind) { write8(start_child(route_map_sign_number, o) + mo::kind, kind); }
+void start_sign(uint8_t *o, uint8_t kind) { write8(so::start_child(route_map_sign_number, o) + mo::kind, kind); }
 
 // A leg's fork part: its result line, and its steps; in the stage the race ended in, the marker
 // position and the steps from the distance beyond the last road's end.
@@ -247,12 +260,12 @@ void zoom_in(uint8_t *o)
     put_scroll(o, table_s16(route_map_start_scroll_xs_data, branch), 140);
     dirty();
     write8(screen + sl::skip_scroll_update, scroll_frozen);
-    write8(start_child(route_map_car_number, o) + mo::kind, car_model());
+    write8(so::start_child(route_map_car_number, o) + mo::kind, car_model());
     set_flags(rf::legs_drawn);
     write16(o + rm::origin_x, screen_centre_x);
     write16(o + rm::origin_y, screen_centre_y);
     for (uint32_t k = 0; k < landmark_count; ++k)
-        write8(start_child(route_map_landmark_number, o) + mo::kind, k);
+        write8(so::start_child(route_map_landmark_number, o) + mo::kind, k);
     write8(o + rm::state, map_legs_start);
 }
 
@@ -301,11 +314,11 @@ void zoom_out(uint8_t *o)
 void whole_map(uint8_t *o)
 {
     zeb_write16(read32(o + rm::sea_colour), 0);
-    start_child(route_map_direction_sign_number, o);
+    so::start_child(route_map_direction_sign_number, o);
     const uint32_t leg = read32(o + rm::leg);
     const uint32_t n = leg == rm::legs ? rm::legs : leg + 1;
     for (uint32_t a = 0; a < n; ++a) {
-        uint8_t *l = start_child(route_map_leg_number, o);
+        uint8_t *l = so::start_child(route_map_leg_number, o);
         write8(l + mo::leg_number, a);
         write8(l + mo::marker, read8(o + rm::reached));
     }
@@ -453,7 +466,7 @@ void original_route_map_update()
             write32(o + rm::register_set + 4 * k, read32(set + 4 * k));
         const uint8_t branch = first_branch();
         write8(o + rm::first_branch, branch);
-        set_up_background(route_map_backgrounds_data + background_setup_size * (2u * s + branch));
+        set_up_background(route_map_backgrounds_data + so::background_setup_size * (2u * s + branch));
         queue_palette(table_word(route_map_background_palette_data, 0));
         write8(o + rm::state, map_still);
         return;
@@ -510,8 +523,8 @@ void original_route_map_update()
             write8(o + rm::state, map_dj_second);
         }
         if (counted_out(o)) {
-            write8(screen + sl::play_step, play_step_record_check);
-            start_child(route_map_wait_banner_number, o);
+            write8(screen + sl::play_step, so::play_step_record_check);
+            so::start_child(route_map_wait_banner_number, o);
             write8(o + rm::state, map_done);
         }
         return;
@@ -525,21 +538,19 @@ void original_route_map_update()
 void route_map_car_update()
 {
     uint8_t *o = current_object;
-    const uint8_t *map = parent_of(o);
+    const uint8_t *map = so::parent_of(o);
     if (read8(o + mo::state) == 0) {
         const uint8_t m = read8(o + mo::kind);
-        set_up_sprite(sprite_draw_mode, table_half(route_map_car_animations_data, m),
-                      table_half(route_map_car_palettes_data, m), 50);
-        place(o, 140, 195);
-        write16(o + ol::zoom_x, 80);
-        write16(o + ol::zoom_y, 80);
+        car_look(o, sprite_draw_mode, 50, m);
+        so::place(o, 140, 195);
+        so::zoom(o, 80);
         write8(o + ol::frame, 12);
         write8(o + mo::state, 1);
         draw_object();
         return;
     }
     if (flag(rf::whole_map)) {
-        end_object(o);
+        so::end(o);
         return;
     }
     if (read8(o + mo::state) == 1) {
@@ -547,7 +558,7 @@ void route_map_car_update()
             write8(o + mo::state, 2);
         } else if (!flag(rf::legs_drawn)) {
             // leg 0 climbs the map from the start
-            place(o, x_of(o) + 1, y_of(o) - 4);
+            so::place(o, so::x_of(o) + 1, so::y_of(o) - 4);
             map_depth_from_y();
         }
         draw_object();
@@ -558,11 +569,11 @@ void route_map_car_update()
         if (flag(rf::going_right)) {
             write8(o + ol::frame, 9);
             if (at_limit)
-                place(o, x_of(o) + 7, y_of(o));
+                so::place(o, so::x_of(o) + 7, so::y_of(o));
         } else if (flag(rf::going_left)) {
             write8(o + ol::frame, 4);
             if (at_limit)
-                place(o, x_of(o) - 7, y_of(o));
+                so::place(o, so::x_of(o) - 7, so::y_of(o));
         } else if (flag(rf::map_down)) {
             write8(o + ol::frame, 6);
         } else if (flag(rf::map_up)) {
@@ -577,8 +588,8 @@ namespace {
 // Placed on the map: at the origin plus the object's offset.
 void place_on_map(uint8_t *o)
 {
-    const uint8_t *map = parent_of(o);
-    place(o, origin_x(map) + read16s(o + mo::offset_x), origin_y(map) + read16s(o + mo::offset_y));
+    const uint8_t *map = so::parent_of(o);
+    so::place(o, origin_x(map) + read16s(o + mo::offset_x), origin_y(map) + read16s(o + mo::offset_y));
 }
 void set_offset(uint8_t *o, int32_t x, int32_t y)
 {
@@ -597,12 +608,11 @@ bool blink_shown(uint8_t *o)
 void route_map_sign_update()
 {
     uint8_t *o = current_object;
-    const uint8_t *map = parent_of(o);
+    const uint8_t *map = so::parent_of(o);
     const uint8_t kind = read8(o + mo::kind);
     switch (read8(o + mo::state)) {
     case 0:
-        set_up_sprite(sprite_draw_mode, table_half(route_map_sign_animations_data, kind),
-                      table_half(route_map_sign_palettes_data, kind), 405);
+        sign_look(o, 405, kind);
         set_offset(o, screen_centre_x - origin_x(map), screen_centre_y - origin_y(map) - 8);
         if (kind == sign_goal) {
             write8(o + mo::state, 2);
@@ -614,7 +624,7 @@ void route_map_sign_update()
         return;
     case 1:
         if (flag(rf::whole_map)) {
-            end_object(o);
+            so::end(o);
             return;
         }
         place_on_map(o);
@@ -622,13 +632,13 @@ void route_map_sign_update()
         return;
     default: {
         if (flag(rf::whole_map)) {
-            end_object(o);
+            so::end(o);
             return;
         }
         const uint32_t goal = read8(screen + screen_fields::start_road) - 21u;
         const int16_t x = table_s16(route_map_goal_xs_data, goal);
         write16(o + mo::offset_x, static_cast<uint16_t>(x));
-        place(o, origin_x(map) + x, 92);
+        so::place(o, origin_x(map) + x, 92);
         if (blink_shown(o))
             draw_object();
         return;
@@ -642,7 +652,7 @@ void original_route_map_landmark_update()
     if (read8(o + mo::state) == 0) {
         const uint8_t *r = route_map_landmarks_data +
                            mo::landmark_size * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind));
-        set_up_sprite(sprite_draw_mode, read16(r + 0), read16(r + 2), 0);
+        so::set_look(o, sprite_draw_mode, 0, read16(r + 0), read16(r + 2));
         write16(o + ol::zoom_x, read16(r + 4));
         write16(o + ol::zoom_y, read16(r + 6));
         set_offset(o, read16s(r + 8), read16s(r + 10));
@@ -654,7 +664,7 @@ void original_route_map_landmark_update()
         return;
     }
     if (flag(rf::whole_map)) {
-        end_object(o);
+        so::end(o);
         return;
     }
     place_on_map(o);
@@ -673,7 +683,7 @@ void stage_result_line_draw()
 {
     uint8_t *o = current_object;
     if (read8(work_ram(read32(screen + rs::group_copy)) + lr::group_count) < 2) {
-        end_object(o);
+        so::end(o);
         return;
     }
     const uint32_t l = read32(o + mo::result_leg);
@@ -692,11 +702,10 @@ void stage_result_line_draw()
     if (l == rm::legs - 1) {
         // the goal's leg: the final place in large digits
         const uint8_t p = read8(screen + rs::seat_places + seat());
-        set_up_sprite(big_digit_draw_mode, 4, p == 0 ? 65 : 66, 414);
+        so::set_look(o, big_digit_draw_mode, 414, 4, p == 0 ? 65 : 66);
         write8(o + ol::frame, p);
-        place(o, 240, 176);
-        write16(o + ol::zoom_x, 352);
-        write16(o + ol::zoom_y, 352);
+        so::place(o, 240, 176);
+        so::zoom(o, 352);
         draw_object();
         return;
     }
@@ -711,7 +720,7 @@ void route_map_leg_show()
         draw_object();
         return;
     }
-    const uint8_t *map = parent_of(o);
+    const uint8_t *map = so::parent_of(o);
     const uint32_t a = read8(o + mo::leg_number);
     const uint8_t m = read8(o + mo::marker);
     const uint8_t branch = first_branch();
@@ -722,33 +731,33 @@ void route_map_leg_show()
     write8(o + ol::draw_mode, leg_draw_mode);
     if (a == 0) {
         animation_start(774);
-        place(o, -9, 43);
+        so::place(o, -9, 43);
         write16(o + ol::depth_layer, 399);
     } else if (a == 1) {
         animation_start(table_half(route_map_first_fork_leg_animations_data, branch));
-        place(o, 0, 0);
+        so::place(o, 0, 0);
         write16(o + ol::depth_layer, 398);
-        start_child(route_map_checkpoint_number, o);
+        so::start_child(route_map_checkpoint_number, o);
     } else {
         animation_start(table_half(route_map_fork_leg_animations_data, 2u * branch + branch_at(a - 1)));
         const uint8_t stage = read8(screen + rs::next_stage_decided + a - 2);
-        place(o, table_s16(route_map_stage_xs_data, stage), table_s16(route_map_stage_ys_data, stage));
+        so::place(o, table_s16(route_map_stage_xs_data, stage), table_s16(route_map_stage_ys_data, stage));
         write16(o + ol::depth_layer, 398 + a);
-        start_child(route_map_checkpoint_number, o);
+        so::start_child(route_map_checkpoint_number, o);
         full = frame_full_fork_leg;
         car = car || a == rm::legs - 1;
     }
     uint8_t frame = car ? with_car : full;
     if (a == rm::legs - 1 && read8(work_ram(read32(screen + sl::own_race_copy)) + lr::goal_mark) != 0) {
-        write8(start_child(route_map_checkpoint_number, o) + mo::marker, 1);
+        write8(so::start_child(route_map_checkpoint_number, o) + mo::marker, 1);
         write8(o + mo::marker, finish_marker);
         frame = finish_marker;
     }
     if (car)
-        start_child(route_map_leg_car_number, o);
+        so::start_child(route_map_leg_car_number, o);
     write8(o + ol::frame, frame);
     write16(o + ol::palette, 721);
-    place(o, x_of(o) + table_s16(route_map_direction_x_shifts_data, branch), y_of(o) + whole_map_y_shift);
+    so::place(o, so::x_of(o) + table_s16(route_map_direction_x_shifts_data, branch), so::y_of(o) + whole_map_y_shift);
     write8(o + mo::state, 1);
 }
 
@@ -756,15 +765,13 @@ void route_map_leg_car_show()
 {
     uint8_t *o = current_object;
     if (read8(o + mo::state) == 0) {
-        const uint8_t *leg = parent_of(o);
+        const uint8_t *leg = so::parent_of(o);
         const uint32_t l = read8(leg + mo::leg_number);
         const uint32_t m = read8(leg + mo::marker);
         const uint8_t branch = first_branch();
         const uint8_t model = car_model();
-        set_up_sprite(leg_draw_mode, table_half(route_map_car_animations_data, model),
-                      table_half(route_map_car_palettes_data, model), 404);
-        write16(o + ol::zoom_x, 64);
-        write16(o + ol::zoom_y, 64);
+        car_look(o, leg_draw_mode, 404, model);
+        so::zoom(o, 64);
         const uint8_t *r;
         int32_t x = 0, y = 0;
         if (l == 0) {
@@ -777,7 +784,7 @@ void route_map_leg_car_show()
             x = table_s16(route_map_stage_xs_data, stage);
             y = table_s16(route_map_stage_ys_data, stage);
         }
-        place(o, read16s(r) + x + table_s16(route_map_direction_x_shifts_data, branch),
+        so::place(o, read16s(r) + x + table_s16(route_map_direction_x_shifts_data, branch),
               read16s(r + 2) + y + whole_map_y_shift);
         write8(o + ol::frame, read8(r + 4));
         write8(o + mo::state, 1);
@@ -790,16 +797,15 @@ void route_map_checkpoint_show()
     uint8_t *o = current_object;
     const uint8_t kind = read8(o + mo::marker);
     if (read8(o + mo::state) == 0) {
-        const uint8_t *leg = parent_of(o);
-        set_up_sprite(sprite_draw_mode, table_half(route_map_sign_animations_data, kind),
-                      table_half(route_map_sign_palettes_data, kind), 404);
-        int32_t x = x_of(leg), y = y_of(leg) - 6;
+        const uint8_t *leg = so::parent_of(o);
+        sign_look(o, 404, kind);
+        int32_t x = so::x_of(leg), y = so::y_of(leg) - 6;
         if (kind == sign_goal) {
             const uint32_t k = 2u * first_branch() + branch_at(4);
             x += table_s16(route_map_finish_x_offsets_data, k);
             y += table_s16(route_map_finish_y_offsets_data, k);
         }
-        place(o, x, y);
+        so::place(o, x, y);
         write8(o + mo::state, 1);
     }
     if (kind == sign_goal) {
@@ -816,13 +822,13 @@ void route_map_direction_sign_show()
     uint8_t *o = current_object;
     switch (read8(o + mo::state)) {
     case 0:
-        set_up_sprite(sprite_draw_mode, 57, 103, 413);
-        place(o, table_s16(route_map_direction_x_shifts_data, first_branch()), 280);
+        so::set_look(o, sprite_draw_mode, 413, 57, 103);
+        so::place(o, table_s16(route_map_direction_x_shifts_data, first_branch()), 280);
         write8(o + mo::state, 1);
         return;
     case 1:
-        place(o, x_of(o), y_of(o) - 2);
-        if (y_of(o) == 222)
+        so::place(o, so::x_of(o), so::y_of(o) - 2);
+        if (so::y_of(o) == 222)
             write8(o + mo::state, 2);
         break;
     default:
@@ -853,9 +859,8 @@ void banner_show(bool waits, uint16_t layer, uint32_t animation, uint16_t palett
     case banner::set_up:
         write8(o + ol::draw_mode, sprite_draw_mode);
         write16(o + ol::depth_layer, layer);
-        place(o, screen_centre_x, screen_centre_y);
-        write16(o + ol::zoom_x, banner::first_zoom);
-        write16(o + ol::zoom_y, banner::first_zoom);
+        so::place(o, screen_centre_x, screen_centre_y);
+        so::zoom(o, banner::first_zoom);
         write8(o + mo::counter, 0);
         if (waits) {
             write8(o + mo::state, banner::waiting);
@@ -871,14 +876,12 @@ void banner_show(bool waits, uint16_t layer, uint32_t animation, uint16_t palett
         }
         animation_start(animation);
         write16(o + ol::palette, palette);
-        write16(o + ol::zoom_x, banner::first_zoom);
-        write16(o + ol::zoom_y, banner::first_zoom);
+        so::zoom(o, banner::first_zoom);
         write8(o + mo::state, banner::growing);
         [[fallthrough]];
     case banner::growing: {
         const uint16_t zoom = static_cast<uint16_t>(read16(o + ol::zoom_x) + banner::zoom_step);
-        write16(o + ol::zoom_x, zoom);
-        write16(o + ol::zoom_y, zoom);
+        so::zoom(o, zoom);
         const uint8_t grown = read8(o + banner::grown) + 1u;
         write8(o + banner::grown, grown);
         if (grown == banner::grow_steps)

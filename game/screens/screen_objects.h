@@ -1,13 +1,62 @@
-// What the screens around the race share beside the screen steps' helpers: objects started as
-// the children of a screen's object, their parents and ends, a count-down, sprite set-up and
-// place, the background change fades, and the play steps the screens hand the play sequence on to.
+// What the objects of the screens outside the race all do: their state byte, the object that
+// started them, their look and place, starting the pieces they own and ending; their counters;
+// and what the screens hand the play sequence and the screen fade.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-// An object's parent: the board address of the object that started it.
-constexpr uint32_t object_parent = 0x14;
+#include "game/engine/objects.h"
+#include "game/engine/screen_record.h"
+#include "game/engine/sprite_lists.h"
+#include "runtime/memory.h"
+
+namespace screen_object {
+constexpr uint32_t state = 0x0C;
+constexpr uint32_t parent = 0x14;   // u32 board address of the object that started it
+
+inline uint8_t state_of(const uint8_t *o) { return read8(o + state); }
+inline void set_state(uint8_t *o, uint8_t s) { write8(o + state, s); }
+inline uint8_t *parent_of(const uint8_t *o) { return work_ram(read32(o + parent)); }
+inline void end(uint8_t *o) { write8(o + object_layout::flags, 0); }
+inline bool placed(const uint8_t *o) { return (read8(o + object_layout::flags) & object_layout::smoothed) != 0; }
+inline void unplace(uint8_t *o) { write8(o + object_layout::flags, read8(o + object_layout::flags) & ~object_layout::smoothed); }
+
+// Draw mode, layer, animation and palette of the current object.
+inline void set_look(uint8_t *o, uint8_t mode, uint16_t layer, uint16_t animation, uint16_t palette)
+{
+    write8(o + object_layout::draw_mode, mode);
+    write16(o + object_layout::depth_layer, layer);
+    animation_start(animation);
+    write16(o + object_layout::palette, palette);
+}
+inline void place(uint8_t *o, int32_t x, int32_t y)
+{
+    write16(o + object_layout::screen_x, static_cast<uint32_t>(x));
+    write16(o + object_layout::screen_y, static_cast<uint32_t>(y));
+}
+inline void zoom(uint8_t *o, uint32_t z)
+{
+    write16(o + object_layout::zoom_x, z);
+    write16(o + object_layout::zoom_y, z);
+}
+// An object of the function, owned by parent (none: null).
+inline uint8_t *start_child(uint32_t function, const uint8_t *parent_object)
+{
+    uint8_t *c = start_object();
+    write32(c + object_layout::handler, function);
+    if (parent_object)
+        write32(c + parent, work_ram_address(parent_object));
+    return c;
+}
+inline int16_t x_of(const uint8_t *o) { return read16s(o + object_layout::screen_x); }
+inline int16_t y_of(const uint8_t *o) { return read16s(o + object_layout::screen_y); }
+// A u16 counter counted down by one; its new value.
+inline uint16_t count_down(uint8_t *counter)
+{
+    const uint16_t left = static_cast<uint16_t>(read16(counter) - 1u);
+    write16(counter, left);
+    return left;
+}
 
 // set_up_background's records are 20 bytes, one per screen or per screen and variant.
 constexpr uint32_t background_setup_size = 20;
@@ -19,20 +68,4 @@ constexpr uint8_t play_step_players_ready = 21;
 // The screen fade's kinds beside out and in (game_mode_layout): the background change out and in.
 constexpr uint8_t fade_change_out = 2;
 constexpr uint8_t fade_change_in = 3;
-
-// A started object with the function number and its parent.
-uint8_t *start_child(uint32_t number, const uint8_t *parent);
-
-// An object's parent, and its end: the flags cleared, so the slot is freed after its step.
-uint8_t *parent_of(const uint8_t *o);
-void end_object(uint8_t *o);
-
-// A u16 counter of the object counted down by one; its new value.
-uint16_t count_down(uint8_t *counter);
-
-// The current object's sprite: draw mode, animation (frame 0, full size), palette, depth layer.
-void set_up_sprite(uint8_t draw_mode, uint32_t animation, uint16_t palette, uint16_t layer);
-// An object's screen place.
-void place(uint8_t *o, int32_t x, int32_t y);
-int16_t x_of(const uint8_t *o);
-int16_t y_of(const uint8_t *o);
+}  // namespace screen_object
