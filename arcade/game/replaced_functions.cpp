@@ -15,6 +15,8 @@
 #include "game/road/road_object_stream.h"
 #include "game/road/roadside_scenery.h"
 #include "game/screens/car_select.h"
+#include "game/screens/name_entry.h"
+#include "game/screens/route_map.h"
 
 void load_settings() { original_load_settings(); }
 void player_car_start_course() { original_player_car_start_course(); }
@@ -34,3 +36,6 @@ void race_cars_start() { original_race_cars_start(); }
 void stage_indicator_draw() { original_stage_indicator_draw(); }
 void waiting_banner_show() { original_waiting_banner_show(); }
 void car_select_run() { original_car_select_run(); }
+void route_map_landmark_update() { original_route_map_landmark_update(); }
+void route_map_update() { original_route_map_update(); }
+uint32_t course_record_beaten() { return original_course_record_beaten(); }

@@ -30,6 +30,9 @@
 #include "game/road/traffic.h"
 #include "game/screens/car_select.h"
 #include "game/screens/entry_invitation.h"
+#include "game/screens/name_entry.h"
+#include "game/screens/ranking.h"
+#include "game/screens/route_map.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;

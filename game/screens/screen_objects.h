@@ -1,5 +1,6 @@
 // What the objects of the screens outside the race all do: their state byte, the object that
-// started them, their look and place, starting the pieces they own and ending.
+// started them, their look and place, starting the pieces they own and ending; their counters;
+// and what the screens hand the play sequence and the screen fade.
 #pragma once
 
 #include <cstdint>
@@ -47,4 +48,24 @@ inline uint8_t *start_child(uint32_t function, const uint8_t *parent_object)
         write32(c + parent, work_ram_address(parent_object));
     return c;
 }
+inline int16_t x_of(const uint8_t *o) { return read16s(o + object_layout::screen_x); }
+inline int16_t y_of(const uint8_t *o) { return read16s(o + object_layout::screen_y); }
+// A u16 counter counted down by one; its new value.
+inline uint16_t count_down(uint8_t *counter)
+{
+    const uint16_t left = static_cast<uint16_t>(read16(counter) - 1u);
+    write16(counter, left);
+    return left;
+}
+
+// set_up_background's records are 20 bytes, one per screen or per screen and variant.
+constexpr uint32_t background_setup_size = 20;
+
+// Play steps the screens set themselves.
+constexpr uint8_t play_step_record_check = 16;
+constexpr uint8_t play_step_players_ready = 21;
+
+// The screen fade's kinds beside out and in (game_mode_layout): the background change out and in.
+constexpr uint8_t fade_change_out = 2;
+constexpr uint8_t fade_change_in = 3;
 }  // namespace screen_object
