@@ -64,11 +64,13 @@ void build(program_image &image)
         at += (size + 15) & ~15u;
         return start;
     };
-    const uint32_t view = table("screen_view_defaults", 12);
+    // the view: {distance by cars, +4, x offset, y offset, +10}; from +10 on the fork camera's
+    // height of each car model
+    const uint32_t view = table("screen_view_defaults", 26);
     for (uint32_t cars = 0; cars <= 8; cars++)
         image.put16(far_depths + 2 * cars, far_depth + 0x10 * cars);
     image.put32(view, far_depths);
-    image.put_halfwords(view + 4, {256, 0, 100, 0});
+    image.put_halfwords(view + 4, {256, 0, 100, 0, 100, 100, 100, 100, 100, 100, 100});
     const uint32_t pitch_bases = table("model_view_pitch_bases", 16);
     const uint32_t palettes = table("player_car_palettes", 16);
     const uint32_t weights = table("car_weights", 16);

@@ -11,6 +11,7 @@
 #include "support/player_car_tables.h"
 #include "support/program_image.h"
 #include "support/race_fixture.h"
+#include "support/race_objects_image.h"
 #include "support/road_scene_image.h"
 
 namespace race_image {
@@ -88,6 +89,7 @@ void build(program_image &image)
     put_course(image);
     player_car_tables::build(image);
     road_scene_image::build(image);
+    race_objects_image::build(image);
 }
 
 }  // namespace race_image

@@ -87,20 +87,6 @@ constexpr served doubles[] = {
     {car_select_number, car_select_start},
     {car_select_run_number, car_select_run},
     {67, screen_double_idle},                 // entry invitation
-    {79, screen_double_idle},                 // the race cars' starter
-    {83, screen_double_idle},                 // HUD meters and race messages
-    {84, screen_double_idle},
-    {85, screen_double_idle},
-    {86, screen_double_idle},
-    {88, screen_double_idle},
-    {90, screen_double_idle},
-    {91, screen_double_idle},
-    {93, screen_double_idle},
-    {94, screen_double_idle},
-    {104, screen_double_idle},
-    {106, screen_double_idle},                // road object stream
-    {107, screen_double_idle},                // crest clips
-    {146, screen_double_idle},                // race opening
     {185, screen_double_idle},                // title
     {197, screen_double_idle},                // coin prompt
     {201, screen_double_idle},                // credit display
