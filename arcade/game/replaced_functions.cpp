@@ -10,6 +10,7 @@
 #include "game/road/race_background.h"
 #include "game/road/road_object_stream.h"
 #include "game/road/roadside_scenery.h"
+#include "game/screens/coin_prompt.h"
 
 void load_settings() { original_load_settings(); }
 void player_car_start_course() { original_player_car_start_course(); }
@@ -22,3 +23,6 @@ void link_send_records() { original_link_send_records(); }
 void link_receive_records() { original_link_receive_records(); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
+void coin_prompt_message_update() { original_coin_prompt_message_update(); }
+void ignition_key_prompt_update() { original_ignition_key_prompt_update(); }
+void credit_display_update() { original_credit_display_update(); }

@@ -18,6 +18,11 @@
 #include "game/road/road_surface.h"
 #include "game/road/roadside_scenery.h"
 #include "game/road/traffic.h"
+#include "game/screens/bar_picture.h"
+#include "game/screens/car_presentation.h"
+#include "game/screens/coin_prompt.h"
+#include "game/screens/demo_captions.h"
+#include "game/screens/title_screen.h"
 
 namespace unbuilt {
 #define UNBUILT(name) inline constexpr game_function name = nullptr;
