@@ -5,7 +5,9 @@
 #include "game/operator/settings.h"
 #include "game/race/course.h"
 #include "game/race/course_records.h"
+#include "game/race/hud_meters.h"
 #include "game/race/link_exchange.h"
+#include "game/race/race_cars.h"
 #include "game/race/race_progress.h"
 #include "game/road/race_background.h"
 #include "game/road/road_object_stream.h"
@@ -23,6 +25,8 @@ void link_send_records() { original_link_send_records(); }
 void link_receive_records() { original_link_receive_records(); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
+void race_cars_start() { original_race_cars_start(); }
+void stage_indicator_draw() { original_stage_indicator_draw(); }
 void coin_prompt_message_update() { original_coin_prompt_message_update(); }
 void ignition_key_prompt_update() { original_ignition_key_prompt_update(); }
 void credit_display_update() { original_credit_display_update(); }

@@ -8,12 +8,12 @@
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
 #include "game/operator/settings.h"
+#include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
 #include "runtime/world.h"
 
 namespace {
 namespace ol = object_layout;
-namespace sl = screen_layout;
 namespace so = screen_objects;
 namespace cp = coin_prompt_layout;
 namespace pc = coin_prompt_car_layout;
@@ -22,12 +22,11 @@ namespace kp = ignition_key_prompt_layout;
 namespace cd = credit_display_layout;
 
 constexpr uint32_t car_number = 198, message_number = 199, key_number = 200;
-constexpr uint8_t mode_play = 6, mode_entry_invitation = 7;
 
 enum : uint8_t { set_up = 0, cycling = 1 };
 enum : uint8_t { message_waiting = 1, message_front = 2, message_back = 3 };
 
-uint8_t game_mode() { return read8(screen + sl::game_mode); }
+uint8_t game_mode() { return read8(screen + game_mode_layout::game_mode); }
 uint8_t setting(uint32_t offset) { return read8(variable_at(settings_layout::address + offset)); }
 uint8_t seat_credit(uint32_t field)
 {

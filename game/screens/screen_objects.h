@@ -8,6 +8,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/screens/game_modes.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -16,8 +17,8 @@ namespace screen_objects {
 // The screen record's +0x02: the seat's entry number, which also picks its first attract car.
 constexpr uint32_t entry_number = screen_layout::first_attract_car_index;
 // The game mode's fields the attract pieces read and write.
-constexpr uint32_t mode_timer = 0x88;      // u16 screen steps left in the mode's timed step
-constexpr uint32_t attract_car = 0x9C;     // byte 0-7: the car the presentation and demo race show
+constexpr uint32_t mode_timer = game_mode_layout::mode_timer;
+constexpr uint32_t attract_car = game_mode_layout::attract_car;
 constexpr uint32_t next_attract_car = screen_layout::first_attract_car;
 
 // Object fields the screens' objects share.

@@ -34,6 +34,23 @@ std::vector<step> steps_of(boot_double routine)
     return out;
 }
 
+// The title screen's object runs once in every screen pass of the title mode, from the pass
+// whose title step started it: its runs are the title's screen steps, and its starts the
+// title steps 0 (after power on, and after the restart).
+constexpr uint32_t title_object = 185;
+
+std::vector<step> title_steps(bool starts_only = false)
+{
+    std::vector<step> out;
+    for (uint32_t i = 0; i < screen_doubles.run_count && i < screen_doubles_record::most; ++i) {
+        const screen_doubles_record::run &r = screen_doubles.runs[i];
+        if (r.number == title_object && (!starts_only || r.state == 0))
+            out.push_back({r.screen_index, r.frame});
+    }
+    return out;
+}
+std::vector<step> title_starts() { return title_steps(true); }
+
 void PrintTo(const step &s, std::ostream *os) { *os << "{screen " << s.screen << ", frame " << s.frame << "}"; }
 
 // What the hooks saw, for the checks after the run.
@@ -113,8 +130,8 @@ TEST_F(boot_fixture, the_start_tail_starts_the_timers_the_swaps_and_the_first_at
         zeb_write8(io_control_addresses[0], 4);
         zeb_write8(io_control_addresses[1], 0x80);
     };
-    boot_doubles.on_mode_step = [] {
-        if (boot_double_calls(double_game_mode_title) != 1)
+    screen_doubles.on_run = [](uint32_t number) {
+        if (number != title_object || screen_double_runs(title_object) != 1)
             return;
         EXPECT_EQ(read32(work_ram(start_tail_cleared_word)), 0u);
         EXPECT_EQ(world->v20E00A, 1) << "zeroed, then one vertical blank";
@@ -128,7 +145,7 @@ TEST_F(boot_fixture, the_start_tail_starts_the_timers_the_swaps_and_the_first_at
     };
     run_to_frame(2);
     EXPECT_EQ(boot_double_calls(double_link_take_master_settings), 1u);
-    EXPECT_EQ(boot_double_calls(double_game_mode_title), 1u);
+    EXPECT_EQ(screen_double_runs(title_object), 1u);
 }
 
 TEST_F(boot_fixture, screen_1_steps_first_after_the_first_vertical_blank_then_the_screens_alternate)
@@ -137,8 +154,8 @@ TEST_F(boot_fixture, screen_1_steps_first_after_the_first_vertical_blank_then_th
     each_frame = [](uint64_t) { seen.bytes.push_back(read8(work_ram(0x20E026))); };
     run_to_frame(8);
     // each screen's first pass finds game mode 0 and goes on to the title
-    EXPECT_EQ(steps_of(double_game_mode_power_on), (std::vector<step>{{0, 1}, {1, 2}}));
-    EXPECT_EQ(steps_of(double_game_mode_title),
+    EXPECT_EQ(title_starts(), (std::vector<step>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(title_steps(),
               (std::vector<step>{{0, 1}, {1, 2}, {0, 3}, {1, 4}, {0, 5}, {1, 6}, {0, 7}}));
     // seen at each frame's end, before that frame's pass: one screen 1 pass every two frames
     EXPECT_EQ(seen.bytes, (std::vector<uint8_t>{0, 1, 1, 2, 2, 3, 3, 4}));
@@ -159,10 +176,10 @@ TEST_F(boot_fixture, no_vertical_blank_of_the_power_on_network_check_swaps_the_t
     EXPECT_EQ(seen.screens, (std::vector<unsigned>{1, 1, 1}));
     EXPECT_EQ(seen.waiting_tasks, (std::vector<bool>{false, false, false})) << "no second task yet";
     EXPECT_EQ(seen.bytes, (std::vector<uint8_t>{1, 2, 3})) << "the vertical blanks were taken";
-    EXPECT_EQ(steps_of(double_game_mode_title), (std::vector<step>{{0, 4}}));
+    EXPECT_EQ(title_steps(), (std::vector<step>{{0, 4}}));
 }
 
-// The mode step stand-in of each pass marks the own records with the pass's number and notes
+// The title object of each pass marks the own records with the pass's number and notes
 // the mark last sent (the machine alone sends by copying 0x20E038 to 0x20E046) and the mark
 // last received (the own records copied to the seats' records). Screen 1's task sends right
 // after its pass and receives right before the next: screen 2's pass neither sends nor
@@ -170,7 +187,7 @@ TEST_F(boot_fixture, no_vertical_blank_of_the_power_on_network_check_swaps_the_t
 TEST_F(boot_fixture, link_records_are_sent_and_received_in_screen_1s_task_only)
 {
     seen = {};
-    boot_doubles.on_mode_step = [] {
+    screen_doubles.on_run = [](uint32_t) {
         const uint8_t mark = static_cast<uint8_t>(++seen.count);
         seen.screens.push_back(current_screen());
         seen.bytes.push_back(world->v20E046);
@@ -204,24 +221,27 @@ TEST_F(boot_fixture, a_start_check_result_above_8_runs_the_objects_and_the_lcd_b
     seen = {};
     image.put_text(lcd_text, "SCROLL ME");
     boot_code_set(counting_object_number, counting_object);
-    // screen 1's first title step starts the object and sets game mode 9
-    boot_doubles.on_mode_step = [] {
-        if (current_screen() != 0 || boot_double_calls(double_game_mode_title) != 1)
+    // screen 1's first title pass starts the object and sets game mode 9; the title object
+    // ends itself
+    screen_doubles.on_run = [](uint32_t number) {
+        if (number != title_object || current_screen() != 0 || screen_double_runs(title_object) != 1)
             return;
         write32(start_object() + 0x04, counting_object_number);
         write32(screen + sl::game_mode, 9);
+        write8(current_object, 0);
     };
     run_to_frame(8);
     // screen 1: the title step at frame 1 only; its object ran in that pass and in the three
     // passes after (frames 3, 5, 7), and the LCD took its text every time
     std::vector<step> screen_1_titles;
-    for (const step &s : steps_of(double_game_mode_title))
+    for (const step &s : title_steps())
         if (s.screen == 0)
             screen_1_titles.push_back(s);
     EXPECT_EQ(screen_1_titles, (std::vector<step>{{0, 1}}));
     EXPECT_EQ(seen.count, 4u);
     EXPECT_EQ(seen.flags, (std::vector<bool>{false, true, true, true}));
     EXPECT_EQ(read8(record(0) + sl::game_mode), 9);
+    EXPECT_EQ(read8(record(0) + sl::mode_step), 0) << "no mode step ran";
 }
 
 TEST_F(boot_fixture, a_pass_that_queued_unpack_jobs_finds_the_queue_empty_when_its_next_wait_ends)
@@ -235,7 +255,7 @@ TEST_F(boot_fixture, a_pass_that_queued_unpack_jobs_finds_the_queue_empty_when_i
         image.put32(list + 4 * page, page << 24 | stream);
     image.put32(list + 4 * unpack_queue_layout::most_waiting, 0xFFFFFFFF);
     seen = {};
-    boot_doubles.on_mode_step = [] {
+    screen_doubles.on_run = [](uint32_t) {
         if (current_screen() != 0)
             return;
         seen.bytes.push_back(read8(screen + unpack_queue_layout::pending));
@@ -246,7 +266,7 @@ TEST_F(boot_fixture, a_pass_that_queued_unpack_jobs_finds_the_queue_empty_when_i
     // queued in the pass of frame 1, drained in its wait: empty at frame 3's pass, which
     // came at its usual frame
     EXPECT_EQ(seen.bytes, (std::vector<uint8_t>{0, 0, 0}));
-    EXPECT_EQ(steps_of(double_game_mode_title)[2], (step{0, 3}));
+    EXPECT_EQ(title_steps()[2], (step{0, 3}));
     for (uint32_t page = 0; page < unpack_queue_layout::most_waiting; ++page) {
         EXPECT_EQ(zeb_board.video_ram[0x400 * page], 0x5A) << page;
         EXPECT_EQ(zeb_board.video_ram[0x400 * page + 0x3FF], 0x5A) << page;
@@ -285,7 +305,7 @@ void expect_test_mode_start(uint64_t pressed, uint64_t started)
         EXPECT_EQ(seen.bytes[frame - 1], page);
     }
     EXPECT_EQ(seen.screens[started], 1u);
-    EXPECT_EQ(steps_of(double_game_mode_title).back().frame, pressed) << "no screen step after that";
+    EXPECT_EQ(title_steps().back().frame, pressed) << "no screen step after that";
 }
 }  // namespace
 
@@ -329,7 +349,7 @@ bool test_mode_entered;
 uint64_t restart_check_frame;
 std::vector<bool> sound_resets;
 
-void note_screen_1_task()
+void note_screen_1_task(uint32_t)
 {
     if (boot_fixture::current_screen() != 0)
         return;
@@ -377,7 +397,7 @@ TEST_F(boot_fixture, after_test_mode_both_screens_restart_and_a_fresh_screen_1_t
     sound_resets.clear();
     zeb_board.sound_reset = [](bool held) { sound_resets.push_back(held); };
     test_switch_frame = 6;
-    boot_doubles.on_mode_step = note_screen_1_task;
+    screen_doubles.on_run = note_screen_1_task;
     boot_doubles.on_network_check = check_restart;
     each_frame = [](uint64_t frame) {
         // in, then out from the menu, which opens on its exit item
@@ -399,9 +419,8 @@ TEST_F(boot_fixture, after_test_mode_both_screens_restart_and_a_fresh_screen_1_t
     EXPECT_EQ(steps_of(double_link_take_master_settings), (std::vector<step>{{1, 0}, {1, 12}}));
     // restart steps: screen 1 right after vertical blank 13, screen 2 after 14; both go on
     // to the title
-    EXPECT_EQ(steps_of(double_game_mode_restart), (std::vector<step>{{0, 13}, {1, 14}}));
-    EXPECT_EQ(steps_of(double_game_mode_power_on).size(), 2u);
-    const std::vector<step> titles = steps_of(double_game_mode_title);
+    EXPECT_EQ(title_starts(), (std::vector<step>{{0, 1}, {1, 2}, {0, 13}, {1, 14}}));
+    const std::vector<step> titles = title_steps();
     EXPECT_EQ(std::vector<step>(titles.end() - 3, titles.end()), (std::vector<step>{{0, 13}, {1, 14}, {0, 15}}));
     // the old screen 1 task, left waiting in its test-mode path, is not the one that runs
     ASSERT_NE(screen_1_task_after, nullptr);

@@ -7,7 +7,10 @@
 
 #include "board/board.h"
 #include "game/screens/car_presentation.h"
+#include "game/screens/game_modes.h"
+#include "game/screens/object_lists.h"
 #include "screens_fixture.h"
+#include "support/flow_image.h"
 
 namespace {
 namespace cp = car_presentation_layout;
@@ -358,6 +361,86 @@ TEST_F(car_presentation_test, a_full_sprite_list_shows_no_credits_but_the_show_g
     EXPECT_EQ(read16(show + sc::show_left), left - 1);
     step();
     EXPECT_EQ(texts_drawn(), (std::vector<std::string>{"STAFF", "CREW"}));
+}
+
+// The presentation under its game mode, whose timer starts when the fade-in has ended.
+struct presentation_mode_test : car_presentation_test {
+    void SetUp() override
+    {
+        car_presentation_test::SetUp();
+        flow_image::build(image);
+        bind_overlay_tables();
+        text_record(0x1AB72, 0, 0, "C");
+        write8(screen + game_mode_layout::game_mode, mode_car_presentation);
+    }
+    void TearDown() override
+    {
+        object_lists_install(nullptr);
+        car_presentation_test::TearDown();
+    }
+    static void end_fade()
+    {
+        write32(screen + game_mode_layout::update_flags,
+                read32(screen + game_mode_layout::update_flags) & ~game_mode_layout::fade_busy);
+    }
+    static bool fading() { return read32(screen + game_mode_layout::update_flags) & game_mode_layout::fade_busy; }
+    // A screen step as the screen pass makes it: the mode's step, then the objects.
+    static void screen_step()
+    {
+        if (read8(screen + game_mode_layout::game_mode) == mode_car_presentation)
+            game_mode_car_presentation();
+        step();
+    }
+    // Screen steps with the code entered (each entry pressed one step, released the next).
+    static void enter_code_in_steps()
+    {
+        for (uint8_t b : code) {
+            press(b);
+            screen_step();
+            release_all();
+            screen_step();
+        }
+    }
+    // Steps until the mode asks for its fade-out; how many.
+    static unsigned steps_to_fade_out()
+    {
+        unsigned n = 0;
+        while (!fading() && n < 5000) {
+            screen_step();
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(presentation_mode_test, with_the_code_entered_after_the_fade_in_the_presentation_lasts_180_and_1200_steps)
+{
+    screen_step();  // set up, fading in
+    screen_step();
+    end_fade();
+    screen_step();  // the timer of 180 starts
+    ASSERT_EQ(read16(screen + game_mode_layout::mode_timer), 180);
+    enter_code_in_steps();
+    EXPECT_EQ(requested(), std::vector<uint8_t>{9});
+    EXPECT_EQ(steps_to_fade_out() + 2 * sizeof code, 180u + 1200u);
+}
+
+TEST_F(presentation_mode_test, a_code_completed_during_the_fade_in_does_not_lengthen_it_and_its_credits_are_cut_off)
+{
+    screen_step();
+    enter_code_in_steps();  // still fading in
+    EXPECT_EQ(requested(), std::vector<uint8_t>{9});
+    end_fade();
+    screen_step();
+    EXPECT_EQ(read16(screen + game_mode_layout::mode_timer), 180);
+    EXPECT_EQ(steps_to_fade_out(), 180u);
+    uint8_t *show = objects_of(code_show_number).at(0);
+    EXPECT_GT(read16(show + sc::show_left), 1000);
+    end_fade();
+    screen_step();  // the presentation ends: on to the demo race, which clears the screen
+    EXPECT_EQ(read8(screen + game_mode_layout::game_mode), mode_demo_race);
+    game_mode_demo_race();
+    EXPECT_TRUE(objects_of(code_show_number).empty());
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ void on_frame_done()
         write_line(hash_files[sound_hashes], line,
                    zeb_sound_hash_line(line, sizeof line, n - 1, sound_chips_frame_hash(), sound_board_state_hash()));
     }
+    if (running_game->frame_end)
+        running_game->frame_end(n - 1);
     if (zeb_script_frames(script) != 0 && n >= zeb_script_frames(script))
         program_stop();
 }

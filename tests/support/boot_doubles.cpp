@@ -7,7 +7,6 @@
 #include "game/race/isdn_connection.h"
 #include "game/race/link_record.h"
 #include "game/race/network_check.h"
-#include "game/screens/game_modes.h"
 #include "runtime/memory.h"
 #include "runtime/program.h"
 #include "runtime/registers.h"
@@ -85,25 +84,4 @@ void network_check_again()
 
 void link_take_master_settings() { record_call(double_link_take_master_settings); }
 
-// Modes 0 and 1 go on to the title in the same step.
-void game_mode_power_on()
-{
-    record_call(double_game_mode_power_on);
-    write32(screen + sl::game_mode, 2);
-    game_mode_title();
-}
-
-void game_mode_restart()
-{
-    record_call(double_game_mode_restart);
-    write32(screen + sl::game_mode, 2);
-    game_mode_title();
-}
-
-void game_mode_title() { mode_step(double_game_mode_title); }
-void game_mode_car_presentation() { mode_step(double_game_mode_car_presentation); }
-void game_mode_demo_race() { mode_step(double_game_mode_demo_race); }
-void game_mode_ranking() { mode_step(double_game_mode_ranking); }
-void game_mode_play() { mode_step(double_game_mode_play); }
-void entry_invitation_step() { mode_step(double_entry_invitation_step); }
 void game_mode_isdn_connection() { mode_step(double_game_mode_isdn_connection); }

@@ -1,6 +1,6 @@
 // Stand-ins for the routines the boot and the screen passes call that are not built yet: the
-// power-on network check and the first record exchange and the game mode steps (the ISDN
-// connection screen and the entry invitation among them). Each records its
+// power-on network check and the first record exchange and the ISDN connection screen. Each
+// records its
 // call and does the least it must; the record says in what order they ran, on which screen
 // and in which game frame.
 #pragma once
@@ -11,14 +11,6 @@ enum boot_double : uint8_t {
     double_network_check,
     double_network_check_again,
     double_link_take_master_settings,
-    double_game_mode_power_on,
-    double_game_mode_restart,
-    double_game_mode_title,
-    double_game_mode_car_presentation,
-    double_game_mode_demo_race,
-    double_game_mode_ranking,
-    double_game_mode_play,
-    double_entry_invitation_step,
     double_game_mode_isdn_connection,
     boot_double_count,
 };
@@ -37,9 +29,8 @@ struct boot_doubles_record {
     // network_check and network_check_again: the frame waits each makes before it returns, as
     // the check waits for the link board.
     uint32_t network_check_waits;
-    // Run by every game mode step after it recorded its call (the power-on and restart steps
-    // run it through the title step they call); by both network checks when called (with 0)
-    // and after each of their waits (with the waits made).
+    // Run by the ISDN connection step after it recorded its call; by both network checks when
+    // called (with 0) and after each of their waits (with the waits made).
     void (*on_mode_step)();
     void (*on_network_check)(uint32_t waits);
 };

@@ -68,7 +68,9 @@ race_fixture::~race_fixture()
     current_object = nullptr;
 }
 
-std::vector<uint8_t> race_fixture::queued_sounds()
+std::vector<uint8_t> race_fixture::queued_sounds() { return queued_sound_codes(); }
+
+std::vector<uint8_t> queued_sound_codes()
 {
     std::vector<uint8_t> codes;
     const uint8_t *q = screen + sound_queue::a;
