@@ -99,7 +99,6 @@ constexpr served doubles[] = {
     {107, screen_double_idle},                // crest clips
     {146, screen_double_idle},                // race opening
 };
-constexpr uint32_t served_count = sizeof doubles / sizeof doubles[0];
 
 }  // namespace
 
