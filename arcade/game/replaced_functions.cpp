@@ -12,6 +12,7 @@
 #include "game/road/race_background.h"
 #include "game/road/road_object_stream.h"
 #include "game/road/roadside_scenery.h"
+#include "game/screens/car_select.h"
 #include "game/screens/coin_prompt.h"
 
 void load_settings() { original_load_settings(); }
@@ -27,6 +28,8 @@ void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
 void race_cars_start() { original_race_cars_start(); }
 void stage_indicator_draw() { original_stage_indicator_draw(); }
+void waiting_banner_show() { original_waiting_banner_show(); }
+void car_select_run() { original_car_select_run(); }
 void coin_prompt_message_update() { original_coin_prompt_message_update(); }
 void ignition_key_prompt_update() { original_ignition_key_prompt_update(); }
 void credit_display_update() { original_credit_display_update(); }

@@ -23,8 +23,10 @@
 #include "game/road/traffic.h"
 #include "game/screens/bar_picture.h"
 #include "game/screens/car_presentation.h"
+#include "game/screens/car_select.h"
 #include "game/screens/coin_prompt.h"
 #include "game/screens/demo_captions.h"
+#include "game/screens/entry_invitation.h"
 #include "game/screens/title_screen.h"
 
 namespace unbuilt {

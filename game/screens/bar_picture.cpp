@@ -11,8 +11,10 @@
 
 namespace {
 namespace ol = object_layout;
-namespace so = screen_objects;
+namespace so = screen_object;
 namespace bp = bar_picture_layout;
+
+constexpr uint8_t on_screen_mode = 0;   // at the object's screen position
 
 constexpr uint32_t bar_start_number = 3, bar_fly_number = 4, bar_draw_number = 5;
 
@@ -41,16 +43,16 @@ void bar_picture_start()
 {
     for (uint32_t at = address_outside(bar_picture_bars_data);
          static_cast<int32_t>(data_read32(at)) >= 0; at += bp::entry_size)
-        write32(so::start_numbered(bar_start_number) + bp::bar, at);
+        write32(so::start_child(bar_start_number, nullptr) + bp::bar, at);
 }
 
 void bar_picture_bar_start()
 {
     uint8_t *o = current_object;
     const uint32_t bar = read32(o + bp::bar);
-    so::set_look(so::on_screen_mode, 0, bp::palette, bp::layer);
-    so::set_zoom(data_read16(bar + bp::zoom_x), data_read16(bar + bp::zoom_y));
-    so::set_position(bp::start_x, bp::start_y);
+    so::set_look(o, on_screen_mode, bp::layer, 0, bp::palette);
+    so::zoom(o, data_read16(bar + bp::zoom_x), data_read16(bar + bp::zoom_y));
+    so::place(o, bp::start_x, bp::start_y);
     write16(o + bp::velocity_x, static_cast<uint32_t>(random_velocity()));
     write16(o + bp::velocity_y, static_cast<uint32_t>(random_velocity()));
     write32(o + ol::handler, bar_fly_number);

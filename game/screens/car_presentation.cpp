@@ -9,17 +9,24 @@
 #include "game/engine/text.h"
 #include "game/race/game_data.h"
 #include "game/road/race_background.h"
+#include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
+#include "game/screens/screen_steps.h"
 #include "game/screens/step_palette.h"
 
 namespace {
 namespace ol = object_layout;
 namespace sl = screen_layout;
-namespace so = screen_objects;
+namespace so = screen_object;
 namespace cp = car_presentation_layout;
 namespace sc = staff_credits_code_layout;
 namespace ctl = staff_credits_controls;
 namespace nl = car_name_letter_layout;
+
+constexpr uint8_t on_screen_mode = 0;   // at the object's screen position
+constexpr uint8_t smoothed_mode = 10;   // the smoothed placement
+
+uint16_t table_u16(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
 
 constexpr uint32_t code_start_number = 7, code_watch_number = 8, code_show_number = 9, code_done_number = 10;
 constexpr uint32_t name_number = 11, letter_number = 12;
@@ -27,20 +34,21 @@ constexpr uint32_t name_number = 11, letter_number = 12;
 enum : uint8_t { set_up = 0, shown = 1 };
 enum : uint8_t { letter_set_up = 0, letter_waiting = 1, letter_sliding = 2, letter_standing = 3, letter_leaving = 4 };
 
-uint8_t attract_car() { return read8(screen + so::attract_car); }
+uint8_t attract_car() { return read8(screen + game_mode_layout::attract_car); }
 
 void become(uint32_t number) { write32(current_object + ol::handler, number); }
 
 // One palette list a step from the cycle, which starts over at its 0 entry.
 void cycle_palettes()
 {
-    uint32_t n = read16(current_object + cp::palette_cycle);
+    uint8_t *o = current_object;
+    uint32_t n = read16(o + cp::palette_cycle);
     uint32_t entry = read32(car_presentation_palette_cycle_data + 4 * n);
     if (entry == 0) {
         n = 0;
         entry = read32(car_presentation_palette_cycle_data);
     }
-    write16(current_object + cp::palette_cycle, n + 1);
+    write16(o + cp::palette_cycle, n + 1);
     queue_palette_list(entry);
 }
 
@@ -57,16 +65,15 @@ uint32_t text_record_end(uint32_t record)
 void car_presentation_update()
 {
     uint8_t *o = current_object;
-    if (so::object_state() == set_up) {
-        so::start_numbered(name_number);
-        uint8_t *code = so::start_numbered(code_start_number);
-        write32(code + sc::presentation, work_ram_address(o));
+    if (so::state_of(o) == set_up) {
+        so::start_child(name_number, nullptr);
+        uint8_t *code = so::start_child(code_start_number, o);
         write32(o + cp::code_object, work_ram_address(code));
-        set_up_background(car_presentation_backgrounds_data + background_setup_layout::record_size * so::screen_index());
-        so::set_position(cp::x, cp::y);
-        so::set_look(so::on_screen_mode, so::table16(attract_car_picture_animations_data, attract_car()), cp::palette,
-                     cp::layer);
-        so::set_object_state(shown);
+        set_up_background(car_presentation_backgrounds_data + background_setup_layout::record_size * screen_index());
+        so::place(o, cp::x, cp::y);
+        so::set_look(o, on_screen_mode, cp::layer, table_u16(attract_car_picture_animations_data, attract_car()),
+                     cp::palette);
+        so::set_state(o, shown);
     }
     animation_advance();
     draw_object();
@@ -80,27 +87,27 @@ void car_name_start()
         const uint8_t c = data_read8(at);
         if (c == 0)
             break;
-        uint8_t *letter = so::start_numbered(letter_number, c);
+        uint8_t *letter = so::start_child(letter_number, nullptr, c);
         write16(letter + ol::screen_x, static_cast<uint32_t>(nl::first_x + nl::spacing * static_cast<int32_t>(k)));
         write8(letter + nl::delay, nl::first_delay + nl::delay_spacing * k);
     }
-    so::end_current();
+    so::end(current_object);
 }
 
 void car_name_letter_update()
 {
     uint8_t *o = current_object;
-    switch (so::object_state()) {
+    switch (so::state_of(o)) {
     case letter_set_up:
-        so::set_look(so::smoothed_mode, nl::animation, 0, nl::layer);
+        so::set_look(o, smoothed_mode, nl::layer, nl::animation, 0);
         write32(o + palette_step_next, nl::palette_steps);
         write8(o + ol::frame, read8(o + nl::character));
-        so::add_to_x(nl::x_offset);
+        so::move(o, nl::x_offset, 0);
         write16(o + ol::screen_y, static_cast<uint32_t>(nl::y));
-        so::set_zoom(nl::zoom, nl::zoom);
+        so::zoom(o, nl::zoom, nl::zoom);
         write8(o + nl::slide_left, nl::slide_steps);
         write8(o + nl::life, nl::life_steps);
-        so::set_object_state(letter_waiting);
+        so::set_state(o, letter_waiting);
         [[fallthrough]];
     case letter_waiting: {
         // hidden while the delay runs, the life counting with it
@@ -109,23 +116,23 @@ void car_name_letter_update()
         write8(o + nl::delay, delay);
         if (delay != 0)
             return;
-        so::set_object_state(letter_sliding);
+        so::set_state(o, letter_sliding);
         [[fallthrough]];
     }
     case letter_sliding: {
-        so::add_to_x(-nl::slide_speed);
+        so::move(o, -nl::slide_speed, 0);
         const uint8_t left = static_cast<uint8_t>(read8(o + nl::slide_left) - 1u);
         write8(o + nl::slide_left, left);
         if (left == 0)
-            so::set_object_state(letter_standing);
+            so::set_state(o, letter_standing);
         break;
     }
     case letter_standing:
         break;
     default:  // leaving to the left
-        so::add_to_x(-nl::slide_speed);
-        if (so::object_x() < 0) {
-            so::end_current();
+        so::move(o, -nl::slide_speed, 0);
+        if (so::x_of(o) < 0) {
+            so::end(o);
             return;
         }
         step_palette();
@@ -135,7 +142,7 @@ void car_name_letter_update()
     const uint8_t life = static_cast<uint8_t>(read8(o + nl::life) - 1u);
     write8(o + nl::life, life);
     if (life == 0)
-        so::set_object_state(letter_leaving);
+        so::set_state(o, letter_leaving);
     step_palette();
     draw_object();
 }
@@ -188,7 +195,8 @@ void staff_credits_code_watch()
     if (data_read8(read32(o + sc::next_entry)) != 0)
         return;
     queue_sound(sc::sound);
-    write16(screen + so::mode_timer, read16(screen + so::mode_timer) + uint32_t{sc::show_steps});
+    uint8_t *timer = screen + game_mode_layout::mode_timer;
+    write16(timer, read16(timer) + uint32_t{sc::show_steps});
     write16(o + sc::show_left, sc::show_steps);
     become(code_show_number);
     staff_credits_code_show();
@@ -196,7 +204,7 @@ void staff_credits_code_watch()
 
 void staff_credits_code_show()
 {
-    if (so::count_down16(sc::show_left)) {
+    if (so::count_down16(current_object, sc::show_left)) {
         become(code_done_number);
         fade_out_music();
         return;

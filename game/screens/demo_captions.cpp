@@ -10,7 +10,7 @@
 #include "runtime/world.h"
 
 namespace {
-namespace so = screen_objects;
+namespace so = screen_object;
 namespace dc = demo_captions_layout;
 namespace cl = demo_caption_layout;
 
@@ -20,7 +20,7 @@ enum : uint8_t { set_up = 0, running = 1 };
 bool link_off() { return read8(variable_at(settings_layout::address + settings_layout::communication)) != 0; }
 }  // namespace
 
-void demo_captions_start(uint8_t caption) { so::start_numbered(caption_number, caption); }
+void demo_captions_start(uint8_t caption) { so::start_child(caption_number, nullptr, caption); }
 
 void demo_captions_head_to_head()
 {
@@ -47,10 +47,10 @@ void demo_captions_music_select()
 void demo_captions_run()
 {
     uint8_t *o = current_object;
-    if (so::object_state() == set_up) {
+    if (so::state_of(o) == set_up) {
         write32(o + dc::next_entry, dc::script);
         write16(o + dc::step_count, 0);
-        so::set_object_state(running);
+        so::set_state(o, running);
         return;
     }
     const uint32_t count = (read16(o + dc::step_count) + 1u) & 0xFFFF;
@@ -58,7 +58,7 @@ void demo_captions_run()
     const uint32_t entry = read32(o + dc::next_entry);
     const uint32_t step = data_read32(entry + dc::entry_step);
     if (step < count) {
-        so::end_current();  // the script has ended
+        so::end(o);  // the script has ended
         return;
     }
     if (step != count)
@@ -75,13 +75,14 @@ void demo_captions_run()
 void demo_caption_update()
 {
     uint8_t *o = current_object;
-    if (so::object_state() == set_up) {
-        write16(o + cl::life, set_up_picture(demo_caption_pictures_data + picture_record_layout::size * read8(o + cl::caption)));
-        so::set_object_state(running);
+    if (so::state_of(o) == set_up) {
+        const uint8_t *picture = demo_caption_pictures_data + so::picture_record::size * read8(o + cl::caption);
+        write16(o + cl::life, so::set_up_picture(o, picture));
+        so::set_state(o, running);
     }
     // the first step counts, as a key prompt piece's does
-    if (so::count_down16(cl::life)) {
-        so::end_current();
+    if (so::count_down16(o, cl::life)) {
+        so::end(o);
         return;
     }
     animation_advance();

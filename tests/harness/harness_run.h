@@ -19,6 +19,11 @@ struct harness_game {
     void (*frame_end)(uint64_t frame) = nullptr;
 };
 
+// The board and the runtime set up as the harness runs a game, with its frame hooks: the
+// board initialised with no graphics, instant EEPROM writes and no log, the runtime reset.
+// The game's install comes after it.
+void harness_board_start(void (*controls_update)(), void (*frame_shown)(), void (*frame_done)());
+
 // Runs the game from its entry until the script's end; returns the exit status (0, or 1 for
 // an option, script or hash file problem).
 int harness_run(int argc, char **argv, const harness_game &game);

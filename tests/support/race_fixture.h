@@ -50,6 +50,9 @@ struct race_fixture {
     static uint32_t arctangent_of(uint32_t ratio);
 };
 
+// The fixture's angle tables, bound at its addresses (for images without the fixture).
+void race_angle_tables_put(program_image &image);
+
 // The codes in the current screen's sound request queue A, oldest first.
 std::vector<uint8_t> queued_sound_codes();
 

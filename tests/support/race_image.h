@@ -10,7 +10,6 @@
 struct program_image;
 
 namespace race_image {
-constexpr uint32_t tables = 0x130000;
 constexpr uint32_t course = 0x132000;       // every stage's stream
 constexpr uint32_t course_segments = 20000;
 

@@ -6,42 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/sound_chips.h"
 #include "game/engine/screen_record.h"
 #include "game/screens/game_modes.h"
-#include "runtime/memory.h"
 #include "harness_run.h"
-#include "runtime/game_code.h"
-#include "sound_program/sound_cpu.h"
-#include "support/boot_doubles.h"
-#include "support/boot_image.h"
-#include "support/program_image.h"
-#include "support/race_image.h"
-#include "support/screen_doubles.h"
-#include "support/sound_rom.h"
+#include "runtime/memory.h"
+#include "support/whole_game.h"
 
 namespace {
-
-// The road surface, the race background and the car radio run idle: the synthetic image does
-// not hold their game data yet.
-constexpr uint32_t road_scene_numbers[] = {155, 157, 180};
-
-void install()
-{
-    static program_image image;
-    static synthetic_sound_rom sound_rom;
-    boot_image::build(image);
-    race_image::build(image);
-    boot_doubles_reset();
-    screen_doubles_reset();
-    screen_doubles_install(boot_code_set);
-    screen_doubles_install_idle(boot_code_set);
-    for (uint32_t n : road_scene_numbers)
-        boot_code_set(n, screen_double_idle);
-    game_code_install(&boot_code_list());
-    sound_chips_attach();
-    sound_cpu_attach();
-}
 
 // One line on standard output whenever a screen's game mode, mode step or play step has
 // changed since the last frame: the route the run took, for the checks.
@@ -64,4 +35,4 @@ void report(uint64_t frame)
 
 }  // namespace
 
-int main(int argc, char **argv) { return harness_run(argc, argv, {"game_harness", install, nullptr, report}); }
+int main(int argc, char **argv) { return harness_run(argc, argv, {"game_harness", whole_game_install, nullptr, report}); }
