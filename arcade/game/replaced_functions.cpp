@@ -7,6 +7,7 @@
 #include "game/race/course_records.h"
 #include "game/race/hud_meters.h"
 #include "game/race/link_exchange.h"
+#include "game/race/network_check.h"
 #include "game/race/race_cars.h"
 #include "game/race/race_progress.h"
 #include "game/road/race_background.h"
@@ -26,6 +27,7 @@ void link_send_records() { original_link_send_records(); }
 void link_receive_records() { original_link_receive_records(); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
+void network_check_stand_alone() { original_network_check_stand_alone(); }
 void race_cars_start() { original_race_cars_start(); }
 void stage_indicator_draw() { original_stage_indicator_draw(); }
 void waiting_banner_show() { original_waiting_banner_show(); }

@@ -10,6 +10,7 @@
 #include "game/operator/lcd.h"
 #include "game/operator/test_mode.h"
 #include "game/race/hud_meters.h"
+#include "game/race/isdn_connection.h"
 #include "game/race/player_car.h"
 #include "game/race/published_car.h"
 #include "game/race/race_cars.h"

@@ -412,13 +412,14 @@ void goal_state()
         write8(o + po::brake, 0);
         player_car_steer_to_stop();
         set_tyre_noise(read8(car_skid_noises_data + model()));
-        const bool moving = read16(player_car + pc::speed) != 0;
-        if (!moving) {
-            write8(o + po::step, goal_hold);
-            hold_goal_inputs();
-            write16(o + po::frame_counter, goal_hold_frames);
+        // the frame that finds the car standing only turns to the hold
+        if (read16(player_car + pc::speed) != 0) {
+            goal_frame(true);
+            break;
         }
-        goal_frame(moving);
+        write8(o + po::step, goal_hold);
+        hold_goal_inputs();
+        write16(o + po::frame_counter, goal_hold_frames);
         break;
     }
     case goal_hold:

@@ -3,7 +3,6 @@
 #include "board/sound_chips.h"
 #include "runtime/game_code.h"
 #include "sound_program/sound_cpu.h"
-#include "support/boot_doubles.h"
 #include "support/boot_image.h"
 #include "support/program_image.h"
 #include "support/race_image.h"
@@ -22,7 +21,6 @@ void whole_game_install()
     static synthetic_sound_rom sound_rom;
     boot_image::build(image);
     race_image::build(image);
-    boot_doubles_reset();
     screen_doubles_reset();
     screen_doubles_install(boot_code_set);
     screen_doubles_install_idle(boot_code_set);
