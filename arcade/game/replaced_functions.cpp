@@ -10,6 +10,7 @@
 #include "game/race/network_check.h"
 #include "game/race/race_cars.h"
 #include "game/race/race_progress.h"
+#include "game/road/backdrops.h"
 #include "game/road/race_background.h"
 #include "game/road/road_object_stream.h"
 #include "game/road/roadside_scenery.h"
@@ -21,6 +22,8 @@ void player_car_start_course() { original_player_car_start_course(); }
 void race_background_update() { original_race_background_update(); }
 void road_object_stream_read() { original_road_object_stream_read(); }
 void aurora_update() { original_aurora_update(); }
+void backdrop_translucent_update() { original_backdrop_translucent_update(); }
+bool backdrop_off_screen() { return original_backdrop_off_screen(); }
 void send_sound_requests() { original_send_sound_requests(); }
 uint8_t check_game_start(uint8_t mode, uint32_t inputs) { return original_check_game_start(mode, inputs); }
 void link_send_records() { original_link_send_records(); }

@@ -11,6 +11,7 @@
 namespace race_car_layout {
 constexpr uint32_t seat = 0x09;
 constexpr uint32_t model = 0x0A;
+constexpr uint32_t state = 0x0C;              // of the ending, once the car runs it
 constexpr uint32_t no_riders = 0x2E;          // 0xFF after a body frame without riders
 constexpr uint32_t column = 0x30;             // i16, the last drawing's
 constexpr uint32_t row = 0x32;                // i16
@@ -36,6 +37,7 @@ constexpr uint32_t puff = 0xBF;               // exhaust puff frame, 0 at rest
 constexpr uint32_t spray_1 = 0xC0;            // spray record
 constexpr uint32_t spray_2 = 0xD0;            // spray record
 constexpr uint32_t gestures = 0xE1;           // a rider whose mask bit is set here is not drawn
+constexpr uint32_t last_place = 0xE2;         // the seat's place when the gestures last looked
 constexpr uint32_t place_index = 0xE3;        // J of the last body frame
 }  // namespace race_car_layout
 

@@ -74,6 +74,20 @@ TEST(player_car_start, the_first_frame_sets_up_view_grid_car_and_race_opening)
     EXPECT_EQ(f.sounds(), codes{});
 }
 
+TEST(player_car_start, a_group_count_of_0_takes_the_grid_of_a_group_of_one)
+{
+    // a race copy whose group was never published (count 0): the lists by group size start at
+    // one car, so the car stands where a car racing alone would
+    player_car_fixture f;
+    write8(f.link() + lr::group_count, 0);
+    player_car_fixture::exchange();
+    player_car_fixture::frame();
+    EXPECT_EQ(f.state(), po::state_countdown);
+    EXPECT_EQ(read16(player_car + pc::car_segment_number), f.grid_segment);
+    EXPECT_EQ(read16s(player_car + pc::lateral), f.grid_lateral);
+    EXPECT_EQ(read16(screen + sf::view_distance), f.far_depth);  // the far depth of no cars
+}
+
 TEST(player_car_start, isdn_mode_takes_the_far_depth_of_no_cars_and_a_group_of_two_its_own)
 {
     for (const bool isdn : {true, false}) {
