@@ -16,6 +16,8 @@
 #include "game/road/roadside_scenery.h"
 #include "game/screens/car_select.h"
 #include "game/screens/coin_prompt.h"
+#include "game/screens/name_entry.h"
+#include "game/screens/route_map.h"
 
 void load_settings() { original_load_settings(); }
 void player_car_start_course() { original_player_car_start_course(); }
@@ -35,6 +37,9 @@ void race_cars_start() { original_race_cars_start(); }
 void stage_indicator_draw() { original_stage_indicator_draw(); }
 void waiting_banner_show() { original_waiting_banner_show(); }
 void car_select_run() { original_car_select_run(); }
+void route_map_landmark_update() { original_route_map_landmark_update(); }
+void route_map_update() { original_route_map_update(); }
+uint32_t course_record_beaten() { return original_course_record_beaten(); }
 void coin_prompt_message_update() { original_coin_prompt_message_update(); }
 void ignition_key_prompt_update() { original_ignition_key_prompt_update(); }
 void credit_display_update() { original_credit_display_update(); }

@@ -80,7 +80,6 @@ constexpr uint32_t record_list = 4;
 
 // set_up_background's set-up record (20 bytes) and background_register_lists (12 u32 a screen).
 namespace background_setup_layout {
-constexpr uint32_t record_size = 20;
 constexpr uint32_t first_word = 0;
 constexpr uint32_t second_word = 4;
 constexpr uint32_t first_byte = 8;

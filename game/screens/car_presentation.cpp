@@ -69,7 +69,7 @@ void car_presentation_update()
         so::start_child(name_number, nullptr);
         uint8_t *code = so::start_child(code_start_number, o);
         write32(o + cp::code_object, work_ram_address(code));
-        set_up_background(car_presentation_backgrounds_data + background_setup_layout::record_size * screen_index());
+        set_up_background(car_presentation_backgrounds_data + so::background_setup_size * screen_index());
         so::place(o, cp::x, cp::y);
         so::set_look(o, on_screen_mode, cp::layer, table_u16(attract_car_picture_animations_data, attract_car()),
                      cp::palette);
@@ -204,7 +204,7 @@ void staff_credits_code_watch()
 
 void staff_credits_code_show()
 {
-    if (so::count_down16(current_object, sc::show_left)) {
+    if (so::count_down(current_object + sc::show_left) == 0) {
         become(code_done_number);
         fade_out_music();
         return;

@@ -127,7 +127,7 @@ void coin_prompt_update()
         start_cycle();
         return;
     }
-    if (so::count_down16(o, cp::steps_left)) {
+    if (so::count_down(o + cp::steps_left) == 0) {
         start_cycle();
         return;
     }
@@ -168,7 +168,7 @@ void original_coin_prompt_message_update()
         so::set_state(o, message_waiting);
         return;
     case message_waiting:
-        if (!so::count_down16(o, pm::count))
+        if (so::count_down(o + pm::count) != 0)
             return;
         so::set_look(o, on_screen_mode, pm::front_layer,
                      table_u16(coin_prompt_message_animations_data, read8(o + pm::prompt)),
@@ -179,7 +179,7 @@ void original_coin_prompt_message_update()
         [[fallthrough]];
     case message_front:
         animation_advance();
-        if (so::count_down16(o, pm::count)) {
+        if (so::count_down(o + pm::count) == 0) {
             write16(o + ol::depth_layer, pm::back_layer);
             write16(o + pm::count, pm::back_steps);
             so::set_state(o, message_back);
@@ -187,7 +187,7 @@ void original_coin_prompt_message_update()
         draw_object();
         return;
     default:
-        if (so::count_down16(o, pm::count)) {
+        if (so::count_down(o + pm::count) == 0) {
             so::end(o);
             return;
         }
@@ -204,7 +204,7 @@ void original_ignition_key_prompt_update()
         write16(o + kp::life, so::set_up_picture(o, piece));
         so::set_state(o, cycling);
     }
-    if (so::count_down16(o, kp::life)) {
+    if (so::count_down(o + kp::life) == 0) {
         so::end(o);
         return;
     }

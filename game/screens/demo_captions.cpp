@@ -81,7 +81,7 @@ void demo_caption_update()
         so::set_state(o, running);
     }
     // the first step counts, as a key prompt piece's does
-    if (so::count_down16(o, cl::life)) {
+    if (so::count_down(o + cl::life) == 0) {
         so::end(o);
         return;
     }

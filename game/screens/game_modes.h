@@ -10,6 +10,8 @@
 #include "game/engine/cabinet_inputs.h"
 #include "game/engine/screen_record.h"
 #include "game/race/screen_fields.h"
+#include "game/screens/name_entry.h"   // name_entry_number
+#include "game/screens/ranking.h"      // ranking_screen_number
 
 enum game_mode_number : uint8_t {
     mode_power_on = 0,
@@ -82,8 +84,9 @@ constexpr uint8_t io_control_race[2] = {4, 0x84};
 
 // The steering reaction byte of the seat (work RAM 0x20E0D0 + screen index).
 constexpr uint32_t steering_reaction_address = 0x20E0D0;
-// The LCD re-initialisation halfword: 0 has the LCDs set up again at the next refresh.
-constexpr uint32_t lcd_reinit_address = 0x20E3E0;
+// The LCD re-initialisation counter (a world variable): 0 has the LCDs set up again at the next
+// refresh.
+constexpr uint32_t lcd_reinit_address = 0x20E3F0;
 
 // Game data read by its program address.
 constexpr uint32_t presentation_palette_block = 0x31740;   // the car presentation's second palette
@@ -96,9 +99,7 @@ constexpr uint8_t sound_game_end = 30;
 
 // The screen objects the modes start by function number.
 constexpr uint32_t title_screen_number = 185;
-constexpr uint32_t ranking_screen_number = 19;
 constexpr uint32_t car_select_number = 41;
-constexpr uint32_t name_entry_number = 13;
 
 // The link board's word that the handling seat writes when its game starts.
 constexpr uint32_t link_entries_closed_address = 0x80000A;

@@ -1,5 +1,6 @@
 // What the objects of the screens outside the race all do: their state byte, the object that
-// started them, their look and place, starting the pieces they own and ending.
+// started them, their look and place, starting the pieces they own and ending; their counters;
+// and what the screens hand the play sequence and the screen fade.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,16 @@ inline uint8_t *start_child(uint32_t function, const uint8_t *parent_object)
         write32(c + parent, work_ram_address(parent_object));
     return c;
 }
+inline int16_t x_of(const uint8_t *o) { return read16s(o + object_layout::screen_x); }
+inline int16_t y_of(const uint8_t *o) { return read16s(o + object_layout::screen_y); }
+// A u16 counter counted down by one; its new value.
+inline uint16_t count_down(uint8_t *counter)
+{
+    const uint16_t left = static_cast<uint16_t>(read16(counter) - 1u);
+    write16(counter, left);
+    return left;
+}
+
 // The screen record's +0x02: the seat's entry number (which also picks its first attract car).
 inline uint8_t seat_entry_number() { return read8(screen + screen_layout::first_attract_car_index); }
 
@@ -64,19 +75,7 @@ inline void zoom(uint8_t *o, uint32_t zoom_x, uint32_t zoom_y)
     write16(o + object_layout::zoom_x, zoom_x);
     write16(o + object_layout::zoom_y, zoom_y);
 }
-inline int16_t x_of(const uint8_t *o) { return read16s(o + object_layout::screen_x); }
-inline int16_t y_of(const uint8_t *o) { return read16s(o + object_layout::screen_y); }
-inline void move(uint8_t *o, int32_t dx, int32_t dy)
-{
-    place(o, x_of(o) + dx, y_of(o) + dy);
-}
-// A countdown of a u16 field; true in the step it reaches 0.
-inline bool count_down16(uint8_t *o, uint32_t field)
-{
-    const uint32_t left = (read16(o + field) - 1u) & 0xFFFF;
-    write16(o + field, left);
-    return left == 0;
-}
+inline void move(uint8_t *o, int32_t dx, int32_t dy) { place(o, x_of(o) + dx, y_of(o) + dy); }
 
 // A picture record: {u16 animation, u16 palette, u16 zoom x, u16 zoom y, i16 x, i16 y, u16 depth
 // layer, u16 life in steps}, 16 bytes.
@@ -102,4 +101,15 @@ inline uint16_t set_up_picture(uint8_t *o, const uint8_t *record)
     place(o, read16s(record + pr::x), read16s(record + pr::y));
     return read16(record + pr::life);
 }
+
+// set_up_background's records are 20 bytes, one per screen or per screen and variant.
+constexpr uint32_t background_setup_size = 20;
+
+// Play steps the screens set themselves.
+constexpr uint8_t play_step_record_check = 16;
+constexpr uint8_t play_step_players_ready = 21;
+
+// The screen fade's kinds beside out and in (game_mode_layout): the background change out and in.
+constexpr uint8_t fade_change_out = 2;
+constexpr uint8_t fade_change_in = 3;
 }  // namespace screen_object

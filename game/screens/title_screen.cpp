@@ -115,7 +115,7 @@ bool slide_logo_piece(int16_t speed, uint32_t palettes)
 bool take_run_palette()
 {
     uint8_t *o = current_object;
-    if (so::count_down16(o, tl::count))
+    if (so::count_down(o + tl::count) == 0)
         return true;
     const uint32_t next = read32(o + tl::next_palette);
     write16(o + ol::palette, data_read16(next));
@@ -156,7 +156,7 @@ void title_screen_update()
         const uint8_t *set = title_screen_layer_setups_data + ts::layer_setup_size * screen_index();
         for (uint32_t k = 0; k < ts::register_count; ++k)
             write32(o + ts::registers + 4 * k, read32(set + 4 * k));
-        set_up_background(title_background_setups_data + background_setup_layout::record_size * screen_index());
+        set_up_background(title_background_setups_data + so::background_setup_size * screen_index());
         write16(title_register(ts::layer_base_register), ts::layer_base);
         write16(title_register(ts::far_scroll_register),
                 ts::far_scroll_start + ts::far_scroll_per_entry * so::seat_entry_number());
@@ -414,7 +414,7 @@ void title_board_palms_update()
     case first: {
         const uint32_t zoom = read16(o + ol::zoom_x) + uint32_t{bp::zoom_step};
         so::zoom(o, zoom, zoom);
-        if (so::count_down16(o, bp::growth))
+        if (so::count_down(o + bp::growth) == 0)
             so::set_state(o, second);
         break;
     }
@@ -442,7 +442,7 @@ void title_seagull_fly()
         so::move(o, sg::approach_x, 0);
         write16(o + ol::screen_y, static_cast<uint32_t>(so::y_of(o) + sg::approach_y));
         so::zoom(o, read16(o + ol::zoom_x) + uint32_t{sg::zoom_step}, read16(o + ol::zoom_y) + uint32_t{sg::zoom_step});
-        if (so::count_down16(o, sg::growth)) {
+        if (so::count_down(o + sg::growth) == 0) {
             write32(o + sg::centre_x, static_cast<uint32_t>(int32_t{so::x_of(o)}));
             write32(o + sg::centre_y, static_cast<uint32_t>(int32_t{so::y_of(o)}));
             write32(o + sg::angle_1, sg::phase_per_bird * bird);

@@ -22,9 +22,8 @@ endif()
 # leaves this list when its game function lands.
 set(pending_names
     credit_display_update coin_prompt_message_update ignition_key_prompt_update
-    network_check_stand_alone aurora_update route_map_landmark_update
-    waiting_banner_show car_select_run race_cars_start road_object_stream_read
-    stage_indicator_draw route_map_update course_record_beaten)
+    network_check_stand_alone aurora_update waiting_banner_show car_select_run race_cars_start
+    road_object_stream_read stage_indicator_draw)
 
 execute_process(COMMAND ${NM} -C ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE symbols ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

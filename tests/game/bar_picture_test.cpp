@@ -5,19 +5,19 @@
 
 #include "board/board.h"
 #include "game/screens/bar_picture.h"
-#include "screens_fixture.h"
+#include "attract_fixture.h"
 
 namespace {
 namespace bp = bar_picture_layout;
 
 constexpr uint32_t start_number = 3, fly_number = 4, draw_number = 5;
 
-struct bar_picture_test : screens_fixture {
+struct bar_picture_test : attract_fixture {
     static constexpr uint32_t bars = 0x1B1000;
 
     void SetUp() override
     {
-        screens_fixture::SetUp();
+        attract_fixture::SetUp();
         // two bars, one with its place left of the screen; the end: a negative first word
         image.put_halfwords(bars, {170, 100, 200, 210, -5, 120, 256, 256, 0, -1, 0, 0});
         image.bind("bar_picture_bars", bars);

@@ -45,7 +45,6 @@ struct boot_fixture : ::testing::Test {
         game_code_install(&boot_code_list());
         screen_doubles_reset();
         screen_doubles_install(boot_code_set);
-        screen_doubles_install_idle(boot_code_set);
         call_code_elsewhere = nullptr;
         each_frame = nullptr;
         std::memset(game, 0, work_ram_size);

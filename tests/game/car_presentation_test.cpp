@@ -9,7 +9,7 @@
 #include "game/screens/car_presentation.h"
 #include "game/screens/game_modes.h"
 #include "game/screens/object_lists.h"
-#include "screens_fixture.h"
+#include "attract_fixture.h"
 #include "support/flow_image.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace nl = car_name_letter_layout;
 constexpr uint32_t presentation_number = 6, code_watch_number = 8, code_show_number = 9,
                    code_done_number = 10, name_number = 11, letter_number = 12;
 
-struct car_presentation_test : screens_fixture {
+struct car_presentation_test : attract_fixture {
     static constexpr uint32_t backgrounds = 0x1A0000;        // car_presentation_backgrounds
     static constexpr uint32_t background_palettes[2] = {0x1A1000, 0x1A1100};
     static constexpr uint32_t picture_animations = 0x1A0100;
@@ -35,7 +35,7 @@ struct car_presentation_test : screens_fixture {
 
     void SetUp() override
     {
-        screens_fixture::SetUp();
+        attract_fixture::SetUp();
         background_record(backgrounds, background_palettes[0]);
         background_record(backgrounds + 20, background_palettes[1]);
         image.bind("car_presentation_backgrounds", backgrounds);

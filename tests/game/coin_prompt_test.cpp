@@ -9,7 +9,7 @@
 #include "game/operator/settings.h"
 #include "game/screens/coin_prompt.h"
 #include "runtime/world.h"
-#include "screens_fixture.h"
+#include "attract_fixture.h"
 
 namespace {
 namespace cp = coin_prompt_layout;
@@ -18,7 +18,7 @@ namespace kp = ignition_key_prompt_layout;
 
 constexpr uint32_t prompt_number = 197, car_number = 198, message_number = 199, key_number = 200, display_number = 201;
 
-struct coin_prompt_test : screens_fixture {
+struct coin_prompt_test : attract_fixture {
     static constexpr uint32_t lcd_texts = 0x190000;
     static constexpr uint32_t lcd_text[3] = {0x191000, 0x191100, 0x191200};
     static constexpr uint32_t car_animations = 0x190100, car_palettes = 0x190120;
@@ -29,7 +29,7 @@ struct coin_prompt_test : screens_fixture {
 
     void SetUp() override
     {
-        screens_fixture::SetUp();
+        attract_fixture::SetUp();
         image.put_words(lcd_texts, {lcd_text[0], lcd_text[1], lcd_text[2]});
         image.bind("coin_prompt_lcd_texts", lcd_texts);
         // colour c: car animation 300 + c, palette 400 + c, message palette 510 + c

@@ -10,7 +10,7 @@
 #include "game/race/link_record.h"
 #include "game/screens/demo_captions.h"
 #include "runtime/world.h"
-#include "screens_fixture.h"
+#include "attract_fixture.h"
 
 namespace {
 namespace dc = demo_captions_layout;
@@ -18,12 +18,12 @@ namespace cl = demo_caption_layout;
 
 constexpr uint32_t captions_number = 202, caption_number = 203;
 
-struct demo_captions_test : screens_fixture {
+struct demo_captions_test : attract_fixture {
     static constexpr uint32_t pictures = 0x1B0000;  // demo_caption_pictures
 
     void SetUp() override
     {
-        screens_fixture::SetUp();
+        attract_fixture::SetUp();
         // caption c: animation 800 + c, palette 820 + c, zoom 100 + c by 110 + c, at (10c, 5c),
         // layer 300 + c, life 3 + c
         for (uint32_t c = 0; c < 12; ++c)

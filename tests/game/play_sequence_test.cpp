@@ -47,12 +47,12 @@ struct play_fixture : flow_fixture {
 
 TEST_F(play_fixture, the_start_queues_its_sound_lights_the_button_asks_for_the_lcds_and_fades_out)
 {
-    write16(work_ram(lcd_reinit_address), 0x1234);
+    write16(variable_at(lcd_reinit_address), 0x1234);
     write8(own_link(0) + lr::game_ended, 255);
     play();
     EXPECT_EQ(queued_sounds(), (std::vector<uint8_t>{33}));
     EXPECT_EQ(read16(screen + gm::button_lamp), 0xFFFF);
-    EXPECT_EQ(read16(work_ram(lcd_reinit_address)), 0);
+    EXPECT_EQ(world->v20E3F0, 0);
     EXPECT_TRUE(fade_busy());
     EXPECT_EQ(fade_kind(), gm::fade_out);
     EXPECT_EQ(read8(own_link(0) + lr::game_ended), 0);
@@ -292,19 +292,29 @@ TEST_F(play_fixture, the_route_map_waits_for_its_fade_and_then_for_the_start_but
     EXPECT_EQ(play_step(), 16);
 }
 
+// The record check on a seat alone that reached goal stage 24 (course 3) first: a goal time
+// below the course's record is a new one.
+static void goal_reached_in(uint16_t time, uint16_t record)
+{
+    write8(flow_fixture::race_copy(0) + lr::goal_mark, 255);
+    write8(screen + 0xA3, 24);
+    write8(screen + rs::seat_places, 0);
+    write16(screen + rs::checkpoint_seat_times + 2 * 8 * rs::goal_checkpoint, time);
+    write16(work_ram(0x20E300 + 6 * 3 + 4), record);
+}
+
 TEST_F(play_fixture, no_new_record_goes_to_step_21_without_a_fade)
 {
-    screen_doubles.record_check_result = 1;
+    goal_reached_in(5000, 5000);
     at(16);
     play();
-    EXPECT_EQ(screen_doubles.record_checks, 1u);
     EXPECT_EQ(play_step(), 21);
     EXPECT_FALSE(fade_busy());
 }
 
 TEST_F(play_fixture, a_new_record_fades_out_to_the_name_entry)
 {
-    screen_doubles.record_check_result = 0;
+    goal_reached_in(4999, 5000);
     at(16);
     play();
     EXPECT_EQ(play_step(), 18);

@@ -1,187 +1,136 @@
-// What the tests of the screens' objects share: the road objects' fixture (the game's own code
-// list, a screen step, the objects of a number) with every animation and palette readable back
-// from the sprites drawn, the text sprite tables, and a reader of the step's sprite list.
-//
-// Every animation number has the same still animation, whose frame f is one piece with the
-// command word 0x1000 | f; palette n's first colour word is n. So each draw_object call puts one
-// entry into its depth layer chain that gives back the object's x, y, frame and palette; a text
-// is one group of characters in layer 414.
+// What the tests of the screens around the race share: the radio fixture's text sprites and
+// DJ messages, the game's code list, an animation table with room for every animation number
+// the screens use, draw modes 0, 8 and 10 linking an object without entries (so each object
+// drawn is one link entry, and the texts drawn are the only entries with characters), the
+// background set-up of the screens' records, and readers of the texts drawn in a step.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "game/engine/object_drawing.h"
-#include "game/engine/palettes.h"
-#include "game/engine/text.h"
-#include "game/road/race_background.h"
-#include "road_objects_fixture.h"
+#include "game/engine/screen_record.h"
+#include "game/race/link_record.h"
+#include "game/race/race_state.h"
+#include "radio_fixture.h"
+#include "road_fixture.h"
+#include "runtime/world.h"
 
-struct screens_fixture : road_objects_fixture {
-    static constexpr uint32_t sprite_animations = 0x180000;   // 1024 entries
-    static constexpr uint32_t sprite_palettes = 0x181000;     // 1024 entries
-    static constexpr uint32_t palette_words = 0x182000;       // palette n: the word n
-    static constexpr uint32_t still_animation = 0x183000;     // duration 0, 256 frames
-    static constexpr uint32_t frames = 0x184000;              // frame f: 16 bytes
-    static constexpr uint32_t animation_count = 1024;
-    static constexpr uint16_t frame_command = 0x1000;
-    static constexpr uint16_t text_word = 1;                  // word 0 of a text character
-    static constexpr uint16_t palette_word = 0x0700;          // text_sprite_palette
-    static constexpr uint32_t register_lists = 0x185000;      // background_register_lists
-    static constexpr uint32_t no_tile_pages = 0x185100;
-    static constexpr uint32_t music_fades = 0x185200;         // music_fade_addresses
-    static constexpr uint32_t music_fade_bytes[2] = {0x700180, 0x700190};
-    static constexpr uint32_t sine = 0x100C00;                // sine_table, at its own address
+struct screens_fixture : radio_fixture {
+    static constexpr uint32_t screen_animations = 0x180000;   // sprite_animations, 1024 entries
+    static constexpr uint32_t register_lists = 0x181000;      // background_register_lists
+    static constexpr uint32_t empty_tile_pages = 0x181100;    // a tile page list of no entry
+    static constexpr uint32_t empty_palettes = 0x181110;      // a palette list of no entry
+    static constexpr uint32_t own_link = own_link_records;    // screen 1's outgoing link record
+    static constexpr unsigned held_slot = 120;                // a slot that is never run
 
     void SetUp() override
     {
-        road_objects_fixture::SetUp();
-        // draw mode 0 at the screen position, 10 smoothed
-        image.put32(mode_jumps + 4 * 0, placements[on_screen]);
-        image.put32(mode_jumps + 4 * 10, placements[smoothed_mode]);
-        image.bind("sprite_animations", sprite_animations);
-        image.bind("sprite_palettes", sprite_palettes);
-        for (uint32_t f = 0; f < 256; ++f) {
-            image.put_halfwords(frames + 16 * f, {1, frame_command | f, 0, 0, 0});
-            image.put32(still_animation + 4 + 4 * f, frames + 16 * f);
-        }
-        for (uint32_t n = 0; n < animation_count; ++n) {
-            image.put32(sprite_animations + 4 * n, still_animation);
-            image.put32(sprite_palettes + 4 * n, palette_words + 2 * n);
-            image.put16(palette_words + 2 * n, n);
-        }
-        for (const char *name : {"text_sprite_words_0_1", "text_sprite_size", "text_sprite_font", "text_sprite_palette"})
-            image.bind(name);
-        image.put_words(0x122B5C, {0x00020000u | text_word, 0x00300010});
-        image.put_halfwords(0x122B64, {0x4000, palette_word});
-        // set_up_background's registers: harmless work RAM; its tile pages: none
-        for (uint32_t s = 0; s < 2; ++s)
-            image.put_words(register_lists + 48 * s, {0x20E2C0, 0x20E2D0, 0x20E2E0, 0x20E2E2, 0x20E2E4, 0x20E2E6,
-                                                      0x20E2E8, 0x20E2EA, 0x20E2EC, 0x20E2EE, 0xFFFFFFFF, 0x20E2F0});
+        radio_fixture::SetUp();
+        world_clear();
+        image.bind("sprite_animations", screen_animations);
+        for (uint32_t mode : {0u, 8u, 10u})
+            image.put32(mode_jumps + 4 * mode, placements[no_placement]);
+        // set_up_background's shadows for screen 1, and an empty set-up record to point at
+        image.put_words(register_lists, {0x20E2C0, 0x20E2D0, 0x20E2E0, 0x20E2E2, 0x20E2E4, 0x20E2E6, 0x20E2E8,
+                                         0x20E2EA, 0x20E2EC, 0x20E2EE, 0xFFFFFFFF, 0x20E2F0});
         image.bind("background_register_lists", register_lists);
-        image.put32(no_tile_pages, 0xFFFFFFFF);
-        image.put_words(music_fades, {music_fade_bytes[0], music_fade_bytes[1]});
-        image.bind("music_fade_addresses", music_fades);
-        image.bind("sine_table");
+        image.put32(empty_tile_pages, 0xFFFFFFFF);
+        image.put32(empty_palettes, 0);
+        write32(screen + screen_layout::own_link_record, own_link);
     }
 
-    // The tables of the coin prompt and the credit display in an empty part of the image, for
-    // the screens that start them.
-    void bind_overlay_tables()
-    {
-        for (const char *name : {"coin_prompt_lcd_texts", "coin_prompt_car_animations", "coin_prompt_car_palettes",
-                                 "coin_prompt_message_animations", "coin_prompt_message_palettes",
-                                 "ignition_key_prompt_pieces", "credit_display_animations", "credit_display_palettes",
-                                 "credit_digit_characters"})
-            image.bind(name, overlay_tables);
-    }
-    static constexpr uint32_t overlay_tables = 0x185400;  // zeros
-
-    // A background set-up record at address whose palette list, queued by set_up_background,
-    // tells it apart.
-    void background_record(uint32_t address, uint32_t palette_list)
-    {
-        image.put32(address + background_setup_layout::tile_pages, no_tile_pages);
-        image.put32(address + background_setup_layout::palettes, palette_list);
-    }
-    // The palette queue's entries, oldest first (lists with the list bit).
-    static std::vector<uint32_t> queued_palettes()
-    {
-        std::vector<uint32_t> q;
-        const uint32_t n = read32(screen + palette_queue_layout::count);
-        for (uint32_t k = 0; k < n; ++k)
-            q.push_back(read32(screen + palette_queue_layout::entries + 4 * k));
-        return q;
-    }
-    static void forget_palettes() { write32(screen + palette_queue_layout::count, 0); }
-
-    // One drawing of the step: an object's picture, or a text.
-    struct sprite {
-        uint16_t layer = 0;
-        int16_t x = 0, y = 0;
-        int16_t copy_x = 0, copy_y = 0;  // the in-between place a smoothed object gave its copy
-        uint16_t frame = 0;
-        uint16_t palette = 0;
-        std::string text;  // a text's characters; empty for an object
+    // Named tables bound at made-up addresses.
+    struct table_at {
+        const char *name;
+        uint32_t address;
     };
-    // The step's drawings, layer by layer from layer 0, each layer's in the order drawn.
-    static std::vector<sprite> drawn()
+    void bind_tables(std::initializer_list<table_at> tables)
     {
-        std::vector<sprite> all;
-        for (uint16_t layer = 0; layer < depth_layer_layout::count; ++layer) {
-            std::vector<sprite> in_layer;
-            uint16_t jump = head(layer);
-            for (unsigned groups = 0; jump != 0 && groups < 512; ++groups) {
-                uint32_t a = 0x400000 + 16 * (jump & 0x1FFFu);
-                sprite s;
-                s.layer = layer;
-                s.x = static_cast<int16_t>(sprite_word(a + 10));
-                s.y = static_cast<int16_t>(sprite_word(a + 8));
-                s.palette = sprite_word(a + 14);
-                s.copy_x = static_cast<int16_t>(sprite_word(a + sprite_list_layout::copy_distance + 10));
-                s.copy_y = static_cast<int16_t>(sprite_word(a + sprite_list_layout::copy_distance + 8));
-                if (sprite_word(a) == text_word) {
-                    for (; sprite_word(a) == text_word; a += 16)
-                        s.text.push_back(static_cast<char>((sprite_word(a + 12) - 0x4000) / 8));
-                } else {
-                    s.frame = sprite_word(a) & 0xFFF;
-                    a += 16;
-                }
-                in_layer.push_back(s);
-                jump = sprite_word(a);  // the group's link: the older group, or 0
-            }
-            std::reverse(in_layer.begin(), in_layer.end());
-            all.insert(all.end(), in_layer.begin(), in_layer.end());
-        }
-        return all;
-    }
-    // The drawings in one palette (objects), or the texts.
-    static std::vector<sprite> drawn_in(uint16_t palette)
-    {
-        std::vector<sprite> found;
-        for (const sprite &s : drawn())
-            if (s.text.empty() && s.palette == palette)
-                found.push_back(s);
-        return found;
-    }
-    static std::vector<std::string> texts_drawn()
-    {
-        std::vector<std::string> found;
-        for (const sprite &s : drawn())
-            if (!s.text.empty())
-                found.push_back(s.text);
-        return found;
+        for (const auto &t : tables)
+            image.bind(t.name, t.address);
     }
 
-    // A text_sprite_record in the program image; returns the address after it.
-    uint32_t text_record(uint32_t at, int16_t x, uint16_t y, const char *text)
+    // A background set-up record at address naming the empty lists, its first word marked.
+    void background_record(uint32_t address, uint32_t marker)
     {
-        image.put_halfwords(at, {x, y, 0});
-        image.put_text(at + text_sprite_record_layout::text, text);
-        return at + text_sprite_record_layout::text + static_cast<uint32_t>(std::string(text).size()) + 1;
+        image.put32(address, marker);
+        image.put32(address + 12, empty_tile_pages);
+        image.put32(address + 16, empty_palettes);
     }
+    // The word set_up_background writes from a record's first word.
+    static uint32_t background_marker() { return read32(work_ram(0x20E2C0)); }
 
-    static bool alive(const uint8_t *o) { return read8(o + object_layout::flags) & object_layout::alive; }
-    static uint8_t state_of(const uint8_t *o) { return read8(o + 0x0C); }
-    static int16_t x_of(const uint8_t *o) { return read16s(o + object_layout::screen_x); }
-    static int16_t y_of(const uint8_t *o) { return read16s(o + object_layout::screen_y); }
-    static uint16_t palette_of(const uint8_t *o) { return read16(o + object_layout::palette); }
-    static uint16_t layer_of(const uint8_t *o) { return read16(o + object_layout::depth_layer); }
-    static uint16_t animation_of(const uint8_t *o) { return read16(o + object_layout::animation); }
-    static uint8_t frame_of(const uint8_t *o) { return read8(o + object_layout::frame); }
-    static uint8_t mode_of(const uint8_t *o) { return read8(o + object_layout::draw_mode); }
-    static uint16_t zoom_x_of(const uint8_t *o) { return read16(o + object_layout::zoom_x); }
-    static uint16_t zoom_y_of(const uint8_t *o) { return read16(o + object_layout::zoom_y); }
-    static uint8_t parameter_of(const uint8_t *o) { return read8(o + object_layout::list_index); }
-
-    // An object of a function number started afresh, with its +0x09.
-    static uint8_t *start(uint32_t number, uint8_t parameter = 0)
+    // An object in a slot of its own that the object pass never runs (a parent stand-in).
+    static uint8_t *held(unsigned i = held_slot)
+    {
+        write8(object_area() + object_area_layout::slot_use + i, 0xFF);
+        uint8_t *o = slot(i);
+        write8(o + object_layout::flags, object_layout::alive);
+        return o;
+    }
+    // A started object of the function number, with its parent.
+    static uint8_t *started(uint32_t number, const uint8_t *parent = nullptr)
     {
         uint8_t *o = start_object();
         write32(o + object_layout::handler, number);
-        write8(o + object_layout::list_index, parameter);
+        if (parent)
+            write32(o + 0x14, work_ram_address(parent));
         return o;
+    }
+    static void steps(unsigned n)
+    {
+        for (unsigned k = 0; k < n; ++k)
+            step();
+    }
+    static bool alive(const uint8_t *o) { return (read8(o + object_layout::flags) & object_layout::alive) != 0; }
+    static uint8_t state(const uint8_t *o) { return read8(o + 0x0C); }
+    static int16_t x(const uint8_t *o) { return read16s(o + object_layout::screen_x); }
+    static int16_t y(const uint8_t *o) { return read16s(o + object_layout::screen_y); }
+    static uint8_t frame(const uint8_t *o) { return read8(o + object_layout::frame); }
+    static uint16_t palette(const uint8_t *o) { return read16(o + object_layout::palette); }
+    static uint16_t layer(const uint8_t *o) { return read16(o + object_layout::depth_layer); }
+    static uint16_t animation(const uint8_t *o) { return read16(o + object_layout::animation); }
+    // What a sprite object shows and where.
+    struct sprite_seen {
+        uint16_t animation, palette, layer;
+        int16_t x, y;
+        bool operator==(const sprite_seen &) const = default;
+        friend std::ostream &operator<<(std::ostream &out, const sprite_seen &s)
+        {
+            return out << "{animation " << s.animation << ", palette " << s.palette << ", layer " << s.layer << ", at "
+                       << s.x << ", " << s.y << "}";
+        }
+    };
+    static sprite_seen sprite_of(const uint8_t *o) { return {animation(o), palette(o), layer(o), x(o), y(o)}; }
+
+    // Whether something was linked into the layer in this step.
+    static bool drawn_in(uint32_t layer_number) { return head(layer_number) != 0; }
+
+    // The texts drawn in this step, in order: a run of character entries is one text.
+    struct text_drawn {
+        int16_t x, y;
+        uint16_t colour;
+        std::string text;
+        bool operator==(const text_drawn &) const = default;
+    };
+    static std::vector<text_drawn> texts()
+    {
+        std::vector<text_drawn> found;
+        bool in_text = false;
+        for (uint32_t e = list_start + 16; e < position(); e += 16) {
+            if (sprite_word(e + 2) != 2) {  // a link entry
+                in_text = false;
+                continue;
+            }
+            if (!in_text)
+                found.push_back({static_cast<int16_t>(sprite_word(e + 10)), static_cast<int16_t>(sprite_word(e + 8)),
+                                 static_cast<uint16_t>(sprite_word(e + 14) & ~palette_word), ""});
+            in_text = true;
+            found.back().text.push_back(static_cast<char>((sprite_word(e + 12) - 0x4000) / 8));
+        }
+        return found;
     }
 };

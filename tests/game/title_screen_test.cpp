@@ -8,7 +8,7 @@
 
 #include "game/engine/object_drawing.h"
 #include "game/screens/title_screen.h"
-#include "screens_fixture.h"
+#include "attract_fixture.h"
 
 namespace {
 namespace ts = title_screen_layout;
@@ -22,7 +22,7 @@ constexpr uint32_t title_number = 185, car_number = 186, driver_number = 187, pa
                    stripe_number = 193, board_palms_number = 194, seagull_number = 195, picture_number = 196,
                    coin_prompt_number = 197, credit_display_number = 201;
 
-struct title_screen_test : screens_fixture {
+struct title_screen_test : attract_fixture {
     static constexpr uint32_t layer_setups = 0x1C0000;
     // screen s's register k: 0x20E230 + 0x20 s + 2 k
     static constexpr uint32_t register_of(unsigned s, unsigned k) { return 0x20E230 + 0x20 * s + 2 * k; }
@@ -39,7 +39,7 @@ struct title_screen_test : screens_fixture {
 
     void SetUp() override
     {
-        screens_fixture::SetUp();
+        attract_fixture::SetUp();
         bind_overlay_tables();
         text_record(0x1AB72, 0, 0, "C");  // the credit display's text
         for (unsigned s = 0; s < 2; ++s)

@@ -11,6 +11,7 @@
 #include "support/player_car_tables.h"
 #include "support/program_image.h"
 #include "support/race_fixture.h"
+#include "support/road_scene_image.h"
 
 namespace race_image {
 namespace {
@@ -86,6 +87,7 @@ void build(program_image &image)
     put_traffic(image);
     put_course(image);
     player_car_tables::build(image);
+    road_scene_image::build(image);
 }
 
 }  // namespace race_image

@@ -76,11 +76,15 @@ struct served {
     game_function function;
 };
 // Each number's stand-in; the idle one records the run under the object's own number. Every
-// number here is one the game has not built: take it out when its routine lands.
+// number here is one the game has not built, or a built screen whose game data the synthetic
+// images do not hold (the car presentation, the name entry, the ranking, the route map, the
+// title, the coin prompt, the credit display, the demo captions): take a number out when its
+// routine lands, or when the images hold its data.
 constexpr served doubles[] = {
-    {13, name_entry},
-    {19, screen_double_idle},                 // ranking
-    {30, screen_double_idle},                 // route map
+    {6, screen_double_idle},                  // car presentation: built; no data for it here
+    {13, name_entry},                         // built; no data for it here
+    {19, screen_double_idle},                 // ranking: built; no data for it here
+    {30, screen_double_idle},                 // route map: built; no data for it here
     {car_select_number, car_select_start},
     {car_select_run_number, car_select_run},
     {67, screen_double_idle},                 // entry invitation
@@ -98,6 +102,10 @@ constexpr served doubles[] = {
     {106, screen_double_idle},                // road object stream
     {107, screen_double_idle},                // crest clips
     {146, screen_double_idle},                // race opening
+    {185, screen_double_idle},                // title: built; no data for it here
+    {197, screen_double_idle},                // coin prompt: built; no data for it here
+    {201, screen_double_idle},                // credit display: built; no data for it here
+    {202, screen_double_idle},                // demo captions: built; no data for it here
 };
 
 }  // namespace
@@ -109,19 +117,12 @@ void screen_doubles_reset()
     screen_doubles = {};
     screen_doubles.car_select_steps = 4;
     screen_doubles.car_model = 2;
-    screen_doubles.record_check_result = 1;
 }
 
 void screen_doubles_install(void (*set)(uint32_t number, game_function function))
 {
     for (const served &s : doubles)
         set(s.number, s.function);
-}
-
-void screen_doubles_install_idle(void (*set)(uint32_t number, game_function function))
-{
-    for (uint32_t n : idle_screen_objects)
-        set(n, screen_double_idle);
 }
 
 uint32_t screen_double_runs(uint32_t number) { return number < game_function_count ? screen_doubles.counts[number] : 0; }
@@ -132,10 +133,4 @@ uint32_t screen_double_starts(uint32_t number)
     for (uint32_t i = 0; i < screen_doubles.run_count && i < screen_doubles_record::most; ++i)
         n += screen_doubles.runs[i].number == number && screen_doubles.runs[i].state == 0;
     return n;
-}
-
-uint32_t course_record_beaten()
-{
-    ++screen_doubles.record_checks;
-    return screen_doubles.record_check_result;
 }

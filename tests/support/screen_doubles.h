@@ -1,8 +1,8 @@
 // Stand-ins for the screens and race objects the game flow starts that are not built yet:
 // each object records its runs (function number, screen, frame, its state byte before the run)
 // and does the least it must. The car select confirms a car after a set number of steps and
-// moves the play sequence on by one; the name entry hands it on to step 21; the record check
-// returns a set answer. Install them behind their numbers with the code list's setter.
+// moves the play sequence on by one; the name entry hands it on to step 21. Install them behind
+// their numbers with the code list's setter.
 #pragma once
 
 #include <cstdint>
@@ -24,26 +24,18 @@ struct screen_doubles_record {
     // The car select: steps from its start to the confirmed car, and the car model chosen.
     uint32_t car_select_steps;
     uint8_t car_model;
-    // course_record_beaten: its calls and its answer (0 a new record).
-    uint32_t record_checks;
-    uint32_t record_check_result;
     // Run after every object double's run is recorded, with the object current.
     void (*on_run)(uint32_t number);
 };
 extern screen_doubles_record screen_doubles;
 
-// Defaults: the car select confirms car model 2 after 4 steps; no new record; no hook.
+// Defaults: the car select confirms car model 2 after 4 steps; no hook.
 void screen_doubles_reset();
 // Puts each double behind its number with the code list's setter (boot_code_set, fake_code's).
 void screen_doubles_install(void (*set)(uint32_t number, game_function function));
 // The idle stand-in: records the run under the object's own number and does nothing else; a
 // test may put it behind any number.
 void screen_double_idle();
-// Screen objects that are built, but whose game data the boot, flow and race images do not
-// hold: the car presentation, the title, the coin prompt, the credit display and the demo
-// captions. The tests of the whole game run them idle (and watch the title's runs).
-inline constexpr uint32_t idle_screen_objects[] = {6, 185, 197, 201, 202};
-void screen_doubles_install_idle(void (*set)(uint32_t number, game_function function));
 uint32_t screen_double_runs(uint32_t number);
 // The runs of one number whose state was 0: the objects of that number started.
 uint32_t screen_double_starts(uint32_t number);
