@@ -17,6 +17,7 @@ namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace ll = sprite_list_layout;
 namespace pl = segment_projection_layout;
+namespace pr = picture_record_layout;
 
 // The placement routines' program addresses.
 enum : uint32_t {
@@ -190,12 +191,13 @@ void place_one_piece(const uint8_t *o, uint32_t &position)
     const uint8_t *palettes = data_at(read32(sprite_palettes_data + 4 * read16(o + ol::palette)));
     uint16_t w[8];
     w[0] = read16(piece);
-    w[1] = read16(picture + 0);
-    w[2] = static_cast<uint16_t>(read16(picture + 6) | read16(picture + 4));
-    w[3] = static_cast<uint16_t>(read16(picture + 10) | read16(picture + 8) | read16(screen + sl::entry_bits));
+    w[1] = read16(picture + pr::word_1);
+    w[2] = static_cast<uint16_t>(read16(picture + pr::word_2) | read16(picture + pr::height));
+    w[3] = static_cast<uint16_t>(read16(picture + pr::word_3) | read16(picture + pr::width) |
+                                 read16(screen + sl::entry_bits));
     w[4] = static_cast<uint16_t>(read16(o + ol::screen_y) + read16(piece + 4) - read16(screen + sl::view_y_offset));
     w[5] = static_cast<uint16_t>(read16(o + ol::screen_x) + read16(piece + 6) - read16(screen + sl::view_x_offset));
-    w[6] = read16(picture + 2);
+    w[6] = read16(picture + pr::word_6);
     w[7] = read16(palettes);
     put_sprite_entry(position, w, w);
     position += ll::entry_size;

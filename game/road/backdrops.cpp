@@ -9,6 +9,7 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "game/road/road_scene.h"
 #include "runtime/address.h"
@@ -74,7 +75,7 @@ void start(kind k, uint32_t update_number)
 void grow(uint8_t *o)
 {
     const uint32_t distance = (read16(player_car + pc::view_segment_number) - read16(o + bd::kind_data)) & 0xFFFF;
-    const int32_t s = read16s(data_at(address_outside(sine_table_data) + 2 * (distance / 2)));
+    const int32_t s = static_cast<int16_t>(data_read16(address_outside(sine_table_data) + 2 * (distance / 2)));
     if (s < full_growth) {
         const uint32_t zoom = static_cast<uint32_t>(s >> 6);
         write16(o + ol::zoom_x, zoom);

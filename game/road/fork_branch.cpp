@@ -9,6 +9,7 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_layout.h"
@@ -25,6 +26,7 @@ namespace ol = object_layout;
 namespace ll = sprite_list_layout;
 namespace pl = segment_projection_layout;
 namespace fb = fork_branch_layout;
+namespace pr = picture_record_layout;
 
 constexpr uint32_t draw_number = 143;
 // The records the walk may read: the projected ones and the closing one after them.
@@ -39,8 +41,6 @@ constexpr uint32_t angle_per_segment = 8;
 constexpr int32_t single_row_width = 880;   // of the scale, >> 12
 constexpr int32_t row_width = 55;           // of the interpolated width, >> 8
 
-// sprite_size_steps records.
-constexpr uint32_t picture_word_1 = 0, picture_word_6 = 2, picture_word_2 = 6, picture_word_3 = 10;
 constexpr uint16_t high_address_bit = 1;
 
 const uint8_t *projection(uint32_t i) { return screen + pl::screen_offset + pl::size * i; }
@@ -59,7 +59,7 @@ struct branch {
     int32_t curve(int32_t k) const
     {
         const uint32_t angle = (angle_per_segment * static_cast<uint32_t>(k) + curve_start_angle) & 0xFFFF;
-        const int32_t c = read16s(data_at(cosines + 2 * angle));
+        const int32_t c = static_cast<int16_t>(data_read16(cosines + 2 * angle));
         return add32(mul32(c, curve_width), curve_base) >> 14;
     }
     int32_t x(uint32_t i) const
@@ -140,12 +140,12 @@ void fork_branch_sprite(uint16_t (&words)[8])
     const uint32_t stage = read8(screen + screen_fields::road_number);
     const uint32_t palette = read16(fork_branch_stage_palettes_data + 2 * stage);
     words[0] = read16(frame + 2);
-    words[1] = read16(picture + picture_word_1);
-    words[2] = static_cast<uint16_t>(read16(picture + picture_word_2) | high_address_bit);
-    words[3] = static_cast<uint16_t>(read16(screen + sl::entry_bits) | read16(picture + picture_word_3));
+    words[1] = read16(picture + pr::word_1);
+    words[2] = static_cast<uint16_t>(read16(picture + pr::word_2) | high_address_bit);
+    words[3] = static_cast<uint16_t>(read16(screen + sl::entry_bits) | read16(picture + pr::word_3));
     words[4] = 0;
     words[5] = 0;
-    words[6] = read16(picture + picture_word_6);
+    words[6] = read16(picture + pr::word_6);
     words[7] = read16(data_at(read32(sprite_palettes_data + 4 * palette)));
 }
 

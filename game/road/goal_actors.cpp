@@ -232,7 +232,8 @@ void goal_actor_rider_place(uint32_t rider)
     write16(o + ol::palette, read16(r + race_car_rider_layout::palette));
     write16(o + ol::depth_layer, read16(car + rc::layer));
     const uint32_t measure = (read16(frame + frame_view_measure) - read16(car + rc::first_body_piece)) & 0xFFFF;
-    const uint32_t view = measure / view_measure_step + ((read16(frame + frame_flags) & mirrored_view) != 0 ? mirrored_places : 0);
+    const bool mirrored = (read16(frame + frame_flags) & mirrored_view) != 0;
+    const uint32_t view = measure / view_measure_step + (mirrored ? mirrored_places : 0);
     const uint8_t *place = data_at(read32(r + race_car_rider_layout::places) + race_car_place_size * view);
     animation_start(read16(r + race_car_rider_layout::animation) + view);
     write8(o + ol::frame, read8(r + race_car_rider_layout::frame));

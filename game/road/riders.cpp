@@ -61,7 +61,10 @@ void set_up(uint8_t *o, uint32_t animation)
     animation_start(animation);
 }
 
-uint8_t seat_place(const uint8_t *o) { return read8(screen + race_state_layout::seat_places + (read8(o + rd::seat) & 7)); }
+uint8_t seat_place(const uint8_t *o)
+{
+    return read8(screen + race_state_layout::seat_places + (read8(o + rd::seat) & 7));
+}
 
 // The 16-bit product of a place offset and the zoom, as a signed pixel count.
 int32_t scaled(int32_t offset, uint32_t zoom)
@@ -97,8 +100,10 @@ void race_car_occupant_update()
             if (read8(car + rc::entry_difference) != 0) {
                 // another seat's car rides higher or lower by its body's offset
                 const uint8_t *copy = work_ram(read32(car + rc::race_copy));
-                const int32_t lift = static_cast<int32_t>(static_cast<uint32_t>(read16s(copy + link_record_layout::crash_height)) * zoom) >> 8;
-                write16(o + ol::screen_y, read16(screen + sl::view_y_offset) + read16(car + rc::row) + static_cast<uint32_t>(lift));
+                const uint32_t body = static_cast<uint32_t>(read16s(copy + link_record_layout::crash_height));
+                const int32_t lift = static_cast<int32_t>(body * zoom) >> 8;
+                write16(o + ol::screen_y,
+                        read16(screen + sl::view_y_offset) + read16(car + rc::row) + static_cast<uint32_t>(lift));
             }
             draw_object();
         }
@@ -146,8 +151,10 @@ void rider_gesture_place()
     const uint8_t *place = data_at(places + race_car_place_size * read8(car + rc::place_index) + side);
     const int32_t dx = read16s(rider_gesture_x_offsets_data + 2 * rider_index(o)) + read16s(place);
     const int32_t dy = read16s(rider_gesture_y_offsets_data + 2 * rider_index(o)) + read16s(place + 2);
-    write16(o + ol::screen_x, read16(car + rc::column) + read16(screen + sl::view_x_offset) + static_cast<uint32_t>(scaled(dx, zoom)));
-    write16(o + ol::screen_y, read16(car + rc::row) + read16(screen + sl::view_y_offset) + static_cast<uint32_t>(scaled(dy, zoom)));
+    write16(o + ol::screen_x,
+            read16(car + rc::column) + read16(screen + sl::view_x_offset) + static_cast<uint32_t>(scaled(dx, zoom)));
+    write16(o + ol::screen_y,
+            read16(car + rc::row) + read16(screen + sl::view_y_offset) + static_cast<uint32_t>(scaled(dy, zoom)));
 }
 
 void rider_gesture_update()

@@ -24,15 +24,13 @@ namespace ll = sprite_list_layout;
 namespace pl = segment_projection_layout;
 namespace rr = road_row_layout;
 namespace sm = road_row_smoothing_layout;
+namespace pr = picture_record_layout;
 
 constexpr uint32_t record_size = 16;
 constexpr uint32_t largest_zoom = 0xFFF;       // the size lists cover zooms up to here
 constexpr uint32_t size_list_length = 128;
 constexpr uint32_t mirror = 0x43;              // horizontal flip and the swapped horizontal anchor
 
-// sprite_size_steps records.
-constexpr uint32_t picture_word_1 = 0, picture_word_6 = 2, picture_height = 4, picture_word_2 = 6,
-                   picture_width = 8, picture_word_3 = 10;
 
 uint32_t next_record(uint32_t address) { return (address + record_size) & ~sl::smoothing_ring_wrap; }
 constexpr uint32_t ring_records = sl::smoothing_ring_wrap / record_size;
@@ -67,16 +65,16 @@ struct entry_place {
 
 void write_entry(const row_step &r, uint32_t address, uint32_t word_0, const entry_place &now, const entry_place &twin)
 {
-    const uint32_t word_2_bits = read16(r.picture + picture_word_2);
-    const uint32_t word_3_bits = read16(r.picture + picture_word_3) | read16(screen + sl::entry_bits);
+    const uint32_t word_2_bits = read16(r.picture + pr::word_2);
+    const uint32_t word_3_bits = read16(r.picture + pr::word_3) | read16(screen + sl::entry_bits);
     auto words = [&](const entry_place &p, uint16_t (&w)[8]) {
         w[0] = static_cast<uint16_t>(word_0);
-        w[1] = read16(r.picture + picture_word_1);
+        w[1] = read16(r.picture + pr::word_1);
         w[2] = static_cast<uint16_t>(p.height | word_2_bits);
         w[3] = static_cast<uint16_t>(p.width | word_3_bits);
         w[4] = static_cast<uint16_t>(p.y);
         w[5] = static_cast<uint16_t>(p.x);
-        w[6] = read16(r.picture + picture_word_6);
+        w[6] = read16(r.picture + pr::word_6);
         w[7] = static_cast<uint16_t>(r.palette);
     };
     uint16_t here[8], there[8];
@@ -117,7 +115,7 @@ uint32_t take_zoom(row_step &r, uint32_t scale)
 
 entry_place sized(const row_step &r, uint32_t zoom, int32_t y, int32_t x)
 {
-    return {(read16(r.picture + picture_height) * zoom) >> 8 & 0x3FF, (read16(r.picture + picture_width) * zoom) >> 8 & 0x3FF,
+    return {(read16(r.picture + pr::height) * zoom) >> 8 & 0x3FF, (read16(r.picture + pr::width) * zoom) >> 8 & 0x3FF,
             y, x};
 }
 
@@ -128,7 +126,7 @@ void keep_record(const row_step &r, const entry_place &p)
     write16(m + sm::width, p.width);
     write16(m + sm::y, static_cast<uint32_t>(p.y));
     write16(m + sm::x, static_cast<uint32_t>(p.x));
-    write16(m + sm::tag, read16(r.picture + picture_word_6));
+    write16(m + sm::tag, read16(r.picture + pr::word_6));
 }
 
 // The repeat's offset from the road's centre at its scale.
@@ -143,7 +141,7 @@ int32_t offset_of(const row_step &r, int32_t scale)
 
 // The previous step's record: in the ring, or in blank_sprite_places at a row's first step.
 const uint8_t *previous_record(const row_step &r) { return data_at(r.previous); }
-bool same_picture(const row_step &r) { return read16(previous_record(r) + sm::tag) == read16(r.picture + picture_word_6); }
+bool same_picture(const row_step &r) { return read16(previous_record(r) + sm::tag) == read16(r.picture + pr::word_6); }
 
 // One repeat of a row of single sprites.
 // The repeat's projection record when its scale is drawn: not 0, not above the largest. A

@@ -20,18 +20,17 @@ if(NOT count EQUAL 24)
 endif()
 # The plain names whose game body is not in the game library yet: their rows wait. A name
 # leaves this list when its game function lands.
-set(pending_names
-    credit_display_update coin_prompt_message_update ignition_key_prompt_update
-    network_check_stand_alone aurora_update waiting_banner_show car_select_run race_cars_start
-    road_object_stream_read stage_indicator_draw)
+set(pending_names credit_display_update coin_prompt_message_update ignition_key_prompt_update)
 
 execute_process(COMMAND ${NM} -C ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE symbols ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "nm ${PROGRAM}: ${rc} ${err}")
 endif()
 string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+# a name or a type of the two libraries, at global scope (the game's own layouts may hold fields
+# such as link_record_layout::lan_flag, which a debug build keeps as symbols)
 foreach(line IN LISTS lines)
-    if(line MATCHES "(^|[^A-Za-z0-9_])(console|lan)_")
+    if(line MATCHES "(^|[^A-Za-z0-9_:])(console|lan)_")
         message(FATAL_ERROR "a symbol of the console layer or the LAN library: ${line}")
     endif()
 endforeach()

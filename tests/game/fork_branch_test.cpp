@@ -155,7 +155,8 @@ TEST_F(fork_branch_test, the_strip_has_rows_between_projections_each_batch_linke
     // each batch's link entry after its last entry, its chain's head at its first
     const struct {
         uint32_t layer, first, link;
-    } batches[] = {{16, 0x404010, 0x404020}, {17, 0x404030, 0x404060}, {18, 0x404070, 0x404090}, {19, 0x4040A0, 0x4040B0}};
+    } batches[] = {
+        {16, 0x404010, 0x404020}, {17, 0x404030, 0x404060}, {18, 0x404070, 0x404090}, {19, 0x4040A0, 0x4040B0}};
     for (const auto &b : batches) {
         SCOPED_TRACE(b.layer);
         EXPECT_EQ(head(b.layer), 0x8000u | ((b.first >> 4) & 0xFFFF));

@@ -5,7 +5,6 @@
 // companions as the race car start leaves them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "game/race/link_record.h"
@@ -20,21 +19,12 @@ struct race_car_fixture : road_objects_fixture {
     static constexpr unsigned car_slot = 100;
     static constexpr unsigned player_car_slot = 123;
 
-    std::array<game_code_entry, game_code_count> code{};
-    game_code_list code_list{};
     uint8_t *car = nullptr;
-
-    static constexpr uint32_t code_address(uint32_t number) { return 0x031000 + 0x100 * number; }
 
     void SetUp() override
     {
         road_objects_fixture::SetUp();
-        for (uint32_t i = 0; i < game_code_count; ++i)
-            code[i] = game_code[i];
-        for (uint32_t n = 141; n <= 154; ++n)
-            code[n - 1].address = code_address(n);
-        code_list = {code.data(), game_code_count, game_functions, game_function_count};
-        game_code_install(&code_list);
+        name_code_addresses(141, 154);
         image.put32(mode_jumps, placements[no_placement]);
         car = taken_slot(car_slot);
         write32(car + race_car_layout::race_copy, race_copy);
@@ -48,7 +38,10 @@ struct race_car_fixture : road_objects_fixture {
         return slot(i);
     }
     static uint8_t *copy() { return work_ram(race_copy); }
-    static void place_of(uint32_t seat, uint8_t place) { write8(screen + race_state_layout::seat_places + seat, place); }
+    static void place_of(uint32_t seat, uint8_t place)
+    {
+        write8(screen + race_state_layout::seat_places + seat, place);
+    }
     static void player_car_state(uint8_t state)
     {
         write8(work_ram(read32(player_car + player_car_layout::object)) + player_car_object_layout::state, state);

@@ -3,6 +3,7 @@
 // objects, and readers of the live objects and of the sound codes requested.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,10 +14,26 @@
 #include "sound_queue.h"
 
 struct road_objects_fixture : drawing_fixture {
+    std::array<game_code_entry, game_code_count> code{};
+    game_code_list code_list{};
+
     void SetUp() override
     {
         drawing_fixture::SetUp();
         game_code_install(&game_own_code);
+    }
+
+    // The game's own code list with made-up program addresses for the function numbers first
+    // to last, so that lists in the game data can name those handlers by address.
+    static constexpr uint32_t code_address(uint32_t number) { return 0x031000 + 0x100 * number; }
+    void name_code_addresses(uint32_t first, uint32_t last)
+    {
+        for (uint32_t i = 0; i < game_code_count; ++i)
+            code[i] = game_code[i];
+        for (uint32_t n = first; n <= last; ++n)
+            code[n - 1].address = code_address(n);
+        code_list = {code.data(), game_code_count, game_functions, game_function_count};
+        game_code_install(&code_list);
     }
 
     // The codes waiting in the screen's sound request queue A, oldest first.
