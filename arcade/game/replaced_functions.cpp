@@ -15,6 +15,7 @@
 #include "game/road/road_object_stream.h"
 #include "game/road/roadside_scenery.h"
 #include "game/screens/car_select.h"
+#include "game/screens/coin_prompt.h"
 #include "game/screens/name_entry.h"
 #include "game/screens/route_map.h"
 
@@ -39,3 +40,6 @@ void car_select_run() { original_car_select_run(); }
 void route_map_landmark_update() { original_route_map_landmark_update(); }
 void route_map_update() { original_route_map_update(); }
 uint32_t course_record_beaten() { return original_course_record_beaten(); }
+void coin_prompt_message_update() { original_coin_prompt_message_update(); }
+void ignition_key_prompt_update() { original_ignition_key_prompt_update(); }
+void credit_display_update() { original_credit_display_update(); }

@@ -9,6 +9,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
 #include "runtime/memory.h"
+#include "runtime/registers.h"
 
 namespace screen_object {
 constexpr uint32_t state = 0x0C;
@@ -56,6 +57,49 @@ inline uint16_t count_down(uint8_t *counter)
     const uint16_t left = static_cast<uint16_t>(read16(counter) - 1u);
     write16(counter, left);
     return left;
+}
+
+// The screen record's +0x02: the seat's entry number (which also picks its first attract car).
+inline uint8_t seat_entry_number() { return read8(screen + screen_layout::first_attract_car_index); }
+
+// An object of the function with its +0x09 parameter, owned by parent (none: null).
+inline uint8_t *start_child(uint32_t function, const uint8_t *parent_object, uint8_t parameter)
+{
+    uint8_t *c = start_child(function, parent_object);
+    write8(c + object_layout::list_index, parameter);
+    return c;
+}
+inline uint8_t parameter_of(const uint8_t *o) { return read8(o + object_layout::list_index); }
+inline void zoom(uint8_t *o, uint32_t zoom_x, uint32_t zoom_y)
+{
+    write16(o + object_layout::zoom_x, zoom_x);
+    write16(o + object_layout::zoom_y, zoom_y);
+}
+inline void move(uint8_t *o, int32_t dx, int32_t dy) { place(o, x_of(o) + dx, y_of(o) + dy); }
+
+// A picture record: {u16 animation, u16 palette, u16 zoom x, u16 zoom y, i16 x, i16 y, u16 depth
+// layer, u16 life in steps}, 16 bytes.
+namespace picture_record {
+constexpr uint32_t size = 16;
+constexpr uint32_t animation = 0;
+constexpr uint32_t palette = 2;
+constexpr uint32_t zoom_x = 4;
+constexpr uint32_t zoom_y = 6;
+constexpr uint32_t x = 8;
+constexpr uint32_t y = 10;
+constexpr uint32_t depth_layer = 12;
+constexpr uint32_t life = 14;
+}  // namespace picture_record
+
+// The current object o with the look of a picture record, at its place in draw mode 0;
+// returns the record's life.
+inline uint16_t set_up_picture(uint8_t *o, const uint8_t *record)
+{
+    namespace pr = picture_record;
+    set_look(o, 0, read16(record + pr::depth_layer), read16(record + pr::animation), read16(record + pr::palette));
+    zoom(o, read16(record + pr::zoom_x), read16(record + pr::zoom_y));
+    place(o, read16s(record + pr::x), read16s(record + pr::y));
+    return read16(record + pr::life);
 }
 
 // set_up_background's records are 20 bytes, one per screen or per screen and variant.

@@ -77,20 +77,21 @@ struct served {
 };
 // Each number's stand-in; the idle one records the run under the object's own number. Every
 // number here is one the game has not built, or a built screen whose game data the synthetic
-// images do not hold (the name entry, the ranking, the route map): take a number out when its
+// images do not hold (the car presentation, the name entry, the ranking, the route map, the
+// title, the coin prompt, the credit display, the demo captions): take a number out when its
 // routine lands, or when the images hold its data.
 constexpr served doubles[] = {
-    {6, screen_double_idle},                  // car presentation
+    {6, screen_double_idle},                  // car presentation: built; no data for it here
     {13, name_entry},                         // built; no data for it here
     {19, screen_double_idle},                 // ranking: built; no data for it here
     {30, screen_double_idle},                 // route map: built; no data for it here
     {car_select_number, car_select_start},
     {car_select_run_number, car_select_run},
     {67, screen_double_idle},                 // entry invitation
-    {185, screen_double_idle},                // title
-    {197, screen_double_idle},                // coin prompt
-    {201, screen_double_idle},                // credit display
-    {202, screen_double_idle},                // demo captions
+    {185, screen_double_idle},                // title: built; no data for it here
+    {197, screen_double_idle},                // coin prompt: built; no data for it here
+    {201, screen_double_idle},                // credit display: built; no data for it here
+    {202, screen_double_idle},                // demo captions: built; no data for it here
 };
 
 }  // namespace
