@@ -1,7 +1,6 @@
 # velmora-arcade holds nothing of the console layer and the LAN library, and defines each of the
 # 24 game functions that the console layer replaces in velmora under its plain name, as the
 # game's own.
-cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 foreach(v PROGRAM NM)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "${v} not set")
@@ -18,10 +17,6 @@ list(LENGTH plain_names count)
 if(NOT count EQUAL 24)
     message(FATAL_ERROR "${count} plain names listed, not 24")
 endif()
-# The plain names whose game body is not in the game library yet: their rows wait. A name
-# leaves this list when its game function lands.
-set(pending_names credit_display_update coin_prompt_message_update ignition_key_prompt_update)
-
 execute_process(COMMAND ${NM} -C ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE symbols ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "nm ${PROGRAM}: ${rc} ${err}")
@@ -36,11 +31,7 @@ foreach(line IN LISTS lines)
 endforeach()
 foreach(name IN LISTS plain_names)
     string(REGEX MATCH "\n[0-9a-f]* [TtWw] ${name}\\(" defined "\n${symbols}")
-    if(name IN_LIST pending_names)
-        if(defined)
-            message(STATUS "${name} is defined now: take it off the pending list")
-        endif()
-    elseif(NOT defined)
+    if(NOT defined)
         message(FATAL_ERROR "${name} is not defined")
     endif()
 endforeach()
