@@ -7,6 +7,7 @@
 #include "game/operator/settings.h"
 #include "game/race/player_car_record.h"
 #include "game/race/road_layout.h"
+#include "support/attract_image.h"
 #include "support/boot_image.h"
 #include "support/player_car_tables.h"
 #include "support/program_image.h"
@@ -90,6 +91,7 @@ void build(program_image &image)
     player_car_tables::build(image);
     road_scene_image::build(image);
     race_objects_image::build(image);
+    attract_image::build(image);
 }
 
 }  // namespace race_image

@@ -1,6 +1,7 @@
 #include "support/race_objects_image.h"
 
 #include "support/program_image.h"
+#include "support/table_writer.h"
 
 #include <initializer_list>
 
@@ -17,31 +18,6 @@ constexpr uint32_t on_screen = 0xEF32;
 constexpr uint32_t placements[draw_mode_count] = {
     on_screen, 0xEC1B, 0xECCD, 0xED82, 0xEE37, 0xEE75, 0xEEBF, 0xEB74,
     0xF04E,    on_screen, 0xF15C, 0xEB74, 0xF104, 0xF126, on_screen, on_screen,
-};
-
-// Tables one after another from `tables`, each at a 16-byte boundary.
-struct table_writer {
-    program_image &image;
-    uint32_t at = tables;
-
-    uint32_t take(const char *name, uint32_t size)
-    {
-        const uint32_t start = at;
-        if (name)
-            image.bind(name, start);
-        at += (size + 15) & ~15u;
-        return start;
-    }
-    // size entries of 1, 2 or 4 bytes, entry k being value(k)
-    template <typename F> uint32_t fill(const char *name, uint32_t width, uint32_t count, F value)
-    {
-        const uint32_t start = take(name, width * count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint32_t v = static_cast<uint32_t>(value(k));
-            width == 1 ? image.put8(start + k, v) : width == 2 ? image.put16(start + 2 * k, v) : image.put32(start + 4 * k, v);
-        }
-        return start;
-    }
 };
 
 void put_drawing(table_writer &t)
@@ -161,7 +137,7 @@ void put_sound_cues_and_camera(table_writer &t)
 
 void build(program_image &image)
 {
-    table_writer t{image};
+    table_writer t{image, tables, tables + 0x10000};
     put_drawing(t);
     put_race_cars(t);
     put_riders(t);

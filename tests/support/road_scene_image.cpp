@@ -16,12 +16,6 @@ constexpr uint32_t stages = 32;        // the stage tables, stage_count rounded 
 constexpr uint32_t backgrounds = 64;   // by stage, by road and branch, by road + 42
 constexpr uint32_t background_offset = 0x0800, road_offset = 0x0A00;  // palette offsets
 
-// A register's shadow in work RAM, and screen s's mixer shadow of a layer.
-constexpr uint32_t shadow(uint32_t video_register) { return video_register_shadow + video_register - video_registers; }
-constexpr uint32_t mixer_shadow(uint32_t s, uint32_t tile_layer)
-{
-    return screen_records[s] + screen_layout::mixer_shadows + mixer_layer(mix_id_tile_0 + static_cast<int>(tile_layer));
-}
 constexpr int road_layer(uint32_t s) { return 2 + static_cast<int>(s); }
 constexpr int background_layer(uint32_t s) { return static_cast<int>(s); }
 

@@ -9,9 +9,20 @@
 
 #include <cstdint>
 
+#include "board/video_registers.h"
+#include "game/engine/screen_record.h"
+#include "game/engine/video_setup.h"
+
 struct program_image;
 
 namespace road_scene_image {
+// A video register's shadow in work RAM, and screen s's mixer shadow of a tile layer.
+constexpr uint32_t shadow(uint32_t video_register) { return video_register_shadow + video_register - video_registers; }
+constexpr uint32_t mixer_shadow(uint32_t s, uint32_t tile_layer)
+{
+    return screen_records[s] + screen_layout::mixer_shadows + mixer_layer(mix_id_tile_0 + static_cast<int>(tile_layer));
+}
+
 constexpr uint32_t tables = 0x158000;   // the made-up tables, to 0x15FFFF
 constexpr uint32_t radio_tables = 0x15C000;
 constexpr uint16_t line_control_base = 0x8000;   // the line tables' block

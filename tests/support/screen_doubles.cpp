@@ -88,10 +88,6 @@ constexpr served doubles[] = {
     {car_select_number, car_select_start},
     {car_select_run_number, car_select_run},
     {67, screen_double_idle},                 // entry invitation
-    {185, screen_double_idle},                // title: built; no data for it here
-    {197, screen_double_idle},                // coin prompt: built; no data for it here
-    {201, screen_double_idle},                // credit display: built; no data for it here
-    {202, screen_double_idle},                // demo captions: built; no data for it here
 };
 
 }  // namespace
