@@ -55,6 +55,10 @@ struct zeb_board_record {
     uint8_t link_ram[zeb_link_ram_size];
     uint8_t link_control;
     uint8_t link_status;
+    // A link board other than the stub, for tests of the game's link check: link memory bits
+    // that always read 0, and a board that never reports ready (bit 7 of 0x801002 reads 0).
+    uint8_t link_dead_bits;
+    uint8_t link_never_ready;
     // sound board
     const uint8_t *sound_rom;  // 512 KB sound program image, or null
     const uint8_t *(*sound_data)(uint32_t address);  // null where no data

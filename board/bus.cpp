@@ -220,11 +220,11 @@ uint16_t zeb_bus_read(uint32_t address, uint16_t lanes)
         return ram_halfword(zeb_board.sound_ram, address & sound_ram_wrap);
     case 8:
         if (address < 0x801000)
-            return static_cast<uint16_t>(0xFF00 | zeb_board.link_ram[(address >> 1) & 0x7FF]);
+            return static_cast<uint16_t>(0xFF00 | (zeb_board.link_ram[(address >> 1) & 0x7FF] & ~zeb_board.link_dead_bits));
         if (address == link_control_address)
             return static_cast<uint16_t>(0xFFFE | zeb_board.link_control);
         if (address == link_status_address)
-            return static_cast<uint16_t>(0xFFFE | zeb_board.link_status);
+            return static_cast<uint16_t>((zeb_board.link_never_ready ? 0xFF7E : 0xFFFE) | zeb_board.link_status);
         return unmapped_read(address);
     case 12:
         return static_cast<uint16_t>(0xFF00 | zeb_io_read((address >> 19) & 1, address & 0x7E));

@@ -33,10 +33,7 @@ run)
         exec build/host/velmora "$@"
     fi
     # until velmora is built, the arcade program stands in for it
-    if cmake --build build -j "$jobs" --target velmora-arcade >/dev/null 2>&1; then
-        exec build/arcade/velmora-arcade "$@"
-    fi
-    echo "velmora and velmora-arcade are not there yet: the game still reaches routines that are being built; the libraries and tests are."
+    exec build/arcade/velmora-arcade "$@"
     ;;
 test)
     # The sanitizer builds first; the normal build's suite closes the run.

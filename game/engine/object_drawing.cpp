@@ -17,6 +17,7 @@ namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace ll = sprite_list_layout;
 namespace pl = segment_projection_layout;
+namespace pr = picture_record_layout;
 
 // The placement routines' program addresses.
 enum : uint32_t {
@@ -34,7 +35,6 @@ enum : uint32_t {
     smoothed = 0xF15C,
 };
 
-constexpr uint32_t ring_wrap = 0x1000;   // the 4 KB smoothing ring wraps by clearing this bit
 constexpr uint32_t smooth_zoom_y = 0;    // a smoothing record of this mode; the rest unread
 constexpr uint32_t smooth_zoom_x = 2;
 constexpr uint32_t smooth_y = 4;
@@ -45,14 +45,6 @@ int32_t s16(uint32_t v) { return static_cast<int16_t>(v); }
 // Products and sums wrap in 32 bits; right shifts of signed values are arithmetic.
 int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
-// The zoom shift: positive counts shift left, negative ones right; from 32 on nothing is left.
-uint32_t shift_zoom(uint32_t zoom, int32_t count)
-{
-    if (count >= 32 || count <= -32)
-        return 0;
-    return count >= 0 ? zoom << count : zoom >> -count;
-}
 
 uint32_t screen_address() { return work_ram_address(screen); }
 
@@ -199,12 +191,13 @@ void place_one_piece(const uint8_t *o, uint32_t &position)
     const uint8_t *palettes = data_at(read32(sprite_palettes_data + 4 * read16(o + ol::palette)));
     uint16_t w[8];
     w[0] = read16(piece);
-    w[1] = read16(picture + 0);
-    w[2] = static_cast<uint16_t>(read16(picture + 6) | read16(picture + 4));
-    w[3] = static_cast<uint16_t>(read16(picture + 10) | read16(picture + 8) | read16(screen + sl::entry_bits));
+    w[1] = read16(picture + pr::word_1);
+    w[2] = static_cast<uint16_t>(read16(picture + pr::word_2) | read16(picture + pr::height));
+    w[3] = static_cast<uint16_t>(read16(picture + pr::word_3) | read16(picture + pr::width) |
+                                 read16(screen + sl::entry_bits));
     w[4] = static_cast<uint16_t>(read16(o + ol::screen_y) + read16(piece + 4) - read16(screen + sl::view_y_offset));
     w[5] = static_cast<uint16_t>(read16(o + ol::screen_x) + read16(piece + 6) - read16(screen + sl::view_x_offset));
-    w[6] = read16(picture + 2);
+    w[6] = read16(picture + pr::word_6);
     w[7] = read16(palettes);
     put_sprite_entry(position, w, w);
     position += ll::entry_size;
@@ -250,7 +243,7 @@ void place_smoothed(uint8_t *o, uint32_t &position)
     write16(r + smooth_y, now.y);
     write16(r + smooth_x, now.x);
     write32(o + ol::smoothing_record, record);
-    write32(screen + sl::smoothing_position, (record + 16) & ~ring_wrap);
+    write32(screen + sl::smoothing_position, (record + 16) & ~sl::smoothing_ring_wrap);
     const uint32_t sign = read32(smoothed_flip_signs_data + 8 * (read8(o + ol::flags) >> 6));
     position = put_smoothed_object_sprites(now, halfway, sign, position);
 }

@@ -17,5 +17,14 @@ constexpr int32_t object_x_bound = 416;
 constexpr int32_t object_y_highest = -352;
 constexpr int32_t object_y_lowest = 128;
 
+// An object's zoom shift: positive counts shift left, negative ones right; from 32 on nothing
+// is left.
+constexpr uint32_t shift_zoom(uint32_t zoom, int32_t count)
+{
+    if (count >= 32 || count <= -32)
+        return 0;
+    return count >= 0 ? zoom << count : zoom >> -count;
+}
+
 void draw_object();
 void call_draw_object();  // function number 105: a handler that only draws

@@ -78,6 +78,7 @@ constexpr uint32_t button_lamp_blink = 0xF22;    // 4 bytes
 // +0x1000 player_car_record, +0x2000 road_segment_ring, +0x3000 segment projections: the
 // race's headers (game/race/) name them.
 constexpr uint32_t smoothing_ring = 0x4000;      // 4 KB
+constexpr uint32_t smoothing_ring_wrap = 0x1000; // an address in the ring wraps by clearing this bit
 constexpr uint32_t depth_layers = 0x5000;        // depth_layer_chain x depth_layer_count
 }  // namespace screen_layout
 

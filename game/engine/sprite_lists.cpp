@@ -15,6 +15,7 @@ namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace ll = sprite_list_layout;
 namespace dl = depth_layer_layout;
+namespace pr = picture_record_layout;
 
 constexpr uint32_t switch_list_start = 0;    // sprite_list_switch_records fields
 constexpr uint32_t switch_end_word = 4;
@@ -30,12 +31,6 @@ constexpr uint32_t piece_picture = 2;
 constexpr uint32_t piece_y = 4;
 constexpr uint32_t piece_x = 6;
 
-constexpr uint32_t picture_word_1 = 0;       // sprite_size_steps records
-constexpr uint32_t picture_word_6 = 2;
-constexpr uint32_t picture_height = 4;
-constexpr uint32_t picture_word_2 = 6;
-constexpr uint32_t picture_width = 8;
-constexpr uint32_t picture_word_3 = 10;
 
 constexpr int32_t order_hold = 0;            // order codes in place of a frame address
 constexpr int32_t order_loop = -1;
@@ -61,14 +56,14 @@ void piece_words(uint16_t (&w)[8], const sprite_place &at, uint32_t command, con
 {
     const uint32_t bits = read16(screen + sl::entry_bits);
     w[0] = static_cast<uint16_t>(command);
-    w[1] = read16(picture + picture_word_1);
-    w[2] = static_cast<uint16_t>(read16(picture + picture_word_2) | ((read16(picture + picture_height) * at.zoom_y) >> 8 & 0x3FF));
-    w[3] = static_cast<uint16_t>(bits | read16(picture + picture_word_3) |
-                                 ((read16(picture + picture_width) * at.zoom_x) >> 8 & 0x3FF));
+    w[1] = read16(picture + pr::word_1);
+    w[2] = static_cast<uint16_t>(read16(picture + pr::word_2) | ((read16(picture + pr::height) * at.zoom_y) >> 8 & 0x3FF));
+    w[3] = static_cast<uint16_t>(bits | read16(picture + pr::word_3) |
+                                 ((read16(picture + pr::width) * at.zoom_x) >> 8 & 0x3FF));
     // bits 8-23 of the products
     w[4] = static_cast<uint16_t>(at.y + ((at.zoom_y * sy * static_cast<uint32_t>(piece_y_offset)) >> 8));
     w[5] = static_cast<uint16_t>(at.x + ((at.zoom_x * sx * static_cast<uint32_t>(piece_x_offset)) >> 8));
-    w[6] = read16(picture + picture_word_6);
+    w[6] = read16(picture + pr::word_6);
     w[7] = static_cast<uint16_t>(palette);
 }
 

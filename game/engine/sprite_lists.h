@@ -9,6 +9,17 @@
 
 #include "board/board.h"
 
+// sprite_size_steps records (game data, 4 bytes a picture index on): a picture's words of
+// the sprite entry and its size.
+namespace picture_record_layout {
+constexpr uint32_t word_1 = 0;      // the entry's word 1
+constexpr uint32_t word_6 = 2;      // its word 6
+constexpr uint32_t height = 4;      // scaled into word 2
+constexpr uint32_t word_2 = 6;      // bits of word 2
+constexpr uint32_t width = 8;       // scaled into word 3
+constexpr uint32_t word_3 = 10;     // bits of word 3
+}  // namespace picture_record_layout
+
 // A sprite list halfword in place, at a board address in sprite RAM as the chip decodes it.
 inline uint8_t *sprite_list_at(uint32_t address)
 {

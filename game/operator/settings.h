@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/memory.h"
+
 // settings_record at work RAM 0x20E600; EEPROM word n is the halfword at +2n.
 namespace settings_layout {
 constexpr uint32_t address = 0x20E600;
@@ -36,6 +38,9 @@ constexpr uint32_t difficulty = 0x30;
 constexpr uint32_t time_adjustments = 0x32;  // 6 x s8
 constexpr uint32_t analog_calibration = 0x38;  // 6 x {minimum, maximum}
 }  // namespace settings_layout
+
+// A setting byte of copy A, which every reader uses.
+inline uint8_t *settings_at(uint32_t offset) { return work_ram(settings_layout::address + offset); }
 
 constexpr uint16_t settings_write_count_limit = 10000;
 constexpr uint16_t settings_older_layout_write_count = 100;

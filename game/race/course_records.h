@@ -18,3 +18,7 @@ constexpr uint32_t time = 4;
 void original_course_records_update();
 void course_records_update();  // the console's in the enhanced program, the game's in the arcade program
 void load_course_records();
+
+// The record check after a race: 0 when the seat has set a new course record, 1 otherwise.
+uint32_t original_course_record_beaten();
+uint32_t course_record_beaten();  // the console's in the enhanced program, the game's in the arcade program

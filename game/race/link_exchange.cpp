@@ -113,6 +113,16 @@ void link_isdn_receive_records()
     link_copy_records_in(link_seat_count, lm::isdn_received, isdn_link_records);
 }
 
+bool link_course_records_in_transit;
+
+void link_name_sanitise(uint8_t *name)
+{
+    for (uint32_t i = 0; i < lr::record_name_size; i++) {
+        if (!name_character(read8(name + i)))
+            write8(name + i, name_space);
+    }
+}
+
 void link_records_sanitise()
 {
     for (uint32_t seat = 0; seat < link_seat_count; seat++) {
@@ -120,14 +130,12 @@ void link_records_sanitise()
         keep_seat(r + lr::seat);
         keep_seat(r + lr::entry_number);
         write8(r + lr::record_car_model, read8(r + lr::record_car_model) & 7);
-        for (uint32_t i = 0; i < lr::record_name_size; i++) {
-            uint8_t *c = r + lr::record_name + i;
-            if (!name_character(read8(c)))
-                write8(c, name_space);
-        }
+        link_name_sanitise(r + lr::record_name);
         keep_at_most(r + lr::group_count, static_cast<uint8_t>(link_seat_count));
         for (uint32_t i = 0; i < link_seat_count; i++)
             keep_seat(r + lr::group_seats + i);
+        if (seat == 0 && link_course_records_in_transit)
+            continue;
         keep_at_most(r + lr::chosen_car, 8);
         write8(r + lr::car_model, read8(r + lr::car_model) & 7);
         write8(r + lr::view_ring_index, read8(r + lr::view_ring_index) & 7);

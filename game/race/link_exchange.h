@@ -14,3 +14,10 @@ void link_isdn_receive_records();
 
 // Brings the received records at 0x20FC00 into range: they come from other machines.
 void link_records_sanitise();
+// The name rule of published records: a character the name entry cannot give becomes a space.
+void link_name_sanitise(uint8_t *name);
+
+// Set by the network check and cleared once the master's settings are taken: until then the
+// race part of seat 0's record carries the master's ten course records, not a car, and the
+// sanitiser leaves it to the taker.
+extern bool link_course_records_in_transit;

@@ -16,6 +16,7 @@
 #include "game/race/hit_checks.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
 #include "game/race/published_car.h"
 #include "game/race/race_copies.h"
@@ -90,20 +91,7 @@ uint8_t *steering_reaction() { return world_variable(steering_reaction_address +
 void set_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) | bit); }
 void clear_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) & ~bit); }
 void count_up(uint8_t *p) { write8(p, read8(p) + 1u); }
-uint16_t count_down(uint8_t *counter)
-{
-    const uint16_t left = static_cast<uint16_t>(read16(counter) - 1u);
-    write16(counter, left);
-    return left;
-}
 void set_race_ended() { write32(screen + sf::update_flags, read32(screen + sf::update_flags) | sf::race_ended); }
-
-uint8_t *start_object_numbered(uint32_t number)
-{
-    uint8_t *o = start_object();
-    write32(o + ol::handler, number);
-    return o;
-}
 
 // A new animation from its first frame; its first byte is the frame duration.
 void choose_animation(uint32_t animation)
@@ -314,7 +302,7 @@ void race_state();
 void countdown_state()
 {
     uint8_t *o = current_object;
-    if (count_down(o + po::start_count) != 0) {
+    if (count_down16(o + po::start_count) != 0) {
         write8(o + po::brake, 0xFF);
         write8(o + po::steering, centre);
         player_car_move();
@@ -341,7 +329,7 @@ void time_up_state()
         player_car_clear_hit();
         break;
     case time_up_rolling:
-        if (count_down(o + po::frame_counter) != 0) {
+        if (count_down16(o + po::frame_counter) != 0) {
             if (read8(player_car + pc::moving) != 0) {
                 take_race_time();
                 player_car_move();
@@ -358,7 +346,7 @@ void time_up_state()
                                                                         : race_over_group_number);
         break;
     case time_up_over:
-        if (count_down(o + po::frame_counter) != 0)
+        if (count_down16(o + po::frame_counter) != 0)
             break;
         write8(o + po::step, time_up_done);
         set_race_ended();
@@ -424,18 +412,19 @@ void goal_state()
         write8(o + po::brake, 0);
         player_car_steer_to_stop();
         set_tyre_noise(read8(car_skid_noises_data + model()));
-        const bool moving = read16(player_car + pc::speed) != 0;
-        if (!moving) {
-            write8(o + po::step, goal_hold);
-            hold_goal_inputs();
-            write16(o + po::frame_counter, goal_hold_frames);
+        // the frame that finds the car standing only turns to the hold
+        if (read16(player_car + pc::speed) != 0) {
+            goal_frame(true);
+            break;
         }
-        goal_frame(moving);
+        write8(o + po::step, goal_hold);
+        hold_goal_inputs();
+        write16(o + po::frame_counter, goal_hold_frames);
         break;
     }
     case goal_hold:
         hold_goal_inputs();
-        if (count_down(o + po::frame_counter) == 0) {
+        if (count_down16(o + po::frame_counter) == 0) {
             write8(o + po::step, goal_done);
             set_race_ended();
         }

@@ -82,6 +82,7 @@ constexpr uint32_t branch_taken = 0xC9;          // 0 or 1, at the last stage en
 constexpr uint32_t stage_opened = 0xCA;          // 0xFF when a new stage opens
 constexpr uint32_t waiting_at_stage_end = 0xCB;  // 0xFF while the builder waits for a branch
 constexpr uint32_t stage_ends_reached = 0xCC;
+constexpr uint32_t stage_ends_announced = 0xCD;   // extended-time messages started
 constexpr uint32_t piece_attribute = 0xCE;
 constexpr uint32_t stages_opened = 0xD0;         // stages opened after the first
 constexpr uint32_t stage_history = 0xD1;         // + i: the i-th stage driven (6 bytes)

@@ -8,6 +8,7 @@
 #include "game/engine/text.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_copies.h"
 #include "game/race/race_math.h"
@@ -57,13 +58,6 @@ constexpr uint8_t warning_gap_frames = 5;
 constexpr uint8_t alarm_repeat_frames = 15;
 enum : uint8_t { set_up = 0, showing = 1, between = 2 };
 enum : uint8_t { first_alarm = 0, second_alarm = 1 };
-
-uint8_t *start_object_numbered(uint32_t number)
-{
-    uint8_t *o = start_object();
-    write32(o + ol::handler, number);
-    return o;
-}
 
 int32_t horizon_of(int32_t pitch_offsets)
 {
@@ -185,13 +179,7 @@ void count_rival_hold(uint8_t *o)
         write8(o + po::rival_hold, read8(o + po::rival_hold) - 1u);
 }
 
-void end_object() { write8(current_object + ol::flags, 0); }
-uint8_t count_down(uint8_t *timer_byte)
-{
-    const uint8_t left = read8(timer_byte) - 1u;
-    write8(timer_byte, left);
-    return left;
-}
+
 }  // namespace
 
 uint32_t view_ring_record(uint32_t i)
@@ -322,9 +310,9 @@ void rival_warning_update()
         write8(o + state, showing);
         break;
     case showing:
-        if (count_down(o + timer) != 0) {
+        if (count_down8(o + timer) != 0) {
             draw_text(rival_warning_text_address);
-        } else if (count_down(o + showings_left) == 0) {
+        } else if (count_down8(o + showings_left) == 0) {
             end_object();
         } else {
             write8(o + timer, warning_gap_frames);
@@ -332,7 +320,7 @@ void rival_warning_update()
         }
         break;
     case between:
-        if (count_down(o + timer) == 0) {
+        if (count_down8(o + timer) == 0) {
             write8(o + timer, warning_showing_frames);
             write8(o + state, showing);
         }
@@ -350,7 +338,7 @@ void rival_alarm_update()
         write8(o + state, second_alarm);
         break;
     case second_alarm:
-        if (count_down(o + timer) == 0) {
+        if (count_down8(o + timer) == 0) {
             request_sound(rival_alarm_sound);
             end_object();
         }

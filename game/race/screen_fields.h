@@ -10,6 +10,7 @@ namespace screen_fields {
 inline constexpr const auto &addresses = screen_records;
 constexpr uint32_t index = screen_layout::index;
 constexpr uint32_t link_seat = screen_layout::link_seat;
+constexpr uint32_t entry_number = 0x02;      // in a race: the seat's entry number, shown on its car
 constexpr uint32_t near_depth = screen_layout::view_default_10;   // u16
 constexpr uint32_t view_distance = screen_layout::view_distance;  // u16 far depth, 1/128 segment
 constexpr uint32_t horizon_row = screen_layout::view_y_offset;    // u16

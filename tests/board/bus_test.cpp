@@ -334,6 +334,18 @@ TEST_F(bus, link_stub_answers_the_greeting)
     EXPECT_EQ(zeb_board.link_ram[0], 'V');
 }
 
+TEST_F(bus, link_board_faults_for_tests_drop_bits_and_the_ready_bit)
+{
+    zeb_write16(0x800010, 0xFF);
+    zeb_board.link_dead_bits = 0x08;
+    EXPECT_EQ(zeb_read16(0x800010), 0xFFF7);
+    EXPECT_EQ(zeb_board.link_ram[8], 0xFF);  // the memory keeps the bit, only the read loses it
+    zeb_board.link_never_ready = 1;
+    zeb_write16(0x801000, 1);
+    zeb_write16(0x801002, 1);
+    EXPECT_EQ(zeb_read16(0x801002), 0xFF7F);
+}
+
 TEST_F(bus, link_stub_without_greeting_only_clears_byte_4)
 {
     zeb_board.link_ram[0] = 'X';

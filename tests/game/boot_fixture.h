@@ -1,7 +1,7 @@
 // The whole game booted on the real runtime: the synthetic boot data on the program image, the
 // game's own code list (function 1 at a made-up address), the board as the host leaves it
 // (instant EEPROM, the interrupt line hooked to the runtime, no other hooks), the stand-ins of
-// the neighbours not built yet, and a frame-end hook that stops the run after a set number of
+// the screens not built yet, and a frame-end hook that stops the run after a set number of
 // game frames, running the test's own hook at each frame end first.
 #pragma once
 
@@ -13,20 +13,26 @@
 #include "board/board.h"
 #include "game/engine/boot.h"
 #include "game/engine/screen_record.h"
+#include "game/screens/object_lists.h"
 #include "runtime/code_calls.h"
 #include "runtime/game_code.h"
 #include "runtime/memory.h"
 #include "runtime/program.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "support/boot_doubles.h"
 #include "support/boot_image.h"
 #include "support/program_image.h"
 #include "support/test_mode_image.h"
 #include "support/runtime_state.h"
+#include "support/screen_doubles.h"
 
 struct boot_fixture : ::testing::Test {
     program_image image;
+
+    // The frames of the power-on network check of a machine with the link switched off (its
+    // result screen) and of the first record exchange after it, before the start tail goes on;
+    // the check after the test mode takes as many.
+    static constexpr uint64_t check_frames = 128 + 6;
 
     // The run's frame-end: the test's hook (with the world projected), then the stop.
     static inline uint64_t stop_at;
@@ -37,7 +43,8 @@ struct boot_fixture : ::testing::Test {
         boot_image::build(image);
         boot_code_reset();
         game_code_install(&boot_code_list());
-        boot_doubles_reset();
+        screen_doubles_reset();
+        screen_doubles_install(boot_code_set);
         call_code_elsewhere = nullptr;
         each_frame = nullptr;
         std::memset(game, 0, work_ram_size);
@@ -57,6 +64,7 @@ struct boot_fixture : ::testing::Test {
         program_frame_done = nullptr;
         game_code_install(nullptr);
         boot_code_reset();
+        object_lists_install(nullptr);
         test_mode_data::forget();
         program_reset();
         restore_registers();

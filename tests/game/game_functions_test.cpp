@@ -46,8 +46,8 @@ TEST_F(game_functions_list, the_known_addresses_are_found_among_the_unknown_ones
 
 TEST_F(game_functions_list, a_routine_not_built_yet_is_the_runtimes_fault)
 {
-    EXPECT_EXIT(call_function(144), ::testing::ExitedWithCode(3), "No function has number 144 ");
-    EXPECT_EXIT(call_function(3), ::testing::ExitedWithCode(3), "No function has number 3 ");
+    EXPECT_EXIT(call_function(81), ::testing::ExitedWithCode(3), "No function has number 81 ");
+    EXPECT_EXIT(call_function(82), ::testing::ExitedWithCode(3), "No function has number 82 ");
     EXPECT_EXIT(call_code(0x03F504), ::testing::ExitedWithCode(3), "No code at 03F504");
 }
 

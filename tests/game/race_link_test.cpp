@@ -11,7 +11,10 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "support/race_doubles.h"
+#include "runtime/program.h"
+#include "support/fake_code.h"
+#include "support/game_task.h"
+#include "support/game_task_fixture.h"
 #include "support/race_fixture.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +70,6 @@ struct link_fixture : race_fixture {
         std::memset(zeb_board.link_ram, 0, sizeof zeb_board.link_ram);
         zeb_board.link_control = 0;
         zeb_board.link_status = 0;
-        race_doubles_reset();
         for (uint32_t i = 0; i < 2; i++) {
             uint8_t *s = work_ram(sf::addresses[i]);
             write8(s + sf::index, i);
@@ -135,7 +137,7 @@ TEST(link_receive, linked_reads_the_bank_that_0x80000E_selects)
         original_link_receive_records();
         EXPECT_EQ(read8(f.seat_record(0) + 0x30), bank ? 0x22u : 0x11u);
         EXPECT_EQ(read8(f.seat_record(7) + 0x31), bank ? 0x33u : 0u);
-        EXPECT_EQ(race_doubles.stand_alone_set_ups, 0u);
+        EXPECT_EQ(world->v20E042, 0u);  // still linked
     }
 }
 
@@ -176,16 +178,45 @@ TEST(link_receive, isdn_takes_the_staged_records)
     EXPECT_EQ(read8(f.seat_record(5) + 0x30), read8(work_ram(isdn_link_records + 128 * 5 + 0x30)));
 }
 
-TEST(link_receive, a_link_error_makes_the_machine_stand_alone_without_copying)
+// A link error runs the stand-alone set-up, whose result screen waits its frames: these run
+// as game tasks.
+struct link_error : game_task_fixture {
+    // The link fixture clears work RAM: the vertical blank's vector goes back in.
+    static void vector_back() { write32(work_ram(game_task_vblank_entry), fake_code::address_of(game_task_vblank_number)); }
+};
+
+TEST_F(link_error, at_the_receive_the_machine_becomes_stand_alone_without_copying)
 {
     link_fixture f;
     f.linked();
     f.set_link_byte(0x80000C, 1);
     f.set_link_byte(0x800020 + 2 * 0x30, 0x11);
-    original_link_receive_records();
+    vector_back();
+    game_task_run([] {
+        psw = psw_interrupt_enable;
+        original_link_receive_records();
+    });
     EXPECT_EQ(world->v20E043, 1u);
-    EXPECT_EQ(race_doubles.stand_alone_set_ups, 1u);
+    EXPECT_EQ(world->v20E042, 1u);  // the stand-alone set-up ran, with its result screen
+    EXPECT_EQ(program_frames(), 128u);
     EXPECT_EQ(read8(f.seat_record(0) + 0x30), 0u);
+}
+
+TEST_F(link_error, at_the_send_the_machine_becomes_stand_alone_without_sending)
+{
+    link_fixture f;
+    f.linked();
+    f.set_link_byte(0x80000C, 3);
+    write8(f.own(0), 0x66);
+    vector_back();
+    game_task_run([] {
+        psw = psw_interrupt_enable;
+        original_link_send_records();
+    });
+    EXPECT_EQ(world->v20E043, 1u);
+    EXPECT_EQ(world->v20E042, 1u);
+    EXPECT_EQ(program_frames(), 128u);
+    EXPECT_EQ(f.link_byte(0x800E20), 0u);
 }
 
 TEST(link_send, linked_writes_both_own_records_and_the_sent_mark)
@@ -218,14 +249,6 @@ TEST(link_send, isdn_writes_nothing_and_alone_only_the_counter)
         EXPECT_EQ(f.link_byte(0x800E20), 0u);
         EXPECT_EQ(f.link_byte(0x800006), 0u);
     }
-    link_fixture f;
-    f.linked();
-    f.set_link_byte(0x80000C, 3);
-    write8(f.own(0), 0x66);
-    original_link_send_records();
-    EXPECT_EQ(world->v20E043, 1u);
-    EXPECT_EQ(race_doubles.stand_alone_set_ups, 1u);
-    EXPECT_EQ(f.link_byte(0x800E20), 0u);
 }
 
 TEST(link_records_sanitise, every_index_comes_into_range)

@@ -74,6 +74,20 @@ TEST(player_car_start, the_first_frame_sets_up_view_grid_car_and_race_opening)
     EXPECT_EQ(f.sounds(), codes{});
 }
 
+TEST(player_car_start, a_group_count_of_0_takes_the_grid_of_a_group_of_one)
+{
+    // a race copy whose group was never published (count 0): the lists by group size start at
+    // one car, so the car stands where a car racing alone would
+    player_car_fixture f;
+    write8(f.link() + lr::group_count, 0);
+    player_car_fixture::exchange();
+    player_car_fixture::frame();
+    EXPECT_EQ(f.state(), po::state_countdown);
+    EXPECT_EQ(read16(player_car + pc::car_segment_number), f.grid_segment);
+    EXPECT_EQ(read16s(player_car + pc::lateral), f.grid_lateral);
+    EXPECT_EQ(read16(screen + sf::view_distance), f.far_depth);  // the far depth of no cars
+}
+
 TEST(player_car_start, isdn_mode_takes_the_far_depth_of_no_cars_and_a_group_of_two_its_own)
 {
     for (const bool isdn : {true, false}) {
@@ -432,13 +446,19 @@ TEST(player_car_goal, the_goal_publishes_the_goal_time_and_runs_on_to_the_stop)
     EXPECT_EQ(read16(o + po::animation), f.arrival_animation);
 }
 
+// The goal's step 3: the car runs on toward its stop.
+void to_goal_arrival()
+{
+    player_car_fixture::to_race();
+    write8(player_car_fixture::car() + po::state, po::state_goal);
+    write8(player_car_fixture::car() + po::step, 3);
+}
+
 TEST(player_car_goal, the_car_rolls_to_a_stop_then_holds_89_frames)
 {
     player_car_fixture f;
-    player_car_fixture::to_race();
+    to_goal_arrival();
     uint8_t *o = f.car();
-    write8(o + po::state, po::state_goal);
-    write8(o + po::step, 3);
     write16(player_car + pc::speed, 0x100);
     player_car_fixture::frame();
     EXPECT_EQ(f.step(), 3);
@@ -461,6 +481,39 @@ TEST(player_car_goal, the_car_rolls_to_a_stop_then_holds_89_frames)
     player_car_fixture::frame();
     EXPECT_EQ(f.step(), 5);
     EXPECT_TRUE(read32(screen + sf::update_flags) & sf::race_ended);
+}
+
+TEST(player_car_goal, the_frame_that_finds_the_car_standing_only_turns_to_the_hold)
+{
+    player_car_fixture f;
+    to_goal_arrival();
+    // rolling: the frame drives and publishes, stepping the view ring
+    write16(player_car + pc::speed, 0x100);
+    const uint8_t index = read8(screen + sf::view_ring_index);
+    player_car_fixture::frame();
+    EXPECT_EQ(f.step(), 3);
+    EXPECT_EQ(read8(screen + sf::view_ring_index), (index + 1) & 7);
+
+    // standing: the step turns to the hold, and nothing moves, publishes or sounds
+    write16(player_car + pc::speed, 0);
+    write8(f.link() + lr::published, 0);
+    zeb_board.sound_ram[(mailbox + 0x10) & 0x1FFF] = 0x77;  // the engine value
+    const uint8_t before = read8(screen + sf::view_ring_index);
+    const uint32_t distance = read32(player_car + pc::segment_distance_fine);
+    const uint16_t revs = read16(player_car + pc::revs);
+    player_car_fixture::frame();
+    EXPECT_EQ(f.step(), 4);
+    EXPECT_EQ(read8(screen + sf::view_ring_index), before);
+    EXPECT_EQ(read8(f.link() + lr::published), 0);
+    EXPECT_EQ(zeb_board.sound_ram[(mailbox + 0x10) & 0x1FFF], 0x77);
+    EXPECT_EQ(read32(player_car + pc::segment_distance_fine), distance);
+    EXPECT_EQ(read16(player_car + pc::revs), revs);
+
+    // the hold's frames drive again
+    player_car_fixture::frame();
+    EXPECT_EQ(f.step(), 4);
+    EXPECT_EQ(read8(screen + sf::view_ring_index), (before + 1) & 7);
+    EXPECT_EQ(read8(f.link() + lr::published), 0xFF);
 }
 
 TEST(player_car_goal, steering_to_the_stop_turns_a_step_at_a_time_within_its_bands)

@@ -3,6 +3,7 @@
 // objects, and readers of the live objects and of the sound codes requested.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -10,24 +11,34 @@
 #include "game/engine/game_functions.h"
 #include "game/engine/objects.h"
 #include "runtime/game_code.h"
+#include "sound_queue.h"
 
 struct road_objects_fixture : drawing_fixture {
+    std::array<game_code_entry, game_code_count> code{};
+    game_code_list code_list{};
+
     void SetUp() override
     {
         drawing_fixture::SetUp();
         game_code_install(&game_own_code);
     }
 
-    // The codes waiting in the screen's sound request queue A, oldest first.
-    static std::vector<uint8_t> requested()
+    // The game's own code list with made-up program addresses for the function numbers first
+    // to last, so that lists in the game data can name those handlers by address.
+    static constexpr uint32_t code_address(uint32_t number) { return 0x031000 + 0x100 * number; }
+    void name_code_addresses(uint32_t first, uint32_t last)
     {
-        std::vector<uint8_t> codes;
-        const uint8_t *q = screen + 0x800;
-        for (uint32_t r = read8(q); r != read8(q + 1); r = (r + 1) & 31)
-            codes.push_back(read8(q + 2 + r));
-        return codes;
+        for (uint32_t i = 0; i < game_code_count; ++i)
+            code[i] = game_code[i];
+        for (uint32_t n = first; n <= last; ++n)
+            code[n - 1].address = code_address(n);
+        code_list = {code.data(), game_code_count, game_functions, game_function_count};
+        game_code_install(&code_list);
     }
-    static void forget_requests() { write8(screen + 0x800, read8(screen + 0x801)); }
+
+    // The codes waiting in the screen's sound request queue A, oldest first.
+    static std::vector<uint8_t> requested() { return queued_sound_codes(); }
+    static void forget_requests() { forget_sound_codes(); }
 
     // One screen step of the objects, the sprite list started afresh so that the step's
     // sprites are the ones after list_start and linked() counts the objects drawn.

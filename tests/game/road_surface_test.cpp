@@ -214,6 +214,26 @@ TEST_F(road_surface_lines_test, the_page_shadow_picks_the_pages_written)
     EXPECT_EQ(select_row(2, 200), 0u);
 }
 
+TEST_F(road_surface_lines_test, a_fill_divides_safely_at_its_edges)
+{
+    uint8_t *o = road_surface(road_surface_steady);
+    road_surface_drawing d;
+    d.page = {scroll_end, select_end};
+    d.top = 100;
+    d.steps_wanted = true;
+    // the most negative quotient's dividend over -1 rows stays itself, as the processor leaves it
+    d.previous = {50, 0x80000, 0};
+    EXPECT_FALSE(road_surface_fill_lines(d, {51, 0, 0}, 0));
+    EXPECT_EQ(read32(o + rs::below_scroll_step), 0x80000000u);
+    EXPECT_EQ(read32(o + rs::below_width_step), 0u);
+    // no rows between: no division, no steps
+    d.steps_wanted = true;
+    d.previous = {50, 10, 20};
+    EXPECT_FALSE(road_surface_fill_lines(d, {50, 0, 0}, 0));
+    EXPECT_EQ(read32(o + rs::below_scroll_step), 0u);
+    EXPECT_EQ(read32(o + rs::below_width_step), 0u);
+}
+
 struct road_surface_halfway_test : road_fixture {
     // A segment list at a selector: its first segment, then {width, scroll, line} entries.
     static void list(uint32_t selector, uint16_t first, std::initializer_list<std::array<int16_t, 3>> entries)

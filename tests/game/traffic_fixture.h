@@ -30,21 +30,11 @@ struct traffic_fixture : road_objects_fixture {
     static constexpr uint32_t no_hit_segment = 5000;
 
     uint32_t next_data = 0x1C0000;
-    std::array<game_code_entry, game_code_count> code{};
-    game_code_list code_list{};
-
-    static constexpr uint32_t code_address(uint32_t number) { return 0x031000 + 0x100 * number; }
 
     void SetUp() override
     {
         road_objects_fixture::SetUp();
-        // the handlers that list entries name, at made-up addresses of the game's own list
-        for (uint32_t i = 0; i < game_code_count; ++i)
-            code[i] = game_code[i];
-        for (uint32_t n = 132; n <= 140; ++n)
-            code[n - 1].address = code_address(n);
-        code_list = {code.data(), game_code_count, game_functions, game_function_count};
-        game_code_install(&code_list);
+        name_code_addresses(132, 140);   // the handlers that list entries name
 
         image.bind("stage_road_object_lists", lists);
         for (uint32_t s = 0; s < 8; ++s) {

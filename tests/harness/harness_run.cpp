@@ -84,6 +84,8 @@ void on_frame_done()
         write_line(hash_files[sound_hashes], line,
                    zeb_sound_hash_line(line, sizeof line, n - 1, sound_chips_frame_hash(), sound_board_state_hash()));
     }
+    if (running_game->frame_end)
+        running_game->frame_end(n - 1);
     if (zeb_script_frames(script) != 0 && n >= zeb_script_frames(script))
         program_stop();
 }
@@ -91,6 +93,20 @@ void on_frame_done()
 void on_log(const char *) {}
 
 }  // namespace
+
+void harness_board_start(void (*controls_update)(), void (*frame_shown)(), void (*frame_done)())
+{
+    zeb_board.irq_changed = program_irq_line;
+    zeb_board.controls_update = controls_update;
+    zeb_board.log = on_log;
+    zeb_board.instant_eeprom = 1;
+    zeb_init(nullptr);
+    const graphics_source no_graphics = {nullptr, 0, nullptr, 0, nullptr};
+    zeb_video_init_graphics(&no_graphics);
+    zeb_board.frame_shown = frame_shown;
+    program_reset();
+    program_frame_done = frame_done;
+}
 
 int harness_run(int argc, char **argv, const harness_game &game)
 {
@@ -127,16 +143,7 @@ int harness_run(int argc, char **argv, const harness_game &game)
             fail("A hash file cannot be created.", h.path);
     }
 
-    zeb_board.irq_changed = program_irq_line;
-    zeb_board.controls_update = on_controls_update;
-    zeb_board.log = on_log;
-    zeb_board.instant_eeprom = 1;
-    zeb_init(nullptr);
-    const graphics_source no_graphics = {nullptr, 0, nullptr, 0, nullptr};
-    zeb_video_init_graphics(&no_graphics);
-    zeb_board.frame_shown = on_frame_shown;
-    program_reset();
-    program_frame_done = on_frame_done;
+    harness_board_start(on_controls_update, on_frame_shown, on_frame_done);
     game.install();
     program_run();
 

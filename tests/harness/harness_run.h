@@ -14,7 +14,15 @@ struct harness_game {
     // At each game frame's end, before the sound is mixed: the frame's own sound writes, or
     // null when the game's sound program makes them.
     void (*frame_sound)(uint64_t frame, uint64_t now);
+    // At each game frame's end, after its hash lines, with the world projected: a look at the
+    // game for the run's own report, or null.
+    void (*frame_end)(uint64_t frame) = nullptr;
 };
+
+// The board and the runtime set up as the harness runs a game, with its frame hooks: the
+// board initialised with no graphics, instant EEPROM writes and no log, the runtime reset.
+// The game's install comes after it.
+void harness_board_start(void (*controls_update)(), void (*frame_shown)(), void (*frame_done)());
 
 // Runs the game from its entry until the script's end; returns the exit status (0, or 1 for
 // an option, script or hash file problem).

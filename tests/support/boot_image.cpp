@@ -8,6 +8,7 @@
 #include "game/operator/bookkeeping.h"
 #include "game/operator/settings.h"
 #include "runtime/registers.h"
+#include "support/flow_image.h"
 #include "support/program_image.h"
 #include "support/test_mode_image.h"
 
@@ -189,6 +190,7 @@ void build(program_image &image)
     for (const named &t : made_up)
         image.bind(t.name, t.address);
     test_mode_data::build(image);
+    flow_image::build(image);
 }
 
 }  // namespace boot_image

@@ -30,29 +30,35 @@ uint32_t race_fixture::arctangent_of(uint32_t ratio)
     return static_cast<uint32_t>(std::lround(std::atan(ratio / 1024.0) * 2048.0 / std::numbers::pi));
 }
 
+void race_angle_tables_put(program_image &image)
+{
+    using rf = race_fixture;
+    for (uint32_t a = 0; a < 4096 + 1024; a++)
+        image.put16(rf::sine_address + 2 * a, static_cast<uint32_t>(rf::sine_of(a)));
+    for (uint32_t r = 0; r <= 1024; r++)
+        image.put16(rf::arctangents_address + 2 * r, rf::arctangent_of(r));
+    image.put16(rf::arctangents_address + 2 * 1025, rf::past_arctangents);
+    // {base, factor} by octant: bit 0 u < 0, bit 1 v < 0, bit 2 |u| < |v|
+    const int16_t bases[8] = {1024, 3072, 1024, 3072, 0, 0, 2048, 2048};
+    const int16_t factors[8] = {-1, 1, 1, -1, 1, -1, -1, 1};
+    for (uint32_t k = 0; k < 8; k++) {
+        image.put16(rf::octant_bases_address + 2 * k, static_cast<uint16_t>(bases[k]));
+        image.put16(rf::octant_factors_address + 2 * k, static_cast<uint16_t>(factors[k]));
+    }
+    image.bind("sine_table", rf::sine_address);
+    image.bind("cosine_table", rf::cosine_address);
+    image.bind("arctangents", rf::arctangents_address);
+    image.bind("octant_base_angles", rf::octant_bases_address);
+    image.bind("octant_angle_factors", rf::octant_factors_address);
+}
+
 race_fixture::race_fixture()
 {
     std::memset(game, 0, work_ram_size);
     std::memset(zeb_board.sound_ram, 0, sizeof zeb_board.sound_ram);
     world_clear();
 
-    for (uint32_t a = 0; a < 4096 + 1024; a++)
-        put16(sine_address + 2 * a, static_cast<uint32_t>(sine_of(a)));
-    for (uint32_t r = 0; r <= 1024; r++)
-        put16(arctangents_address + 2 * r, arctangent_of(r));
-    put16(arctangents_address + 2 * 1025, past_arctangents);
-    // {base, factor} by octant: bit 0 u < 0, bit 1 v < 0, bit 2 |u| < |v|
-    const int16_t bases[8] = {1024, 3072, 1024, 3072, 0, 0, 2048, 2048};
-    const int16_t factors[8] = {-1, 1, 1, -1, 1, -1, -1, 1};
-    for (uint32_t k = 0; k < 8; k++) {
-        put16(octant_bases_address + 2 * k, static_cast<uint16_t>(bases[k]));
-        put16(octant_factors_address + 2 * k, static_cast<uint16_t>(factors[k]));
-    }
-    bind({{"sine_table", sine_address},
-          {"cosine_table", cosine_address},
-          {"arctangents", arctangents_address},
-          {"octant_base_angles", octant_bases_address},
-          {"octant_angle_factors", octant_factors_address}});
+    race_angle_tables_put(image);
 
     screen = work_ram(screen_fields::addresses[0]);
     player_car = screen + player_car_layout::screen_offset;
@@ -68,7 +74,9 @@ race_fixture::~race_fixture()
     current_object = nullptr;
 }
 
-std::vector<uint8_t> race_fixture::queued_sounds()
+std::vector<uint8_t> race_fixture::queued_sounds() { return queued_sound_codes(); }
+
+std::vector<uint8_t> queued_sound_codes()
 {
     std::vector<uint8_t> codes;
     const uint8_t *q = screen + sound_queue::a;

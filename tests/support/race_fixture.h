@@ -37,7 +37,6 @@ struct race_fixture {
     void put16(uint32_t address, uint32_t value) { image.put16(address, value); }
     void put32(uint32_t address, uint32_t value) { image.put32(address, value); }
 
-    // The codes in the current screen's sound request queue A, oldest first.
     static std::vector<uint8_t> queued_sounds();
     // The handler numbers of the current screen's used object slots, in slot order, the
     // player car's slot left out.
@@ -50,6 +49,12 @@ struct race_fixture {
     static int32_t cosine_of(uint32_t angle) { return sine_of(angle + 1024); }
     static uint32_t arctangent_of(uint32_t ratio);
 };
+
+// The fixture's angle tables, bound at its addresses (for images without the fixture).
+void race_angle_tables_put(program_image &image);
+
+// The codes in the current screen's sound request queue A, oldest first.
+std::vector<uint8_t> queued_sound_codes();
 
 // Writes course commands into the image from an address on.
 struct course_writer {

@@ -3,28 +3,36 @@
 // built yet, and the sound program on the tests' synthetic sound ROM. Two runs of one control
 // script must give identical hash files. Not a product program.
 //   game_harness --script FILE [--hashes FILE] [--video-hashes FILE] [--sound-hashes FILE]
-#include "board/sound_chips.h"
+#include <cstdio>
+#include <cstring>
+
+#include "game/engine/screen_record.h"
+#include "game/screens/game_modes.h"
 #include "harness_run.h"
-#include "runtime/game_code.h"
-#include "sound_program/sound_cpu.h"
-#include "support/boot_doubles.h"
-#include "support/boot_image.h"
-#include "support/program_image.h"
-#include "support/sound_rom.h"
+#include "runtime/memory.h"
+#include "support/whole_game.h"
 
 namespace {
 
-void install()
+// One line on standard output whenever a screen's game mode, mode step or play step has
+// changed since the last frame: the route the run took, for the checks.
+void report(uint64_t frame)
 {
-    static program_image image;
-    static synthetic_sound_rom sound_rom;
-    boot_image::build(image);
-    game_code_install(&boot_code_list());
-    boot_doubles_reset();
-    sound_chips_attach();
-    sound_cpu_attach();
+    static uint8_t last[screen_count][3];
+    static bool any;
+    for (uint32_t s = 0; s < screen_count; ++s) {
+        const uint8_t *r = work_ram(screen_records[s]);
+        const uint8_t now[3] = {read8(r + game_mode_layout::game_mode), read8(r + game_mode_layout::mode_step),
+                                read8(r + game_mode_layout::play_step)};
+        if (any && std::memcmp(now, last[s], 3) == 0)
+            continue;
+        std::memcpy(last[s], now, 3);
+        std::printf("%llu screen %u mode %u step %u play %u\n", static_cast<unsigned long long>(frame), s + 1,
+                    now[0], now[1], now[2]);
+    }
+    any = true;
 }
 
 }  // namespace
 
-int main(int argc, char **argv) { return harness_run(argc, argv, {"game_harness", install, nullptr}); }
+int main(int argc, char **argv) { return harness_run(argc, argv, {"game_harness", whole_game_install, nullptr, report}); }

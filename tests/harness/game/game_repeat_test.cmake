@@ -1,7 +1,8 @@
 # Runs the game harness twice on one script and once on another, and checks that the two runs
 # of the same script give byte-identical hash files of all three kinds, one line per game frame
 # numbered from 0, and that the other script, the same but for the test switch, agrees until
-# the switch and not after it.
+# the switch and not after it. The screens run from frame 134 on, after the network check's
+# result and the first exchange; so they do after the check again that follows the test mode.
 include(${CMAKE_CURRENT_LIST_DIR}/../run_twice.cmake)
 
 foreach(kind "" _sound _video)
@@ -13,29 +14,48 @@ foreach(kind "" _sound _video)
     file(STRINGS ${WORK}/a${kind}.txt kind_lines)
     list(LENGTH kind_lines count)
     list(GET kind_lines 0 first)
-    list(GET kind_lines 40 last)
-    if(NOT count EQUAL 41 OR NOT first MATCHES "^0 [0-9a-f]" OR NOT last MATCHES "^40 [0-9a-f]")
-        message(FATAL_ERROR "expected 41 hash lines numbered 0 to 40 (${kind}), got ${count}: '${first}' ... '${last}'")
+    list(GET kind_lines 340 last)
+    if(NOT count EQUAL 341 OR NOT first MATCHES "^0 [0-9a-f]" OR NOT last MATCHES "^340 [0-9a-f]")
+        message(FATAL_ERROR "expected 341 hash lines numbered 0 to 340 (${kind}), got ${count}: '${first}' ... '${last}'")
     endif()
     set(lines${kind} ${kind_lines})
 endforeach()
 
-# the switch is pressed at frame 20: the state agrees before it and differs after it
+# the switch is pressed at frame 154: the state agrees before it and differs after it
 file(STRINGS ${WORK}/other.txt other_lines)
-foreach(n 19 30 40)
+foreach(n 153 164 340)
     list(GET lines ${n} mine)
     list(GET other_lines ${n} theirs)
-    if(n LESS 20 AND NOT mine STREQUAL theirs)
+    if(n LESS 154 AND NOT mine STREQUAL theirs)
         message(FATAL_ERROR "the same inputs gave different hashes before the test switch: line ${n}")
-    elseif(NOT n LESS 20 AND mine STREQUAL theirs)
+    elseif(NOT n LESS 154 AND mine STREQUAL theirs)
         message(FATAL_ERROR "the test switch changed nothing by line ${n}")
     endif()
 endforeach()
-# the set-up after the test mode fades both screens in: the picture changes
-list(GET lines_video 10 before)
-list(GET lines_video 35 after)
-string(REGEX REPLACE "^[0-9]+ " "" before "${before}")
-string(REGEX REPLACE "^[0-9]+ " "" after "${after}")
-if(before STREQUAL after)
-    message(FATAL_ERROR "the picture after the test mode is the one before it")
+# the set-up after the test mode shows the first picture of the power-on again and, after the
+# check again, fades in from it as at power on: the same pictures, frame for frame
+function(picture n out)
+    list(GET lines_video ${n} line)
+    string(REGEX REPLACE "^[0-9]+ " "" line "${line}")
+    set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+picture(0 first)
+set(set_up_anew -1)
+foreach(n RANGE 155 180)
+    picture(${n} here)
+    if(here STREQUAL first AND set_up_anew EQUAL -1)
+        set(set_up_anew ${n})
+    endif()
+endforeach()
+if(set_up_anew EQUAL -1)
+    message(FATAL_ERROR "the test mode's exit did not set the game up anew by frame 180")
+endif()
+math(EXPR later "${set_up_anew} + 134 + 10")
+picture(144 at_power_on)
+picture(${later} after)
+if(first STREQUAL after)
+    message(FATAL_ERROR "the picture after the test mode does not fade in")
+endif()
+if(NOT at_power_on STREQUAL after)
+    message(FATAL_ERROR "the title after the test mode does not fade in as at power on")
 endif()

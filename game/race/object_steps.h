@@ -1,0 +1,34 @@
+// Small steps every race object takes: starting an object by its function number, counting a
+// counter down, ending the current object.
+#pragma once
+
+#include <cstdint>
+
+#include "game/engine/objects.h"
+#include "game/engine/screen_record.h"
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
+inline uint8_t *start_object_numbered(uint32_t number)
+{
+    uint8_t *o = start_object();
+    write32(o + object_layout::handler, number);
+    return o;
+}
+
+// The counter less one, stored and returned.
+inline uint16_t count_down16(uint8_t *counter)
+{
+    const uint16_t left = static_cast<uint16_t>(read16(counter) - 1u);
+    write16(counter, left);
+    return left;
+}
+inline uint8_t count_down8(uint8_t *counter)
+{
+    const uint8_t left = static_cast<uint8_t>(read8(counter) - 1u);
+    write8(counter, left);
+    return left;
+}
+
+// Clearing its flags ends the current object after this step.
+inline void end_object() { write8(current_object + object_layout::flags, 0); }

@@ -1,0 +1,75 @@
+// The view's tilt and lift offsets are the player car record's fork offsets; the race car
+// drawing holds the camera while it has the car's riders off the body.
+#include "game/road/fork_camera.h"
+
+#include "asset_system/game_tables.h"
+#include "game/engine/screen_record.h"
+#include "game/race/link_record.h"
+#include "game/race/player_car_record.h"
+#include "game/road/car_radio.h"
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
+namespace {
+namespace sl = screen_layout;
+namespace ol = object_layout;
+namespace pc = player_car_layout;
+namespace fc = fork_camera_layout;
+
+constexpr uint32_t tilt = pc::fork_distance_offset;
+constexpr uint32_t lift = pc::fork_pitch_offset;   // the halfword after the tilt
+
+int16_t model_entry(const uint8_t *table, uint32_t model) { return read16s(table + 2 * model); }
+
+}  // namespace
+
+void fork_camera_update()
+{
+    if (read8(player_car + pc::fork_camera_hold) != 0)
+        return;
+    uint8_t *o = current_object;
+    const uint8_t *copy = work_ram(read32(screen + sl::own_race_copy));
+    const uint32_t road = read16(copy + link_record_layout::car_segment);
+    switch (read8(o + fc::state)) {
+    case fork_camera_waiting: {
+        if (road < read16(o + fc::fork))
+            return;
+        write8(o + fc::state, fork_camera_lifting);
+        const uint32_t model = read8(copy + link_record_layout::car_model);
+        const int32_t height = model_entry(screen_view_defaults_data, fork_camera_view_height_entry + model);
+        write16(o + fc::lift_limit, static_cast<uint32_t>(fork_camera_top - height));
+        write16(o + fc::lift_step, static_cast<uint32_t>(model_entry(fork_camera_lift_steps_data, model)));
+        write16(o + fc::tilt_step, static_cast<uint32_t>(model_entry(fork_camera_tilt_steps_data, model)));
+        write16(o + fc::lowering_at, read16(o + fc::fork) + fork_camera_hold_segments);
+        write32(player_car + tilt, 0);   // and the lift
+        return;
+    }
+    case fork_camera_lifting: {
+        int16_t up = static_cast<int16_t>(read16(o + fc::lift_step) + read16(player_car + lift));
+        if (up >= read16s(o + fc::lift_limit)) {
+            up = read16s(o + fc::lift_limit);
+            write8(o + fc::state, fork_camera_holding);
+            write8(screen + car_radio_screen::fork_flag, 0xFF);
+        }
+        write16(player_car + lift, static_cast<uint32_t>(up));
+        write16(player_car + tilt, read16(player_car + tilt) - read16(o + fc::tilt_step));
+        return;
+    }
+    case fork_camera_holding:
+        if (road < read16(o + fc::lowering_at))
+            return;
+        write8(o + fc::state, fork_camera_lowering);
+        [[fallthrough]];
+    case fork_camera_lowering:
+        if (read16s(o + fc::lift_step) < read16s(player_car + lift)) {
+            write16(player_car + lift, read16(player_car + lift) - read16(o + fc::lift_step));
+            write16(player_car + tilt, read16(player_car + tilt) + read16(o + fc::tilt_step));
+            return;
+        }
+        // the last bit of lift comes off in one go
+        write16(o + ol::flags, 0);
+        write32(player_car + tilt, 0);
+        return;
+    default: return;
+    }
+}

@@ -1,0 +1,147 @@
+// A cue list is a first byte, then {sound code, byte} pairs whose byte is 0 after the last cue:
+// the opening's bytes are steps counted from its start, the stage end's waits counted from the
+// cue before.
+#include "game/road/race_sound_cues.h"
+
+#include "asset_system/assets.h"
+#include "asset_system/game_tables.h"
+#include "game/engine/screen_record.h"
+#include "game/engine/sound_requests.h"
+#include "game/race/link_record.h"
+#include "game/race/player_car_record.h"
+#include "game/race/race_state.h"
+#include "runtime/address.h"
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
+namespace {
+namespace sl = screen_layout;
+namespace ol = object_layout;
+namespace pc = player_car_layout;
+namespace op = race_opening_layout;
+namespace se = stage_end_sounds_layout;
+
+enum : uint8_t { part_starting = 0, part_running = 1, part_done = 2 };
+constexpr uint8_t both_parts = 2;
+constexpr uint32_t pair_size = 2;
+
+void end_object(uint8_t *o) { write16(o + ol::flags, 0); }
+
+// Brings the view in from the race start's offsets, 18 and 3 a step, until the pitch offset is 0.
+void opening_view()
+{
+    uint8_t *o = current_object;
+    switch (read8(o + op::view_step)) {
+    case part_starting: write8(o + op::view_step, part_running); return;
+    case part_running: {
+        write16(player_car + pc::opening_distance_offset,
+                read16(player_car + pc::opening_distance_offset) + static_cast<uint32_t>(race_opening_distance_step));
+        const int16_t pitch = read16s(player_car + pc::opening_pitch_offset);
+        write16(player_car + pc::opening_pitch_offset, static_cast<uint32_t>(pitch - race_opening_pitch_step));
+        if (pitch == race_opening_pitch_step) {
+            write8(o + op::parts_done, read8(o + op::parts_done) + 1u);
+            write8(o + op::view_step, part_done);
+        }
+        return;
+    }
+    default: return;
+    }
+}
+
+uint8_t own_checkpoints()
+{
+    return read8(work_ram(read32(screen + sl::own_race_copy)) + link_record_layout::checkpoints);
+}
+
+}  // namespace
+
+void race_opening_sounds_start()
+{
+    uint8_t *o = current_object;
+    const uint32_t cues = address_outside(race_opening_sound_cues_data);
+    write8(o + op::sounds_step, part_running);
+    write8(o + op::cue_step, read8(data_at(cues)));
+    write32(o + op::next_cue, cues + 1);
+}
+
+void race_opening_sounds_play()
+{
+    uint8_t *o = current_object;
+    const uint32_t steps = read8(o + op::steps) + 1u;
+    write8(o + op::steps, steps);
+    if ((steps & 0xFF) < read8(o + op::cue_step))
+        return;
+    // one cue a step: a cue whose step has passed already comes on the next
+    const uint32_t pair = read32(o + op::next_cue);
+    request_sound(read8(data_at(pair)));
+    const uint8_t next = read8(data_at(pair + 1));
+    if (next != 0) {
+        write8(o + op::cue_step, next);
+        write32(o + op::next_cue, pair + pair_size);
+        return;
+    }
+    write8(o + op::parts_done, read8(o + op::parts_done) + 1u);
+    write8(o + op::sounds_step, part_done);
+}
+
+void race_opening_sounds_done() {}
+
+void race_opening_update()
+{
+    uint8_t *o = current_object;
+    if (read8(o + op::parts_done) == both_parts) {
+        end_object(o);
+        return;
+    }
+    switch (read8(o + op::sounds_step)) {
+    case part_starting: race_opening_sounds_start(); break;
+    case part_running: race_opening_sounds_play(); break;
+    default: race_opening_sounds_done(); break;
+    }
+    opening_view();
+}
+
+void stage_end_sounds_update()
+{
+    uint8_t *o = current_object;
+    switch (read8(o + se::state)) {
+    case stage_end_sounds_setting_up: {
+        const uint32_t cues = address_outside(stage_end_sound_cues_data);
+        write8(o + se::state, stage_end_sounds_playing);
+        write8(o + se::checkpoints, own_checkpoints());
+        write8(o + se::wait, read8(data_at(cues)));
+        write32(o + se::next_cue, cues + 1);
+        return;
+    }
+    case stage_end_sounds_playing: {
+        // a checkpoint passed cuts the list short
+        if (own_checkpoints() != read8(o + se::checkpoints)) {
+            write8(o + se::state, stage_end_sounds_waiting);
+            return;
+        }
+        const uint32_t wait = read8(o + se::wait) - 1u;
+        write8(o + se::wait, wait);
+        if ((wait & 0xFF) != 0)
+            return;
+        const uint32_t pair = read32(o + se::next_cue);
+        request_sound(read8(data_at(pair)));
+        const uint8_t next = read8(data_at(pair + 1));
+        if (next == 0) {
+            write8(o + se::state, stage_end_sounds_waiting);
+            return;
+        }
+        write8(o + se::wait, next);
+        write32(o + se::next_cue, pair + pair_size);
+        return;
+    }
+    case stage_end_sounds_waiting:
+        if (own_checkpoints() == read8(o + se::checkpoints))
+            return;
+        end_object(o);
+        request_sound(read8(screen + sl::link_seat) == read8(screen + race_state_layout::seat_leader)
+                          ? stage_end_sound_leading
+                          : stage_end_sound_following);
+        return;
+    default: return;
+    }
+}

@@ -1,0 +1,101 @@
+// The reader keeps its place in the stream and the segment count at the stage's start; after
+// a stage end it waits for the new stage to become current, after a fork for the branch to be
+// decided.
+#include "game/road/road_object_stream.h"
+
+#include "asset_system/assets.h"
+#include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
+#include "game/engine/screen_record.h"
+#include "game/race/player_car_record.h"
+#include "game/race/screen_fields.h"
+#include "runtime/code_calls.h"
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
+namespace {
+namespace ol = object_layout;
+namespace pc = player_car_layout;
+namespace sf = screen_fields;
+namespace cl = road_object_command_layout;
+namespace rd = road_object_stream_layout;
+
+uint32_t stage_stream() { return read32(road_object_streams_data + 4 * read8(screen + sf::road_number)); }
+
+// Runs every command whose position the builder has reached, in stream order.
+void read_commands()
+{
+    uint8_t *o = current_object;
+    for (;;) {
+        const uint8_t *c = data_at(read32(o + rd::next));
+        if (read16s(c + cl::position) > read16s(player_car + pc::stage_segment_index))
+            return;
+        const uint32_t action = read32(road_object_stream_command_jumps_data + 4 * read16(c + cl::command));
+        switch (action) {
+        case road_object_stream_start_value: road_object_stream_start_object(); break;
+        case road_object_stream_stage_end_value: road_object_stream_stage_end(); return;
+        case road_object_stream_fork_value: road_object_stream_fork(); return;
+        case road_object_stream_end_value: road_object_stream_end(); return;
+        default: write32(o + rd::next, read32(o + rd::next) + cl::size); break;
+        }
+    }
+}
+
+}  // namespace
+
+void road_object_stream_start_object()
+{
+    uint8_t *o = current_object;
+    const uint32_t at = read32(o + rd::next);
+    const uint8_t *c = data_at(at);
+    uint8_t *started = start_object();
+    write16(started + road_object_layout::road_position, read16(c + cl::position) + read16(o + rd::base));
+    // 0 for an address that is no function of the game: the arcade program stops there
+    write32(started + ol::handler, function_number(read32(c + cl::handler)));
+    write32(started + road_object_layout::parameter, read32(c + cl::parameter));
+    write32(o + rd::next, at + cl::start_size);
+}
+
+void road_object_stream_stage_end()
+{
+    uint8_t *o = current_object;
+    write8(o + rd::state, road_object_stream_after_stage_end);
+    write8(o + rd::noted_stage, read8(screen + sf::current_stage));
+}
+
+void road_object_stream_fork()
+{
+    uint8_t *o = current_object;
+    write8(o + rd::state, road_object_stream_after_fork);
+    write32(o + rd::next, read32(o + rd::next) + cl::branches);
+    write8(o + rd::noted_stage, read8(screen + sf::road_number));
+}
+
+void road_object_stream_end() { write16(current_object + ol::flags, 0); }
+
+void original_road_object_stream_read()
+{
+    uint8_t *o = current_object;
+    switch (read8(o + rd::state)) {
+    case road_object_stream_starting:
+        write8(o + rd::state, road_object_stream_reading);
+        write32(o + rd::next, stage_stream());
+        return;
+    case road_object_stream_after_stage_end:
+        if (read8(screen + sf::road_number) != read8(o + rd::noted_stage))
+            return;
+        write8(o + rd::state, road_object_stream_reading);
+        write16(o + rd::base, read16(player_car + pc::segments_built));
+        write32(o + rd::next, stage_stream());
+        break;
+    case road_object_stream_after_fork:
+        if (read8(screen + sf::current_stage) == read8(o + rd::noted_stage))
+            return;
+        write8(o + rd::state, road_object_stream_reading);
+        write32(o + rd::next, read32(data_at(read32(o + rd::next) + 4 * read8(player_car + pc::branch_taken))));
+        break;
+    case road_object_stream_reading: break;
+    default: return;
+    }
+    read_commands();
+}
