@@ -7,6 +7,7 @@
 #include "runtime/fault.h"
 #include "runtime/memory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +231,21 @@ uint8_t assets_pcm_byte(uint32_t offset)
     if (i < 0 || !pcm_blocks[i].bytes)
         return 0xFF;
     return pcm_blocks[i].bytes[offset - pcm_blocks[i].offset];
+}
+
+const uint8_t *assets_pcm_run(uint32_t offset, uint32_t *count)
+{
+    offset &= pcm_space_mask;
+    if (offset < pcm_header_bytes) {
+        *count = std::min(*count, pcm_header_bytes - offset);
+        return pcm_headers + offset;
+    }
+    const int64_t i = find(pcm_blocks, pcm_block_count, last_pcm, offset);
+    if (i < 0 || !pcm_blocks[i].bytes)
+        return nullptr;
+    const pcm_block &b = pcm_blocks[i];
+    *count = static_cast<uint32_t>(std::min<uint64_t>(*count, uint64_t{b.offset} + b.length - offset));
+    return b.bytes + (offset - b.offset);
 }
 
 uint32_t sprite_word(uint32_t word_index)

@@ -91,6 +91,10 @@ uint32_t program_fold(uint32_t address);
 const uint8_t *assets_sound_data(uint32_t address);
 const uint8_t *assets_sound_byte(uint32_t address);
 uint8_t assets_pcm_byte(uint32_t offset);
+// The PCM sample bytes from offset on in place (zeb_board.pcm_run): as many as lie in one block
+// (or in the headers) up to *count, which it sets to how many; null where no block holds the
+// offset (assets_pcm_byte gives 0xFF there).
+const uint8_t *assets_pcm_run(uint32_t offset, uint32_t *count);
 uint32_t sprite_word(uint32_t word_index);
 const uint32_t *sprite_word_run(uint32_t word_index, uint32_t count);
 const graphics_source *assets_graphics();

@@ -8,6 +8,7 @@
 #include "board/row_workers.h"
 #include "board/video_draw.h"
 #include "board/video_layers.h"
+#include "support/cpu_time.h"
 #include "support/video_scene.h"
 
 #include <benchmark/benchmark.h>
@@ -16,16 +17,10 @@ namespace {
 
 using namespace zeb_video_draw;
 
-// The scene's sprite graphics served through the asset system's lookup, as in the game.
 void set_up(int workers)
 {
-    static sprite_block block;
     video_scene::build();
-    block = {0, 4096, video_scene::scene_sprite_words};
-    sprite_blocks = &block;
-    sprite_block_count = 1;
-    video.sprite_word = sprite_word;
-    video.sprite_run = sprite_word_run;
+    video_scene::serve_sprites_from_assets();
     if (workers > 0)
         zeb_workers_start(workers);
     video_scene::start_fade();
@@ -33,14 +28,17 @@ void set_up(int workers)
     video_scene::frame();
 }
 
+// (cpu_us: the processor time a frame takes over all the threads)
 void whole_frame(benchmark::State &state)
 {
     set_up(static_cast<int>(state.range(0)));
+    const uint64_t cpu_before = process_cpu_ns();
     for (auto _ : state) {
         if (video.fade_frames_left == 0)
             video_scene::start_fade();
         video_scene::frame();
     }
+    state.counters["cpu_us"] = static_cast<double>(process_cpu_ns() - cpu_before) / 1000.0 / static_cast<double>(state.iterations());
     state.counters["workers"] = zeb_workers_count();
 }
 

@@ -65,6 +65,9 @@ struct zeb_board_record {
     const uint8_t *(*sound_byte)(uint32_t address);  // tried first for the sound CPU's reads
     const uint8_t *pcm_rom;    // 4 MB sample image, or null
     uint8_t (*pcm_byte)(uint32_t address);
+    // The sample bytes from address on in place, as many as lie together up to *count (which it
+    // sets to how many), or null where none lie; may be null (the bytes then come one by one).
+    const uint8_t *(*pcm_run)(uint32_t address, uint32_t *count);
     uint8_t sound_rom_bank;    // 6 bits
     uint8_t pcm_bank;          // two 3-bit fields
     uint8_t sound_irq_source[3];  // input number feeding each priority level

@@ -402,6 +402,7 @@ void zeb_init(const uint8_t *rom)
     const auto sound_byte = zeb_board.sound_byte;
     const auto pcm_rom = zeb_board.pcm_rom;
     const auto pcm_byte = zeb_board.pcm_byte;
+    const auto pcm_run = zeb_board.pcm_run;
     const auto fm_read = zeb_board.fm_read;
     const auto fm_write = zeb_board.fm_write;
     const auto pcm_read = zeb_board.pcm_read;
@@ -423,6 +424,7 @@ void zeb_init(const uint8_t *rom)
     zeb_board.sound_byte = sound_byte;
     zeb_board.pcm_rom = pcm_rom;
     zeb_board.pcm_byte = pcm_byte;
+    zeb_board.pcm_run = pcm_run;
     zeb_board.fm_read = fm_read;
     zeb_board.fm_write = fm_write;
     zeb_board.pcm_read = pcm_read;

@@ -377,15 +377,47 @@ int envelope_pass(ondrel_envelope &envelope, int32_t linear[], int count, bool &
     return n;
 }
 
-// The sample at position i. 12-bit samples come in pairs of three bytes whose middle byte
-// holds both low nibbles; it is read once for both samples of a pair.
+// Where a slot's sample bytes come from: a run of them in place at a time (a call for each run,
+// not for each byte), byte by byte where the chip's reader gives no runs.
 struct sample_reader {
     uint8_t (*read)(uint32_t address);
+    const uint8_t *(*read_run)(uint32_t address, uint32_t *count);  // null once a run is refused
     uint32_t start;
     uint32_t pair;    // the pair whose middle byte is held (~0: none)
     uint32_t middle;
+    const uint8_t *run;  // bytes run_first to run_first + run_count - 1 of the sample space
+    uint32_t run_first, run_count;
 };
 
+// The bytes asked for at a time: a sample's bytes usually lie in one piece, which cuts the run.
+constexpr uint32_t run_bytes_asked = 0x10000;
+
+// The byte at a when it lies outside the run in hand: a new run from a on, or the byte alone.
+[[gnu::noinline]] uint8_t byte_from_next_run(sample_reader &r, uint32_t a)
+{
+    if (r.read_run != nullptr) {
+        uint32_t count = std::min(run_bytes_asked, sample_space_mask + 1 - a);
+        const uint8_t *run = r.read_run(a, &count);
+        if (run != nullptr && count > 0) {
+            r.run = run;
+            r.run_first = a;
+            r.run_count = count;
+            return run[0];
+        }
+        r.read_run = nullptr;  // (none here: the rest of this piece byte by byte)
+    }
+    return r.read(a);
+}
+
+// The byte at a (within the sample space).
+inline uint8_t sample_byte(sample_reader &r, uint32_t a)
+{
+    const uint32_t k = a - r.run_first;
+    return k < r.run_count ? r.run[k] : byte_from_next_run(r, a);
+}
+
+// The sample at position i. 12-bit samples come in pairs of three bytes whose middle byte
+// holds both low nibbles; it is read once for both samples of a pair.
 template <bool twelve_bit>
 inline int32_t fetch_sample(sample_reader &r, uint32_t i)
 {
@@ -393,15 +425,15 @@ inline int32_t fetch_sample(sample_reader &r, uint32_t i)
     if constexpr (twelve_bit) {
         const uint32_t a = r.start + (i >> 1) * 3;
         if ((i >> 1) != r.pair) {
-            r.middle = r.read((a + 1) & sample_space_mask);
+            r.middle = sample_byte(r, (a + 1) & sample_space_mask);
             r.pair = i >> 1;
         }
         if (i & 1)
-            raw = r.read((a + 2) & sample_space_mask) * 256u + (r.middle & 0xF0);
+            raw = sample_byte(r, (a + 2) & sample_space_mask) * 256u + (r.middle & 0xF0);
         else
-            raw = r.read(a & sample_space_mask) * 256u + ((r.middle << 4) & 0xF0);
+            raw = sample_byte(r, a & sample_space_mask) * 256u + ((r.middle << 4) & 0xF0);
     } else {
-        raw = r.read((r.start + i) & sample_space_mask) * 256u;
+        raw = sample_byte(r, (r.start + i) & sample_space_mask) * 256u;
     }
     return static_cast<int16_t>(raw);
 }
@@ -431,7 +463,8 @@ inline int lfo_run(const lfo_runs &runs, uint32_t phase, int limit)
 }
 
 // The play position over n samples, fetching each sample once: the reader gives the same
-// byte for the same address throughout a batch (bank changes first bring the chip up to time).
+// byte for the same address throughout a batch (bank changes first bring the chip up to time),
+// so a run it gives holds for the piece.
 template <bool twelve_bit, bool pitch_lfo>
 void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece, int n)
 {
@@ -444,7 +477,7 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     const int32_t *scale = slot.pitch_lfo.scale;
     const uint32_t step = slot.step;
     const uint32_t end = slot.end * 4096, loop_back = (slot.end - slot.loop) * 4096;
-    sample_reader reader{chip->read_byte, slot.start, ~0u, 0};
+    sample_reader reader{chip->read_byte, chip->read_run, slot.start, ~0u, 0, nullptr, 0, 0};
     uint32_t fetched_index = ~0u;  // no position is this far
     int32_t fetched = 0;
 

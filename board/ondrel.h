@@ -50,6 +50,10 @@ struct ondrel_slot {
 
 struct ondrel_chip {
     uint8_t (*read_byte)(uint32_t address);
+    // The sample bytes from address on in place, as many as lie together up to *count (which it
+    // sets to how many), or null where it has none; may be null itself. A slot's sample is read
+    // through it a run at a time, the headers and what it refuses through read_byte.
+    const uint8_t *(*read_run)(uint32_t address, uint32_t *count);
     uint32_t (*category_of)(uint32_t sample_start);  // may be null; low two bits used
     int32_t gains[4];          // 256 = unity
     float rate;                // clock / 224

@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -14,9 +15,9 @@ struct worker_pool {
     int count;                     // workers running, 0-7
     pthread_mutex_t lock;          // guards every field
     pthread_cond_t work;           // broadcast when a job is posted
-    pthread_cond_t done;           // signalled by the last worker to finish
+    pthread_cond_t done;           // signalled when the current job's last band is done
     uint64_t generation;           // job number
-    int finished;                  // workers done with the current job
+    int finished;                  // bands of the current job done
     zeb_row_function job_function;
     void *job_data;
     int job_first, job_last;
@@ -25,49 +26,95 @@ struct worker_pool {
 worker_pool pool = {0, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER,
                     0, 0, nullptr, nullptr, 0, 0};
 
-// Copies of the generation and the finished count that can be watched without the lock. A
-// frame hands the workers a dozen jobs one after another, and waking a sleeping thread costs
-// tens of microseconds on a busy machine, so each side watches these for a short while
-// before it sleeps on its condition; what they see is only a hint, taken up under the lock.
-std::atomic<uint64_t> posted_generation{0};
-std::atomic<int> finished_hint{0};
-constexpr int watch_rounds = 4000;
+// Copies of the generation and the finished count that can be watched without the lock (each
+// on a cache line of its own, as are the bands taken: the threads watching one then do not hold
+// up the threads writing another). Waking a sleeping thread costs tens of microseconds, so a
+// worker done with a job watches for the next one, and the caller done with its bands watches
+// for the others to be done, for a short while before it sleeps on its condition; what they
+// see is only a hint, taken up under the lock. The watch is bound in time, not in rounds (a
+// pause takes from a few to over a hundred cycles, by the processor): long enough to bridge the
+// caller's short work between two jobs of a frame, short enough that a thread with nothing to
+// do soon gives its processor back (laptops pay for spinning, and on a busy machine a thread
+// that spins uses up the share the scheduler would give it when it wakes). Between frames, and
+// while the game runs, the workers sleep.
+alignas(64) std::atomic<uint64_t> posted_generation{0};
+alignas(64) std::atomic<int> finished_hint{0};
+constexpr auto watch_time = std::chrono::microseconds(50);
+
+// Watches until seen() is true or watch_time has passed; whether it came true. The clock is
+// read once every few dozen pauses.
+template <class Seen> bool watch(Seen seen)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        for (int i = 0; i < 32; i++) {
+            if (seen())
+                return true;
+            zeb_workers_pause();
+        }
+        if (std::chrono::steady_clock::now() - start >= watch_time)
+            return seen();
+    }
+}
+
+// A job's bands, W + 1 of them, are taken one at a time (see zeb_take_band): the caller takes
+// band 0 as it posts the job, each worker its own band k + 1 when it comes, and a thread done
+// with its band takes any band still free, the caller too once its own is done.
+alignas(64) std::atomic<uint64_t> bands_taken{0};
+
+// Draws band k of bands over first to last (the bands cut as evenly as rows allow; 64-bit so
+// long ranges cannot overflow), then counts it done.
+void draw_band(zeb_row_function fn, void *data, int first, int last, int k, int bands)
+{
+    const int64_t n = static_cast<int64_t>(last) - first + 1;
+    const int64_t a = n * k / bands, b = n * (k + 1) / bands;
+    if (a < b)
+        fn(data, static_cast<int>(first + a), static_cast<int>(first + b - 1));
+    pthread_mutex_lock(&pool.lock);
+    if (++pool.finished == bands)
+        pthread_cond_signal(&pool.done);
+    finished_hint.store(pool.finished, std::memory_order_relaxed);
+    pthread_mutex_unlock(&pool.lock);
+}
 
 void *worker_entry(void *argument)
 {
-    const int k = static_cast<int>(reinterpret_cast<intptr_t>(argument));
+    const int own_band = static_cast<int>(reinterpret_cast<intptr_t>(argument)) + 1;
     uint64_t seen = 0;
     for (;;) {
-        for (int i = 0; i < watch_rounds && posted_generation.load(std::memory_order_relaxed) == seen; i++)
-            zeb_workers_pause();
+        watch([seen] { return posted_generation.load(std::memory_order_relaxed) != seen; });
         pthread_mutex_lock(&pool.lock);
         while (pool.generation == seen)
             pthread_cond_wait(&pool.work, &pool.lock);
         const zeb_row_function fn = pool.job_function;
         void *const data = pool.job_data;
         const int first = pool.job_first, last = pool.job_last;
-        const int w = pool.count;
+        const int bands = pool.count + 1;
         const uint64_t generation = pool.generation;
         pthread_mutex_unlock(&pool.lock);
 
-        // Band k + 1 of w + 1 (the caller has band 0); 64-bit so long ranges cannot overflow.
-        const int64_t n = static_cast<int64_t>(last) - first + 1;
-        const int64_t a = n * (k + 1) / (w + 1);
-        const int64_t b = n * (k + 2) / (w + 1);
-        if (a < b)
-            fn(data, static_cast<int>(first + a), static_cast<int>(first + b - 1));
-
-        pthread_mutex_lock(&pool.lock);
-        if (++pool.finished == w)
-            pthread_cond_signal(&pool.done);
-        finished_hint.store(pool.finished, std::memory_order_relaxed);
-        pthread_mutex_unlock(&pool.lock);
+        for (int k; (k = zeb_take_band(bands_taken, generation, bands, own_band)) >= 0;)
+            draw_band(fn, data, first, last, k, bands);
         seen = generation;
     }
     return nullptr;
 }
 
 }  // namespace
+
+int zeb_take_band(std::atomic<uint64_t> &taken, uint64_t generation, int bands, int wanted)
+{
+    const uint64_t all = (uint64_t{1} << bands) - 1;
+    uint64_t t = taken.load(std::memory_order_relaxed);
+    for (;;) {
+        const uint64_t free = ~t & all;
+        if (t >> 8 != generation || free == 0)
+            return -1;
+        const int k = wanted >= 0 && wanted < bands && (free >> wanted & 1) ? wanted : __builtin_ctzll(free);
+        if (taken.compare_exchange_weak(t, t | uint64_t{1} << k, std::memory_order_relaxed))
+            return k;
+    }
+}
 
 void zeb_workers_start(int n)
 {
@@ -104,6 +151,7 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
         fn(data, first_row, last_row);
         return;
     }
+    const int bands = w + 1;
     pthread_mutex_lock(&pool.lock);
     pool.job_function = fn;
     pool.job_data = data;
@@ -111,19 +159,20 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
     pool.job_last = last_row;
     pool.finished = 0;
     pool.generation++;
+    const uint64_t generation = pool.generation;
+    bands_taken.store(zeb_bands_posted(generation), std::memory_order_relaxed);
     finished_hint.store(0, std::memory_order_relaxed);
-    posted_generation.store(pool.generation, std::memory_order_relaxed);
+    posted_generation.store(generation, std::memory_order_relaxed);
     pthread_cond_broadcast(&pool.work);
     pthread_mutex_unlock(&pool.lock);
 
-    const int64_t d = (static_cast<int64_t>(last_row) - first_row + 1) / (w + 1);
-    if (d > 0)
-        fn(data, first_row, static_cast<int>(first_row + d - 1));
+    draw_band(fn, data, first_row, last_row, 0, bands);
+    for (int k; (k = zeb_take_band(bands_taken, generation, bands, -1)) >= 0;)
+        draw_band(fn, data, first_row, last_row, k, bands);
 
-    for (int i = 0; i < watch_rounds && finished_hint.load(std::memory_order_relaxed) < w; i++)
-        zeb_workers_pause();
+    watch([bands] { return finished_hint.load(std::memory_order_relaxed) >= bands; });
     pthread_mutex_lock(&pool.lock);
-    while (pool.finished < w)
+    while (pool.finished < bands)
         pthread_cond_wait(&pool.done, &pool.lock);
     pthread_mutex_unlock(&pool.lock);
 }

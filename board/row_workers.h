@@ -2,6 +2,7 @@
 // every video row loop with the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // A row function draws rows first_row to last_row (inclusive) from its set-up record.
@@ -13,14 +14,26 @@ constexpr int zeb_workers_most = 7;
 void zeb_workers_start(int n);
 // Workers running.
 int zeb_workers_count();
-// Runs fn over first_row to last_row cut into contiguous bands, the first band on the calling
-// thread; returns when every band is done. Main thread only, one job at a time.
+// Runs fn over first_row to last_row cut into contiguous bands, one a thread: the first on the
+// calling thread, the others on whichever thread asks first (the caller draws those no worker
+// has taken by the time its own is done, so a job never waits for a worker the machine has not
+// yet woken); returns when every band is done. Main thread only, one job at a time.
 void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_row);
 
 // The same with bands of about equal cost rather than equal rows: cost[i] is what row
 // first_row + i costs to draw (any unit; all zero counts as all equal). The bands are still
 // contiguous and in order, the caller's first, and each may be empty.
 void zeb_workers_rows_by_cost(zeb_row_function fn, void *data, int first_row, int last_row, const uint32_t *cost);
+
+// How the pool hands out a job's bands (here for its tests): the set of bands taken (a bit a
+// band) carries the job's generation, so that a thread that comes after its job is done takes
+// nothing of a later one. Band 0, the caller's, is taken as the job is posted; zeb_take_band
+// gives a band of a job of this generation with this many bands: the one asked for when it is
+// free (worker k asks for band k + 1 first, so that it draws the same rows job after job, with
+// what it kept of them), else the lowest free one, or -1 when all are taken or the job is
+// another's.
+inline uint64_t zeb_bands_posted(uint64_t generation) { return generation << 8 | 1; }
+int zeb_take_band(std::atomic<uint64_t> &taken, uint64_t generation, int bands, int wanted);
 
 // A short pause in a loop that waits for another thread of the same job.
 inline void zeb_workers_pause()

@@ -3,6 +3,8 @@
 #include "board/board.h"
 #include "runtime/fault.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t sound_rom_mask = zeb_sound_rom_size - 1;
@@ -166,4 +168,16 @@ uint8_t zeb_pcm_sample_read(uint32_t chip_address)
     if (zeb_board.pcm_rom)
         return zeb_board.pcm_rom[a];
     return zeb_board.pcm_byte ? zeb_board.pcm_byte(a) : open_bus;
+}
+
+const uint8_t *zeb_pcm_sample_run(uint32_t chip_address, uint32_t *count)
+{
+    // (a run stays in the part of the addressing it starts in: the next part maps elsewhere)
+    const uint32_t a = chip_address & 0x1FFFFF;
+    const uint32_t part_end = a < pcm_fixed_part ? pcm_fixed_part : a < 0x180000 ? 0x180000 : 0x200000;
+    *count = std::min(*count, part_end - a);
+    const uint32_t image = zeb_pcm_region_address(chip_address);
+    if (zeb_board.pcm_rom)
+        return zeb_board.pcm_rom + image;
+    return zeb_board.pcm_run ? zeb_board.pcm_run(image, count) : nullptr;
 }

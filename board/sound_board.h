@@ -21,4 +21,9 @@ const uint8_t *zeb_sound_rom_at(uint32_t address);
 void zeb_sound_signal_irq(uint8_t input);
 void zeb_sound_clear_irq(uint8_t input);
 uint8_t zeb_pcm_sample_read(uint32_t chip_address);
+// The PCM chip's run reader: the bytes from chip_address on in place, as many as lie together up
+// to *count and within one part of the sample addressing (the fixed first megabyte, or one of
+// the two banked halves), *count set to how many; null where the image and the run reader give
+// none (the chip then reads byte by byte).
+const uint8_t *zeb_pcm_sample_run(uint32_t chip_address, uint32_t *count);
 uint32_t zeb_pcm_region_address(uint32_t chip_address);

@@ -225,6 +225,7 @@ void sound_chips_attach()
     zeb_fm_init(&sound.fm);
 
     ondrel_init(&sound.pcm, sound_pcm_clock, zeb_pcm_sample_read);
+    sound.pcm.read_run = zeb_pcm_sample_run;
     ondrel_reset(&sound.pcm);
     sound.pcm.category_of = pcm_category_of;
 

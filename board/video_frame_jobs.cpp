@@ -165,19 +165,25 @@ namespace {
 // Without a tile observer (which reads the tilemap between the layers and the mixing) the two
 // jobs are one: each thread takes colour rows until none are left, then a few picture rows at
 // a time, draws every layer's rows of them and mixes both screens' rows while they are still
-// in its cache. The mixing waits until every colour row is made; a thread waits only once it
-// holds no colour row that is not done, so the wait ends. The main thread alone takes all
-// the rows at once: chunks would only cost it the rows that copy the row above.
+// in its cache. The mixing waits until every colour row is made: until then a thread draws
+// the layers of more rows, and waits only once none are left to draw; it holds no colour row
+// that is not done, so the wait ends. The main thread alone takes all the rows at once: chunks
+// would only cost it the rows that copy the row above.
 struct screens_job {
     mix_setup *set_ups[2];
     int count;
-    std::atomic<int> next_row;
     uint32_t colour_row_costs[2 * plain_colour_rows_count];
-    std::atomic<int> next_colour_row, colour_rows_done;
     int rows_taken;
+    // (each count a cache line of its own: threads take rows by one while others watch another,
+    // and on a line of their own the takes and the watching do not hold up each other or the
+    // reads of the fields above)
+    alignas(64) std::atomic<int> next_row;
+    alignas(64) std::atomic<int> next_colour_row;
+    alignas(64) std::atomic<int> colour_rows_done;
 };
 constexpr int mix_rows_taken = 4;
 constexpr int frame_colour_rows_taken = 4, frame_rows_taken = 8;
+constexpr int frame_rows_drawn_ahead = video_rows / frame_rows_taken;
 static_assert(2 * plain_colour_rows_count <= frame_side_rows_most);
 
 void screens_colour_rows(screens_job *j, int first_row, int last_row)
@@ -226,21 +232,44 @@ void screens_frame_rows(screens_job *j, int, int)
     // (release: the colour tables this thread made, to every thread that sees the count)
     if (made > 0)
         j->colour_rows_done.fetch_add(made, std::memory_order_release);
-    bool colours_ready = false;
+    // Rows whose layers are drawn wait for the colour tables before they are mixed; while the
+    // tables are not ready the thread draws the layers of more rows rather than wait, and mixes
+    // them all once they are (a thread waits only when it has no rows left to draw).
+    const auto colours_ready = [j, colour_rows] { return j->colour_rows_done.load(std::memory_order_acquire) >= colour_rows; };
+    const auto mix = [j](int a, int b) {
+        for (int k = 0; k < j->count; k++)
+            mix_rows(j->set_ups[k], a, b);
+    };
+    int drawn[frame_rows_drawn_ahead][2];  // rows drawn, not yet mixed
+    int drawn_count = 0;
+    bool ready = false;
     for (;;) {
         const int a = j->next_row.fetch_add(j->rows_taken, std::memory_order_relaxed);
         if (a >= video_rows)
-            return;
+            break;
         const int b = std::min(a + j->rows_taken, video_rows) - 1;
         draw_frame_layer_rows(a, b);
-        while (!colours_ready) {
-            colours_ready = j->colour_rows_done.load(std::memory_order_acquire) >= colour_rows;
-            if (!colours_ready)
-                zeb_workers_pause();
+        ready = ready || colours_ready();
+        if (!ready && drawn_count < frame_rows_drawn_ahead) {
+            drawn[drawn_count][0] = a;
+            drawn[drawn_count++][1] = b;
+            continue;
         }
-        for (int k = 0; k < j->count; k++)
-            mix_rows(j->set_ups[k], a, b);
+        while (!ready) {
+            zeb_workers_pause();
+            ready = colours_ready();
+        }
+        for (int i = 0; i < drawn_count; i++)
+            mix(drawn[i][0], drawn[i][1]);
+        drawn_count = 0;
+        mix(a, b);
     }
+    while (drawn_count > 0 && !ready) {
+        zeb_workers_pause();
+        ready = colours_ready();
+    }
+    for (int i = 0; i < drawn_count; i++)
+        mix(drawn[i][0], drawn[i][1]);
 }
 
 screens_job screens;

@@ -257,6 +257,7 @@ void arcade_hook_up_board()
     zeb_board.sound_data = assets_sound_data;
     zeb_board.sound_byte = assets_sound_byte;
     zeb_board.pcm_byte = assets_pcm_byte;
+    zeb_board.pcm_run = assets_pcm_run;
     // each screen's sound stays on its own side, every sample plays at unity, and none of the
     // console's hooks is installed
     sound_chips_attach();

@@ -232,6 +232,31 @@ TEST_F(lookups, pcm_bytes_headers_blocks_and_gaps)
     EXPECT_EQ(assets_pcm_byte(0x001800), 0x00);    // the first block, past the headers
 }
 
+TEST_F(lookups, pcm_runs_in_place_up_to_the_end_of_their_block)
+{
+    static uint8_t a[0x100], b[0x40];
+    static pcm_block blocks[] = {{0x2000, 0x100, a, nullptr}, {0x3000, 0x40, b, nullptr}};
+    pcm_blocks = blocks;
+    pcm_block_count = 2;
+    struct run_case { uint32_t offset, asked; const uint8_t *run; uint32_t count; };
+    const run_case cases[] = {
+        {0x000010, 0x10000, pcm_headers + 0x10, pcm_header_bytes - 0x10},  // the headers hold their own
+        {0x002000, 0x10, a, 0x10},
+        {0x002010, 0x10000, a + 0x10, 0xF0},  // cut at the block's end
+        {0x4030FF, 0x10000, nullptr, 0x10000},  // past the second block, folded: no block, no run
+        {0x40303F, 0x10000, b + 0x3F, 1},
+        {0x002100, 0x10, nullptr, 0x10},  // between the blocks
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offset);
+        uint32_t count = c.asked;
+        EXPECT_EQ(assets_pcm_run(c.offset, &count), c.run);
+        if (c.run != nullptr) {
+            EXPECT_EQ(count, c.count);
+        }
+    }
+}
+
 TEST_F(lookups, pcm_without_blocks)
 {
     EXPECT_EQ(assets_pcm_byte(0x0010), 0x00);   // header bytes, zero before a load

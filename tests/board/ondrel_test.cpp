@@ -587,3 +587,67 @@ TEST(ondrel, output_does_not_depend_on_how_samples_are_batched)
         EXPECT_EQ(a.envelope.volume, b.envelope.volume);
     }
 }
+
+namespace {
+
+int byte_reads, run_reads;
+uint8_t counted_byte(uint32_t address)
+{
+    byte_reads++;
+    return sample_space[address & 0x3FFFFF];
+}
+// Runs that end at every 1 KB boundary (so that 12-bit pairs and loops cross them), and none
+// from 0x5000 to 0x50FF, where the chip must read byte by byte.
+const uint8_t *counted_run(uint32_t address, uint32_t *count)
+{
+    run_reads++;
+    if (address >= 0x5000 && address < 0x5100)
+        return nullptr;
+    *count = std::min(*count, 1024 - (address & 1023));
+    return sample_space + address;
+}
+
+}  // namespace
+
+TEST(ondrel, samples_read_a_run_at_a_time_give_what_byte_reads_give)
+{
+    // 8-bit and 12-bit samples, looping from points that are not run aligned, played faster and
+    // slower than one sample an output sample, one of them where no runs are given.
+    auto set_up = [](ondrel_fixture &f) {
+        for (uint32_t i = 0; i < 0x8000; i++)
+            sample_space[0x1000 + i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        ondrel_fixture::put_header(0, {0x1003, 0, 37, 1000});
+        ondrel_fixture::put_header(1, {0x23F1, 2, 11, 901});
+        ondrel_fixture::put_header(2, {0x4FC0, 0, 0, 0x200});  // into the part without runs
+        ondrel_fixture::put_header(3, {0x7002, 2, 5, 77});
+        f.play(0, 0, 2, 300, 0);
+        f.play(1, 1, 1, 0, 3);
+        f.play(2, 2, 0, 500, 12);
+        f.play(3, 3, 3, 900, 5);
+    };
+    ondrel_fixture by_bytes, by_runs;
+    set_up(by_bytes);
+    set_up(by_runs);
+    by_bytes.chip.read_byte = counted_byte;
+    by_runs.chip.read_byte = counted_byte;
+    by_runs.chip.read_run = counted_run;
+    std::vector<int32_t> b0, b1, r0, r1;
+    byte_reads = 0;
+    by_bytes.run(3000, b0, b1);
+    const int bytes_one_by_one = byte_reads;
+    byte_reads = run_reads = 0;
+    by_runs.run(3000, r0, r1);
+    EXPECT_EQ(r0, b0);
+    EXPECT_EQ(r1, b1);
+    for (int slot = 0; slot < 4; slot++) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(by_runs.chip.slots[slot].offset, by_bytes.chip.slots[slot].offset);
+        EXPECT_EQ(by_runs.chip.slots[slot].previous_sample, by_bytes.chip.slots[slot].previous_sample);
+    }
+    // Slot 2's bytes from 0x5000 on come one by one; the rest come in runs of at most 1 KB, a
+    // call each (and a call more for each piece of 256 output samples), where read byte by byte
+    // they take a call each.
+    EXPECT_GT(byte_reads, 0);
+    EXPECT_GT(bytes_one_by_one, 10000);
+    EXPECT_LT(16 * run_reads, bytes_one_by_one);
+}

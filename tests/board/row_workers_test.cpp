@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -34,8 +36,10 @@ void record_rows(recorder *r, int first, int last)
         r->rows_drawn[y]++;
 }
 
-// Runs one job and checks that it was cut into the expected bands, caller's first.
-// Reports on standard error and exits 1 on a mismatch, so that it can run in a child.
+// Runs one job and checks that it was cut into the expected bands, each drawn once, the first
+// by the caller (on_caller in an expected band: it must be the caller's; the others go to
+// whichever thread takes them first). Reports on standard error and exits 1 on a mismatch, so
+// that it can run in a child.
 void expect_bands(int first, int last, const std::vector<band> &expected, const uint32_t *cost = nullptr)
 {
     recorder r;
@@ -49,7 +53,7 @@ void expect_bands(int first, int last, const std::vector<band> &expected, const 
     for (const band &e : expected) {
         bool found = false;
         for (const band &b : r.bands)
-            found |= b.first == e.first && b.last == e.last && b.on_caller == e.on_caller;
+            found |= b.first == e.first && b.last == e.last && (b.on_caller || !e.on_caller);
         same &= found;
     }
     for (int y = 0; y < 256; y++)
@@ -94,13 +98,13 @@ TEST(row_workers, three_workers_cut_the_picture_into_four_bands)
                 ::testing::ExitedWithCode(0), "");
 }
 
-TEST(row_workers, a_range_shorter_than_the_threads_leaves_the_caller_idle)
+TEST(row_workers, a_range_shorter_than_the_threads_leaves_the_first_band_empty)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // Three rows for four threads: d = 0 for the caller, one row to each worker.
+    // Three rows for four bands: none in the caller's, one row in each of the others.
     EXPECT_EXIT(in_child_with_workers(3, [] {
                     expect_bands(10, 12, {{10, 10, false}, {11, 11, false}, {12, 12, false}});
-                    // One row: only the last worker has a band; the others still finish.
+                    // One row: only the last band has it; the job still ends.
                     expect_bands(7, 7, {{7, 7, false}});
                 }),
                 ::testing::ExitedWithCode(0), "");
@@ -122,6 +126,56 @@ TEST(row_workers, at_most_seven_start_and_only_once)
                     expect_bands(0, 223, expected);
                 }),
                 ::testing::ExitedWithCode(0), "");
+}
+
+TEST(row_workers, the_workers_draw_bands_while_the_caller_draws_its_own)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The caller's band waits until another thread has drawn a band: the workers take the
+    // others (exit 1 when none did within ten seconds).
+    EXPECT_EXIT(in_child_with_workers(3, [] {
+                    static std::atomic<int> drawn_elsewhere{0};
+                    static pthread_t caller;
+                    caller = pthread_self();
+                    const auto rows = [](void *, int first, int) {
+                        if (!pthread_equal(pthread_self(), caller)) {
+                            drawn_elsewhere.fetch_add(1);
+                            return;
+                        }
+                        if (first != 0)
+                            return;
+                        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                        while (drawn_elsewhere.load() == 0)
+                            if (std::chrono::steady_clock::now() > deadline)
+                                std::exit(1);
+                    };
+                    zeb_workers_rows(rows, nullptr, 0, 223);
+                    std::exit(drawn_elsewhere.load() > 0 ? 0 : 2);
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(row_workers, a_band_is_taken_once_and_only_by_its_own_job)
+{
+    // Band 0 is the caller's from the start; a band asked for is given while free, else the
+    // lowest free one; each once.
+    std::atomic<uint64_t> taken{zeb_bands_posted(5)};
+    EXPECT_EQ(zeb_take_band(taken, 5, 4, 2), 2);
+    EXPECT_EQ(zeb_take_band(taken, 4, 4, 1), -1);  // a thread that still holds the job before
+    EXPECT_EQ(zeb_take_band(taken, 5, 4, 2), 1);   // its own taken: the lowest free one
+    EXPECT_EQ(zeb_take_band(taken, 5, 4, 0), 3);
+    EXPECT_EQ(zeb_take_band(taken, 5, 4, 3), -1);
+    EXPECT_EQ(zeb_take_band(taken, 5, 4, -1), -1);
+    // the next job: a thread that comes late for job 5 takes nothing of it
+    taken = zeb_bands_posted(6);
+    EXPECT_EQ(zeb_take_band(taken, 5, 4, 1), -1);
+    EXPECT_EQ(zeb_take_band(taken, 6, 4, -1), 1);
+    EXPECT_EQ(zeb_take_band(taken, 6, 4, 7), 2);  // a band past the last: any free one
+    // one band in all: the caller's; eight, the most
+    taken = zeb_bands_posted(7);
+    EXPECT_EQ(zeb_take_band(taken, 7, 1, 0), -1);
+    taken = zeb_bands_posted(8);
+    EXPECT_EQ(zeb_take_band(taken, 8, 8, 7), 7);
 }
 
 TEST(row_workers, no_count_starts_nothing)

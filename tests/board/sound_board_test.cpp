@@ -208,10 +208,61 @@ TEST_F(sound_board, pcm_samples_from_the_reader_without_an_image)
     EXPECT_EQ(pcm_reads, std::vector<uint32_t>{0x080010});
 }
 
+TEST_F(sound_board, pcm_sample_runs_stay_in_their_part_of_the_addressing)
+{
+    // The fixed first megabyte, and each banked half, in place in the image; a run that would
+    // reach the next part stops at its end.
+    zeb_board.pcm_bank = 0x2B;
+    static uint8_t image[0x400000];
+    zeb_board.pcm_rom = image;
+    struct run_case { uint32_t chip, asked, image, count; };
+    constexpr run_case cases[] = {
+        {0x0A0000, 0x100, 0x0A0000, 0x100}, {0x0FFFF0, 0x100, 0x0FFFF0, 0x10},
+        {0x123456, 0x10000, 0x1A3456, 0x10000}, {0x17FFFF, 0x100, 0x1FFFFF, 1},
+        {0x180000, 0x100, 0x280000, 0x100}, {0x1FFF00, 0x1000, 0x2FFF00, 0x100},
+        {0x3FFF00, 0x1000, 0x2FFF00, 0x100},  // bit 21 not wired
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chip);
+        uint32_t count = c.asked;
+        EXPECT_EQ(zeb_pcm_sample_run(c.chip, &count), image + c.image);
+        EXPECT_EQ(count, c.count);
+    }
+}
+
+namespace {
+std::vector<std::pair<uint32_t, uint32_t>> pcm_runs_asked;
+uint8_t pcm_run_bytes[16];
+const uint8_t *pcm_run(uint32_t address, uint32_t *count)
+{
+    pcm_runs_asked.push_back({address, *count});
+    *count = 16;
+    return pcm_run_bytes;
+}
+}  // namespace
+
+TEST_F(sound_board, pcm_sample_runs_from_the_run_reader_without_an_image)
+{
+    pcm_runs_asked.clear();
+    zeb_board.pcm_run = pcm_run;
+    zeb_z80_out(0xB0, 0x08);
+    uint32_t count = 0x100000;
+    EXPECT_EQ(zeb_pcm_sample_run(0x180010, &count), pcm_run_bytes);
+    EXPECT_EQ(count, 16u);
+    // the image address, and the count already cut to the part's end
+    EXPECT_EQ(pcm_runs_asked, (std::vector<std::pair<uint32_t, uint32_t>>{{0x080010, 0x7FFF0}}));
+    // without a run reader no run: the chip reads byte by byte
+    zeb_board.pcm_run = nullptr;
+    zeb_board.pcm_byte = pcm_byte;
+    count = 0x100;
+    EXPECT_EQ(zeb_pcm_sample_run(0x180010, &count), nullptr);
+}
+
 TEST_F(sound_board, zeb_init_clears_the_registers_and_keeps_the_readers)
 {
     zeb_board.sound_byte = sound_reader;
     zeb_board.fm_write = fm_write;
+    zeb_board.pcm_run = pcm_run;
     zeb_board.pcm_bank = 3;
     zeb_board.sound_rom_bank = 4;
     zeb_board.sound_latch = 5;
@@ -219,6 +270,7 @@ TEST_F(sound_board, zeb_init_clears_the_registers_and_keeps_the_readers)
     zeb_init(nullptr);
     EXPECT_EQ(zeb_board.sound_byte, sound_reader);
     EXPECT_EQ(zeb_board.fm_write, fm_write);
+    EXPECT_EQ(zeb_board.pcm_run, pcm_run);
     EXPECT_EQ(zeb_board.pcm_bank, 0);
     EXPECT_EQ(zeb_board.sound_rom_bank, 0);
     EXPECT_EQ(zeb_board.sound_latch, 0);

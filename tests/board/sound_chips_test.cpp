@@ -11,6 +11,7 @@
 #include "board/sound_chips.h"
 #include "runtime/checksums.h"
 #include "allocation_counter.h"
+#include "support/sound_scene.h"
 
 namespace {
 
@@ -46,19 +47,8 @@ struct sound_fixture {
 
     static void at(uint64_t t) { zeb_board.sound_now = t; }
 
-    static void fm(uint32_t reg, uint8_t value)
-    {
-        const uint32_t port = reg & 0x100 ? 0x82 : 0x80;
-        zeb_z80_out(port, static_cast<uint8_t>(reg));
-        zeb_z80_out(port + 1, value);
-    }
-
-    static void pcm(uint8_t slot_value, uint8_t reg, uint8_t value)
-    {
-        zeb_z80_write(0xC001, slot_value);
-        zeb_z80_write(0xC002, reg);
-        zeb_z80_write(0xC000, value);
-    }
+    static void fm(uint32_t reg, uint8_t value) { sound_scene::fm(reg, value); }
+    static void pcm(uint8_t slot_value, uint8_t reg, uint8_t value) { sound_scene::pcm(slot_value, reg, value); }
 
     // An FM channel (0-5) with operator 4 alone at full level: peaks of 5440 on both sides.
     static void fm_tone(int ch, uint32_t block, uint32_t fnum)

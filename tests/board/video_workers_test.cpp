@@ -1,7 +1,10 @@
 // Pictures drawn on the row workers are the same, byte for byte, as pictures drawn by the
-// main thread alone. Workers start once a process, so each count runs in a child process.
+// main thread alone, and a steady board frame allocates nothing either way. Workers start once
+// a process, so each count runs in a child process.
+#include "allocation_counter.h"
 #include "board/row_workers.h"
 #include "board/video_draw.h"
+#include "support/sound_scene.h"
 #include "support/video_scene.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +88,46 @@ TEST(video_workers, the_scene_is_not_blank)
             sprite_pixels += video.sprites[1][video.displayed_sprite_buffer ^ 1][y][x] != sprite_pixel_none;
     EXPECT_GT(sprite_pixels, 20000);
     EXPECT_EQ(video.fade_frames_left, 22);
+}
+
+namespace {
+
+// Exits 1 when five steady board frames (the busy scene and the sound scene), after three that
+// settle them, allocate anything; first alone, then with three workers.
+void steady_frames_allocate_nothing()
+{
+    uint64_t sound_time = 0;
+    const auto frames = [&sound_time](int n) {
+        for (int f = 0; f < n; f++) {
+            if (video.fade_frames_left == 0)
+                video_scene::start_fade();
+            video_scene::frame();
+            uint32_t samples = 0;
+            sound_scene::next_frame(sound_time, samples);
+        }
+    };
+    video_scene::build();
+    sound_scene::start();
+    video_scene::start_fade();
+    for (int workers : {0, 3}) {
+        zeb_workers_start(workers);
+        frames(3);
+        const uint64_t before = allocation_count();
+        frames(5);
+        if (allocation_count() != before) {
+            std::fprintf(stderr, "%llu allocations with %d workers\n", static_cast<unsigned long long>(allocation_count() - before),
+                         workers);
+            std::exit(1);
+        }
+    }
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(video_workers, a_steady_board_frame_allocates_nothing_alone_or_with_3_workers)
+{
+    ALLOCATIONS_COUNTED_OR_SKIP();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(steady_frames_allocate_nothing(), ::testing::ExitedWithCode(0), "");
 }

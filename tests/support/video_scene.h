@@ -6,6 +6,7 @@
 #include "asset_system/assets.h"
 #include "board/board.h"
 #include "board/video.h"
+#include "board/video_draw.h"
 #include "board/video_registers.h"
 #include "runtime/checksums.h"
 
@@ -277,6 +278,18 @@ inline void build(int side = video_widest_side, int sprites = sprite_count)
     const uint16_t end[8] = {0xC000};
     entry(static_cast<uint32_t>(e), end);
     zeb_board.sprite_latched[sprite_control_pattern_column] = 1;  // shadow sprites allowed
+}
+
+// The scene's sprite graphics served through the asset system's lookups, as in the game (after
+// build).
+inline void serve_sprites_from_assets()
+{
+    static sprite_block block;
+    block = {0, 4096, scene_sprite_words};
+    sprite_blocks = &block;
+    sprite_block_count = 1;
+    zeb_video_draw::video.sprite_word = sprite_word;
+    zeb_video_draw::video.sprite_run = sprite_word_run;
 }
 
 // Starts (again) the crossfade of screen 1's tile layer 0 to other pages.

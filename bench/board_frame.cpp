@@ -1,0 +1,115 @@
+// The whole board frame, as a race frame asks of it: the sprite event with 1,500 zoomed sprites,
+// both screens composed with every layer, the widest side and a tilemap fade, and the frame's
+// sound with every FM channel and all 28 PCM slots keyed; with the main thread alone and with 3
+// row workers, on a quiet machine and while other processes keep every core busy (as many as
+// the cores, then twice that). Each frame is timed: besides the mean, the counters give the
+// median and the 90th percentile of a frame's wall time and the processor time a frame takes
+// over all of this program's threads (the busy processes are not counted), and the main
+// thread's alone.
+#include "asset_system/assets.h"
+#include "board/row_workers.h"
+#include "board/video_draw.h"
+#include "support/cpu_time.h"
+#include "support/sound_scene.h"
+#include "support/video_scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using zeb_video_draw::video;
+
+// Processes that keep a core busy until they are stopped: started after the board is set up,
+// so that they take none of it with them.
+struct busy_processes {
+    std::vector<pid_t> pids;
+
+    explicit busy_processes(unsigned count)
+    {
+        for (unsigned i = 0; i < count; i++) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                volatile uint64_t spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                pids.push_back(pid);
+        }
+    }
+    ~busy_processes()
+    {
+        for (const pid_t pid : pids)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : pids)
+            waitpid(pid, nullptr, 0);
+    }
+};
+
+void set_up(int workers)
+{
+    video_scene::build();
+    video_scene::serve_sprites_from_assets();
+    sound_scene::start();
+    if (workers > 0)
+        zeb_workers_start(workers);
+    video_scene::start_fade();
+}
+
+uint64_t sound_time;
+
+void board_frame()
+{
+    if (video.fade_frames_left == 0)
+        video_scene::start_fade();
+    video_scene::frame();
+    uint32_t n = 0;
+    benchmark::DoNotOptimize(sound_scene::next_frame(sound_time, n));
+}
+
+// Arguments: the row workers, and the busy processes in cores (0, 1 or 2 a core).
+void whole_board_frame(benchmark::State &state)
+{
+    set_up(static_cast<int>(state.range(0)));
+    board_frame();
+    board_frame();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    busy_processes load(cores * static_cast<unsigned>(state.range(1)));
+    std::vector<double> frame_us;
+    frame_us.reserve(1 << 16);
+    const uint64_t cpu_before = process_cpu_ns(), main_before = thread_cpu_ns();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        board_frame();
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        if (frame_us.size() < frame_us.capacity())
+            frame_us.push_back(took.count());
+    }
+    const uint64_t cpu = process_cpu_ns() - cpu_before, main_cpu = thread_cpu_ns() - main_before;
+    std::sort(frame_us.begin(), frame_us.end());
+    if (!frame_us.empty()) {
+        state.counters["median_us"] = frame_us[frame_us.size() / 2];
+        state.counters["p90_us"] = frame_us[frame_us.size() * 9 / 10];
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / frames;
+    state.counters["main_cpu_us"] = static_cast<double>(main_cpu) / 1000.0 / frames;
+    state.counters["workers"] = zeb_workers_count();
+    state.counters["busy"] = static_cast<double>(load.pids.size());
+}
+
+}  // namespace
+
+// (workers start once a process: the one-thread runs come first)
+BENCHMARK(whole_board_frame)->Args({0, 0})->Args({0, 1})->Args({0, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
