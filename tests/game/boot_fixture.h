@@ -33,6 +33,7 @@ struct boot_fixture : ::testing::Test {
     // result screen) and of the first record exchange after it, before the start tail goes on;
     // the check after the test mode takes as many.
     static constexpr uint64_t check_frames = 128 + 6;
+    static constexpr uint32_t title_screen_number = 185;
 
     // The run's frame-end: the test's hook (with the world projected), then the stop.
     static inline uint64_t stop_at;
@@ -45,6 +46,9 @@ struct boot_fixture : ::testing::Test {
         game_code_install(&boot_code_list());
         screen_doubles_reset();
         screen_doubles_install(boot_code_set);
+        // the title object runs idle: the boot's tests watch its runs, and the boot data holds
+        // none of the title's own
+        boot_code_set(title_screen_number, screen_double_idle);
         call_code_elsewhere = nullptr;
         each_frame = nullptr;
         std::memset(game, 0, work_ram_size);

@@ -31,7 +31,7 @@ struct step {
 // The title screen's object runs once in every screen pass of the title mode, from the pass
 // whose title step started it: its runs are the title's screen steps, and its starts the
 // title steps 0 (after power on, and after the restart).
-constexpr uint32_t title_object = 185;
+constexpr uint32_t title_object = boot_fixture::title_screen_number;
 
 std::vector<step> title_steps(bool starts_only = false)
 {
