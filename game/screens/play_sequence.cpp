@@ -190,7 +190,7 @@ void game_mode_play()
             reset_screen_sound();
         clear_screen();
         clear_race_state();
-        queue_palette(address_outside(car_select_palette_data));
+        queue_palette(read32(car_select_palette_data));  // the table holds block addresses: the first
         write8(screen + rs::rules_active, flag_on);
         write32(screen + rs::group_copy, race_copy_address(read8(screen + rs::handling_seat)));
         for (uint32_t k = 0; k < gm::race_stages_size; ++k)

@@ -125,7 +125,7 @@ TEST_F(play_fixture, the_car_select_set_up_counts_the_game_and_starts_the_car_se
     EXPECT_EQ(read32(screen + gm::game_start_seconds), 5000u);
     EXPECT_EQ(bookkeeping16(games_2), 8);
     EXPECT_EQ(bookkeeping16(games_1), 0);
-    EXPECT_EQ(queued_palettes(), (std::vector<uint32_t>{flow_image::car_select_palette}));
+    EXPECT_EQ(queued_palettes(), (std::vector<uint32_t>{flow_image::car_select_palette_block}));
     EXPECT_EQ(read8(screen + rs::rules_active), 255);
     EXPECT_EQ(read32(screen + rs::group_copy), race_copy_address(0));
     for (uint32_t k = 0; k < 7; ++k)

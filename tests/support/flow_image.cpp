@@ -42,7 +42,8 @@ void build(program_image &image)
         image.put_bytes(lamp_steps + 2 * e, {e, 0x80 | e});
     put_block(image, title_palette, title_offset, 0x1000);
     put_block(image, ranking_palette, ranking_offset, 0x2000);
-    put_block(image, car_select_palette, car_select_offset, 0x3000);
+    image.put32(car_select_palette, car_select_palette_block);
+    put_block(image, car_select_palette_block, car_select_offset, 0x3000);
     put_block(image, route_map_palette, route_map_offset, 0x4000);
     for (uint32_t k = 0; k < 4; ++k)
         put_block(image, scene_palette_blocks + 0x40 * k, scene_offset, static_cast<uint16_t>(0x5000 + 0x100 * k));
