@@ -23,14 +23,12 @@ void picture(table_writer &t, uint32_t at, uint32_t animation, uint32_t palette,
     t.image.put_halfwords(at, {animation, palette, 0x100, 0x100, x, y, 405, life});
 }
 
-// set_up_background's records of each screen: no tile pages, one palette list.
+// set_up_background's records of each screen (or variant).
 uint32_t background_records(table_writer &t, const char *name, uint32_t variants, uint32_t first_colour)
 {
-    const uint32_t no_pages = t.fill(nullptr, 4, 1, [](uint32_t) { return 0xFFFFFFFF; });
-    const uint32_t palettes = t.palette_list(nullptr, 0x0C00, first_colour);
     const uint32_t at = t.take(name, 20 * variants);
     for (uint32_t k = 0; k < variants; ++k)
-        t.image.put_words(at + 20 * k, {0x00000160, 0x00000160, 0x0000, no_pages, palettes});
+        t.background_setup(at + 20 * k, first_colour + 0x100 * k);
     return at;
 }
 

@@ -224,3 +224,9 @@ void boot_code_set(uint32_t number, game_function function)
     boot_functions[number] = function;
     boot_code[number - 1].function = function;
 }
+
+void boot_code_place(uint32_t number, uint32_t address)
+{
+    boot_code_list();
+    boot_code[number - 1].address = address;
+}

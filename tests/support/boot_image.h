@@ -44,3 +44,8 @@ void build(program_image &image);
 const game_code_list &boot_code_list();
 void boot_code_set(uint32_t number, game_function function);
 void boot_code_reset();
+// A made-up code address for function number n (2-239), rising with the numbers between the
+// second task's code and the interrupt handlers', for data that names routines by address; and
+// the setter that gives a number its address in the list (boot_code_reset takes it back).
+constexpr uint32_t made_up_code_address(uint32_t number) { return 0x20000 + 0x100 * number; }
+void boot_code_place(uint32_t number, uint32_t address);

@@ -1,5 +1,7 @@
 #include "support/race_objects_image.h"
 
+#include "game/road/goal_actors.h"
+#include "support/boot_image.h"
 #include "support/program_image.h"
 #include "support/table_writer.h"
 
@@ -12,6 +14,7 @@ constexpr uint32_t models = 8;
 constexpr uint32_t riders = 16;           // the drivers by car model, then the passengers
 constexpr uint32_t place_records = 128;   // a car's rider and spray places by body picture
 constexpr uint32_t palette_count = 1024;
+constexpr uint32_t goal_actor_car_number = 150, goal_actor_driver_number = 151, goal_actor_passenger_number = 152;
 
 // The placements' program addresses, by draw mode.
 constexpr uint32_t on_screen = 0xEF32;
@@ -133,6 +136,32 @@ void put_sound_cues_and_camera(table_writer &t)
     t.fill("fork_camera_tilt_steps", 2, models, [](uint32_t) { return 2; });
 }
 
+// The race's end: the car, its driver and its passenger each take an actor; the car's rises a
+// pixel a step for 61 steps and closes the ending, then holds 30 steps; the riders' hold 90.
+// The same at the goal (by model and place) as at a time-up.
+void put_ending(table_writer &t)
+{
+    namespace cm = goal_actor_command;
+    const uint32_t car_script = t.take(nullptr, 20);
+    t.image.put_halfwords(car_script, {cm::advance | cm::move_y, static_cast<uint32_t>(-1), cm::repeat, 60, cm::special,
+                                       goal_actor_close_ending, cm::wait, 30, cm::special, goal_actor_end});
+    const uint32_t rider_script = t.take(nullptr, 8);
+    t.image.put_halfwords(rider_script, {cm::wait, 90, cm::special, goal_actor_end});
+    const uint32_t actors[3][2] = {{made_up_code_address(goal_actor_car_number), car_script},
+                                   {made_up_code_address(goal_actor_driver_number), rider_script},
+                                   {made_up_code_address(goal_actor_passenger_number), rider_script}};
+    const uint32_t unfinished = t.take("unfinished_ending_actors", 24);
+    const uint32_t list = t.take(nullptr, 4 + 24);
+    t.image.put32(list, 3);
+    for (uint32_t k = 0; k < 3; ++k) {
+        t.image.put_words(unfinished + 8 * k, {actors[k][0], actors[k][1]});
+        t.image.put_words(list + 4 + 8 * k, {actors[k][0], actors[k][1]});
+    }
+    t.fill("unfinished_ending_actor_count", 4, 1, [](uint32_t) { return 3; });
+    t.fill("ending_actor_lists", 4, 2 * models, [&](uint32_t) { return list; });
+    t.fill("goal_actor_place_waits", 1, 8, [](uint32_t p) { return p; });
+}
+
 }  // namespace
 
 void build(program_image &image)
@@ -145,6 +174,7 @@ void build(program_image &image)
     put_checkpoint_board(t);
     put_road_objects(t);
     put_sound_cues_and_camera(t);
+    put_ending(t);
 }
 
 }  // namespace race_objects_image

@@ -16,9 +16,6 @@ namespace ol = object_layout;
 namespace lr = link_record_layout;
 
 constexpr uint32_t state = 0x0C;
-constexpr uint32_t steps_left = 0x10;  // u32, the car select's
-
-constexpr uint32_t car_select_run_number = 42;
 constexpr uint32_t name_entry_done_step = 21;
 
 
@@ -36,32 +33,6 @@ uint8_t record_run(uint32_t number)
     if (d.on_run)
         d.on_run(number);
     return before;
-}
-
-void car_select_start()
-{
-    record_run(car_select_number);
-    write32(current_object + steps_left, screen_doubles.car_select_steps);
-    write32(current_object + ol::handler, car_select_run_number);
-}
-
-// Confirms the car as the car select does when the player has chosen: the link record shows
-// the choice, the car record takes the model, the sequence moves on by one.
-void car_select_run()
-{
-    record_run(car_select_run_number);
-    const uint32_t left = read32(current_object + steps_left);
-    if (left > 1) {
-        write32(current_object + steps_left, left - 1);
-        return;
-    }
-    const uint8_t m = screen_doubles.car_model;
-    uint8_t *own = work_ram(read32(screen + screen_layout::own_link_record));
-    write8(own + lr::chosen_car, m + 1u);
-    write8(own + lr::car_model, m);
-    write8(player_car + player_car_layout::car_model, m);
-    write8(screen + screen_layout::play_step, read8(screen + screen_layout::play_step) + 1u);
-    write8(current_object + ol::flags, 0);
 }
 
 void name_entry()
@@ -83,9 +54,6 @@ struct served {
 constexpr served doubles[] = {
     {13, name_entry},                         // built; no data for it here
     {30, screen_double_idle},                 // route map: built; no data for it here
-    {car_select_number, car_select_start},
-    {car_select_run_number, car_select_run},
-    {67, screen_double_idle},                 // entry invitation
 };
 
 }  // namespace
@@ -95,8 +63,6 @@ void screen_double_idle() { record_run(read32(current_object + ol::handler)); }
 void screen_doubles_reset()
 {
     screen_doubles = {};
-    screen_doubles.car_select_steps = 4;
-    screen_doubles.car_model = 2;
 }
 
 void screen_doubles_install(void (*set)(uint32_t number, game_function function))

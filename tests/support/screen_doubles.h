@@ -1,8 +1,7 @@
 // Stand-ins for the screens and race objects the game flow starts that are not built yet:
 // each object records its runs (function number, screen, frame, its state byte before the run)
-// and does the least it must. The car select confirms a car after a set number of steps and
-// moves the play sequence on by one; the name entry hands it on to step 21. Install them behind
-// their numbers with the code list's setter.
+// and does the least it must: the name entry hands the play sequence on to step 21. Install
+// them behind their numbers with the code list's setter.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +20,12 @@ struct screen_doubles_record {
     uint32_t run_count;
     uint32_t counts[game_function_count];
 
-    // The car select: steps from its start to the confirmed car, and the car model chosen.
-    uint32_t car_select_steps;
-    uint8_t car_model;
     // Run after every object double's run is recorded, with the object current.
     void (*on_run)(uint32_t number);
 };
 extern screen_doubles_record screen_doubles;
 
-// Defaults: the car select confirms car model 2 after 4 steps; no hook.
+// Defaults: no runs, no hook.
 void screen_doubles_reset();
 // Puts each double behind its number with the code list's setter (boot_code_set, fake_code's).
 void screen_doubles_install(void (*set)(uint32_t number, game_function function));

@@ -41,3 +41,20 @@ uint32_t table_writer::palette_list(const char *name, uint32_t offset, uint32_t 
         image.put16(start + 12 + 2 * c, first + 0x0421 * c);
     return start;
 }
+
+void table_writer::background_setup(uint32_t address, uint32_t first_colour)
+{
+    const uint32_t no_pages = take(nullptr, 4);
+    image.put32(no_pages, 0xFFFFFFFF);
+    const uint32_t palettes = palette_list(nullptr, 0x0C00, first_colour);
+    image.put_words(address, {0x00000160, 0x00000160, 0x0000, no_pages, palettes});
+}
+
+uint32_t table_writer::palette_block(uint32_t offset, uint32_t first)
+{
+    const uint32_t start = take(nullptr, 4 + 32);
+    image.put_halfwords(start, {offset, 32});
+    for (uint32_t c = 0; c < 16; ++c)
+        image.put16(start + 4 + 2 * c, first + 0x0421 * c);
+    return start;
+}

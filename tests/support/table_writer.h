@@ -26,6 +26,12 @@ struct table_writer {
     // A palette list of one group of 16 colours from first on, at the palette offset; its address.
     uint32_t palette_list(const char *name, uint32_t offset, uint32_t first);
 
+    // set_up_background's 20-byte record at address: no tile pages and the palette list of one
+    // group from first on.
+    void background_setup(uint32_t address, uint32_t first_colour);
+    // A palette block {offset, byte count, 16 colours from first on}; its address.
+    uint32_t palette_block(uint32_t offset, uint32_t first);
+
   private:
     void put(uint32_t address, uint32_t width, uint32_t value);
 };

@@ -17,6 +17,9 @@ void whole_game_install()
     race_image::build(image);
     screen_doubles_reset();
     screen_doubles_install(boot_code_set);
+    // every routine has an address, so that data may name it
+    for (uint32_t n = 2; n < 240; ++n)
+        boot_code_place(n, made_up_code_address(n));
     game_code_install(&boot_code_list());
     sound_chips_attach();
     sound_cpu_attach();
