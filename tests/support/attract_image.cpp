@@ -1,7 +1,10 @@
 #include "support/attract_image.h"
 
+#include "game/engine/interrupts.h"
+#include "game/screens/car_presentation.h"
 #include "game/screens/coin_prompt.h"
 #include "game/screens/demo_captions.h"
+#include "game/screens/ranking.h"
 #include "game/screens/title_screen.h"
 #include "support/program_image.h"
 #include "support/road_scene_image.h"
@@ -112,6 +115,66 @@ void put_demo_captions(table_writer &t)
         picture(t, captions + 16 * k, 0x760 + k, 0xD0 + k, 60 + 12 * static_cast<int32_t>(k), 40, 90);
 }
 
+// The car presentation: each attract car's picture and name, a palette cycle of two lists, the
+// staff credits' code (shift 1, shift 2, shift 1) and their one text; the name letters' palette
+// steps.
+void put_car_presentation(table_writer &t)
+{
+    background_records(t, "car_presentation_backgrounds", 2, 0x0500);
+    t.fill("attract_car_picture_animations", 2, 8, [](uint32_t c) { return 0x770 + c; });
+    const uint32_t names = t.take(nullptr, 16 * 8);
+    for (uint32_t c = 0; c < 8; ++c) {
+        const char name[] = {'C', 'A', 'R', ' ', static_cast<char>('A' + c), 0};
+        t.image.put_text(names + 16 * c, name);
+    }
+    t.fill("attract_car_names", 4, 8, [&](uint32_t c) { return names + 16 * c; });
+    const uint32_t first = t.palette_list(nullptr, 0x0600, 0x0100);
+    const uint32_t second = t.palette_list(nullptr, 0x0600, 0x0200);
+    t.fill("car_presentation_palette_cycle", 4, 3, [&](uint32_t k) { return k == 0 ? first : k == 1 ? second : 0; });
+    namespace ctl = staff_credits_controls;
+    t.image.put_bytes(t.take("staff_credits_code_sequence", 4), {ctl::shift_1, ctl::shift_2, ctl::shift_1, 0});
+    namespace sc = staff_credits_code_layout;
+    t.image.put_halfwords(sc::texts, {100, 100, 0x0700});
+    t.image.put_text(sc::texts + 6, "STAFF");
+    t.image.put16(sc::texts + 12, 0x8000);
+    // the letters' palettes 0x120, 0x121, then back to the first
+    t.image.put_halfwords(car_name_letter_layout::palette_steps, {0x120, 0x121, static_cast<uint32_t>(-6)});
+}
+
+// The ranking: each course slot's background (stage backgrounds 1-10 of the road scene), banner
+// and record holder's car, its layers' shadows (the background is tile layer s), and the path of
+// the passing traffic: four points from the right to the left.
+void put_ranking(table_writer &t)
+{
+    namespace rb = ranking_background_layout;
+    constexpr uint32_t slots = 10;
+    const uint32_t sets = t.take("ranking_background_register_sets", rb::set_size * 2);
+    for (uint32_t s = 0; s < 2; ++s) {
+        const int layer = static_cast<int>(s), other = static_cast<int>(s) + 2;
+        t.image.put_words(sets + rb::set_size * s,
+                          {tile_bank_selectors + s, shadow(tile_pages_top(layer)), shadow(tile_scroll_x(layer)),
+                           shadow(tile_scroll_y(layer)), shadow(tile_zoom_x(layer)), shadow(tile_zoom_y(layer)),
+                           shadow(tile_scroll_x_fraction(layer)), shadow(tile_scroll_y_fraction(layer)),
+                           shadow(tile_scroll_x_fraction(other)), shadow(tile_scroll_x(other)),
+                           shadow(tile_scroll_y_fraction(other)), shadow(tile_scroll_y(other))});
+    }
+    t.fill("course_backgrounds", 1, slots, [](uint32_t k) { return 1 + k; });
+    t.fill("ranking_background_tile_banks", 1, 64, [](uint32_t b) { return b & 3; });
+    t.fill("ranking_background_page_numbers", 4, 2, [](uint32_t s) { return 0x31323334u + 0x04040404u * s; });
+    t.fill("ranking_background_scroll_xs", 2, 2, [](uint32_t s) { return 0x40 + 0x140 * s; });
+    t.fill("ranking_mixer_addresses", 4, 2, [](uint32_t s) { return road_scene_image::mixer_shadow(s, s); });
+    t.fill("ranking_course_banner_animations", 2, slots, [](uint32_t k) { return 0x780 + k; });
+    t.fill("ranking_course_banner_palettes", 2, slots, [](uint32_t k) { return 0xE0 + k; });
+    t.fill("ranking_record_character_xs", 2, ranking_record_layout::characters,
+           [](uint32_t i) { return 40 + 16 * i; });
+    t.fill("ranking_record_character_ys", 2, ranking_record_layout::characters, [](uint32_t) { return 120; });
+    t.fill("ranking_record_character_palettes", 2, 8, [](uint32_t m) { return 0xF0 + m; });
+    t.fill("car_model_turn_animations", 2, 8, [](uint32_t m) { return 0x790 + m; });
+    t.fill("car_model_palettes", 2, 8, [](uint32_t m) { return 0xF8 + m; });
+    t.fill("car_pass_sounds", 1, 8, [](uint32_t m) { return 0x78 + m; });
+    t.image.put_halfwords(t.take("traffic_path", 6 * 5), {0x40, 300, 150, 0x60, 200, 160, 0x80, 100, 170, 0xA0, 0, 180, 0});
+}
+
 }  // namespace
 
 void build(program_image &image)
@@ -120,6 +183,8 @@ void build(program_image &image)
     put_title(t);
     put_coin_prompt(t);
     put_demo_captions(t);
+    put_car_presentation(t);
+    put_ranking(t);
 }
 
 }  // namespace attract_image

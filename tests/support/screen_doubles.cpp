@@ -81,9 +81,7 @@ struct served {
 // title, the coin prompt, the credit display, the demo captions): take a number out when its
 // routine lands, or when the images hold its data.
 constexpr served doubles[] = {
-    {6, screen_double_idle},                  // car presentation: built; no data for it here
     {13, name_entry},                         // built; no data for it here
-    {19, screen_double_idle},                 // ranking: built; no data for it here
     {30, screen_double_idle},                 // route map: built; no data for it here
     {car_select_number, car_select_start},
     {car_select_run_number, car_select_run},
