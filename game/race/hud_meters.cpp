@@ -215,10 +215,10 @@ void gear_indicator_update()
         write8(o + state, running);
     }
     if (read8(o + state) == running) {
+        // the step that finds the goal still takes its shift; the indicator holds from the next
+        change_gear();
         if (race_finished())
             write8(o + state, frozen);
-        else
-            change_gear();
     }
     draw_object();
 }

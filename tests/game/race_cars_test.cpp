@@ -466,6 +466,32 @@ TEST_F(cars, before_the_start_the_own_car_shows_its_name_tag)
     EXPECT_EQ(draw(car).size(), 1u);
 }
 
+TEST_F(cars, before_the_start_another_car_shows_no_tag_and_takes_the_crash_marker)
+{
+    write8(screen + rs::clock_runs, 0);
+    write16(car_object() + po::start_count, 60);
+    uint8_t *car = car_of(4);
+    place(4, 105, 30, -20, 500);
+    write8(car + rc::gestures, 3);
+    // blink counter 1 would show the tag after the start
+    EXPECT_EQ(draw(car).size(), 1u);
+    write8(player_car + pc::crash_started, 0xFF);
+    write8(player_car + pc::crash_sound, 80);
+    std::vector<sprite> s = draw(car);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[1].animation, 47u);
+    EXPECT_EQ(s[1].palette, 75u);
+    EXPECT_EQ(s[1].x, 30);
+    EXPECT_EQ(s[1].y, 20);
+    EXPECT_EQ(read8(player_car + pc::crash_started), 0);
+    // under 60 frames the car takes the rules of the race: its tag by the blink, no marker
+    write16(car_object() + po::start_count, 59);
+    s = draw(car);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[1].animation, 27u);
+    EXPECT_EQ(s[2].animation, tag_animation + 4);
+}
+
 TEST_F(cars, another_cars_tag_blinks_by_its_counter)
 {
     uint8_t *car = car_of(4);

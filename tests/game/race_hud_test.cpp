@@ -224,17 +224,30 @@ TEST_F(gears, the_indicator_freezes_at_the_goal_and_when_the_race_is_over)
     press(0);
     drawn();
     for (const uint32_t flag : {pc::goal_reached, pc::race_over}) {
+        SCOPED_TRACE(flag);
         write8(indicator + 0x0C, 1);
         write8(player_car + pc::goal_reached, 0);
         write8(player_car + pc::race_over, 0);
-        write8(player_car + pc::gear, 1);
+        write8(player_car + pc::gear, 0);
+        write8(player_car + pc::grind_timer, 2);
         write8(player_car + flag, 0xFF);
+        // the step that finds the flag still counts the grind and takes its shift: 0 -> 1
         press(shift_up_button);
         EXPECT_EQ(gear(), 1u);
+        EXPECT_EQ(read8(player_car + pc::gear_limit), 0x80);
+        EXPECT_EQ(grind(), 1u);
+        EXPECT_EQ(read8(indicator + 0x0C), 2);
+        EXPECT_EQ(drawn().back().frame, 1u);
+        // from then on nothing: no shift, no grind count, the same frame, even with the flag gone
         write8(player_car + flag, 0);
         press(shift_up_button);
-        EXPECT_EQ(gear(), 1u);  // frozen for good
-        EXPECT_EQ(drawn().size(), 2u);
+        press(shift_down_button);
+        EXPECT_EQ(gear(), 1u);
+        EXPECT_EQ(grind(), 1u);
+        const std::vector<sprite> s = drawn();
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_EQ(s[0].frame, 1u);
+        EXPECT_EQ(s[1].frame, 1u);
     }
 }
 

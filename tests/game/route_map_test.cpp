@@ -401,6 +401,68 @@ TEST_F(route_map_screen, a_race_that_reached_the_goal_shows_six_legs_five_stage_
         EXPECT_EQ(frame(legs[a]), a < 2 ? 7 : 11) << a;
 }
 
+// The leg parts after leg 0, in the leg the race ended in and in legs driven through. The road
+// reached last started at segment S = 1000 and is Lk = 200 long; the fork part is F = 330.
+struct leg_part_case {
+    const char *what;
+    uint8_t state_in, stage_left, stages_left;
+    uint32_t leg;
+    uint16_t car_segment;
+    uint8_t reached, part_steps, state_out;
+    bool ended;
+    int line_ended;   // the result line started: its ended-here byte; -1 none started
+};
+constexpr uint8_t not_written = 0x55;
+constexpr leg_part_case leg_part_cases[] = {
+    // d = 1365 - (1000 + 200) = 165: 4 x 165 / 330 = 2, 6 x 165 / 330 = 3, one step taken at once
+    {"leg 1 ended in its fork part", 7, 0, 0, 1, 1365, 2, 2, 8, true, 1},
+    {"leg 1's fork part driven through", 7, 1, 1, 1, 1365, not_written, 5, 8, false, 0},
+    // d = 1150 - 1000 = 150: 4 x 150 / 200 + 4 = 7, 11 x 150 / 200 = 8
+    {"leg 1 ended in its stage", 9, 0, 0, 1, 1150, 7, 8, 10, true, -1},
+    {"leg 1's stage driven through", 9, 0, 1, 1, 1150, not_written, 11, 10, false, -1},
+    // 4 x 165 / 330 = 2, 10 x 165 / 330 = 5, one step taken at once
+    {"leg 2 ended in its fork part", 11, 0, 0, 2, 1365, 2, 4, 12, true, 1},
+    // d = 1100 - 1200 = -100: -400 / 330 = -1 and -1000 / 330 = -3, toward 0; the part has no
+    // step left, so the legs end at once
+    {"leg 2 ended short of its fork part", 11, 0, 0, 2, 1100, 0xFF, 0xFC, 15, true, 1},
+    {"leg 3's fork part driven through", 11, 2, 2, 3, 1365, not_written, 9, 12, false, 0},
+    // 8 x 150 / 200 + 4 = 10, 15 x 150 / 200 = 11
+    {"leg 2 ended in its stage", 13, 0, 0, 2, 1150, 10, 11, 14, true, -1},
+    {"leg 4's stage driven through", 13, 0, 2, 4, 1150, not_written, 15, 14, false, -1},
+};
+
+TEST_F(route_map_screen, a_leg_part_the_race_ended_in_takes_its_marker_and_steps_from_the_distance_into_it)
+{
+    for (const auto &c : leg_part_cases) {
+        SCOPED_TRACE(c.what);
+        clear_objects();
+        to_legs();
+        write8(screen + 0xA6, 22);
+        stage_length(22, 200);
+        write16(player_car + pc::road_start_reached, 1000);
+        car_segment(c.car_segment);
+        write32(screen + rf::address, 0);
+        write32(map + rm::leg, c.leg);
+        write8(map + rm::stage, c.stage_left);
+        write8(map + rm::stages_opened, c.stages_left);
+        write8(map + rm::reached, not_written);
+        write8(map + rm::state, c.state_in);
+        step();
+        EXPECT_EQ(read8(map + rm::reached), c.reached);
+        EXPECT_EQ(read8(map + rm::part_steps), c.part_steps);
+        EXPECT_EQ(state(map), c.state_out);
+        EXPECT_EQ(flag(rf::last_leg), c.ended);
+        const auto lines = objects_of(stage_result_line_number);
+        if (c.line_ended < 0) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(read32(lines[0] + mo::result_leg), c.leg);
+            EXPECT_EQ(read8(lines[0] + mo::ended_here), c.line_ended);
+        }
+    }
+}
+
 // The last part of legs 2-5 at the scroll's limits.
 TEST_F(route_map_screen, a_scroll_reaching_672_or_16_stops_the_map_and_moves_the_car_marker_7_a_step)
 {
