@@ -45,7 +45,6 @@ struct boot_fixture : ::testing::Test {
         boot_code_reset();
         game_code_install(&boot_code_list());
         screen_doubles_reset();
-        screen_doubles_install(boot_code_set);
         // the title object runs idle: the boot's tests watch its runs, and the boot data holds
         // none of the title's own
         boot_code_set(title_screen_number, screen_double_idle);

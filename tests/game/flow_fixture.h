@@ -41,7 +41,6 @@ struct flow_fixture : ::testing::Test {
         boot_image::build(image);
         boot_code_reset();
         screen_doubles_reset();
-        screen_doubles_install(boot_code_set);
         for (uint32_t n : built_race_objects)
             boot_code_set(n, screen_double_idle);
         game_code_install(&boot_code_list());
