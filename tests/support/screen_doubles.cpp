@@ -12,25 +12,36 @@ namespace ol = object_layout;
 
 constexpr uint32_t state = 0x0C;
 
-uint8_t record_run(uint32_t number)
+void note_run(uint32_t number)
 {
     screen_doubles_record &d = screen_doubles;
-    const uint8_t before = read8(current_object + state);
     if (d.run_count < screen_doubles_record::most)
-        d.runs[d.run_count] = {number, static_cast<uint8_t>(read8(screen + screen_layout::index)), before,
-                               program_frames()};
+        d.runs[d.run_count] = {number, static_cast<uint8_t>(read8(screen + screen_layout::index)),
+                               static_cast<uint8_t>(read8(current_object + state)), program_frames()};
     ++d.run_count;
     if (number < game_function_count)
         ++d.counts[number];
-    write8(current_object + state, 1);
-    if (d.on_run)
-        d.on_run(number);
-    return before;
 }
 
 }  // namespace
 
-void screen_double_idle() { record_run(read32(current_object + ol::handler)); }
+void screen_double_idle()
+{
+    const uint32_t number = read32(current_object + ol::handler);
+    note_run(number);
+    write8(current_object + state, 1);
+    if (screen_doubles.on_run)
+        screen_doubles.on_run(number);
+}
+
+void screen_double_watch(game_function routine)
+{
+    const uint32_t number = read32(current_object + ol::handler);
+    note_run(number);
+    if (screen_doubles.on_run)
+        screen_doubles.on_run(number);
+    routine();
+}
 
 void screen_doubles_reset() { screen_doubles = {}; }
 

@@ -1,7 +1,8 @@
-// The idle stand-in that a unit test of the game's flow puts behind the numbers of objects it
-// leaves out (with the code list's setter), so that it runs only the steps it calls: each run
-// is recorded (function number, screen, frame, the object's state byte before the run) and
-// nothing else is done. Every routine is built; the whole-game run uses none of these.
+// Watching the objects a test's screen passes run: each run is recorded (function number,
+// screen, frame, the object's state byte before the run), and then either the routine itself
+// runs (a watched routine, behind its number through a function of the test's that calls
+// screen_double_watch) or nothing more happens (the idle stand-in, for a test of the flow that
+// leaves an object out).
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,11 @@ extern screen_doubles_record screen_doubles;
 
 // No runs, no hook.
 void screen_doubles_reset();
-// The idle stand-in: records the run under the object's own number and does nothing else.
+// The idle stand-in: records the run under the object's own number, sets the state byte to 1
+// and does nothing else.
 void screen_double_idle();
+// Records the run under the object's own number, then runs the routine.
+void screen_double_watch(game_function routine);
 uint32_t screen_double_runs(uint32_t number);
 // The runs of one number whose state was 0: the objects of that number started.
 uint32_t screen_double_starts(uint32_t number);
