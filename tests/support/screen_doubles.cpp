@@ -25,15 +25,6 @@ void note_run(uint32_t number)
 
 }  // namespace
 
-void screen_double_idle()
-{
-    const uint32_t number = read32(current_object + ol::handler);
-    note_run(number);
-    write8(current_object + state, 1);
-    if (screen_doubles.on_run)
-        screen_doubles.on_run(number);
-}
-
 void screen_double_watch(game_function routine)
 {
     const uint32_t number = read32(current_object + ol::handler);
@@ -46,11 +37,3 @@ void screen_double_watch(game_function routine)
 void screen_doubles_reset() { screen_doubles = {}; }
 
 uint32_t screen_double_runs(uint32_t number) { return number < game_function_count ? screen_doubles.counts[number] : 0; }
-
-uint32_t screen_double_starts(uint32_t number)
-{
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < screen_doubles.run_count && i < screen_doubles_record::most; ++i)
-        n += screen_doubles.runs[i].number == number && screen_doubles.runs[i].state == 0;
-    return n;
-}

@@ -1,8 +1,7 @@
-// Watching the objects a test's screen passes run: each run is recorded (function number,
-// screen, frame, the object's state byte before the run), and then either the routine itself
-// runs (a watched routine, behind its number through a function of the test's that calls
-// screen_double_watch) or nothing more happens (the idle stand-in, for a test of the flow that
-// leaves an object out).
+// Watching an object that a test's screen passes run: put behind its number (with the code
+// list's setter) a function of the test's that calls screen_double_watch with the routine;
+// each run is recorded (function number, screen, frame, the object's state byte before the
+// run), the test's hook runs, then the routine itself.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +27,6 @@ extern screen_doubles_record screen_doubles;
 
 // No runs, no hook.
 void screen_doubles_reset();
-// The idle stand-in: records the run under the object's own number, sets the state byte to 1
-// and does nothing else.
-void screen_double_idle();
 // Records the run under the object's own number, then runs the routine.
 void screen_double_watch(game_function routine);
 uint32_t screen_double_runs(uint32_t number);
-// The runs of one number whose state was 0: the objects of that number started.
-uint32_t screen_double_starts(uint32_t number);
