@@ -26,9 +26,11 @@
 
 namespace {
 // Seat 1's play step in the race, and the frames it is in the race before the measuring
-// starts (the start countdown is over by then).
+// starts (the start countdown is over by then). Both seats race for about 1,950 frames: each
+// benchmark measures a fixed number of them, the two together within the race.
 constexpr uint8_t race_play_step = 7;
-constexpr uint64_t settled_frames = 300;
+constexpr uint64_t settled_frames = 240;
+constexpr uint64_t measured_frames = 700;
 constexpr uint64_t most_frames = 20000;  // the whole run reaches the race long before
 
 zeb_script *script;
@@ -100,11 +102,12 @@ void race_frames(benchmark::State &state, int workers)
     for (auto _ : state)
         host_task_switch(game_task);
     state.counters["allocations"] = static_cast<double>(allocation_count() - before);
-    state.counters["in_race"] = seat_1_racing() ? 1 : 0;
+    if (!seat_1_racing())
+        state.SkipWithError("the race ended while it was measured");
 }
 
 void BM_race_frame_one_thread(benchmark::State &state) { race_frames(state, 0); }
 void BM_race_frame_three_workers(benchmark::State &state) { race_frames(state, 3); }
-BENCHMARK(BM_race_frame_one_thread)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_race_frame_three_workers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_race_frame_one_thread)->Unit(benchmark::kMillisecond)->Iterations(measured_frames);
+BENCHMARK(BM_race_frame_three_workers)->Unit(benchmark::kMillisecond)->Iterations(measured_frames);
 }  // namespace

@@ -1,8 +1,8 @@
-// The whole game booted on the real runtime: the synthetic boot data on the program image, the
-// game's own code list (function 1 at a made-up address), the board as the host leaves it
-// (instant EEPROM, the interrupt line hooked to the runtime, no other hooks), the stand-ins of
-// the screens not built yet, and a frame-end hook that stops the run after a set number of
-// game frames, running the test's own hook at each frame end first.
+// The whole game booted on the real runtime: the synthetic boot and race data on the program
+// image, the game's own code list (function 1 at a made-up address), the board as the host
+// leaves it (instant EEPROM, the interrupt line hooked to the runtime, no other hooks), the
+// title object watched, and a frame-end hook that stops the run after a set number of game
+// frames, running the test's own hook at each frame end first.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "game/engine/boot.h"
 #include "game/engine/screen_record.h"
 #include "game/screens/object_lists.h"
+#include "game/screens/title_screen.h"
 #include "runtime/code_calls.h"
 #include "runtime/game_code.h"
 #include "runtime/memory.h"
@@ -22,6 +23,7 @@
 #include "runtime/world.h"
 #include "support/boot_image.h"
 #include "support/program_image.h"
+#include "support/race_image.h"
 #include "support/test_mode_image.h"
 #include "support/runtime_state.h"
 #include "support/screen_doubles.h"
@@ -42,13 +44,12 @@ struct boot_fixture : ::testing::Test {
     void SetUp() override
     {
         boot_image::build(image);
+        race_image::build(image);   // the title's data, and the screens' that it starts
         boot_code_reset();
         game_code_install(&boot_code_list());
         screen_doubles_reset();
-        screen_doubles_install(boot_code_set);
-        // the title object runs idle: the boot's tests watch its runs, and the boot data holds
-        // none of the title's own
-        boot_code_set(title_screen_number, screen_double_idle);
+        // the boot's tests watch the title object's runs
+        boot_code_set(title_screen_number, [] { screen_double_watch(title_screen_update); });
         call_code_elsewhere = nullptr;
         each_frame = nullptr;
         std::memset(game, 0, work_ram_size);

@@ -1,8 +1,7 @@
 // What the game flow's tests share: the synthetic boot and flow data on the program image,
-// the game's code list with the screens' stand-ins (and idle stand-ins in place of the race's
-// objects, so that a test runs only the steps it calls), the board cleared, and a screen made
-// current as the network check leaves it on a machine alone: seat = screen index, its own
-// link record and race copy set.
+// the game's own code list (a test calls the mode and play steps itself; the objects they
+// start are looked at, never run), the board cleared, and a screen made current as the network
+// check leaves it on a machine alone: seat = screen index, its own link record and race copy set.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,22 +27,14 @@
 #include "support/flow_image.h"
 #include "support/program_image.h"
 #include "support/runtime_state.h"
-#include "support/screen_doubles.h"
 
 struct flow_fixture : ::testing::Test {
     program_image image;
-
-    // The built objects of the race lists, run by idle stand-ins here.
-    static constexpr uint32_t built_race_objects[] = {76, 132, 155, 157, 176, 180};
 
     void SetUp() override
     {
         boot_image::build(image);
         boot_code_reset();
-        screen_doubles_reset();
-        screen_doubles_install(boot_code_set);
-        for (uint32_t n : built_race_objects)
-            boot_code_set(n, screen_double_idle);
         game_code_install(&boot_code_list());
         std::memset(game, 0, work_ram_size);
         zeb_init(nullptr);

@@ -13,6 +13,7 @@
 #include "support/program_image.h"
 #include "support/race_fixture.h"
 #include "support/race_objects_image.h"
+#include "support/records_image.h"
 #include "support/road_scene_image.h"
 #include "support/select_image.h"
 
@@ -20,36 +21,50 @@ namespace race_image {
 namespace {
 constexpr uint32_t stage_courses_address = 0x3CC00;  // the boot data's stage_courses
 
-// The boot data's table of every stage's stream: each the first of six straight stages of
-// stage_segments each, whose stage ends lead both ways to the next (by the boot data's
-// fork_next_stages numbers); the sixth has the goal and then goes on.
+// Stage b of level L (b the branch taken at the level's fork, 0 or 1): the start at level 0,
+// stages 1-8 for the levels between, and the goal stages 21 and 22 at level 5.
+constexpr uint32_t stage_of(uint32_t level, uint32_t branch)
+{
+    return level == 0 ? 0 : level + 1 < stage_levels ? 2 * level - 1 + branch : goal_stage_first + branch;
+}
+uint32_t stream_of(uint32_t level, uint32_t branch)
+{
+    return course + stream_size * (level == 0 ? 0 : 2 * level - 1 + branch);
+}
+
+// The boot data's table of every stage's stream: each the start of a course of six straight
+// stages of stage_segments each; each stage end leads to the two stages of the next level, whose
+// streams road_start by their stage numbers, and the goal stages have the goal and then go on.
+// fork_next_stages follows the same tree.
 void put_course(program_image &image)
 {
     namespace cc = course_command;
-    uint32_t stage = 0;
+    constexpr uint32_t next_stages = 0x13E700;
     for (uint32_t level = 0; level < stage_levels; ++level) {
-        uint32_t at = course + stream_size * level;
-        const uint32_t next = course + stream_size * (level + 1);
-        image.put16(at, static_cast<uint16_t>(cc::road_start));
-        image.put_bytes(at + cc::road_start_first, {2 + level, stage});
-        at += cc::road_start_size;
-        image.put16(at, stage_segments);
-        image.put_bytes(at + cc::piece_pitch, {0, 0, 4, 0});
-        at += cc::piece_size;
-        if (level + 1 < stage_levels) {
-            const uint32_t a = (2 * stage + 1) % screen_layout::stage_count, b = (2 * stage + 2) % screen_layout::stage_count;
-            image.put16(at, static_cast<uint16_t>(cc::stage_end));
-            image.put_bytes(at + cc::stage_end_size, {a, b});
-            image.put_words(at + cc::stage_end_size + 2, {next, next});
-            stage = a;
-            continue;
+        for (uint32_t branch = 0; branch < (level == 0 ? 1u : 2u); ++branch) {
+            const uint32_t stage = stage_of(level, branch);
+            uint32_t at = stream_of(level, branch);
+            image.put16(at, static_cast<uint16_t>(cc::road_start));
+            image.put_bytes(at + cc::road_start_first, {2 + level, stage});
+            at += cc::road_start_size;
+            image.put16(at, stage_segments);
+            image.put_bytes(at + cc::piece_pitch, {0, 0, 4, 0});
+            at += cc::piece_size;
+            if (level + 1 < stage_levels) {
+                image.put16(at, static_cast<uint16_t>(cc::stage_end));
+                image.put_bytes(at + cc::stage_end_size, {stage_of(level + 1, 0), stage_of(level + 1, 1)});
+                image.put_words(at + cc::stage_end_size + 2, {stream_of(level + 1, 0), stream_of(level + 1, 1)});
+                image.put_bytes(next_stages + 2 * stage, {stage_of(level + 1, 0), stage_of(level + 1, 1)});
+                continue;
+            }
+            image.put16(at, static_cast<uint16_t>(cc::goal));
+            at += cc::goal_size;
+            image.put16(at, after_goal_segments);
+            image.put_bytes(at + cc::piece_pitch, {0, 0, 4, 0});
+            image.put16(at + cc::piece_size, static_cast<uint16_t>(cc::end));
         }
-        image.put16(at, static_cast<uint16_t>(cc::goal));
-        at += cc::goal_size;
-        image.put16(at, after_goal_segments);
-        image.put_bytes(at + cc::piece_pitch, {0, 0, 4, 0});
-        image.put16(at + cc::piece_size, static_cast<uint16_t>(cc::end));
     }
+    image.bind("fork_next_stages", next_stages);
     for (uint32_t k = 0; k < screen_layout::stage_count; ++k)
         image.put32(stage_courses_address + 4 * k, course);
     player_car_tables::put_perspective(image);
@@ -143,6 +158,7 @@ void build(program_image &image)
     race_objects_image::build(image);
     attract_image::build(image);
     select_image::build(image);
+    records_image::build(image);
 }
 
 }  // namespace race_image

@@ -2,7 +2,9 @@
 
 #include "game/road/goal_actors.h"
 #include "support/boot_image.h"
+#include "game/race/race_messages.h"
 #include "support/program_image.h"
+#include "support/race_image.h"
 #include "support/table_writer.h"
 
 #include <initializer_list>
@@ -113,15 +115,26 @@ void put_checkpoint_board(table_writer &t)
     t.fill("checkpoint_board_number_animations", 2, models, [](uint32_t e) { return 0x690 + e; });
 }
 
-// Every road's object stream is its end at position 0.
+// Every road's object stream: its stage entry at the road's start, its fork half way, and on
+// either branch the stage end at the stage's end; a goal road's stream ends instead.
 void put_road_objects(table_writer &t)
 {
-    constexpr uint32_t end_command = 3;
+    constexpr uint32_t start_command = 0, stage_end_command = 1, fork_command = 2, end_command = 3;
+    constexpr uint32_t roads = 64;
     t.fill("road_object_stream_command_jumps", 4, 4,
            [](uint32_t k) { return std::initializer_list<uint32_t>{0x12758, 0x12777, 0x12786, 0x1279C}.begin()[k]; });
-    const uint32_t stream = t.take(nullptr, 4);
-    t.image.put_halfwords(stream, {0, end_command});
-    t.fill("road_object_streams", 4, 64, [&](uint32_t) { return stream; });
+    const uint32_t stage = t.take(nullptr, 24), branch = t.take(nullptr, 4), goal = t.take(nullptr, 16);
+    for (const uint32_t stream : {stage, goal}) {
+        t.image.put_halfwords(stream, {0, start_command});
+        t.image.put_words(stream + 4, {made_up_code_address(stage_entry_number), 0});
+    }
+    t.image.put_halfwords(stage + 12, {race_image::stage_segments / 2, fork_command});
+    t.image.put_words(stage + 16, {branch, branch});
+    t.image.put_halfwords(branch, {race_image::stage_segments - 1, stage_end_command});
+    t.image.put_halfwords(goal + 12, {1, end_command});
+    t.fill("road_object_streams", 4, roads, [&](uint32_t road) {
+        return road >= race_image::goal_stage_first && road < race_image::goal_stage_first + 10 ? goal : stage;
+    });
 }
 
 // The race opening's cues: sounds 0x70-0x72 at steps 10, 40 and 70; the stage end's 0x74 and

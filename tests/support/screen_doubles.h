@@ -1,7 +1,7 @@
-// Stand-ins for the screens and race objects the game flow starts that are not built yet:
-// each object records its runs (function number, screen, frame, its state byte before the run)
-// and does the least it must: the name entry hands the play sequence on to step 21. Install
-// them behind their numbers with the code list's setter.
+// Watching an object that a test's screen passes run: put behind its number (with the code
+// list's setter) a function of the test's that calls screen_double_watch with the routine;
+// each run is recorded (function number, screen, frame, the object's state byte before the
+// run), the test's hook runs, then the routine itself.
 #pragma once
 
 #include <cstdint>
@@ -20,18 +20,13 @@ struct screen_doubles_record {
     uint32_t run_count;
     uint32_t counts[game_function_count];
 
-    // Run after every object double's run is recorded, with the object current.
+    // Run after every run is recorded, with the object current.
     void (*on_run)(uint32_t number);
 };
 extern screen_doubles_record screen_doubles;
 
-// Defaults: no runs, no hook.
+// No runs, no hook.
 void screen_doubles_reset();
-// Puts each double behind its number with the code list's setter (boot_code_set, fake_code's).
-void screen_doubles_install(void (*set)(uint32_t number, game_function function));
-// The idle stand-in: records the run under the object's own number and does nothing else; a
-// test may put it behind any number.
-void screen_double_idle();
+// Records the run under the object's own number, then runs the routine.
+void screen_double_watch(game_function routine);
 uint32_t screen_double_runs(uint32_t number);
-// The runs of one number whose state was 0: the objects of that number started.
-uint32_t screen_double_starts(uint32_t number);

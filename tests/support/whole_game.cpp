@@ -6,7 +6,6 @@
 #include "support/boot_image.h"
 #include "support/program_image.h"
 #include "support/race_image.h"
-#include "support/screen_doubles.h"
 #include "support/sound_rom.h"
 
 void whole_game_install()
@@ -15,8 +14,6 @@ void whole_game_install()
     static synthetic_sound_rom sound_rom;
     boot_image::build(image);
     race_image::build(image);
-    screen_doubles_reset();
-    screen_doubles_install(boot_code_set);
     // every routine has an address, so that data may name it
     for (uint32_t n = 2; n < 240; ++n)
         boot_code_place(n, made_up_code_address(n));

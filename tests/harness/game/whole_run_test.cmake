@@ -1,7 +1,9 @@
 # The whole run twice: both runs must give byte-identical hash files of all three kinds and the
 # same route, and the route must be the whole attract cycle on both screens, then the game of
-# both seats: the car select, the race to the goal and its ending, the route map. With ONCE (the
-# sanitizer builds) it runs once, with the state hashes alone, and checks the route.
+# both seats (the car select, the race to the goal and its ending, the route map, the record
+# check, the record holder's name entry, the game's end), then the ranking and the title again.
+# With ONCE (the sanitizer builds) it runs once, with the state hashes alone, and checks the
+# route.
 foreach(v HARNESS SCRIPT WORK)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "${v} not set")
@@ -82,17 +84,21 @@ foreach(s 1 2)
     string(JOIN "," modes_${s} ${modes_${s}})
     string(JOIN "," plays_${s} ${plays_${s}})
 endforeach()
-# the cycle, then the title again; seat 1 starts in it, seat 2 joins from its entry invitation
-if(NOT modes_1 STREQUAL "0,2,3,4,5,1,2,6")
+# the cycle, then the title again; seat 1 starts in it, seat 2 joins from its entry invitation;
+# after the game the ranking and the title
+if(NOT modes_1 STREQUAL "0,2,3,4,5,1,2,6,5,1,2")
     message(FATAL_ERROR "seat 1's modes were ${modes_1}")
 endif()
-if(NOT modes_2 STREQUAL "0,2,3,4,5,1,2,7,6")
+if(NOT modes_2 STREQUAL "0,2,3,4,5,1,2,7,6,5,1,2")
     message(FATAL_ERROR "seat 2's modes were ${modes_2}")
 endif()
-# the car select, the race set-up, the race, its end, the route map waiting for the start button
-set(game_steps "1,2,3,4,5,23,24,25,26,11,6,7,8,9,12,13,14")
+# the car select, the race set-up, the race, its end, the route map, the record check; seat 2
+# holds the record and enters its name; the players ready, the game's end, to the ranking
+set(before_check "1,2,3,4,5,23,24,25,26,11,6,7,8,9,12,13,14,16")
+set(plays_expected_1 "${before_check},21,22,17,28")
+set(plays_expected_2 "${before_check},18,19,20,21,22,17,28")
 foreach(s 1 2)
-    if(NOT plays_${s} STREQUAL game_steps)
+    if(NOT plays_${s} STREQUAL plays_expected_${s})
         message(FATAL_ERROR "seat ${s}'s play steps were ${plays_${s}}")
     endif()
     math(EXPR race_frames "${race_end_${s}} - ${race_start_${s}}")
