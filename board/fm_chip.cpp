@@ -753,8 +753,14 @@ void run_stretch(fm_chip *chip, fm_stretch &st, int32_t *out)
     }
     for (int ch = 0; ch < 6; ch++) {
         fm_channel &channel = chip->channels[ch];
-        if (sounding >> ch & 1)
+        if (sounding >> ch & 1) {
             output_runners[channel.algorithm_feedback & 7](channel, st, ch, t);
+        } else {
+            // a silent channel's operator 1 makes no value, but its last two values move on
+            // each sample all the same: it sounds again with its last value in both
+            channel.feedback[0] = st.count > 1 ? channel.feedback_input : channel.feedback[1];
+            channel.feedback[1] = channel.feedback_input;
+        }
     }
     for (int k = 0; k < st.count; k++) {
         out[2 * k] = st.side[0][k] * 128 / 6;

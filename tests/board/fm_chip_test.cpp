@@ -656,3 +656,37 @@ TEST(fm_chip, runs_of_samples_give_what_samples_one_by_one_give)
             EXPECT_EQ(a.state, b.state);
         }
 }
+
+TEST(fm_chip, a_silent_channels_feedback_values_move_on_each_sample)
+{
+    // Operator 1's last two values move on every sample while the DAC takes channel 6's place,
+    // one sample at a time and in a run alike: it sounds again fed back its last value twice.
+    for (const int samples : {1, 2, 5}) {
+        SCOPED_TRACE(samples);
+        fm_fixture f;
+        f.tone(5, 4, 700);
+        f.write(0x2B, 0x80);
+        fm_channel &channel = f.chip.channels[5];
+        channel.feedback[0] = 20;
+        channel.feedback[1] = 40;
+        channel.feedback_input = 100;
+        std::vector<int32_t> out(2 * samples);
+        zeb_fm_generate_run(&f.chip, out.data(), samples);
+        EXPECT_EQ(channel.feedback[0], samples == 1 ? 40 : 100);
+        EXPECT_EQ(channel.feedback[1], 100);
+        EXPECT_EQ(channel.feedback_input, 100);
+    }
+    fm_fixture f;
+    f.tone(5, 4, 700);
+    f.write(0x2B, 0x80);
+    fm_channel &channel = f.chip.channels[5];
+    channel.feedback[0] = 20;
+    channel.feedback[1] = 40;
+    channel.feedback_input = 100;
+    int32_t s[2];
+    zeb_fm_generate(&f.chip, s);
+    EXPECT_EQ(channel.feedback[0], 40);
+    zeb_fm_generate(&f.chip, s);
+    EXPECT_EQ(channel.feedback[0], 100);
+    EXPECT_EQ(channel.feedback[1], 100);
+}
