@@ -87,6 +87,7 @@ void whole_board_frame(benchmark::State &state)
     busy_processes load(cores * static_cast<unsigned>(state.range(1)));
     std::vector<double> frame_us;
     frame_us.reserve(1 << 16);
+    const zeb_workers_counts jobs_before = zeb_workers_jobs();
     const uint64_t cpu_before = process_cpu_ns(), main_before = thread_cpu_ns();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -105,6 +106,13 @@ void whole_board_frame(benchmark::State &state)
     state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / frames;
     state.counters["main_cpu_us"] = static_cast<double>(main_cpu) / 1000.0 / frames;
     state.counters["workers"] = zeb_workers_count();
+    // (of the jobs with workers: the share the pool ran on the main thread alone, and that came late)
+    const zeb_workers_counts jobs = zeb_workers_jobs();
+    const double shared = static_cast<double>(jobs.shared - jobs_before.shared), alone = static_cast<double>(jobs.alone - jobs_before.alone);
+    if (shared + alone > 0) {
+        state.counters["alone"] = alone / (shared + alone);
+        state.counters["late"] = static_cast<double>(jobs.late - jobs_before.late) / (shared + alone);
+    }
     state.counters["busy"] = static_cast<double>(load.pids.size());
 }
 

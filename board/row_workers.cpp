@@ -4,7 +4,9 @@
 #include "board/row_workers.h"
 
 #include <pthread.h>
+#include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -32,18 +34,20 @@ worker_pool pool = {0, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHR
 // worker done with a job watches for the next one, and the caller done with its bands watches
 // for the others to be done, for a short while before it sleeps on its condition; what they
 // see is only a hint, taken up under the lock. The watch is bound in time, not in rounds (a
-// pause takes from a few to over a hundred cycles, by the processor): long enough to bridge the
-// caller's short work between two jobs of a frame, short enough that a thread with nothing to
-// do soon gives its processor back (laptops pay for spinning, and on a busy machine a thread
-// that spins uses up the share the scheduler would give it when it wakes). Between frames, and
-// while the game runs, the workers sleep.
+// pause takes from a few to over a hundred cycles, by the processor). A worker watches just
+// long enough to bridge the caller's short work between two jobs of a frame; most gaps are
+// longer (the frame's sound, the game), and a worker that comes late loses nothing, since the
+// caller has started on the rows. The caller watches a little longer: every microsecond it
+// sleeps past the others' last band is the frame's. Laptops pay for spinning, and on a busy
+// machine a thread that spins uses up the share the scheduler would give it when it wakes.
 alignas(64) std::atomic<uint64_t> posted_generation{0};
 alignas(64) std::atomic<int> finished_hint{0};
-constexpr auto watch_time = std::chrono::microseconds(50);
+constexpr auto worker_watch_time = std::chrono::microseconds(5);
+constexpr auto caller_watch_time = std::chrono::microseconds(10);
 
-// Watches until seen() is true or watch_time has passed; whether it came true. The clock is
-// read once every few dozen pauses.
-template <class Seen> bool watch(Seen seen)
+// Watches until seen() is true or the watch time has passed; whether it came true. The clock
+// is read once every few dozen pauses.
+template <class Seen> bool watch(std::chrono::microseconds watch_time, Seen seen)
 {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -56,6 +60,37 @@ template <class Seen> bool watch(Seen seen)
             return seen();
     }
 }
+
+uint64_t steady_now_ns()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+uint64_t thread_cpu_now_ns()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// Whether the jobs are shared, and what the pool has done (the caller's alone: only the main
+// thread posts jobs).
+struct sharing_state {
+    uint64_t alone_until_ns;  // jobs posted before then run on the caller alone
+    uint64_t alone_for_ns;    // how long the pool runs alone the next time; 0: not yet set
+    uint32_t late_jobs;       // a bit a shared job since the pool last ran alone, the last in bit 0
+    uint32_t shared_jobs;     // shared jobs since the pool last ran alone
+    zeb_workers_counts counts;
+};
+
+sharing_state sharing = {0, 0, 0, 0, {0, 0, 0}};
+
+// Of the jobs shared, how many in a row show the pool is of use again (the time alone starts
+// again from the least), and how many of the last 16 must be late to send it alone: a single
+// late job is what a quiet machine gives now and then, when it is slow to wake a worker.
+constexpr uint32_t shared_jobs_settled = 64;
+constexpr int late_jobs_to_go_alone = 2;
 
 // A job's bands, W + 1 of them, are taken one at a time (see zeb_take_band): the caller takes
 // band 0 as it posts the job, each worker its own band k + 1 when it comes, and a thread done
@@ -82,7 +117,7 @@ void *worker_entry(void *argument)
     const int own_band = static_cast<int>(reinterpret_cast<intptr_t>(argument)) + 1;
     uint64_t seen = 0;
     for (;;) {
-        watch([seen] { return posted_generation.load(std::memory_order_relaxed) != seen; });
+        watch(worker_watch_time, [seen] { return posted_generation.load(std::memory_order_relaxed) != seen; });
         pthread_mutex_lock(&pool.lock);
         while (pool.generation == seen)
             pthread_cond_wait(&pool.work, &pool.lock);
@@ -144,13 +179,32 @@ int zeb_workers_count()
     return count;
 }
 
-void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_row)
+zeb_workers_rule zeb_workers_sharing_rule = {500'000, 250'000'000, 4'000'000'000, steady_now_ns, thread_cpu_now_ns};
+
+int zeb_workers_sharing()
 {
     const int w = zeb_workers_count();
+    if (w == 0 || sharing.alone_until_ns == 0)
+        return w;
+    if (zeb_workers_sharing_rule.now_ns() < sharing.alone_until_ns)
+        return 0;
+    sharing.alone_until_ns = 0;
+    return w;
+}
+
+zeb_workers_counts zeb_workers_jobs() { return sharing.counts; }
+
+void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_row)
+{
+    const int w = zeb_workers_sharing();
     if (w == 0) {
+        if (zeb_workers_count() > 0)
+            sharing.counts.alone++;
         fn(data, first_row, last_row);
         return;
     }
+    const zeb_workers_rule &rule = zeb_workers_sharing_rule;
+    const uint64_t posted_ns = rule.now_ns(), posted_run_ns = rule.thread_cpu_ns();
     const int bands = w + 1;
     pthread_mutex_lock(&pool.lock);
     pool.job_function = fn;
@@ -169,12 +223,37 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
     draw_band(fn, data, first_row, last_row, 0, bands);
     for (int k; (k = zeb_take_band(bands_taken, generation, bands, -1)) >= 0;)
         draw_band(fn, data, first_row, last_row, k, bands);
+    const uint64_t own_done_ns = rule.now_ns(), own_run_ns = rule.thread_cpu_ns() - posted_run_ns;
 
-    watch([bands] { return finished_hint.load(std::memory_order_relaxed) >= bands; });
+    watch(caller_watch_time, [bands] { return finished_hint.load(std::memory_order_relaxed) >= bands; });
     pthread_mutex_lock(&pool.lock);
     while (pool.finished < bands)
         pthread_cond_wait(&pool.done, &pool.lock);
     pthread_mutex_unlock(&pool.lock);
+
+    // A job is late when the caller was held back for more than late_ns while it drew (the
+    // machine has no processor to spare: every worker woken then takes one from a thread that
+    // has work, the caller's own as often as not), or waited for the others' bands for longer
+    // than late_ns and longer than it drew itself (the machine holds a worker back in the middle
+    // of a band). After two late jobs among the last 16 the jobs run on the caller alone for a
+    // while, twice as long each time until the jobs shared after it go well for a while. Who
+    // draws a row never changes what is drawn.
+    sharing.counts.shared++;
+    const uint64_t own_ns = own_done_ns - posted_ns, waited_ns = rule.now_ns() - own_done_ns;
+    const uint64_t held_ns = own_ns > own_run_ns ? own_ns - own_run_ns : 0;
+    const bool late = held_ns > rule.late_ns || (waited_ns > rule.late_ns && waited_ns > own_ns);
+    sharing.counts.late += late;
+    sharing.late_jobs = sharing.late_jobs << 1 | late;
+    if (++sharing.shared_jobs >= shared_jobs_settled)
+        sharing.alone_for_ns = 0;
+    if (__builtin_popcount(sharing.late_jobs & 0xFFFF) >= late_jobs_to_go_alone) {
+        if (sharing.alone_for_ns == 0)
+            sharing.alone_for_ns = rule.alone_least_ns;
+        sharing.alone_until_ns = rule.now_ns() + sharing.alone_for_ns;
+        sharing.alone_for_ns = std::min(2 * sharing.alone_for_ns, rule.alone_most_ns);
+        sharing.late_jobs = 0;
+        sharing.shared_jobs = 0;
+    }
 }
 
 namespace {
@@ -200,7 +279,7 @@ void run_cost_bands(void *data, int first_band, int last_band)
 
 void zeb_workers_rows_by_cost(zeb_row_function fn, void *data, int first_row, int last_row, const uint32_t *cost)
 {
-    const int w = zeb_workers_count();
+    const int w = zeb_workers_sharing();
     if (w == 0 || last_row < first_row) {
         zeb_workers_rows(fn, data, first_row, last_row);
         return;

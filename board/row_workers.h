@@ -14,11 +14,37 @@ constexpr int zeb_workers_most = 7;
 void zeb_workers_start(int n);
 // Workers running.
 int zeb_workers_count();
+// Workers that share the next job: zeb_workers_count(), or 0 while the pool runs jobs on the
+// caller alone (see zeb_workers_rows). Main thread only; a job cut into one part a thread asks
+// this, not zeb_workers_count().
+int zeb_workers_sharing();
 // Runs fn over first_row to last_row cut into contiguous bands, one a thread: the first on the
 // calling thread, the others on whichever thread asks first (the caller draws those no worker
 // has taken by the time its own is done, so a job never waits for a worker the machine has not
-// yet woken); returns when every band is done. Main thread only, one job at a time.
+// yet woken); returns when every band is done. While the pool runs alone it is one call of fn
+// over all the rows, on the caller. Main thread only, one job at a time.
 void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_row);
+
+// When the pool runs jobs alone. A shared job is late when the caller was held back for more
+// than late_ns while it drew, or waited for the others' bands longer than late_ns and longer
+// than it drew itself. After two late jobs among the last 16 shared, the jobs run on the caller
+// alone for alone_least_ns; each time after that twice as long, up to alone_most_ns, until 64
+// jobs have been shared since the pool last ran alone. now_ns is the clock the rule reads
+// (steady), thread_cpu_ns the calling thread's processor time.
+struct zeb_workers_rule {
+    uint64_t late_ns;
+    uint64_t alone_least_ns, alone_most_ns;
+    uint64_t (*now_ns)();
+    uint64_t (*thread_cpu_ns)();
+};
+extern zeb_workers_rule zeb_workers_sharing_rule;
+
+// The jobs the pool has run since it started: shared with the workers, late of those, and run
+// on the caller alone while it had workers.
+struct zeb_workers_counts {
+    uint64_t shared, late, alone;
+};
+zeb_workers_counts zeb_workers_jobs();
 
 // The same with bands of about equal cost rather than equal rows: cost[i] is what row
 // first_row + i costs to draw (any unit; all zero counts as all equal). The bands are still

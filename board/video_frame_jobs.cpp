@@ -296,7 +296,7 @@ void finish_screens()
         end_colour_tables(j.set_ups[k]);
     // (the job's start orders this store before every thread's first take)
     j.next_row.store(0, std::memory_order_relaxed);
-    zeb_workers_rows(zeb_row_job<screens_mix_taken_rows>, &j, 0, zeb_workers_count());
+    zeb_workers_rows(zeb_row_job<screens_mix_taken_rows>, &j, 0, zeb_workers_sharing());
 }
 
 // The whole composition in one job (begin_screens first).
@@ -307,7 +307,7 @@ void compose_in_one_job(const frame_layers &which)
     // (the job's start orders these stores before every thread's first take)
     j.colour_rows_made.store(false, std::memory_order_relaxed);
     j.next_row.store(0, std::memory_order_relaxed);
-    const int workers = zeb_workers_count();
+    const int workers = zeb_workers_sharing();
     j.rows_taken = workers > 0 ? frame_rows_taken : video_rows;
     zeb_workers_rows(zeb_row_job<screens_frame_rows>, &j, 0, workers);
     for (int k = 0; k < j.count; k++)

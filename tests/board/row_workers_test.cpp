@@ -65,8 +65,13 @@ void expect_bands(int first, int last, const std::vector<band> &expected, const 
     }
 }
 
+// The pool never runs its jobs alone: a machine slow to run the workers would otherwise change
+// the bands these tests expect.
+void always_share() { zeb_workers_sharing_rule.late_ns = ~uint64_t{0}; }
+
 void in_child_with_workers(int n, void (*body)())
 {
+    always_share();
     zeb_workers_start(n);
     body();
     std::exit(0);
@@ -213,6 +218,7 @@ TEST(row_workers, exit_from_the_main_thread_does_not_wait_for_sleeping_workers)
     // A fatal fault ends the process with status 3 while the workers sleep on the pool.
     EXPECT_EXIT(
         {
+            always_share();
             zeb_workers_start(3);
             expect_bands(0, 223, {{0, 55, true}, {56, 111, false}, {112, 167, false}, {168, 223, false}});
             std::fprintf(stderr, "fault\n");
@@ -264,4 +270,128 @@ TEST(row_workers, bands_by_cost_without_workers_run_whole_on_the_caller)
     EXPECT_EQ(r.bands[0].first, 0);
     EXPECT_EQ(r.bands[0].last, 223);
     EXPECT_TRUE(r.bands[0].on_caller);
+}
+
+namespace {
+
+// The sharing rule on clocks of the test's own: a job's rows move them on, so each job is late
+// or not as the test asks, whatever the machine does.
+std::atomic<uint64_t> fake_now{1'000'000'000}, fake_run{0};
+pthread_t rule_caller;
+std::atomic<int> caller_clock_reads{0};
+
+uint64_t fake_now_ns()
+{
+    if (pthread_equal(pthread_self(), rule_caller))
+        caller_clock_reads.fetch_add(1);
+    return fake_now.load();
+}
+uint64_t fake_run_ns() { return fake_run.load(); }
+
+enum class job_kind { on_time, caller_held, worker_held };
+
+// One job over rows 0-223 with one worker. caller_held: the caller's band takes 1 ms of the
+// clock but only 0.1 ms of its processor time. worker_held: the worker's band is under way when
+// the caller is done with its own (which takes no time), and then takes 1 ms. Returns how many
+// calls drew the rows (1 when the job ran on the caller alone).
+int run_job(job_kind kind)
+{
+    static job_kind current;
+    static std::atomic<bool> worker_started;
+    static std::atomic<int> calls;
+    current = kind;
+    worker_started = false;
+    calls = 0;
+    caller_clock_reads = 0;
+    const auto rows = [](void *, int first, int) {
+        calls.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto in_time = [deadline] {
+            if (std::chrono::steady_clock::now() > deadline)
+                std::exit(4);
+        };
+        const bool on_caller = pthread_equal(pthread_self(), rule_caller) != 0;
+        if (current == job_kind::caller_held && first == 0) {
+            fake_now += 1'000'000;
+            fake_run += 100'000;
+        }
+        if (current == job_kind::worker_held) {
+            if (on_caller && first == 0) {
+                while (!worker_started.load())
+                    in_time();
+            } else if (!on_caller) {
+                worker_started = true;
+                // (the caller's clock reads: the job posted, then its own bands done)
+                while (caller_clock_reads.load() < 2)
+                    in_time();
+                fake_now += 1'000'000;
+            }
+        }
+    };
+    zeb_workers_rows(rows, nullptr, 0, 223);
+    return calls.load();
+}
+
+void sharing_rule_case()
+{
+    rule_caller = pthread_self();
+    zeb_workers_sharing_rule = {500'000, 1'000'000'000, 3'000'000'000, fake_now_ns, fake_run_ns};
+    zeb_workers_start(1);
+    const auto check = [](bool ok, int code) {
+        if (!ok)
+            std::exit(code);
+    };
+    // one late job among the last 16 is not enough: the sixteenth after it is still shared
+    check(run_job(job_kind::caller_held) == 2, 10);
+    for (int i = 0; i < 15; i++)
+        check(run_job(job_kind::on_time) == 2, 11);
+    check(run_job(job_kind::caller_held) == 2, 12);
+    check(zeb_workers_sharing() == 1, 13);
+    // a second within 16: the pool runs alone for a second, each job one call on the caller
+    check(run_job(job_kind::worker_held) == 2, 14);
+    check(zeb_workers_sharing() == 0, 15);
+    check(run_job(job_kind::on_time) == 1, 16);
+    fake_now += 999'000'000;
+    check(zeb_workers_sharing() == 0, 17);
+    check(run_job(job_kind::caller_held) == 1, 18);
+    fake_now += 1'000'000;
+    check(zeb_workers_sharing() == 1, 19);
+    // late again soon after: alone twice as long
+    check(run_job(job_kind::worker_held) == 2, 20);
+    check(run_job(job_kind::caller_held) == 2, 21);
+    fake_now += 1'999'000'000;
+    check(zeb_workers_sharing() == 0, 22);
+    fake_now += 1'000'000;
+    check(zeb_workers_sharing() == 1, 23);
+    // and at most alone_most_ns
+    for (int i = 0; i < 2; i++)
+        run_job(job_kind::caller_held);
+    fake_now += 2'999'000'000;
+    check(zeb_workers_sharing() == 0, 24);
+    fake_now += 1'000'000;
+    check(zeb_workers_sharing() == 1, 25);
+    // after 64 shared jobs that go well the time alone starts from a second again
+    for (int i = 0; i < 64; i++)
+        check(run_job(job_kind::on_time) == 2, 26);
+    for (int i = 0; i < 2; i++)
+        run_job(job_kind::caller_held);
+    fake_now += 999'000'000;
+    check(zeb_workers_sharing() == 0, 27);
+    fake_now += 1'000'000;
+    check(zeb_workers_sharing() == 1, 28);
+    // (shared: 18, 2, 2, 64 and 2; late: 3, 2, 2 and 2; alone: the 2 while it was)
+    const zeb_workers_counts jobs = zeb_workers_jobs();
+    check(jobs.alone == 2 && jobs.late == 9 && jobs.shared == 88, 29);
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(row_workers, late_jobs_send_the_pool_alone_for_a_while)
+{
+    // A job is late when the caller is held back while it draws, or waits longer than it drew
+    // for a worker's band; after two of them among 16 the jobs run on the caller alone for a
+    // while, twice as long each time, until the shared jobs go well again.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(sharing_rule_case(), ::testing::ExitedWithCode(0), "");
 }
