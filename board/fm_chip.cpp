@@ -369,11 +369,13 @@ uint32_t dynamic_step(const fm_operator &op, uint32_t pms, int32_t pm)
     return (((base + static_cast<uint32_t>(op.detune)) & 0x1FFFF) * op.multiple) >> 1;
 }
 
-inline __attribute__((always_inline)) int32_t operator_value(const fm_operator &op, const fm_tables &t,
+// An operator's value from its phase's top ten bits (as of after this sample's step), what it
+// is heard at (4 x attenuation, see take_heard) and its modulation input.
+inline __attribute__((always_inline)) int32_t operator_value(uint32_t phase_top, uint32_t heard, const fm_tables &t,
                                                              int32_t modulation)
 {
-    const uint32_t x = (op.phase >> 10) + static_cast<uint32_t>(modulation);
-    const uint32_t level = t.log_sine[x & 0x1FF] + uint32_t{op.heard};
+    const uint32_t x = phase_top + static_cast<uint32_t>(modulation);
+    const uint32_t level = t.log_sine[x & 0x1FF] + heard;
     const int32_t v = static_cast<int32_t>(t.exponent[level & 0xFF] >> (level >> 8));
     return (x & 0x200) ? -v : v;
 }
@@ -389,28 +391,6 @@ inline int32_t algorithm_input(const int32_t v[3])
     else if constexpr (which == 6) return v[0] + v[2];
     else if constexpr (which == 7) return v[1] + v[2];
     else return 0;
-}
-
-// Operators 2-4 of a channel under one algorithm, given operator 1's value; the channel's
-// result before it is added to the sides.
-template <int a>
-inline __attribute__((always_inline)) int32_t algorithm_output(const fm_channel &channel, const fm_tables &t,
-                                                               int32_t first)
-{
-    constexpr fm_algorithm alg = algorithms[a];
-    const fm_operator *op = channel.operators;
-    int32_t v[4] = {first, 0, 0, 0};
-    v[1] = operator_value(op[1], t, algorithm_input<alg.input[0]>(v) >> 1);
-    v[2] = operator_value(op[2], t, algorithm_input<alg.input[1]>(v) >> 1);
-    v[3] = operator_value(op[3], t, algorithm_input<alg.input[2]>(v) >> 1);
-    int32_t result = v[3] >> 5;
-    if constexpr ((alg.sum & 1) != 0)
-        result = std::clamp(result + (v[0] >> 5), -257, 256);
-    if constexpr ((alg.sum & 2) != 0)
-        result = std::clamp(result + (v[1] >> 5), -257, 256);
-    if constexpr ((alg.sum & 4) != 0)
-        result = std::clamp(result + (v[2] >> 5), -257, 256);
-    return result;
 }
 
 }  // namespace
@@ -541,70 +521,118 @@ void zeb_fm_timer_expired(fm_chip *chip, int timer)
     chip->timer_running[timer] = 1;
 }
 
-void zeb_fm_generate(fm_chip *chip, int32_t out[2])
+namespace {
+
+// What the chip's shared counters give each sample of a stretch: the LFO's amplitude and pitch
+// values and the envelope clock. They move on whatever the channels do, so they are worked out
+// first for the whole stretch, and each channel then runs the stretch on its own: channels share
+// nothing within a sample, so one after the other they give what they give side by side.
+constexpr int stretch_samples = 64;
+
+// A run of samples in which a channel's operators keep their steps and heard levels: each
+// operator's phase after the run's first sample, its step and its heard level.
+struct fm_steady_run {
+    int first, end;  // samples first to end - 1 of the stretch
+    uint32_t phase[4], step[4];
+    uint32_t heard[4];
+};
+
+struct fm_stretch {
+    int count;
+    uint8_t lfo_am[stretch_samples];
+    int8_t pm[stretch_samples];
+    uint8_t envelope_tick[stretch_samples];
+    uint32_t counter_quarter[stretch_samples];
+    // Each channel's steady runs over the stretch, from its update; its outputs are made from
+    // them afterwards, sample after sample, without the update's work in between.
+    fm_steady_run runs[6][stretch_samples];
+    int run_count[6];
+    int32_t side[2][stretch_samples];
+};
+
+void run_counters(fm_chip *chip, fm_stretch &st)
 {
-    const fm_tables &t = tables();
-    uint8_t *r = chip->registers;
-
-    chip->total_clocks++;
-    if (chip->modified_channels != 0 || chip->prepare_count++ > 4095)
-        prepare(chip);
-
-    chip->envelope_counter++;
-    if ((chip->envelope_counter & 3) == 3)
+    const uint8_t lfo_register = chip->registers[0x22];
+    for (int k = 0; k < st.count; k++) {
         chip->envelope_counter++;
-    const bool envelope_tick = (chip->envelope_counter & 3) == 0;
+        if ((chip->envelope_counter & 3) == 3)
+            chip->envelope_counter++;
+        st.envelope_tick[k] = (chip->envelope_counter & 3) == 0;
+        st.counter_quarter[k] = chip->envelope_counter >> 2;
 
-    int32_t pm = 0;
-    if (!(r[0x22] & 8)) {
-        chip->lfo_counter = 0;
-        chip->lfo_am = 63;
-    } else {
-        const uint32_t old = chip->lfo_counter;
-        chip->lfo_counter++;
-        if ((old & 0xFF) >= lfo_periods[r[0x22] & 7])
-            chip->lfo_counter = (old & ~0xFFu) + 0x102;
-        const uint32_t lfo = chip->lfo_counter;
-        uint32_t am = (lfo >> 8) & 63;
-        if (!(lfo & 0x4000))
-            am ^= 63;
-        chip->lfo_am = static_cast<uint8_t>(am);
-        uint32_t p = (lfo >> 10) & 7;
-        if (lfo & 0x2000)
-            p ^= 7;
-        pm = (lfo & 0x4000) ? -static_cast<int32_t>(p) : static_cast<int32_t>(p);
+        int32_t pm = 0;
+        if (!(lfo_register & 8)) {
+            chip->lfo_counter = 0;
+            chip->lfo_am = 63;
+        } else {
+            const uint32_t old = chip->lfo_counter;
+            chip->lfo_counter++;
+            if ((old & 0xFF) >= lfo_periods[lfo_register & 7])
+                chip->lfo_counter = (old & ~0xFFu) + 0x102;
+            const uint32_t lfo = chip->lfo_counter;
+            uint32_t am = (lfo >> 8) & 63;
+            if (!(lfo & 0x4000))
+                am ^= 63;
+            chip->lfo_am = static_cast<uint8_t>(am);
+            uint32_t p = (lfo >> 10) & 7;
+            if (lfo & 0x2000)
+                p ^= 7;
+            pm = (lfo & 0x4000) ? -static_cast<int32_t>(p) : static_cast<int32_t>(p);
+        }
+        st.lfo_am[k] = chip->lfo_am;
+        st.pm[k] = static_cast<int8_t>(pm);
     }
+}
 
-    int32_t side[2] = {0, 0};
-    uint32_t channels = chip->active_channels;
-    if (chip->dac_enable) {
-        const int32_t dac = sign_extend(chip->dac_data, 9);
-        if (r[0x1B6] & 0x80)
-            side[0] = dac;
-        if (r[0x1B6] & 0x40)
-            side[1] = dac;
-        channels &= ~(1u << 5);
+// The samples from k on in which a channel's operators only step their phases: their
+// envelopes, SSG-EG, heard levels and steps all stay as they are. That is so in a sample
+// without an envelope tick in which the LFO's values leave the AM offset and the steps as they
+// are, as long as no operator's SSG-EG acts (it acts every sample while the attenuation's bit 9
+// is set); and in a sample with a tick as well when no operator is due to change state and
+// the tick's count is not one at which an operator's rate steps its attenuation (a rate whose
+// shift is s steps at counts that are multiples of 2^(11 - s), so the shortest of those
+// decides).
+int quiet_samples(const fm_channel &channel, const fm_stretch &st, uint32_t am_shift, int k)
+{
+    uint32_t acting = 0x7FF;  // a tick acts at counts with none of these bits
+    bool ticks_act = false;
+    for (const fm_operator &op : channel.operators) {
+        if ((op.ssg_eg & 8) && (op.attenuation & 0x200))
+            return 0;
+        if ((op.state == fm_attack && op.attenuation == 0) || (op.state == fm_decay && op.attenuation >= op.sustain))
+            ticks_act = true;
+        acting &= 0x7FFu >> (op.rates[op.state] >> 2);
     }
+    const int first = k;
+    for (; k < st.count; k++) {
+        if (channel.modulated && channel.step_pm != st.pm[k])
+            break;
+        if (((st.lfo_am[k] * 2u) >> am_shift) != channel.heard_am)
+            break;
+        if (st.envelope_tick[k] && (ticks_act || (st.counter_quarter[k] & acting) == 0))
+            break;
+    }
+    return k - first;
+}
 
-    // Every channel's envelopes and phases move on, then the outputs are made. An output is a
-    // chain of dependent table look-ups; with the updates out of the way the chains of
-    // several channels overlap.
-    const uint32_t counter_quarter = chip->envelope_counter >> 2;
-    for (int ch = 0; ch < 6; ch++) {
-        fm_channel &channel = chip->channels[ch];
-        channel.feedback[0] = channel.feedback[1];
-        channel.feedback[1] = channel.feedback_input;
+// A channel's envelopes and phases over the stretch, each sample's kept for its outputs.
+void update_channel(fm_channel &channel, fm_stretch &st, int ch)
+{
+    const uint32_t am_shift = am_shifts[(channel.outputs >> 4) & 3];
+    for (int k = 0; k < st.count;) {
+        const int32_t pm = st.pm[k];
         if (channel.modulated && channel.step_pm != pm) {
             // the LFO's pitch value moves every few samples: the steps follow it then
             for (fm_operator &op : channel.operators)
                 op.step = dynamic_step(op, channel.modulated, pm);
             channel.step_pm = static_cast<int8_t>(pm);
         }
-        const uint8_t b4 = channel.outputs;
-        const uint32_t am_offset = (chip->lfo_am * 2u) >> am_shifts[(b4 >> 4) & 3];
+        const uint32_t am_offset = (st.lfo_am[k] * 2u) >> am_shift;
+        const bool envelope_tick = st.envelope_tick[k] != 0;
         if (envelope_tick || am_offset != channel.heard_am) {
             const bool am_changed = am_offset != channel.heard_am;
             channel.heard_am = static_cast<uint16_t>(am_offset);
+            const uint32_t counter_quarter = st.counter_quarter[k];
             for (fm_operator &op : channel.operators) {
                 const uint8_t ssg = op.ssg_eg;
                 bool changed = am_changed;
@@ -625,37 +653,138 @@ void zeb_fm_generate(fm_chip *chip, int32_t out[2])
                 op.phase += op.step;
             }
         }
+        const int end = k + 1 + quiet_samples(channel, st, am_shift, k + 1);
+        fm_steady_run &run = st.runs[ch][st.run_count[ch]++];
+        run.first = k;
+        run.end = end;
+        for (int o = 0; o < 4; o++) {
+            fm_operator &op = channel.operators[o];
+            run.phase[o] = op.phase;
+            run.step[o] = op.step;
+            run.heard[o] = op.heard;
+            op.phase += static_cast<uint32_t>(end - k - 1) * op.step;
+        }
+        k = end;
     }
+}
 
+// A sounding channel's outputs over the stretch: operator 1 fed back its last two values, then
+// operators 2-4 under the channel's algorithm; added to the sides the channel is heard on (none:
+// only operator 1 runs, for its feedback).
+template <int a>
+void run_channel_output(fm_channel &channel, fm_stretch &st, int ch, const fm_tables &t)
+{
+    constexpr fm_algorithm alg = algorithms[a];
+    const uint8_t b4 = channel.outputs;
+    const bool to_sides = (b4 & 0xC0) != 0;
+    const uint32_t feedback = (channel.algorithm_feedback >> 3) & 7;
+    const uint32_t feedback_shift = 10 - feedback;
+    int32_t older = channel.feedback[0], newer = channel.feedback[1], input = channel.feedback_input;
+    int32_t result[stretch_samples];
+    for (int r = 0; r < st.run_count[ch]; r++) {
+        const fm_steady_run &run = st.runs[ch][r];
+        uint32_t phase[4] = {run.phase[0], run.phase[1], run.phase[2], run.phase[3]};
+        for (int k = run.first; k < run.end; k++) {
+            older = newer;
+            newer = input;
+            const int32_t modulation = feedback ? (older + newer) >> feedback_shift : 0;
+            int32_t v[4] = {operator_value((phase[0] >> 10) & 0x3FF, run.heard[0], t, modulation), 0, 0, 0};
+            input = static_cast<int16_t>(v[0]);
+            if (to_sides) {
+                v[1] = operator_value((phase[1] >> 10) & 0x3FF, run.heard[1], t, algorithm_input<alg.input[0]>(v) >> 1);
+                v[2] = operator_value((phase[2] >> 10) & 0x3FF, run.heard[2], t, algorithm_input<alg.input[1]>(v) >> 1);
+                v[3] = operator_value((phase[3] >> 10) & 0x3FF, run.heard[3], t, algorithm_input<alg.input[2]>(v) >> 1);
+                int32_t out = v[3] >> 5;
+                if constexpr ((alg.sum & 1) != 0)
+                    out = std::clamp(out + (v[0] >> 5), -257, 256);
+                if constexpr ((alg.sum & 2) != 0)
+                    out = std::clamp(out + (v[1] >> 5), -257, 256);
+                if constexpr ((alg.sum & 4) != 0)
+                    out = std::clamp(out + (v[2] >> 5), -257, 256);
+                result[k] = out;
+            }
+            for (int o = 0; o < 4; o++)
+                phase[o] += run.step[o];
+        }
+    }
+    channel.feedback[0] = static_cast<int16_t>(older);
+    channel.feedback[1] = static_cast<int16_t>(newer);
+    channel.feedback_input = static_cast<int16_t>(input);
+    if (b4 & 0x80)
+        for (int k = 0; k < st.count; k++)
+            st.side[0][k] += result[k];
+    if (b4 & 0x40)
+        for (int k = 0; k < st.count; k++)
+            st.side[1][k] += result[k];
+}
+
+using output_runner = void (*)(fm_channel &, fm_stretch &, int, const fm_tables &);
+constexpr output_runner output_runners[8] = {
+    run_channel_output<0>, run_channel_output<1>, run_channel_output<2>, run_channel_output<3>,
+    run_channel_output<4>, run_channel_output<5>, run_channel_output<6>, run_channel_output<7>,
+};
+
+// A stretch of samples over which the channels are not recomputed (the first may be).
+void run_stretch(fm_chip *chip, fm_stretch &st, int32_t *out)
+{
+    const fm_tables &t = tables();
+    const uint8_t *r = chip->registers;
+    run_counters(chip, st);
+    chip->total_clocks = static_cast<uint8_t>(chip->total_clocks + st.count);
+
+    int32_t dac[2] = {0, 0};
+    uint32_t sounding = chip->active_channels;
+    if (chip->dac_enable) {
+        const int32_t value = sign_extend(chip->dac_data, 9);
+        if (r[0x1B6] & 0x80)
+            dac[0] = value;
+        if (r[0x1B6] & 0x40)
+            dac[1] = value;
+        sounding &= ~(1u << 5);
+    }
+    for (int k = 0; k < st.count; k++) {
+        st.side[0][k] = dac[0];
+        st.side[1][k] = dac[1];
+    }
+    // (every channel's envelopes and phases move on, sounding or not)
+    for (int ch = 0; ch < 6; ch++) {
+        st.run_count[ch] = 0;
+        update_channel(chip->channels[ch], st, ch);
+    }
     for (int ch = 0; ch < 6; ch++) {
         fm_channel &channel = chip->channels[ch];
-        if (!(channels & (1u << ch)))
-            continue;
-        const uint8_t b4 = channel.outputs;
-
-        const uint32_t feedback = (channel.algorithm_feedback >> 3) & 7;
-        const int32_t modulation = feedback ? (channel.feedback[0] + channel.feedback[1]) >> (10 - feedback) : 0;
-        const int32_t first = operator_value(channel.operators[0], t, modulation);
-        channel.feedback_input = static_cast<int16_t>(first);
-        if (!(b4 & 0xC0))
-            continue;
-
-        int32_t result = 0;
-        switch (channel.algorithm_feedback & 7) {
-        case 0: result = algorithm_output<0>(channel, t, first); break;
-        case 1: result = algorithm_output<1>(channel, t, first); break;
-        case 2: result = algorithm_output<2>(channel, t, first); break;
-        case 3: result = algorithm_output<3>(channel, t, first); break;
-        case 4: result = algorithm_output<4>(channel, t, first); break;
-        case 5: result = algorithm_output<5>(channel, t, first); break;
-        case 6: result = algorithm_output<6>(channel, t, first); break;
-        default: result = algorithm_output<7>(channel, t, first); break;
+        if (sounding >> ch & 1) {
+            output_runners[channel.algorithm_feedback & 7](channel, st, ch, t);
+        } else {
+            // a silent channel's operator 1 makes no value, but its last two values move on
+            // each sample all the same: it sounds again with its last value in both
+            channel.feedback[0] = st.count > 1 ? channel.feedback_input : channel.feedback[1];
+            channel.feedback[1] = channel.feedback_input;
         }
-        if (b4 & 0x80)
-            side[0] += result;
-        if (b4 & 0x40)
-            side[1] += result;
     }
-    out[0] = side[0] * 128 / 6;
-    out[1] = side[1] * 128 / 6;
+    for (int k = 0; k < st.count; k++) {
+        out[2 * k] = st.side[0][k] * 128 / 6;
+        out[2 * k + 1] = st.side[1][k] * 128 / 6;
+    }
 }
+
+}  // namespace
+
+void zeb_fm_generate_run(fm_chip *chip, int32_t *out, int count)
+{
+    fm_stretch st;
+    while (count > 0) {
+        // The channels are recomputed before a sample after a register write, and after 4096
+        // samples without one; a stretch ends before the next recompute.
+        if (chip->modified_channels != 0 || chip->prepare_count++ > 4095)
+            prepare(chip);
+        const int before_recompute = static_cast<int>(4097 - chip->prepare_count);
+        st.count = std::min({count, stretch_samples, before_recompute});
+        chip->prepare_count += static_cast<uint32_t>(st.count - 1);
+        run_stretch(chip, st, out);
+        out += 2 * st.count;
+        count -= st.count;
+    }
+}
+
+void zeb_fm_generate(fm_chip *chip, int32_t out[2]) { zeb_fm_generate_run(chip, out, 1); }

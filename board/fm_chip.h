@@ -85,3 +85,6 @@ uint8_t zeb_fm_read(fm_chip *chip, uint32_t port);
 void zeb_fm_write(fm_chip *chip, uint32_t port, uint8_t value);
 void zeb_fm_timer_expired(fm_chip *chip, int timer);
 void zeb_fm_generate(fm_chip *chip, int32_t out[2]);
+// count samples one after the other, as pairs (side 0, side 1) from out on: what count calls
+// of zeb_fm_generate give.
+void zeb_fm_generate_run(fm_chip *chip, int32_t *out, int count);

@@ -462,9 +462,58 @@ inline int lfo_run(const lfo_runs &runs, uint32_t phase, int limit)
     return samples < static_cast<uint32_t>(limit) ? static_cast<int>(samples) : limit;
 }
 
+// The sample at position i of a sample whose bytes lie in place from p on. A 12-bit pair's
+// middle byte holds both low nibbles: the even sample's in its low nibble, the odd one's in its
+// high nibble. Without branches: which of the two is as good as random from sample to sample.
+template <bool twelve_bit>
+inline int32_t sample_in_place(const uint8_t *p, uint32_t i)
+{
+    if constexpr (twelve_bit) {
+        const uint8_t *pair = p + (i >> 1) * 3;
+        const uint32_t odd = i & 1;
+        return static_cast<int16_t>(pair[2 * odd] * 256u + (((pair[1] << 4) >> (4 * odd)) & 0xF0));
+    } else {
+        return static_cast<int16_t>(p[i] * 256u);
+    }
+}
+
+// Samples k to end - 1 from the sample in place (see position_pass), none of whose steps
+// passes the end point. With steps of a sample or more every step fetches a new sample, so the
+// one before is always the last one fetched.
+template <bool twelve_bit, bool whole_steps>
+inline void in_place_samples(const uint8_t *p, int32_t *out, int k, int end, uint32_t &offset, uint32_t s,
+                             int32_t &previous_sample)
+{
+    uint32_t o = offset;
+    int32_t previous = previous_sample;
+    for (; k < end; k++) {
+        const uint32_t i = o >> 12;
+        const int32_t sample = sample_in_place<twelve_bit>(p, i);
+        // (frac x sample + (4096 - frac) x previous) >> 12, with one product: the previous
+        // sample x 4096 divides exactly
+        const int32_t frac = static_cast<int32_t>(o & 0xFFF);
+        out[k] = previous + ((frac * (sample - previous)) >> 12);
+        o += s;
+        if constexpr (whole_steps)
+            previous = sample;
+        else
+            previous = (o >> 12) != i ? sample : previous;
+    }
+    offset = o;
+    previous_sample = previous;
+}
+
+// Bytes a sample's positions 0 to end - 1 take.
+template <bool twelve_bit> inline uint32_t sample_bytes(uint32_t end)
+{
+    return twelve_bit ? ((end - 1) >> 1) * 3 + 3 : end;
+}
+
 // The play position over n samples, fetching each sample once: the reader gives the same
 // byte for the same address throughout a batch (bank changes first bring the chip up to time),
-// so a run it gives holds for the piece.
+// so a run it gives holds for the piece. When the whole sample lies in one run and no step
+// can carry the position past its end point (the loop shorter than a step), every position
+// read is one of 0 to end - 1: it is read in place, without checks.
 template <bool twelve_bit, bool pitch_lfo>
 void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece, int n)
 {
@@ -481,6 +530,17 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
     uint32_t fetched_index = ~0u;  // no position is this far
     int32_t fetched = 0;
 
+    const uint8_t *in_place = nullptr;
+    if (chip->read_run != nullptr && slot.loop < slot.end) {
+        const uint32_t bytes = sample_bytes<twelve_bit>(slot.end);
+        uint32_t count = bytes;
+        if (slot.start + uint64_t{bytes} <= sample_space_mask + 1) {
+            const uint8_t *run = chip->read_run(slot.start, &count);
+            if (run != nullptr && count >= bytes)
+                in_place = run;
+        }
+    }
+
     int k = 0;
     while (k < n) {
         // a run of samples over which the pitch LFO gives one step
@@ -492,14 +552,29 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
             run = lfo_run(runs, phase, run);
             pitch_phase = static_cast<uint16_t>(phase + static_cast<uint32_t>(run - 1) * phase_step);
         }
-        for (const int run_end = k + run; k < run_end; k++) {
+        const int run_end = k + run;
+        if (in_place != nullptr && offset < end && s <= loop_back) {
+            while (k < run_end) {
+                // the samples before the position passes the end point, then the step back (a
+                // step of 0, which the pitch LFO's 20 bits can give, never gets there)
+                const uint32_t to_end = s == 0 ? ~0u : (end - 1 - offset) / s + 1;
+                const int before_end = k + static_cast<int>(std::min<uint32_t>(to_end, static_cast<uint32_t>(run_end - k)));
+                if (s >= 4096)
+                    in_place_samples<twelve_bit, true>(in_place, piece.sample, k, before_end, offset, s, previous_sample);
+                else
+                    in_place_samples<twelve_bit, false>(in_place, piece.sample, k, before_end, offset, s, previous_sample);
+                k = before_end;
+                if (offset >= end)
+                    offset -= loop_back;
+            }
+            continue;
+        }
+        for (; k < run_end; k++) {
             const uint32_t i = offset >> 12;
             if (i != fetched_index) {
                 fetched = fetch_sample<twelve_bit>(reader, i);
                 fetched_index = i;
             }
-            // (frac x fetched + (4096 - frac) x previous) >> 12, with one product: the
-            // previous sample x 4096 divides exactly
             const int32_t frac = static_cast<int32_t>(offset & 0xFFF);
             piece.sample[k] = previous_sample + ((frac * (fetched - previous_sample)) >> 12);
             offset += s;

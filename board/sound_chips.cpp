@@ -55,6 +55,7 @@ sound_category_function pcm_category_of = nullptr;
 
 constexpr uint32_t stream_initial_values = 4096;
 constexpr uint32_t pcm_batch = 256;
+constexpr uint32_t fm_batch = 4096;
 
 [[noreturn]] void out_of_memory() { fatal("Out of memory for the sound buffers"); }
 
@@ -95,17 +96,6 @@ uint64_t hash_values(uint64_t h, const int32_t *values, uint64_t count)
     return h;
 }
 
-// The FM pairs come first in the frame hash, so their part of it can be made as they are:
-// the hash's chain of products then runs beside the chip's work instead of after it.
-void append(sound_stream &s, int32_t side0, int32_t side1)
-{
-    reserve(s.values, s.capacity, 2ull * s.pairs + 2, 2 * s.pairs);
-    s.values[2 * s.pairs] = side0;
-    s.values[2 * s.pairs + 1] = side1;
-    s.pairs++;
-    s.hash = fnv1a64_u32(fnv1a64_u32(s.hash, static_cast<uint32_t>(side0)), static_cast<uint32_t>(side1));
-}
-
 uint64_t now()
 {
     return sound.now_override != sound_stopped ? sound.now_override : zeb_board.sound_now;
@@ -115,10 +105,14 @@ void fm_catch_up(uint64_t t)
 {
     const uint64_t due = sound_samples_due(t, sound_fm_sample_cycles);
     while (sound.fm_generated < due) {
-        int32_t out[2];
-        zeb_fm_generate(&sound.fm, out);
-        append(sound.fm_stream, out[0], out[1]);
-        sound.fm_generated++;
+        const int count = static_cast<int>(std::min<uint64_t>(fm_batch, due - sound.fm_generated));
+        sound_stream &s = sound.fm_stream;
+        reserve(s.values, s.capacity, 2ull * (s.pairs + count), 2 * s.pairs);
+        int32_t *made = s.values + 2ull * s.pairs;
+        zeb_fm_generate_run(&sound.fm, made, count);
+        s.hash = hash_values(s.hash, made, 2ull * count);
+        s.pairs += static_cast<uint32_t>(count);
+        sound.fm_generated += static_cast<uint64_t>(count);
     }
 }
 

@@ -163,12 +163,14 @@ namespace {
 // leaves its rows to the others rather than keeping them all waiting for its band.
 //
 // Without a tile observer (which reads the tilemap between the layers and the mixing) the two
-// jobs are one: each thread takes colour rows until none are left, then a few picture rows at
-// a time, draws every layer's rows of them and mixes both screens' rows while they are still
-// in its cache. The mixing waits until every colour row is made: until then a thread draws
-// the layers of more rows, and waits only once none are left to draw; it holds no colour row
-// that is not done, so the wait ends. The main thread alone takes all the rows at once: chunks
-// would only cost it the rows that copy the row above.
+// jobs are one: the caller makes every colour row first (a few dozen microseconds), while each
+// worker takes a few picture rows at a time and draws every layer's rows of them; then every
+// thread mixes both screens' rows while they are still in its cache. The mixing waits until
+// the colour rows are made: until then a worker draws the layers of more rows, and waits only
+// once none are left to draw. The colour rows are the caller's alone because a thread that the
+// machine holds back while it has some half made would keep every other thread waiting for it
+// (the caller is the one thread the frame waits for in any case). The main thread alone takes
+// all the rows at once: chunks would only cost it the rows that copy the row above.
 struct screens_job {
     mix_setup *set_ups[2];
     int count;
@@ -178,11 +180,10 @@ struct screens_job {
     // and on a line of their own the takes and the watching do not hold up each other or the
     // reads of the fields above)
     alignas(64) std::atomic<int> next_row;
-    alignas(64) std::atomic<int> next_colour_row;
-    alignas(64) std::atomic<int> colour_rows_done;
+    alignas(64) std::atomic<bool> colour_rows_made;
 };
 constexpr int mix_rows_taken = 4;
-constexpr int frame_colour_rows_taken = 4, frame_rows_taken = 8;
+constexpr int frame_rows_taken = 8;
 constexpr int frame_rows_drawn_ahead = video_rows / frame_rows_taken;
 static_assert(2 * plain_colour_rows_count <= frame_side_rows_most);
 
@@ -216,26 +217,18 @@ void screens_mix_taken_rows(screens_job *j, int, int)
     }
 }
 
-// (its rows are ignored: the job is one call a thread)
-void screens_frame_rows(screens_job *j, int, int)
+// (the job is one call a thread, its rows the thread's band: band 0 is the caller's)
+void screens_frame_rows(screens_job *j, int band, int)
 {
-    const int colour_rows = j->count * plain_colour_rows_count;
-    int made = 0;
-    for (;;) {
-        const int q = j->next_colour_row.fetch_add(frame_colour_rows_taken, std::memory_order_relaxed);
-        if (q >= colour_rows)
-            break;
-        const int last = std::min(q + frame_colour_rows_taken, colour_rows) - 1;
-        screens_colour_rows(j, q, last);
-        made += last - q + 1;
+    if (band == 0) {
+        screens_colour_rows(j, 0, j->count * plain_colour_rows_count - 1);
+        // (release: the colour tables, to every thread that sees the flag)
+        j->colour_rows_made.store(true, std::memory_order_release);
     }
-    // (release: the colour tables this thread made, to every thread that sees the count)
-    if (made > 0)
-        j->colour_rows_done.fetch_add(made, std::memory_order_release);
     // Rows whose layers are drawn wait for the colour tables before they are mixed; while the
     // tables are not ready the thread draws the layers of more rows rather than wait, and mixes
     // them all once they are (a thread waits only when it has no rows left to draw).
-    const auto colours_ready = [j, colour_rows] { return j->colour_rows_done.load(std::memory_order_acquire) >= colour_rows; };
+    const auto colours_ready = [j] { return j->colour_rows_made.load(std::memory_order_acquire); };
     const auto mix = [j](int a, int b) {
         for (int k = 0; k < j->count; k++)
             mix_rows(j->set_ups[k], a, b);
@@ -312,8 +305,7 @@ void compose_in_one_job(const frame_layers &which)
     screens_job &j = screens;
     prepare_frame_layer_rows(which);
     // (the job's start orders these stores before every thread's first take)
-    j.next_colour_row.store(0, std::memory_order_relaxed);
-    j.colour_rows_done.store(0, std::memory_order_relaxed);
+    j.colour_rows_made.store(false, std::memory_order_relaxed);
     j.next_row.store(0, std::memory_order_relaxed);
     const int workers = zeb_workers_count();
     j.rows_taken = workers > 0 ? frame_rows_taken : video_rows;

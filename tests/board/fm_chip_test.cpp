@@ -568,3 +568,125 @@ TEST(fm_chip, ssg_eg_repeat_and_hold_modes)
         EXPECT_EQ(*std::max_element(out.begin(), out.end()), 5440);
     }
 }
+
+TEST(fm_chip, runs_of_samples_give_what_samples_one_by_one_give)
+{
+    // A busy chip: the LFO on, all eight algorithms with feedback from none to the most, AM and
+    // PM, envelopes from the slowest to the fastest rates with keys going on and off, SSG-EG,
+    // a channel keyed but heard on neither side, CSM keying and the DAC in place of channel 6;
+    // runs of many lengths, across the recompute after 4096 samples without a write, give the
+    // samples and leave the chip as one sample at a time does.
+    auto set_up = [](fm_fixture &f) {
+        f.write(0x22, 0x0D);  // LFO on, rate 5
+        for (int ch = 0; ch < 6; ch++) {
+            const uint32_t co = ch < 3 ? ch : 0x100 + (ch - 3);
+            f.write(0xB0 + co, static_cast<uint8_t>((ch + 2) % 8 << 3 | ch));
+            f.write(0xB4 + co, static_cast<uint8_t>((ch == 4 ? 0x00 : 0xC0) | (ch % 4) << 4 | (ch + 1) % 8));
+            for (uint32_t o = 0; o < 4; o++) {
+                const uint32_t oo = o * 4, n = ch * 4 + o;
+                f.write(0x30 + co + oo, static_cast<uint8_t>(n * 37 % 128));
+                f.write(0x40 + co + oo, static_cast<uint8_t>(n * 11 % 48));
+                f.write(0x50 + co + oo, static_cast<uint8_t>(n * 73 % 256 | 0x08));
+                f.write(0x60 + co + oo, static_cast<uint8_t>((n & 1) << 7 | (n * 5 + 3) % 32));
+                f.write(0x70 + co + oo, static_cast<uint8_t>(n * 3 % 32));
+                f.write(0x80 + co + oo, static_cast<uint8_t>(n * 29 % 256));
+                f.write(0x90 + co + oo, static_cast<uint8_t>(n % 5 == 0 ? 0x08 | n % 8 : 0));
+            }
+            f.write(0xA4 + co, static_cast<uint8_t>((ch + 1) << 3 | ch % 4));
+            f.write(0xA0 + co, static_cast<uint8_t>(0x31 * (ch + 1)));
+            f.write(0x28, static_cast<uint8_t>(0xF0 | (ch < 3 ? ch : ch + 1)));
+        }
+        f.write(0x24, 0xF0);
+        f.write(0x27, 0x81);  // CSM on the third channel, timer A loaded
+    };
+    // (after samples 700, 2100 and 3000 keys change; timer A expires at 1500; the DAC comes on at
+    // 2500; nothing is written from 3000 to 9000)
+    auto events = [](fm_fixture &f, int done) {
+        if (done == 700)
+            f.write(0x28, 0x01);  // channel 2 off
+        if (done == 1500)
+            zeb_fm_timer_expired(&f.chip, 0);
+        if (done == 2100)
+            f.write(0x28, 0x95);  // channel 5: operators 1 and 4 on
+        if (done == 2500) {
+            f.write(0x2A, 0x35);
+            f.write(0x2B, 0x80);
+        }
+        if (done == 3000)
+            f.write(0x28, 0xF1);
+    };
+    fm_fixture one_by_one, in_runs;
+    set_up(one_by_one);
+    set_up(in_runs);
+    constexpr int total = 9000;
+    std::vector<int32_t> expected, got;
+    for (int done = 0; done < total; done++) {
+        events(one_by_one, done);
+        int32_t s[2];
+        zeb_fm_generate(&one_by_one.chip, s);
+        expected.insert(expected.end(), s, s + 2);
+    }
+    const int lengths[] = {1, 2, 63, 64, 65, 300, 1000, 7, 129};
+    for (int done = 0, i = 0; done < total; i++) {
+        events(in_runs, done);
+        // runs end at the events' samples
+        int n = std::min(lengths[i % std::size(lengths)], total - done);
+        for (int e : {700, 1500, 2100, 2500, 3000})
+            if (done < e && done + n > e)
+                n = e - done;
+        std::vector<int32_t> out(2 * n);
+        zeb_fm_generate_run(&in_runs.chip, out.data(), n);
+        got.insert(got.end(), out.begin(), out.end());
+        done += n;
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); i++)
+        ASSERT_EQ(got[i], expected[i]) << "sample " << i / 2 << " side " << i % 2;
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](int32_t v) { return v != 0; }), total);
+    EXPECT_EQ(in_runs.chip.envelope_counter, one_by_one.chip.envelope_counter);
+    EXPECT_EQ(in_runs.chip.lfo_counter, one_by_one.chip.lfo_counter);
+    EXPECT_EQ(in_runs.chip.total_clocks, one_by_one.chip.total_clocks);
+    EXPECT_EQ(in_runs.chip.prepare_count, one_by_one.chip.prepare_count);
+    for (int ch = 0; ch < 6; ch++)
+        for (int o = 0; o < 4; o++) {
+            SCOPED_TRACE(ch * 4 + o);
+            const fm_operator &a = in_runs.chip.channels[ch].operators[o], &b = one_by_one.chip.channels[ch].operators[o];
+            EXPECT_EQ(a.phase, b.phase);
+            EXPECT_EQ(a.attenuation, b.attenuation);
+            EXPECT_EQ(a.state, b.state);
+        }
+}
+
+TEST(fm_chip, a_silent_channels_feedback_values_move_on_each_sample)
+{
+    // Operator 1's last two values move on every sample while the DAC takes channel 6's place,
+    // one sample at a time and in a run alike: it sounds again fed back its last value twice.
+    for (const int samples : {1, 2, 5}) {
+        SCOPED_TRACE(samples);
+        fm_fixture f;
+        f.tone(5, 4, 700);
+        f.write(0x2B, 0x80);
+        fm_channel &channel = f.chip.channels[5];
+        channel.feedback[0] = 20;
+        channel.feedback[1] = 40;
+        channel.feedback_input = 100;
+        std::vector<int32_t> out(2 * samples);
+        zeb_fm_generate_run(&f.chip, out.data(), samples);
+        EXPECT_EQ(channel.feedback[0], samples == 1 ? 40 : 100);
+        EXPECT_EQ(channel.feedback[1], 100);
+        EXPECT_EQ(channel.feedback_input, 100);
+    }
+    fm_fixture f;
+    f.tone(5, 4, 700);
+    f.write(0x2B, 0x80);
+    fm_channel &channel = f.chip.channels[5];
+    channel.feedback[0] = 20;
+    channel.feedback[1] = 40;
+    channel.feedback_input = 100;
+    int32_t s[2];
+    zeb_fm_generate(&f.chip, s);
+    EXPECT_EQ(channel.feedback[0], 40);
+    zeb_fm_generate(&f.chip, s);
+    EXPECT_EQ(channel.feedback[0], 100);
+    EXPECT_EQ(channel.feedback[1], 100);
+}

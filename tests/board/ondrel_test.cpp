@@ -651,3 +651,67 @@ TEST(ondrel, samples_read_a_run_at_a_time_give_what_byte_reads_give)
     EXPECT_GT(bytes_one_by_one, 10000);
     EXPECT_LT(16 * run_reads, bytes_one_by_one);
 }
+
+namespace {
+
+// The whole sample space as one run, for samples read in place.
+const uint8_t *whole_run(uint32_t address, uint32_t *count)
+{
+    *count = std::min(*count, 0x400000 - address);
+    return sample_space + address;
+}
+
+}  // namespace
+
+TEST(ondrel, samples_read_in_place_give_what_byte_reads_give)
+{
+    // Samples that lie whole in one run are read in place: 8-bit and 12-bit, stepping more and
+    // less than a sample at a time, with and without the pitch LFO, looping many times over the
+    // 6,000 output samples; beside them a loop shorter than a step (which can carry the position
+    // past the end point), a loop point past the end point, and a sample running off the end of
+    // the sample space, which are read as before.
+    auto set_up = [](ondrel_fixture &f) {
+        for (uint32_t i = 0; i < 0x8000; i++)
+            sample_space[0x1000 + i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        for (uint32_t i = 0; i < 0x100; i++)
+            sample_space[0x3FFF00 + i] = static_cast<uint8_t>(i * 7 + 3);
+        header eight{0x1003, 0, 37, 1000};
+        header twelve{0x23F1, 2, 11, 901};
+        header twelve_lfo{0x4001, 2, 3, 333};
+        twelve_lfo.lfo = 0x3F;  // 7.066 Hz, pitch depth 7
+        header eight_lfo{0x6000, 0, 100, 2000};
+        eight_lfo.lfo = 0x1D;  // 3.196 Hz, pitch depth 5
+        ondrel_fixture::put_header(0, eight);
+        ondrel_fixture::put_header(1, twelve);
+        ondrel_fixture::put_header(2, twelve_lfo);
+        ondrel_fixture::put_header(3, eight_lfo);
+        ondrel_fixture::put_header(4, {0x7000, 0, 9, 10});       // a loop of one sample
+        ondrel_fixture::put_header(5, {0x7100, 2, 300, 200});    // loop point past the end point
+        ondrel_fixture::put_header(6, {0x3FFF80, 0, 0, 0x200});  // past the end of the space
+        f.play(0, 0, 2, 300, 0);    // over two samples a step
+        f.play(1, 1, 15, 0, 3);     // octave -1: half a sample a step
+        f.play(2, 2, 1, 1023, 5);   // just under two samples a step, bent by the LFO
+        f.play(3, 3, 0, 512, 7);    // under a sample a step, bent by the LFO
+        f.play(4, 4, 3, 0, 9);      // four samples a step over a loop of one
+        f.play(5, 5, 1, 0, 11);
+        f.play(6, 6, 2, 100, 13);
+    };
+    ondrel_fixture by_bytes, in_place;
+    set_up(by_bytes);
+    set_up(in_place);
+    in_place.chip.read_run = whole_run;
+    std::vector<int32_t> b0, b1, p0, p1;
+    by_bytes.run(6000, b0, b1);
+    in_place.run(6000, p0, p1);
+    EXPECT_EQ(p0, b0);
+    EXPECT_EQ(p1, b1);
+    for (int slot = 0; slot < 7; slot++) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(in_place.chip.slots[slot].offset, by_bytes.chip.slots[slot].offset);
+        EXPECT_EQ(in_place.chip.slots[slot].previous_sample, by_bytes.chip.slots[slot].previous_sample);
+    }
+    // the sounds are there, and each slot moved on through its sample
+    EXPECT_NE(std::count(b0.begin(), b0.end(), 0), static_cast<long>(b0.size()));
+    for (int slot = 0; slot < 7; slot++)
+        EXPECT_NE(by_bytes.chip.slots[slot].offset, 0u) << slot;
+}
