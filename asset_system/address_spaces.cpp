@@ -158,20 +158,20 @@ uint32_t program_fold(uint32_t address)
     return value < 0x100000 ? address & 0x03FFFF : value;
 }
 
-const uint8_t *data_at(uint32_t address)
+const uint8_t *data_at_or_null(uint32_t address)
 {
     const uint32_t top = address & 0xF00000;
-    if ((address & 0xFFFFFF) < 0x200000 || top == 0xF00000) {
-        if (const uint8_t *p = region_byte(program, program_fold(address)))
-            return p;
-        data_outside(address);
-    }
+    if ((address & 0xFFFFFF) < 0x200000 || top == 0xF00000)
+        return region_byte(program, program_fold(address));
     if (top == 0x200000)
         return work_ram(address);
-    if (data_elsewhere) {
-        if (const uint8_t *p = data_elsewhere(address & 0xFFFFFF))
-            return p;
-    }
+    return data_elsewhere ? data_elsewhere(address & 0xFFFFFF) : nullptr;
+}
+
+const uint8_t *data_at(uint32_t address)
+{
+    if (const uint8_t *p = data_at_or_null(address))
+        return p;
     data_outside(address);
 }
 

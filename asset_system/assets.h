@@ -76,6 +76,9 @@ extern char assets_problem[assets_problem_size];
 
 // Lookups of the main program's data.
 const uint8_t *data_at(uint32_t address);       // never null: no data there is fatal
+// The byte data_at gives, or null where data_at would end the program: for addresses that
+// another machine's record steers, where missing data is that machine's fault, not ours.
+const uint8_t *data_at_or_null(uint32_t address);
 const uint8_t *data_if_any(uint32_t address);   // program ROM only; null where no data is
 // The board's reader of program ROM bytes (zeb_board.rom_byte); the lanes do not matter to it.
 const uint8_t *data_byte_at(uint32_t address, uint16_t lanes);

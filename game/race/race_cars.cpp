@@ -21,6 +21,7 @@
 #include "runtime/registers.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 namespace rc = race_car_layout;
@@ -64,16 +65,47 @@ constexpr uint32_t quiet_marker_palette = 76;
 constexpr uint32_t behind_most = 256;        // segments behind the view a car is still drawn
 constexpr int32_t behind_column_most = 88;
 
+// The drawing of a car of another machine. Its animation, frame, palette and spray codes came
+// over the link and index game tables of no known length, so while it is drawn a read they
+// lead outside the game data gives 0 and marks the drawing missed instead of ending the
+// program; a missed car is taken back whole (nothing of it drawn, its object as it was) and a
+// missed spray alone. For a car of this machine such a read stays the runtime's fault.
+struct received_car_drawing {
+    bool on;
+    bool missed;
+    uint8_t object[object_area_layout::slot_size];  // the car's object before this frame's drawing
+    uint16_t objects_linked;                        // the screen's count, likewise
+    uint8_t crash_started;                          // the player car's flag, which the marker takes
+};
+received_car_drawing received;
+
+uint8_t car_read8(uint32_t address)
+{
+    if (!received.on)
+        return data_read8(address);
+    const uint8_t *p = data_at_or_null(address);
+    if (p == nullptr) {
+        received.missed = true;
+        return 0;
+    }
+    return *p;
+}
+uint16_t car_read16(uint32_t address) { return static_cast<uint16_t>(car_read8(address) | car_read8(address + 1) << 8); }
+uint32_t car_read32(uint32_t address)
+{
+    return static_cast<uint32_t>(car_read16(address)) | static_cast<uint32_t>(car_read16(address + 2)) << 16;
+}
+
 // Game tables indexed by values that come from other machines' records are read through the
-// game data lookup: an index past the data is the runtime's fault, never a read past it.
+// game data lookup: an index past the data is never a read past it.
 uint32_t table_address(const uint8_t *table) { return address_outside(table); }
-uint32_t table8(const uint8_t *table, uint32_t index) { return data_read8(table_address(table) + index); }
-uint32_t table16(const uint8_t *table, uint32_t index) { return data_read16(table_address(table) + 2 * index); }
-uint32_t table32(const uint8_t *table, uint32_t index) { return data_read32(table_address(table) + 4 * index); }
+uint32_t table8(const uint8_t *table, uint32_t index) { return car_read8(table_address(table) + index); }
+uint32_t table16(const uint8_t *table, uint32_t index) { return car_read16(table_address(table) + 2 * index); }
+uint32_t table32(const uint8_t *table, uint32_t index) { return car_read32(table_address(table) + 4 * index); }
 
 uint32_t frame_address(uint32_t animation, uint32_t frame)
 {
-    return data_read32(table32(sprite_animations_data, animation & 0xFFFF) + 4 + 4 * (frame & 0xFF));
+    return car_read32(table32(sprite_animations_data, animation & 0xFFFF) + 4 + 4 * (frame & 0xFF));
 }
 uint32_t first_piece(uint32_t animation, uint32_t frame) { return frame_address(animation, frame) + frame_pieces; }
 
@@ -91,6 +123,28 @@ int32_t scaled_round(uint32_t zoom, int32_t offset)
 }
 
 bool own_car(const uint8_t *o) { return read8(o + rc::seat) == read8(screen + sf::link_seat); }
+
+void begin_received_car(const uint8_t *o)
+{
+    received.on = true;
+    received.missed = false;
+    std::memcpy(received.object, o, sizeof received.object);
+    received.objects_linked = read16(screen + sl::objects_linked);
+    received.crash_started = read8(player_car + pc::crash_started);
+}
+
+// Links the car's entries, unless a read of its drawing missed: then they stay beyond the
+// list's position, where the next drawing overwrites them, and the car is as it was.
+void link_car(uint32_t layer, uint32_t end)
+{
+    if (received.on && received.missed) {
+        std::memcpy(current_object, received.object, sizeof received.object);
+        write16(screen + sl::objects_linked, received.objects_linked);
+        write8(player_car + pc::crash_started, received.crash_started);
+        return;
+    }
+    race_car_draw_link(layer, end);
+}
 
 uint32_t draw_rider(uint8_t *o, uint32_t record, uint32_t j, uint32_t position)
 {
@@ -162,8 +216,8 @@ uint32_t draw_riders(uint8_t *o, const uint8_t *copy, uint32_t body_animation, u
     count_rider_frame(o + rc::driver, moving);
     count_rider_frame(o + rc::passenger, moving);
     const uint32_t piece = first_piece(body_animation, body_frame);
-    const uint32_t j = (data_read16(piece) & mirrored ? mirrored_places : 0) +
-                       ((data_read16(piece + piece_picture) - read16(o + rc::first_body_piece)) & 0xFFFF) / 3;
+    const uint32_t j = (car_read16(piece) & mirrored ? mirrored_places : 0) +
+                       ((car_read16(piece + piece_picture) - read16(o + rc::first_body_piece)) & 0xFFFF) / 3;
     write8(o + rc::place_index, j);
     position = draw_rider(o, swap ? rc::passenger : rc::driver, j, position);
     position = draw_rider(o, swap ? rc::driver : rc::passenger, j, position);
@@ -259,12 +313,12 @@ uint32_t race_car_put_sprite(uint32_t zoom, int32_t column, int32_t row, uint32_
 {
     if (!sprite_entry_fits(position))
         return position;
-    const uint32_t picture = table_address(sprite_size_steps_data) + picture_size * data_read16(piece + piece_picture);
-    const auto word = [&](uint32_t k) { return static_cast<uint32_t>(data_read16(picture + 2 * k)); };
-    const int32_t dy = static_cast<int16_t>(data_read16(piece + piece_y));
-    const int32_t dx = static_cast<int16_t>(data_read16(piece + piece_x));
+    const uint32_t picture = table_address(sprite_size_steps_data) + picture_size * car_read16(piece + piece_picture);
+    const auto word = [&](uint32_t k) { return static_cast<uint32_t>(car_read16(picture + 2 * k)); };
+    const int32_t dy = static_cast<int16_t>(car_read16(piece + piece_y));
+    const int32_t dx = static_cast<int16_t>(car_read16(piece + piece_x));
     uint16_t w[8];
-    w[0] = data_read16(piece);
+    w[0] = car_read16(piece);
     w[1] = static_cast<uint16_t>(word(0));
     w[2] = static_cast<uint16_t>(word(3) | ((zoom * word(2)) >> 8 & 0x3FF));
     w[3] = static_cast<uint16_t>(read16(screen + sl::entry_bits) | word(5) | ((zoom * word(4)) >> 8 & 0x3FF));
@@ -282,9 +336,9 @@ uint32_t race_car_put_frame(uint32_t animation, uint32_t frame, uint32_t palette
 {
     const uint32_t at = frame_address(animation, frame);
     const uint32_t palettes = table32(sprite_palettes_data, palette_index & 0xFFFF);
-    const uint32_t count = data_read16(at);
+    const uint32_t count = car_read16(at);
     for (uint32_t i = 0; i < count; i++)
-        position = race_car_put_sprite(zoom, column, row, at + frame_pieces + piece_size * i, data_read16(palettes + 2 * i),
+        position = race_car_put_sprite(zoom, column, row, at + frame_pieces + piece_size * i, car_read16(palettes + 2 * i),
                                        position);
     return position;
 }
@@ -299,12 +353,12 @@ uint32_t race_car_draw_part(uint32_t place, uint32_t animation, uint32_t frame, 
                             uint32_t position)
 {
     const uint8_t *o = current_object;
-    const int32_t x = static_cast<int16_t>(data_read16(place)), y = static_cast<int16_t>(data_read16(place + 2));
+    const int32_t x = static_cast<int16_t>(car_read16(place)), y = static_cast<int16_t>(car_read16(place + 2));
     if (x == 0 && y == 0)
         return position;
     const uint8_t *copy = work_ram(read32(o + rc::race_copy));
     const uint32_t body = first_piece(read16(copy + lr::animation), read8(copy + lr::animation_frame));
-    const int32_t x0 = static_cast<int16_t>(data_read16(body + piece_x)), y0 = static_cast<int16_t>(data_read16(body + piece_y));
+    const int32_t x0 = static_cast<int16_t>(car_read16(body + piece_x)), y0 = static_cast<int16_t>(car_read16(body + piece_y));
     const uint32_t zoom = read16(o + rc::zoom);
     return race_car_put_frame(animation, frame, palette_index, zoom, read16s(o + rc::column) + scaled_round(zoom, x0 + x),
                               read16s(o + rc::row) + scaled_round(zoom, y0 + y), position);
@@ -319,16 +373,32 @@ uint32_t race_car_draw_spray(uint32_t spray, uint32_t wheel_flags, uint32_t plac
         write8(s + sp::code, 0);
         return position;
     }
+    // Another machine's effect code steers this spray alone: a read of a received car's spray
+    // that finds no game data leaves the spray out this frame, its record as it was.
+    uint8_t kept[sp::size];
+    std::memcpy(kept, s, sizeof kept);
+    const bool missed_before = received.missed;
+    const uint16_t linked = read16(screen + sl::objects_linked);
+    const uint32_t start = position;
+    received.missed = false;
+
     const uint32_t code = read8(work_ram(read32(s + sp::code_address)));
     if (code != 0 && code != read8(s + sp::code)) {
         write8(s + sp::code, code);
         frame = 0;
     }
     const uint32_t shown = read8(s + sp::code);
-    const uint32_t animation = data_read16(read32(s + sp::animations) + 2 * shown);
+    const uint32_t animation = car_read16(read32(s + sp::animations) + 2 * shown);
     position = race_car_draw_part(read32(s + sp::places) + race_car_place_size * place_index, animation, frame,
                                   table16(race_car_spray_palettes_data, shown), position);
     write8(s + sp::frame, frame + 1 > table8(race_car_spray_frame_counts_data, shown) ? 0 : frame + 1);
+
+    if (received.missed) {
+        std::memcpy(s, kept, sizeof kept);
+        write16(screen + sl::objects_linked, linked);
+        position = start;
+    }
+    received.missed = missed_before;
     return position;
 }
 
@@ -353,7 +423,7 @@ void race_car_draw_behind(uint32_t layer, uint32_t race_copy)
     const uint32_t palette = read16(o + rc::tag_palette);
     position = race_car_put_frame(tag_head_animation, 0, palette, f, column - 3, tag_row, position);
     position = race_car_put_frame(read16(o + rc::tag_animation), 0, palette, f, column + 18, tag_row - 22, position);
-    race_car_draw_link(layer, position);
+    link_car(layer, position);
 }
 
 void race_car_draw_link(uint32_t layer, uint32_t end)
@@ -361,15 +431,10 @@ void race_car_draw_link(uint32_t layer, uint32_t end)
     link_object_sprites(read32(screen + sl::sprite_position), end, layer);
 }
 
-void race_car_draw()
+namespace {
+// A car with room in the list: drawn behind, left out ahead, or drawn whole.
+void draw_car(uint8_t *o, uint32_t start)
 {
-    uint8_t *o = current_object;
-    write8(o + rc::blink, read8(o + rc::blink) + 1u);
-    const uint32_t start = read32(screen + sl::sprite_position);
-    // the room for the whole car, or none of it is drawn
-    if (!(read32(screen + sl::sprite_limit) > start + ll::entry_size * (race_car_most_entries + 1)))
-        return;
-
     const uint32_t copy_address = read32(o + rc::race_copy);
     const uint8_t *copy = work_ram(copy_address);
     const bool own = own_car(o);
@@ -455,5 +520,29 @@ void race_car_draw()
     } else {
         position = draw_crash_marker(o, column, zoom, position);
     }
-    race_car_draw_link(layer, position);
+    link_car(layer, position);
+}
+}  // namespace
+
+bool race_car_of_another_machine(const uint8_t *car)
+{
+    const uint8_t seat = read8(car + rc::seat);
+    for (const uint32_t s : screen_records)
+        if (read8(work_ram(s) + sl::link_seat) == seat)
+            return false;
+    return true;
+}
+
+void race_car_draw()
+{
+    uint8_t *o = current_object;
+    write8(o + rc::blink, read8(o + rc::blink) + 1u);
+    const uint32_t start = read32(screen + sl::sprite_position);
+    // the room for the whole car, or none of it is drawn
+    if (!(read32(screen + sl::sprite_limit) > start + ll::entry_size * (race_car_most_entries + 1)))
+        return;
+    if (race_car_of_another_machine(o))
+        begin_received_car(o);
+    draw_car(o, start);
+    received.on = false;
 }

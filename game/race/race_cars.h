@@ -53,6 +53,7 @@ constexpr uint32_t frame_count = 0x0B;
 
 // A spray record, 16 bytes.
 namespace race_car_spray_layout {
+constexpr uint32_t size = 0x10;
 constexpr uint32_t animations = 0x00;         // u32 board address of the animation table by effect code
 constexpr uint32_t places = 0x04;             // u32 board address of its places by J
 constexpr uint32_t code_address = 0x08;       // u32 board address of the wheel's effect code
@@ -78,6 +79,9 @@ constexpr uint32_t race_car_hidden_layer = 448;  // beyond the chains the sprite
 constexpr int32_t race_car_column_bound = 288;
 // A car writes at most ten entries and its link entry: it is drawn only with room for all.
 constexpr uint32_t race_car_most_entries = 10;
+
+// A car whose seat is neither screen's: its record came over the link from another machine.
+bool race_car_of_another_machine(const uint8_t *car);
 
 void original_race_cars_start();
 void race_cars_start();  // 79: the console's in the enhanced program, the game's in the arcade program

@@ -1,6 +1,7 @@
 // The rider tables are indexed by rider (car model 0-7, passengers 8-15) and the places by car
-// model: the race copies' car models are kept within 0-7 when the copies are taken, so every
-// index stays inside its table.
+// model: the race copies' car models are kept within 0-7 when the copies are taken, so those
+// indexes stay inside their tables. The view index comes from the body frame the car's record
+// names, so the tables by view are read through the game data lookups.
 #include "game/road/riders.h"
 
 #include "asset_system/assets.h"
@@ -13,6 +14,7 @@
 #include "game/race/player_car_record.h"
 #include "game/race/race_cars.h"
 #include "game/race/race_state.h"
+#include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -43,6 +45,14 @@ void restart_animation(uint8_t *o)
     write8(o + ol::frame_countdown, 1);
 }
 bool animation_stopped(const uint8_t *o) { return read8(o + ol::frame_duration) == 0; }
+
+// Game data at a car's view index (+0xE3). Another machine's car takes its view from a body
+// its record names, so an index past a table's data is null there; for a car of this machine
+// it is the runtime's fault.
+const uint8_t *view_data(const uint8_t *car, uint32_t address)
+{
+    return race_car_of_another_machine(car) ? data_at_or_null(address) : data_at(address);
+}
 
 uint32_t car_zoom(const uint8_t *car) { return std::min<uint32_t>(read16(car + rc::zoom), largest_zoom); }
 
@@ -133,28 +143,38 @@ uint8_t rider_gesture_check_view()
 {
     const uint8_t *car = car_of(current_object);
     const uint8_t *player_car_object = work_ram(read32(player_car + player_car_layout::object));
-    return read8(rider_gesture_views_data + read8(car + rc::place_index)) &
+    // a view the table has no data for allows no gesture
+    const uint8_t *views = view_data(car, address_outside(rider_gesture_views_data) + read8(car + rc::place_index));
+    return (views ? *views : 0) &
            read8(rider_gesture_car_states_data + read8(player_car_object + player_car_object_layout::state));
 }
 
-void rider_gesture_place()
+bool rider_gesture_place()
 {
     uint8_t *o = current_object;
     const uint8_t *car = car_of(o);
-    write16(o + ol::depth_layer, read16(car + rc::layer) + 1u);
-    const uint32_t zoom = car_zoom(car);
-    set_zoom(o, zoom);
     const uint32_t model = read8(o + rd::occupant);
     const uint32_t places = read32(race_car_rider_places_data + 4 * model);
     // the driver's place, or the passenger's 4 bytes on
     const uint32_t side = (rider_index(o) - model) / 2;
-    const uint8_t *place = data_at(places + race_car_place_size * read8(car + rc::place_index) + side);
+    const uint32_t at = places + race_car_place_size * read8(car + rc::place_index) + side;
+    uint8_t place[4];
+    for (uint32_t i = 0; i < 4; i++) {
+        const uint8_t *b = view_data(car, at + i);
+        if (b == nullptr)
+            return false;
+        place[i] = *b;
+    }
+    write16(o + ol::depth_layer, read16(car + rc::layer) + 1u);
+    const uint32_t zoom = car_zoom(car);
+    set_zoom(o, zoom);
     const int32_t dx = read16s(rider_gesture_x_offsets_data + 2 * rider_index(o)) + read16s(place);
     const int32_t dy = read16s(rider_gesture_y_offsets_data + 2 * rider_index(o)) + read16s(place + 2);
     write16(o + ol::screen_x,
             read16(car + rc::column) + read16(screen + sl::view_x_offset) + static_cast<uint32_t>(scaled(dx, zoom)));
     write16(o + ol::screen_y,
             read16(car + rc::row) + read16(screen + sl::view_y_offset) + static_cast<uint32_t>(scaled(dy, zoom)));
+    return true;
 }
 
 void rider_gesture_update()
@@ -188,8 +208,8 @@ void rider_gesture_update()
             const uint8_t gestures = allowed & read8(car + rc::gestures);
             write8(car + rc::gestures, gestures);
             if (gestures != 0) {
-                rider_gesture_place();
-                draw_object();
+                if (rider_gesture_place())
+                    draw_object();
             }
         }
         animation_advance();

@@ -28,5 +28,6 @@ void rider_gesture_update();       // 145
 bool rider_gesture_check_place();
 // The view test: non-zero when the car's view and the screen's own car allow the gesture.
 uint8_t rider_gesture_check_view();
-// The gesture's depth layer, zoom and screen place from its car.
-void rider_gesture_place();
+// The gesture's depth layer, zoom and screen place from its car; false, with nothing placed,
+// when another machine's car has a view whose place lies outside the game data.
+bool rider_gesture_place();

@@ -14,6 +14,7 @@
 #include "game/engine/sprite_lists.h"
 #include "game/engine/text.h"
 #include "game/operator/lcd.h"
+#include "game/race/course_records.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_copies.h"
@@ -21,6 +22,7 @@
 #include "game/race/screen_fields.h"
 #include "game/road/car_radio.h"
 #include "game/road/race_background.h"
+#include "game/screens/name_entry.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
 #include "runtime/address.h"
@@ -635,7 +637,11 @@ void route_map_sign_update()
             so::end(o);
             return;
         }
-        const uint32_t goal = read8(screen + screen_fields::start_road) - 21u;
+        // the game took any stage here: one outside the goal stages read before or past the
+        // table; such a stage has no goal to show, so the sign stays hidden where it is
+        const uint32_t goal = read8(screen + screen_fields::start_road) - record_screen_layout::goal_stage_first;
+        if (goal >= course_record_layout::count)
+            return;
         const int16_t x = table_s16(route_map_goal_xs_data, goal);
         write16(o + mo::offset_x, static_cast<uint16_t>(x));
         so::place(o, origin_x(map) + x, 92);

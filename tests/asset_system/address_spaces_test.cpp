@@ -104,6 +104,23 @@ TEST_F(lookups_death, data_at_where_no_asset_has_data_is_fatal)
         ::testing::ExitedWithCode(3), "Game data read at 900010");
 }
 
+TEST_F(lookups, data_at_or_null_gives_what_data_at_gives_and_null_where_data_at_is_fatal)
+{
+    synthetic_region r(program, {{0x1000, 0x10}, {0x1020, 0x10}});
+    // where data_at ends the program: a gap, before the first piece, outside ROM and work RAM
+    // with no hook, and with a hook that does not know the address
+    for (const uint32_t address : {0x1010u, 0x0FFFu, 0x1030u, 0xF01010u, 0x900004u})
+        EXPECT_EQ(data_at_or_null(address), nullptr) << std::hex << address;
+    data_elsewhere = elsewhere_from_0x900000;
+    EXPECT_EQ(data_at_or_null(0x900010), nullptr);
+    // where it does not: a piece (and its repeat from 0xF00000), work RAM, the console's data
+    for (const uint32_t address : {0x1000u, 0x100Fu, 0x1020u, 0xF01020u, 0x200123u, 0x2FFFFFu, 0x900004u})
+        EXPECT_EQ(data_at_or_null(address), data_at(address)) << std::hex << address;
+    EXPECT_EQ(*data_at_or_null(0x100F), asset_pattern(0x100F));
+    EXPECT_EQ(data_at_or_null(0x220123), game + 0x123);
+    EXPECT_EQ(data_at_or_null(0x900004), elsewhere_bytes + 4);
+}
+
 TEST_F(lookups, data_at_asks_the_console_for_other_regions)
 {
     data_elsewhere = elsewhere_from_0x900000;

@@ -262,4 +262,89 @@ TEST_F(riders_test, a_gesture_ends_with_its_animation_and_clears_the_trigger)
     EXPECT_EQ(linked(), 2u);
 }
 
+// Another machine's car takes its view index from the body frame its record names, so the view
+// may have no entry in the tables by view. The game data ends at 0x1F0000 here.
+constexpr uint32_t data_end = 0x1F0000;
+
+TEST_F(riders_test, another_machines_car_gestures_as_ours_while_its_view_is_in_the_data)
+{
+    write8(car + rc::seat, seat);   // neither screen's seat (both 0 here)
+    ASSERT_TRUE(race_car_of_another_machine(car));
+    write16(car + rc::zoom, 0x80);
+    uint8_t *driver = both_triggered();
+    current_object = driver;
+    rider_gesture_update();
+    EXPECT_EQ(gestures(), 0x0Fu);
+    EXPECT_EQ(read16(driver + ol::depth_layer), 34u);
+    EXPECT_EQ(read16s(driver + ol::screen_x), 10 + 3 + 8);    // (6 + 10) x 0x80 >> 8
+    EXPECT_EQ(read16s(driver + ol::screen_y), 20 + 4 - 12);   // (-4 - 20) x 0x80 >> 8
+    EXPECT_EQ(linked(), 1u);
+}
+
+TEST_F(riders_test, another_machines_car_with_a_view_past_the_game_data_shows_no_gesture)
+{
+    struct view_case {
+        const char *what;
+        bool view_entry_missing;   // else the view's place record is
+    };
+    const view_case cases[] = {{"the view's entry", true}, {"the view's place", false}};
+    for (const view_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write8(car + rc::seat, seat);
+        if (c.view_entry_missing) {
+            // views 0 and 1 are the data's last two bytes: view 2 is past them
+            image.put_bytes(data_end - 2, {0, 0x0F});
+            image.bind("rider_gesture_views", data_end - 2);
+            write8(car + rc::place_index, 2);
+        } else {
+            // model 2's places end with view 0's record: view 1's is past it
+            image.put32(rider_places + 4 * model, data_end - 16);
+            write8(car + rc::place_index, 1);
+        }
+        image.end_data_at(data_end);
+        place_of(seat, 1);
+        write8(car + rc::last_place, 2);
+        o = companion(145, model, model, seat);
+        run(rider_gesture_update);
+        EXPECT_EQ(gestures(), 0xFFu);
+        const uint16_t before = linked();
+        const int16_t x = read16s(o + ol::screen_x), y = read16s(o + ol::screen_y);
+        run(rider_gesture_update);
+        // no entry: the view allows no gesture; no place: the gesture is not placed or drawn
+        EXPECT_EQ(gestures(), c.view_entry_missing ? 0u : 0x0Fu);
+        EXPECT_EQ(linked(), before);
+        EXPECT_EQ(read16s(o + ol::screen_x), x);
+        EXPECT_EQ(read16s(o + ol::screen_y), y);
+        EXPECT_EQ(read8(o + ol::frame), 1u);   // it animates all the same
+        write8(o + ol::flags, 0);
+        image.bind("rider_gesture_views", gesture_views);
+        image.put32(rider_places + 4 * model, model_2_places);
+        image.end_data_at(program_image::size);
+    }
+}
+
+using riders_death = riders_test;
+
+TEST_F(riders_death, the_own_machines_car_with_a_view_past_the_game_data_stays_fatal)
+{
+    for (const bool view_entry_missing : {true, false}) {
+        SCOPED_TRACE(view_entry_missing);
+        EXPECT_EXIT(
+            {
+                if (view_entry_missing) {
+                    image.bind("rider_gesture_views", data_end - 2);
+                    write8(car + rc::place_index, 2);
+                } else {
+                    image.put32(rider_places + 4 * model, data_end - 16);
+                }
+                image.end_data_at(data_end);
+                place_of(seat, 1);
+                write8(car + rc::last_place, 2);
+                o = companion(145, model, model, seat);
+                run(rider_gesture_update, 2);
+            },
+            testing::ExitedWithCode(3), "Game data read at 1F0000, where no asset has data");
+    }
+}
+
 }  // namespace

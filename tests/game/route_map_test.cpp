@@ -644,6 +644,45 @@ TEST_F(route_map_screen, a_stage_end_sign_stays_where_the_car_was_and_the_goal_s
     EXPECT_FALSE(alive(goal));
 }
 
+TEST_F(route_map_screen, the_goal_sign_stands_at_its_goal_stage_and_a_stage_outside_21_to_30_shows_none)
+{
+    struct goal_case {
+        uint8_t stage;
+        bool shown;
+        int16_t goal_x;   // route_map_goal_xs[stage - 21]: 100 + 10 per stage
+    };
+    constexpr goal_case cases[] = {{20, false, 0}, {21, true, 100}, {30, true, 190}, {31, false, 0}, {0, false, 0}};
+    uint8_t *m = held();
+    write16(m + rm::origin_x, 150);
+    write16(m + rm::origin_y, 100);
+    for (const goal_case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stage));
+        uint8_t *goal = started(route_map_sign_number, m);
+        write8(goal + mo::kind, 1);
+        write8(screen + 0xA6, c.stage);
+        step();   // set up, not drawn
+        const int16_t set_up_x = x(goal), set_up_offset = read16s(goal + mo::offset_x);
+        const uint8_t counter = read8(goal + mo::counter);
+        const uint16_t before = linked();
+        step();   // the blink count 255 shows it
+        if (c.shown) {
+            EXPECT_EQ(x(goal), 150 + c.goal_x);
+            EXPECT_EQ(y(goal), 92);
+            EXPECT_EQ(read16s(goal + mo::offset_x), c.goal_x);
+            EXPECT_EQ(linked(), before + 1);
+        } else {
+            EXPECT_EQ(x(goal), set_up_x);
+            EXPECT_EQ(read16s(goal + mo::offset_x), set_up_offset);
+            EXPECT_EQ(read8(goal + mo::counter), counter);
+            EXPECT_EQ(linked(), before);
+        }
+        write32(screen + rf::address, rf::whole_map);
+        step();
+        EXPECT_FALSE(alive(goal));   // either way it goes with the whole map
+        write32(screen + rf::address, 0);
+    }
+}
+
 TEST_F(route_map_screen, landmarks_stand_on_the_map_and_a_blinking_one_shows_every_other_step)
 {
     write8(screen + rs::fork_side, 1);

@@ -56,6 +56,13 @@ uint8_t *program_image::at(uint32_t address)
     return bytes_.data() + folded;
 }
 
+void program_image::end_data_at(uint32_t address)
+{
+    piece_.size = address;
+    program.total_bytes = address;
+    program.last_piece.store(0);
+}
+
 void program_image::put8(uint32_t address, uint32_t value) { write8(at(address), value); }
 
 void program_image::put16(uint32_t address, uint32_t value)

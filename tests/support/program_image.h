@@ -31,6 +31,10 @@ struct program_image {
     void put_words(uint32_t address, std::initializer_list<int64_t> values);
     void put_text(uint32_t address, const char *text);  // with its NUL
 
+    // Ends the game data at the address, as past the last piece of a real set: from there up
+    // the lookups find none (the bytes stay, unread).
+    void end_data_at(uint32_t address);
+
     // Binds the named table to the image at address, or at the address the game's lists give
     // it; a name the lists do not have, or no address, fails the test.
     void bind(const char *name, uint32_t address);
