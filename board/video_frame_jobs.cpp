@@ -181,10 +181,20 @@ struct screens_job {
     // reads of the fields above)
     alignas(64) std::atomic<int> next_row;
     alignas(64) std::atomic<bool> colour_rows_made;
+    // The one job's picture rows in one part a thread, each with the next row to take: a thread
+    // takes its own part's rows first, then what is left of the others'. Job after job a thread
+    // so draws and mixes the same rows, whose sprite rows and picture rows it has in its cache.
+    struct alignas(64) row_part {
+        std::atomic<int> next;
+        int end;
+    };
+    row_part parts[zeb_workers_most + 1];
+    int part_count;
 };
 constexpr int mix_rows_taken = 4;
 constexpr int frame_rows_taken = 8;
-constexpr int frame_rows_drawn_ahead = video_rows / frame_rows_taken;
+// (every part may end in a short take)
+constexpr int frame_rows_drawn_ahead = video_rows / frame_rows_taken + zeb_workers_most + 1;
 static_assert(2 * plain_colour_rows_count <= frame_side_rows_most);
 
 void screens_colour_rows(screens_job *j, int first_row, int last_row)
@@ -233,14 +243,25 @@ void screens_frame_rows(screens_job *j, int band, int)
         for (int k = 0; k < j->count; k++)
             mix_rows(j->set_ups[k], a, b);
     };
+    // The next rows to take, from the thread's own part first: false when none are left.
+    int part = band % j->part_count;
+    const auto take = [j, &part](int &a, int &b) {
+        for (int tried = 0; tried < j->part_count; tried++, part = (part + 1) % j->part_count) {
+            screens_job::row_part &p = j->parts[part];
+            if (p.next.load(std::memory_order_relaxed) >= p.end)
+                continue;
+            a = p.next.fetch_add(j->rows_taken, std::memory_order_relaxed);
+            if (a < p.end) {
+                b = std::min(a + j->rows_taken, p.end) - 1;
+                return true;
+            }
+        }
+        return false;
+    };
     int drawn[frame_rows_drawn_ahead][2];  // rows drawn, not yet mixed
     int drawn_count = 0;
     bool ready = false;
-    for (;;) {
-        const int a = j->next_row.fetch_add(j->rows_taken, std::memory_order_relaxed);
-        if (a >= video_rows)
-            break;
-        const int b = std::min(a + j->rows_taken, video_rows) - 1;
+    for (int a, b; take(a, b);) {
         draw_frame_layer_rows(a, b);
         ready = ready || colours_ready();
         if (!ready && drawn_count < frame_rows_drawn_ahead) {
@@ -306,9 +327,13 @@ void compose_in_one_job(const frame_layers &which)
     prepare_frame_layer_rows(which);
     // (the job's start orders these stores before every thread's first take)
     j.colour_rows_made.store(false, std::memory_order_relaxed);
-    j.next_row.store(0, std::memory_order_relaxed);
     const int workers = zeb_workers_sharing();
     j.rows_taken = workers > 0 ? frame_rows_taken : video_rows;
+    j.part_count = workers + 1;
+    for (int k = 0; k < j.part_count; k++) {
+        j.parts[k].next.store(video_rows * k / j.part_count, std::memory_order_relaxed);
+        j.parts[k].end = video_rows * (k + 1) / j.part_count;
+    }
     zeb_workers_rows(zeb_row_job<screens_frame_rows>, &j, 0, workers);
     for (int k = 0; k < j.count; k++)
         end_colour_tables(j.set_ups[k]);

@@ -30,14 +30,13 @@ void erase_sprite_rows(int buffer, int first_row, int last_row)
         erase_screen_rows(s, buffer, first_row, last_row);
 }
 
-// The row-worker form over both screens' rows one after the other: rows 0 to video_rows - 1 are
-// screen 1's, the next video_rows screen 2's. A band then holds rows of one screen, or the end
-// of one and the start of the other, and passes over the other screen's sprites at once; fewer
-// sprites straddle two bands, each set up again by both.
+// The row-worker form: a band holds the same rows of both screens, the rows that the same
+// thread then draws the layers of and mixes, job after job (see compose_screens), so that the
+// sprite rows it reads there, and erases a frame later, are in its own cache.
 void draw_sprite_list_screen_rows(sprite_list_job *job, int first_row, int last_row)
 {
-    const int first[2] = {first_row, std::max(first_row, video_rows) - video_rows};
-    const int last[2] = {std::min(last_row, video_rows - 1), last_row - video_rows};
+    const int first[2] = {first_row, first_row};
+    const int last[2] = {last_row, last_row};
     if (job->erase)
         for (int s = 0; s < 2; s++)
             erase_screen_rows(s, video.displayed_sprite_buffer ^ 1, first[s], last[s]);
@@ -62,7 +61,7 @@ void draw_sprite_list_all(int first_entry, bool erase)
     if (zeb_video_sprite_observer != nullptr)
         draw_sprite_list_rows(&job, 0, video_rows - 1);
     else
-        zeb_workers_rows(zeb_row_job<draw_sprite_list_screen_rows>, &job, 0, 2 * video_rows - 1);
+        zeb_workers_rows(zeb_row_job<draw_sprite_list_screen_rows>, &job, 0, video_rows - 1);
 }
 
 }  // namespace zeb_video_draw

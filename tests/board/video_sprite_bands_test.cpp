@@ -1,7 +1,7 @@
-// The sprite event on row workers whose bands cut both screens' rows one after the other: with
-// 4 workers one band holds the last rows of screen 1 and the first of screen 2, and each
-// screen's rows and see-through plane must be erased and drawn there as on the main thread
-// alone. Workers start once a process, so the test runs in a child process.
+// The sprite event on row workers whose bands each hold the same rows of both screens: with 4
+// workers five bands of 44 or 45 rows, and each screen's rows and see-through plane must be
+// erased and drawn there as on the main thread alone. Workers start once a process, so the
+// test runs in a child process.
 #include "board/row_workers.h"
 #include "board/video_draw.h"
 #include "runtime/checksums.h"
