@@ -1,9 +1,10 @@
 // The sprite event: the erase and swap of the double-buffered sprite pictures, and the list
-// drawn on the row workers, each band walking the whole list for its own rows.
+// drawn on the row workers, the list walked once and each band drawing the sprites of its rows.
 #include "board/row_workers.h"
 #include "board/video_sprites.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace zeb_video_draw {
@@ -32,15 +33,36 @@ void erase_sprite_rows(int buffer, int first_row, int last_row)
 
 // The row-worker form: a band holds the same rows of both screens, the rows that the same
 // thread then draws the layers of and mixes, job after job (see compose_screens), so that the
-// sprite rows it reads there, and erases a frame later, are in its own cache.
-void draw_sprite_list_screen_rows(sprite_list_job *job, int first_row, int last_row)
+// sprite rows it reads there, and erases a frame later, are in its own cache. The list is
+// walked once, by the caller as its band starts, into the bins from which each band draws only
+// the sprites that reach its rows; the workers erase their rows meanwhile (and are slow to
+// wake in any case) and wait for the bins only when they are done with that.
+struct binned_list_job {
+    int first_entry;
+    bool erase;
+    sprite_bins bins;
+    alignas(64) std::atomic<bool> binned;
+};
+
+binned_list_job binned_job;
+// (so that the caller's band, which bins the list, is never empty)
+static_assert(video_rows > zeb_workers_most);
+
+void draw_binned_list_rows(binned_list_job *job, int first_row, int last_row)
 {
-    const int first[2] = {first_row, first_row};
-    const int last[2] = {last_row, last_row};
+    // (the caller's band is the first: it alone walks the list, so the bins never wait on a
+    // thread the machine has not woken)
+    if (first_row == 0) {
+        bin_sprite_list(job->first_entry, job->bins);
+        // (release: the bins, to every thread that sees the flag)
+        job->binned.store(true, std::memory_order_release);
+    }
     if (job->erase)
         for (int s = 0; s < 2; s++)
-            erase_screen_rows(s, video.displayed_sprite_buffer ^ 1, first[s], last[s]);
-    walk_sprite_list(job->first_entry, first, last);
+            erase_screen_rows(s, video.displayed_sprite_buffer ^ 1, first_row, last_row);
+    while (!job->binned.load(std::memory_order_acquire))
+        zeb_workers_pause();
+    draw_sprite_bins(job->bins, first_row, last_row);
 }
 
 }  // namespace
@@ -56,12 +78,18 @@ void draw_sprite_list_rows(sprite_list_job *job, int first_row, int last_row)
 
 void draw_sprite_list_all(int first_entry, bool erase)
 {
-    static sprite_list_job job;
-    job = {first_entry, erase};
-    if (zeb_video_sprite_observer != nullptr)
+    // (alone, the caller walks the list as it draws: there are no bands to share it)
+    if (zeb_video_sprite_observer != nullptr || zeb_workers_sharing() == 0) {
+        sprite_list_job job = {first_entry, erase};
         draw_sprite_list_rows(&job, 0, video_rows - 1);
-    else
-        zeb_workers_rows(zeb_row_job<draw_sprite_list_screen_rows>, &job, 0, video_rows - 1);
+        return;
+    }
+    binned_list_job &job = binned_job;
+    job.first_entry = first_entry;
+    job.erase = erase;
+    // (the job's start orders these stores before every thread's first look)
+    job.binned.store(false, std::memory_order_relaxed);
+    zeb_workers_rows(zeb_row_job<draw_binned_list_rows>, &job, 0, video_rows - 1);
 }
 
 }  // namespace zeb_video_draw

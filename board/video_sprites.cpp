@@ -1,9 +1,9 @@
 // The sprite chip: at each sprite event (board/video_sprite_jobs.cpp) it walks the sprite_entry
 // list in sprite RAM, drawing each command with zoom, flips, clipping, indirect colours and
-// shadows into the buffer that is not shown. Every row band (of one screen's rows or of both)
-// walks the whole list and draws only its own rows. This file holds the walk, one sprite's
-// set-up from its command and the plain form of its rows; the faster forms
-// (board/video_sprites.h) draw the same pixels.
+// shadows into the buffer that is not shown. A walk draws only the rows it is given; on the row
+// workers the list is walked once into bins, and each band draws the binned sprites that reach
+// its rows. This file holds the walk and the bins, one sprite's set-up from its command and the
+// plain form of its rows; the faster forms (board/video_sprites.h) draw the same pixels.
 #include "board/video_sprites.h"
 
 #include <algorithm>
@@ -120,7 +120,7 @@ void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, u
                               static_cast<int>(height), d.bits8, d.no_end_code, colours);
 }
 
-sprite_rows rows_of(const sprite_walk &w, unsigned screen, uint16_t w0, uint16_t w2, uint16_t w4)
+[[gnu::always_inline]] inline sprite_rows rows_of(const sprite_walk &w, unsigned screen, uint16_t w0, uint16_t w2, uint16_t w4)
 {
     const int top = w.top[screen], bottom = w.bottom[screen];
     const int Hd = w2 & sprite_size_mask;
@@ -145,9 +145,8 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
 {
     const uint16_t w3 = sprite_word_of(entry, 3);
     const unsigned screen = sprite_screen(w3);
-    // Every band walks the whole list: a sprite of a screen the band has no rows of, or wholly
-    // outside its rows, is passed over first (unless the observer wants every sprite reported,
-    // drawn or not).
+    // A sprite of a screen the walk has no rows of, or wholly outside its rows, is passed over
+    // first (unless the observer wants every sprite reported, drawn or not).
     const bool observed = zeb_video_sprite_observer != nullptr;
     if (w.top[screen] > w.bottom[screen] && !observed)
         return;
@@ -313,11 +312,12 @@ void set_sprite_side()
     video.sprite_side = zeb_board.sprite_latched[sprite_control_wide] & 1 ? 0 : video.wide_side;
 }
 
-void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2])
+namespace {
+
+// A walk's state at the list's start, drawing rows first_row[s] to last_row[s] of screen s.
+sprite_walk start_walk(const int (&first_row)[2], const int (&last_row)[2])
 {
     sprite_walk w;
-    sprite_walk_memory memory;
-    start_walk_memory(memory);
     const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
     for (int s = 0; s < 2; s++) {
         w.first_row[s] = w.top[s] = first_row[s];
@@ -335,7 +335,14 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
     const uint32_t banks = video.sprite_bank_count != 0 ? video.sprite_bank_count : 1;
     for (uint32_t b = 0; b < 4; b++)
         w.bank_of[b] = static_cast<uint8_t>(b % banks);
+    w.changes = 0;
+    return w;
+}
 
+// Follows the list's commands from first_entry, calling draw(w, entry) for each draw command
+// with the clip, exclusion and origin then in effect.
+template <class Draw> void walk_commands(int first_entry, sprite_walk &w, Draw draw)
+{
     uint32_t e = static_cast<uint32_t>(first_entry);
     for (int n = 0; n < sprite_walk_limit; n++) {
         const uint16_t w0 = sprite_word_of(e, 0);
@@ -346,6 +353,7 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
             if (w0 & sprite_jump_sets_origin) {
                 w.origin_y = sext12(sprite_word_of(e, 1));
                 w.origin_x = sext12(sprite_word_of(e, 2));
+                w.changes++;
             }
             e = w0 & sprite_jump_target;
             break;
@@ -371,13 +379,78 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
                 w.ex_left = sext12(sprite_word_of(e, 6)) + video.sprite_side;
                 w.ex_right = sext12(sprite_word_of(e, 7)) + video.sprite_side;
             }
+            w.changes++;
             e++;
             break;
         default:
-            draw_sprite(w, memory, e);
+            draw(w, e);
             e += (w0 & (sprite_indirect | sprite_table_follows)) == (sprite_indirect | sprite_table_follows) ? 3 : 1;
             break;
         }
+    }
+}
+
+}  // namespace
+
+void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2])
+{
+    sprite_walk w = start_walk(first_row, last_row);
+    sprite_walk_memory memory;
+    start_walk_memory(memory);
+    walk_commands(first_entry, w, [&memory](const sprite_walk &at, uint32_t e) { draw_sprite(at, memory, e); });
+}
+
+void bin_sprite_list(int first_entry, sprite_bins &bins)
+{
+    const int first[2] = {0, 0}, last[2] = {video_rows - 1, video_rows - 1};
+    sprite_walk w = start_walk(first, last);
+    bins.count = 0;
+    bins.states = 0;
+    uint32_t state_changes = 0;
+    walk_commands(first_entry, w, [&](const sprite_walk &at, uint32_t e) {
+        // (the same tests draw_sprite makes first: a sprite that no band draws is left out)
+        const unsigned screen = sprite_screen(sprite_word_of(e, 3));
+        if (at.top[screen] > at.bottom[screen] || !(video.shown_screens >> screen & 1))
+            return;
+        const sprite_rows rows = rows_of(at, screen, sprite_word_of(e, 0), sprite_word_of(e, 2), sprite_word_of(e, 4));
+        if (rows.first_i > rows.last_i)
+            return;
+        if (bins.states == 0 || at.changes != state_changes) {
+            bins.walks[bins.states++] = at;
+            state_changes = at.changes;
+        }
+        sprite_bin &b = bins.bins[bins.count++];
+        b.entry = static_cast<uint16_t>(e & sprite_entry_mask);
+        b.state = static_cast<uint16_t>(bins.states - 1);
+        const int step = rows.flip_y ? -1 : 1;
+        const int a = rows.start_row + step * rows.first_i, z = rows.start_row + step * rows.last_i;
+        b.first_row = static_cast<int16_t>(std::min(a, z));
+        b.last_row = static_cast<int16_t>(std::max(a, z));
+    });
+}
+
+void draw_sprite_bins(const sprite_bins &bins, int first_row, int last_row)
+{
+    sprite_walk w;
+    sprite_walk_memory memory;
+    start_walk_memory(memory);
+    int state = -1;
+    for (int i = 0; i < bins.count; i++) {
+        const sprite_bin &b = bins.bins[i];
+        if (b.first_row > last_row || b.last_row < first_row)
+            continue;
+        if (b.state != state) {
+            // the clip rows of the whole picture cut to the band's
+            state = b.state;
+            w = bins.walks[state];
+            for (int s = 0; s < 2; s++) {
+                w.first_row[s] = first_row;
+                w.last_row[s] = last_row;
+                w.top[s] = std::max(w.top[s], first_row);
+                w.bottom[s] = std::min(w.bottom[s], last_row);
+            }
+        }
+        draw_sprite(w, memory, b.entry);
     }
 }
 

@@ -30,6 +30,7 @@ struct sprite_walk {
     int origin_x, origin_y;
     bool wide_clip;                   // Wf: a whole-arcade clip becomes the whole picture
     uint8_t bank_of[4];               // the bank each bank number of a command reads
+    uint32_t changes;                 // clip and origin commands so far
 };
 
 constexpr int row_pixels_max = 63 * 8;  // the longest source row: 63 words of 8 pixels
@@ -308,5 +309,24 @@ void draw_held_avx2(const sprite_draw &d, const sprite_walk &w, const sprite_row
 
 // Walks the list from first_entry, drawing rows first_row[s] to last_row[s] of screen s.
 void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2]);
+
+// The list walked once for the whole picture: the sprites that draw some row, in list order,
+// each with the rows it draws and the walk's state it is drawn with, so that a band of rows
+// draws its own sprites without walking the list and passing over all the others.
+struct sprite_bin {
+    uint16_t entry;
+    uint16_t state;                   // its walk in walks
+    int16_t first_row, last_row;      // the rows it draws (of its screen)
+};
+struct sprite_bins {
+    int count, states;
+    sprite_bin bins[sprite_walk_limit];
+    // (a walk is kept at a sprite after a clip or origin command: at most one for every two
+    // commands, and the first)
+    sprite_walk walks[sprite_walk_limit / 2 + 1];
+};
+void bin_sprite_list(int first_entry, sprite_bins &bins);
+// Draws rows first_row to last_row of both screens from the bins, as walk_sprite_list would.
+void draw_sprite_bins(const sprite_bins &bins, int first_row, int last_row);
 
 }  // namespace zeb_video_draw
