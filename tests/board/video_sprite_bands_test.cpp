@@ -6,10 +6,10 @@
 #include "board/video_draw.h"
 #include "runtime/checksums.h"
 #include "support/video_scene.h"
+#include "support/worker_hashes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -49,12 +49,7 @@ TEST(video_workers_sprite_bands, a_band_across_both_screens_draws_as_the_main_th
             if (zeb_workers_count() != 4)
                 std::exit(2);
             const std::vector<uint64_t> shared = sprite_event_hashes();
-            for (size_t i = 0; i < alone.size(); i++)
-                if (alone[i] != shared[i]) {
-                    std::fprintf(stderr, "hash %zu differs\n", i);
-                    std::exit(1);
-                }
-            std::exit(0);
+            exit_with_hashes_compared(alone, shared);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -7,11 +7,11 @@
 #include "board/video_draw.h"
 #include "runtime/checksums.h"
 #include "support/video_scene.h"
+#include "support/worker_hashes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -130,12 +130,7 @@ TEST(video_workers_sprite_bins, bands_draw_the_list_walked_once_as_the_main_thre
             const std::vector<uint64_t> shared = sprite_hashes();
             if (zeb_workers_jobs().shared - shared_before != shared.size())
                 std::exit(4);
-            for (size_t i = 0; i < alone.size(); i++)
-                if (alone[i] != shared[i]) {
-                    std::fprintf(stderr, "hash %zu differs\n", i);
-                    std::exit(1);
-                }
-            std::exit(0);
+            exit_with_hashes_compared(alone, shared);
         },
         ::testing::ExitedWithCode(0), "");
 }
