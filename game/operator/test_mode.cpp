@@ -57,8 +57,6 @@ void put_cell(uint32_t address, uint32_t value) { write16(cell_at(address), valu
 // cannot hold the test mode in a loop.
 constexpr uint32_t video_ram_end = 0x320000;
 
-uint8_t *settings(uint32_t offset) { return work_ram(sl::address + offset); }
-
 uint8_t *sound_queue_entry(uint32_t index)
 {
     return world_variable(tl::sound_queue + 2 * (index % tl::sound_queue_size));
@@ -347,7 +345,7 @@ void test_mode_put_text(uint32_t cell, uint32_t text, uint32_t attribute)
 void test_mode_menu_show_write_count()
 {
     test_mode_draw_texts(0, test_mode_places.write_count_text);
-    uint32_t count = read16(settings(sl::write_count));
+    uint32_t count = read16(settings_at(sl::write_count));
     uint32_t attribute = test_mode_number_attribute;
     uint32_t cell = write_count_cell;
     test_mode_draw_number(write_count_digits, count, attribute, cell);
@@ -398,7 +396,7 @@ void test_mode_exit()
     world->v20E701 &= ~tl::settings_changed;
     if (changed)
         save_settings();
-    if (changed && read16(settings(sl::write_count)) > most_settings_writes) {
+    if (changed && read16(settings_at(sl::write_count)) > most_settings_writes) {
         test_mode_clear_text();
         test_mode_draw_texts(0, test_mode_places.eeprom_caution_text);
         test_mode_show_exit_prompt();

@@ -86,9 +86,8 @@ constexpr uint32_t privilege_line = 0x31F638;
 constexpr uint32_t cabinet_cell = 0x31F742;
 constexpr uint8_t cabinet_numbers = 4;
 
-uint8_t *settings(uint32_t offset) { return work_ram(sl::address + offset); }
-uint8_t setting(uint32_t offset) { return read8(settings(offset)); }
-void set_setting(uint32_t offset, uint32_t value) { write8(settings(offset), value); }
+uint8_t setting(uint32_t offset) { return read8(settings_at(offset)); }
+void set_setting(uint32_t offset, uint32_t value) { write8(settings_at(offset), value); }
 
 uint8_t pressed() { return world->v20E70E; }
 void put_cell(uint32_t cell, uint32_t value) { write16(video_ram_at(cell), value); }

@@ -48,7 +48,7 @@ constexpr uint32_t io_port_5 = 0x0A;
 
 uint8_t pressed() { return world->v20E70E; }
 uint8_t reading(uint32_t control) { return read8(work_ram(tl::analog_readings + control)); }
-uint8_t *lowest(uint32_t control) { return work_ram(sl::address + sl::analog_calibration + 2 * control); }
+uint8_t *lowest(uint32_t control) { return settings_at(sl::analog_calibration + 2 * control); }
 uint8_t *highest(uint32_t control) { return lowest(control) + 1; }
 uint32_t row(uint32_t offsets, uint32_t control) { return text_layer_address + data_read16(offsets + 2 * control); }
 void put_cell(uint32_t cell, uint32_t value) { write16(video_ram_at(cell), value); }
