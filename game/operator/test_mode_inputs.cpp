@@ -5,6 +5,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
+#include "game/engine/cabinet_inputs.h"
 #include "game/engine/video_setup.h"
 #include "game/operator/settings.h"
 #include "game/race/game_data.h"
@@ -42,9 +43,6 @@ constexpr uint32_t switch_port = 0;
 constexpr uint32_t switch_bit = 1;
 constexpr uint32_t switch_cells = 2;
 constexpr uint8_t switch_list_end = 0x80;
-constexpr uint32_t io_chips[2] = {0xC00000, 0xC80000};
-constexpr uint32_t io_port_4 = 0x08;
-constexpr uint32_t io_port_5 = 0x0A;
 
 uint8_t reading(uint32_t control) { return read8(work_ram(tl::analog_readings + control)); }
 uint8_t *lowest(uint32_t control) { return settings_at(sl::analog_calibration + 2 * control); }
@@ -67,15 +65,15 @@ void draw_switches()
         const uint32_t port = data_read8(entry + switch_port);
         const uint32_t bit = data_read8(entry + switch_bit) & 31;
         for (uint32_t chip = 0; chip < 2; chip++) {
-            const uint32_t value = zeb_read32(io_chips[chip] + port);
+            const uint32_t value = zeb_read32(io_chip_addresses[chip] + port);
             put_on_off(data_read16(entry + switch_cells + 2 * chip), (value >> bit) & 1);
         }
     }
     // both seats' switches of port 4 bit 0 and port 5 bit 4, each seat's pair and all four
-    const uint32_t r1 = zeb_read8(io_chips[0] + io_port_4);
-    const uint32_t r2 = zeb_read8(io_chips[0] + io_port_5);
-    const uint32_t r3 = zeb_read8(io_chips[1] + io_port_4);
-    const uint32_t r4 = zeb_read8(io_chips[1] + io_port_5);
+    const uint32_t r1 = zeb_read8(io_port(0, 4));
+    const uint32_t r2 = zeb_read8(io_port(0, 5));
+    const uint32_t r3 = zeb_read8(io_port(1, 4));
+    const uint32_t r4 = zeb_read8(io_port(1, 5));
     const uint32_t cells = entry + switch_cells;
     put_on_off(data_read16(cells), (r2 & 0x10) && (r1 & 1));
     put_on_off(data_read16(cells + 2), (r4 & 0x10) && (r3 & 1));
