@@ -5,6 +5,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
+#include "game/engine/cabinet_inputs.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/video_setup.h"
 #include "runtime/memory.h"
@@ -27,9 +28,9 @@ constexpr uint32_t output_record_bit = 3;
 constexpr uint32_t output_words = 0x20E000;
 constexpr uint8_t output_items = 10;
 constexpr uint8_t output_exit_item = 10;
-constexpr uint32_t lamp_outputs = 0x20E092;     // halfword: seats' lamps and meters
+constexpr uint32_t lamp_outputs = seat_lamp_addresses[0];           // halfword: both seats' lamps and meters
 constexpr uint32_t lamp_outputs_kept = 0xE0E1;
-constexpr uint32_t button_outputs = 0x20E094;   // halfword: button lamps
+constexpr uint32_t button_outputs = button_lamp_bits_addresses[0];  // halfword: both seats' button lamps
 constexpr uint32_t button_outputs_kept = 0xFBFC;
 
 // Sound test.
