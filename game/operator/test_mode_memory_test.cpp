@@ -42,15 +42,16 @@ constexpr uint32_t program_pair_size = 0x40000;
 constexpr uint32_t data_pair_size = 0x100000;
 
 constexpr uint32_t video_ram = 0x300000;
-constexpr uint32_t video_ram_size = 0x20000;
+constexpr uint32_t video_ram_size = zeb_video_ram_size;
 constexpr uint32_t sprite_ram = 0x400000;
-constexpr uint32_t sprite_ram_size = 0x20000;
+constexpr uint32_t sprite_ram_size = zeb_sprite_ram_size;
 constexpr uint32_t palette_blocks[4] = {0x600000, 0x604000, 0x680000, 0x684000};
 constexpr uint32_t palette_block_size = 0x4000;
 constexpr uint32_t work_ram_halfwords = work_ram_size / 2;
 constexpr uint32_t shared_ram = 0x700000;
-constexpr uint32_t shared_ram_halfwords = 4096;
-constexpr uint32_t shared_ram_tested = 8191;  // all but the halt byte
+constexpr uint32_t shared_ram_halfwords = zeb_sound_ram_size / 2;
+constexpr uint32_t shared_ram_tested = zeb_sound_ram_size - 1;  // all but the halt byte
+static_assert(shared_ram + shared_ram_tested == sound_halt_address);
 
 // Items of the 25.
 constexpr uint32_t rom_items = 0;
