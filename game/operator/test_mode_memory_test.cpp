@@ -192,7 +192,7 @@ void test_mode_memory_test_draw()
         const uint8_t *text = memory_test_result_texts_data + result_text_size * (read8(result(i)) & 3);
         const uint32_t attribute = static_cast<uint32_t>(read8(text)) << 8;
         for (uint32_t k = 0; k < result_characters; k++)
-            write16(video_ram_at(cell + 2 * k), attribute | read8(text + 1 + k));
+            test_mode_put_cell(cell + 2 * k, attribute | read8(text + 1 + k));
     }
 }
 
