@@ -24,7 +24,7 @@ constexpr uint32_t mixer_addresses[screen_count] = {0x610000, 0x690000};
 constexpr uint32_t mixer_cleared_first = 0x40;  // registers +0x40..+0x4B
 constexpr uint32_t mixer_cleared_end = 0x4C;
 
-constexpr uint32_t lamp_blink_records = 0x20E0C0;
+constexpr uint32_t lamp_blink_records = blink_unit_addresses[0];  // the four blink units, 4 bytes each
 constexpr uint32_t lamp_blink_records_size = 16;
 constexpr uint8_t seat_lamps_kept[2] = {0xE1, 0xE0};
 constexpr uint8_t button_lamps_kept[2] = {0xFC, 0xFB};
