@@ -9,6 +9,14 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
+// The draw modes the race's HUD and messages take: drawn where they stand (0, or 8 for the
+// sprites), or smoothed towards their place (10).
+namespace race_draw_mode {
+constexpr uint8_t plain = 0;
+constexpr uint8_t sprite = 8;
+constexpr uint8_t smoothed = 10;
+}  // namespace race_draw_mode
+
 inline uint8_t *start_object_numbered(uint32_t number)
 {
     uint8_t *o = start_object();

@@ -35,6 +35,7 @@ namespace lr = link_record_layout;
 namespace rs = race_state_layout;
 namespace sf = screen_fields;
 namespace tr = text_sprite_record_layout;
+namespace dm = race_draw_mode;
 namespace td = time_digit_layout;
 namespace cb = checkpoint_board_layout;
 
@@ -44,9 +45,6 @@ constexpr uint32_t counter = 0x10;       // u16
 constexpr uint32_t palette_list = 0x18;  // u32: the branch arrow's place in its palette list
 constexpr uint32_t time_text = 0x80;     // the goal's text sprite record, its text at +0x86
 
-constexpr uint8_t mode_plain = 0;
-constexpr uint8_t mode_sprite = 8;
-constexpr uint8_t mode_smoothed = 10;
 constexpr uint16_t text_palette = 0x90;
 constexpr uint16_t steps_a_second = 30;
 
@@ -228,7 +226,7 @@ void start_message_update()
     const uint32_t entry = read8(screen + sf::entry_number);
     switch (read8(o + state)) {
     case 0:
-        place(mode_plain, 414, 160, 128);
+        place(dm::plain, 414, 160, 128);
         picture(655 + entry, 0x289 + read8(player_car + pc::car_model));
         start_dj_message(static_cast<uint8_t>(0x21 + entry));
         write8(o + state, 1);
@@ -269,7 +267,7 @@ void time_digits_start()
         write32(d + td::value, 0);
     }
     write16(o + td::base_x, 169);
-    place(mode_plain, 414, 169, 17);
+    place(dm::plain, 414, 169, 17);
     picture(3, 0x40);
 }
 
@@ -357,7 +355,7 @@ void time_left_display_update()
 void extend_time_message_start()
 {
     uint8_t *o = current_object;
-    place(mode_sprite, 415, 160, 48);
+    place(dm::sprite, 415, 160, 48);
     picture(51, 0x3F);
     write16(o + counter, 90);
     uint8_t *lamp = work_ram(blink_unit_addresses[read8(screen + sf::index) & 1]);
@@ -404,7 +402,7 @@ void goal_update()
         if (read8(own_link() + lr::goal_mark) == 0)
             return;
         write8(player_car + pc::goal_reached, 0xFF);
-        place(mode_sprite, 412, 160, 144);
+        place(dm::sprite, 412, 160, 144);
         picture(757, 0x4C);
         write16(o + time_text + tr::x, 176);
         write16(o + time_text + tr::y, 48);
@@ -454,7 +452,7 @@ void race_result_start()
     uint8_t *o = current_object;
     start_object_numbered(race_result_verdict_start_number);
     const uint32_t place_now = read8(screen + rs::own_place);
-    place(mode_sprite, 412, 160, 200);
+    place(dm::sprite, 412, 160, 200);
     picture(760, place_now == 0 ? 0x41 : 0x42);
     write8(o + ol::frame, place_now);
     write16(o + counter, 240);
@@ -474,7 +472,7 @@ void race_result_verdict_start()
 {
     uint8_t *o = current_object;
     const uint32_t place_now = read8(screen + rs::own_place);
-    place(mode_sprite, 412, 160, 112);
+    place(dm::sprite, 412, 160, 112);
     if (place_now == 0) {
         picture(758, 0x41);
         switch_to(race_result_verdict_blink_number);
@@ -504,7 +502,7 @@ void branch_arrow_update()
     case 0: {
         start_dj_message_if_quiet(leading() ? 0x33 : 0x3A);
         const bool right = read8(player_car + pc::branch_taken) != 0;
-        place(mode_sprite, 413, 160, 208);
+        place(dm::sprite, 413, 160, 208);
         animation_start(right ? 53 : 52);
         write32(screen + screen_lcd::new_text, right ? fork_right_lcd_text_address : fork_left_lcd_text_address);
         write32(o + palette_list, branch_arrow_palettes_address);
@@ -518,7 +516,7 @@ void branch_arrow_update()
             return;
         }
         if (read16(own_race_copy() + lr::car_segment) >= read16(o + counter)) {
-            write8(o + ol::draw_mode, mode_smoothed);
+            write8(o + ol::draw_mode, dm::smoothed);
             write8(o + state, 2);
         }
         break;
@@ -576,16 +574,16 @@ void checkpoint_board_draw_row(uint32_t seat, uint32_t row)
     seat &= 7;
     const int32_t offset = row_offset(seat);
     const uint32_t entry = read8(world_variable(seat_entry_numbers_address + seat));
-    draw_part(mode_sprite, 414, place_of(checkpoint_board_number_places_data, row), offset,
+    draw_part(dm::sprite, 414, place_of(checkpoint_board_number_places_data, row), offset,
               read16(checkpoint_board_number_animations_data + 2 * entry), 0x27, 0, 0x100);
     const uint32_t sprite = read32(o + cb::car_sprites + 4 * seat);
-    draw_part(mode_plain, 413, place_of(checkpoint_board_car_places_data, row), offset, sprite & 0xFFFF, sprite >> 16,
+    draw_part(dm::plain, 413, place_of(checkpoint_board_car_places_data, row), offset, sprite & 0xFFFF, sprite >> 16,
               4, 0x40);
     const row_place text_at = place_of(checkpoint_board_time_places_data, row);
     draw_text_at(static_cast<uint32_t>(text_at.y) << 16 | (static_cast<uint32_t>(text_at.x + offset) & 0xFFFF),
                  row == 0 ? 0xC0 : text_palette, text_of(seat));
     if (row != 0)
-        draw_part(mode_sprite, 414, place_of(checkpoint_board_behind_places_data, row), offset, 54, 0x4A, 0, 0x100);
+        draw_part(dm::sprite, 414, place_of(checkpoint_board_behind_places_data, row), offset, 54, 0x4A, 0, 0x100);
 }
 
 void checkpoint_board_update()
