@@ -76,6 +76,19 @@ void picture(uint32_t animation, uint32_t palette)
 }
 void switch_to(uint32_t number) { write32(current_object + ol::handler, number); }
 
+// Counts the object's frames down and ends it at 0; till then it shows in the frames whose
+// count has bit 2 as asked, blinking every 4 frames.
+void blink_to_the_end(bool shown_with_bit_2)
+{
+    const uint16_t left = count_down16(current_object + counter);
+    if (left == 0) {
+        end_object();
+        return;
+    }
+    if (((left & 4) != 0) == shown_with_bit_2)
+        draw_object();
+}
+
 // The time left.
 enum : uint8_t { time_waiting = 0, time_countdown = 1, time_running = 2, time_out = 3 };
 
@@ -365,16 +378,7 @@ void extend_time_message_start()
     switch_to(extend_time_message_blink_number);
 }
 
-void extend_time_message_blink()
-{
-    const uint16_t left = count_down16(current_object + counter);
-    if (left == 0) {
-        end_object();
-        return;
-    }
-    if (!(left & 4))
-        draw_object();
-}
+void extend_time_message_blink() { blink_to_the_end(false); }
 
 void stage_entry_update()
 {
@@ -484,16 +488,7 @@ void race_result_verdict_start()
     write16(o + counter, 240);
 }
 
-void race_result_verdict_blink()
-{
-    const uint16_t left = count_down16(current_object + counter);
-    if (left == 0) {
-        end_object();
-        return;
-    }
-    if (left & 4)
-        draw_object();
-}
+void race_result_verdict_blink() { blink_to_the_end(true); }
 
 void branch_arrow_update()
 {
