@@ -118,8 +118,7 @@ int32_t dot(const uint8_t *matrix_row, int32_t dx, int32_t dy, int32_t dz)
 // Round-half-up of a 16-bit product over 256.
 int32_t scaled_round(uint32_t zoom, int32_t offset)
 {
-    const int32_t p = static_cast<int16_t>(zoom * static_cast<uint32_t>(offset));
-    return (p >> 8) + ((p >> 7) & 1);
+    return round_shift(static_cast<int16_t>(zoom * static_cast<uint32_t>(offset)), 8);
 }
 
 bool own_car(const uint8_t *o) { return read8(o + rc::seat) == read8(screen + sf::link_seat); }
