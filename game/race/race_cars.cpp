@@ -464,26 +464,21 @@ void draw_car(uint8_t *o, uint32_t start)
     bool visible = false;
     if (depth >= static_cast<int32_t>(depth_nearest) && depth <= static_cast<int32_t>(depth_farthest)) {
         const int32_t scale = read16(perspective_scales_data + 2 * depth);
-        column = mul32(dot(matrix, dx, dy, dz), scale) >> 12;
+        const int32_t x = mul32(dot(matrix, dx, dy, dz), scale) >> 12;
         const int32_t height = mul32(dot(matrix + 12, dx, dy, dz), scale) >> 12;
-        visible = column >= -race_car_column_bound - screen_more_left && column <= race_car_column_bound + screen_more_right &&
+        visible = x >= -race_car_column_bound - screen_more_left && x <= race_car_column_bound + screen_more_right &&
                   height > row_highest;
         if (visible) {
+            column = x;
             row = -height;
             zoom = static_cast<uint32_t>(scale) >> 4;
             layer = read16(depth_layers_by_depth_data + 2 * depth);
         }
     }
-    if (!visible) {
-        if (!own) {
-            race_car_draw_behind(race_car_behind_layer, copy_address);
-            return;
-        }
-        // the own car still runs its drawing, in a layer the list never shows
-        column = 0;
-        row = 0;
-        zoom = zoom_full;
-        layer = race_car_hidden_layer;
+    // the own car still runs its drawing, at the origin in a layer the list never shows
+    if (!visible && !own) {
+        race_car_draw_behind(race_car_behind_layer, copy_address);
+        return;
     }
 
     // The wheels turn with the speed: bit 16 of the accumulator picks the palette.
