@@ -164,12 +164,17 @@ void count_rider_frame(uint8_t *r, bool moving)
     write8(r + rr::frame, next > read8(r + rr::frame_count) ? 1 : next);
 }
 
-uint32_t draw_name_tag(const uint8_t *o, uint32_t zoom, int32_t column, int32_t row, uint32_t position)
+// The name tag's head at (column - 3, y) and the entry's number beside it.
+uint32_t put_name_tag(const uint8_t *o, uint32_t zoom, int32_t column, int32_t y, uint32_t position)
 {
     const uint32_t palette = read16(o + rc::tag_palette);
-    const int32_t y = row - static_cast<int32_t>(zoom * 3 / 16);
-    position = race_car_put_frame(tag_head_animation, 0, palette, zoom_full, column - 3, y, position);
-    return race_car_put_frame(read16(o + rc::tag_animation), 0, palette, zoom_full, column + 18, y - 22, position);
+    position = race_car_put_frame(tag_head_animation, 0, palette, zoom, column - 3, y, position);
+    return race_car_put_frame(read16(o + rc::tag_animation), 0, palette, zoom, column + 18, y - 22, position);
+}
+// Over a car in view the tag keeps its full size.
+uint32_t draw_name_tag(const uint8_t *o, uint32_t zoom, int32_t column, int32_t row, uint32_t position)
+{
+    return put_name_tag(o, zoom_full, column, row - static_cast<int32_t>(zoom * 3 / 16), position);
 }
 
 // The marker over the own car for 30 frames after a crash of the screen's player car starts.
@@ -418,10 +423,7 @@ void race_car_draw_behind(uint32_t layer, uint32_t race_copy)
     const uint32_t start = read32(screen + sl::sprite_position);
     uint32_t position = race_car_put_frame(read16(copy + lr::animation), read8(copy + lr::animation_frame),
                                            read16(copy + lr::palette), (3 * f) >> 3, column, row, start + ll::entry_size);
-    const int32_t tag_row = static_cast<int32_t>(n * 20 - 5120) >> 8;
-    const uint32_t palette = read16(o + rc::tag_palette);
-    position = race_car_put_frame(tag_head_animation, 0, palette, f, column - 3, tag_row, position);
-    position = race_car_put_frame(read16(o + rc::tag_animation), 0, palette, f, column + 18, tag_row - 22, position);
+    position = put_name_tag(o, f, column, static_cast<int32_t>(n * 20 - 5120) >> 8, position);
     link_car(layer, position);
 }
 
