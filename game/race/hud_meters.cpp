@@ -78,13 +78,8 @@ bool race_finished() { return read8(player_car + pc::goal_reached) != 0 || read8
 
 void set_up_meter(uint32_t palette, uint32_t layer, uint8_t mode, int32_t x, int32_t y, uint32_t animation)
 {
-    uint8_t *o = current_object;
-    animation_start(animation);
-    write16(o + ol::palette, palette);
-    write16(o + ol::depth_layer, layer);
-    write8(o + ol::draw_mode, mode);
-    write16(o + ol::screen_x, static_cast<uint32_t>(x));
-    write16(o + ol::screen_y, static_cast<uint32_t>(y));
+    show_picture(animation, palette);
+    place_object(mode, layer, x, y);
 }
 
 void show_frame(uint32_t frame)

@@ -61,19 +61,6 @@ uint16_t checkpoint_time(uint32_t checkpoint, uint32_t seat)
     return read16(screen + rs::checkpoint_seat_times + 2 * (8 * checkpoint + (seat & 7)));
 }
 
-void place(uint8_t mode, uint32_t layer, int32_t x, int32_t y)
-{
-    uint8_t *o = current_object;
-    write8(o + ol::draw_mode, mode);
-    write16(o + ol::depth_layer, layer);
-    write16(o + ol::screen_x, static_cast<uint32_t>(x));
-    write16(o + ol::screen_y, static_cast<uint32_t>(y));
-}
-void picture(uint32_t animation, uint32_t palette)
-{
-    animation_start(animation);
-    write16(current_object + ol::palette, palette);
-}
 void switch_to(uint32_t number) { write32(current_object + ol::handler, number); }
 
 // Counts the object's frames down and ends it at 0; till then it shows in the frames whose
@@ -160,7 +147,7 @@ void draw_part(uint8_t mode, uint32_t layer, row_place at, int32_t offset, uint3
                uint32_t frame, uint32_t zoom)
 {
     uint8_t *o = current_object;
-    place(mode, layer, at.x + offset, at.y);
+    place_object(mode, layer, at.x + offset, at.y);
     write16(o + ol::animation, animation);
     write16(o + ol::palette, palette);
     write8(o + ol::frame, frame);
@@ -239,21 +226,21 @@ void start_message_update()
     const uint32_t entry = read8(screen + sf::entry_number);
     switch (read8(o + state)) {
     case 0:
-        place(dm::plain, 414, 160, 128);
-        picture(655 + entry, 0x289 + read8(player_car + pc::car_model));
+        place_object(dm::plain, 414, 160, 128);
+        show_picture(655 + entry, 0x289 + read8(player_car + pc::car_model));
         start_dj_message(static_cast<uint8_t>(0x21 + entry));
         write8(o + state, 1);
         [[fallthrough]];
     case 1:
         if (read16(car_object() + po::start_count) == 30) {
-            picture(49, 0x4C);
+            show_picture(49, 0x4C);
             start_dj_message(0x31);
             write8(o + state, 2);
         }
         break;
     case 2:
         if (read16(car_object() + po::start_count) == 0) {
-            picture(50, 0x4B);
+            show_picture(50, 0x4B);
             start_dj_message(0x32);
             write16(o + counter, 30);
             write8(o + state, 3);
@@ -280,8 +267,8 @@ void time_digits_start()
         write32(d + td::value, 0);
     }
     write16(o + td::base_x, 169);
-    place(dm::plain, 414, 169, 17);
-    picture(3, 0x40);
+    place_object(dm::plain, 414, 169, 17);
+    show_picture(3, 0x40);
 }
 
 void time_digits_draw(uint32_t bcd)
@@ -368,8 +355,8 @@ void time_left_display_update()
 void extend_time_message_start()
 {
     uint8_t *o = current_object;
-    place(dm::sprite, 415, 160, 48);
-    picture(51, 0x3F);
+    place_object(dm::sprite, 415, 160, 48);
+    show_picture(51, 0x3F);
     write16(o + counter, 90);
     uint8_t *lamp = work_ram(blink_unit_addresses[read8(screen + sf::index) & 1]);
     write8(lamp + blink_unit::blinks_left, 16);
@@ -406,8 +393,8 @@ void goal_update()
         if (read8(own_link() + lr::goal_mark) == 0)
             return;
         write8(player_car + pc::goal_reached, 0xFF);
-        place(dm::sprite, 412, 160, 144);
-        picture(757, 0x4C);
+        place_object(dm::sprite, 412, 160, 144);
+        show_picture(757, 0x4C);
         write16(o + time_text + tr::x, 176);
         write16(o + time_text + tr::y, 48);
         write16(o + time_text + tr::palette, text_palette);
@@ -456,8 +443,8 @@ void race_result_start()
     uint8_t *o = current_object;
     start_object_numbered(race_result_verdict_start_number);
     const uint32_t place_now = read8(screen + rs::own_place);
-    place(dm::sprite, 412, 160, 200);
-    picture(760, place_now == 0 ? 0x41 : 0x42);
+    place_object(dm::sprite, 412, 160, 200);
+    show_picture(760, place_now == 0 ? 0x41 : 0x42);
     write8(o + ol::frame, place_now);
     write16(o + counter, 240);
     switch_to(race_result_hold_number);
@@ -476,12 +463,12 @@ void race_result_verdict_start()
 {
     uint8_t *o = current_object;
     const uint32_t place_now = read8(screen + rs::own_place);
-    place(dm::sprite, 412, 160, 112);
+    place_object(dm::sprite, 412, 160, 112);
     if (place_now == 0) {
-        picture(758, 0x41);
+        show_picture(758, 0x41);
         switch_to(race_result_verdict_blink_number);
     } else {
-        picture(759, 0x42);
+        show_picture(759, 0x42);
         switch_to(race_result_hold_number);
     }
     write8(o + ol::frame, place_now);
@@ -497,7 +484,7 @@ void branch_arrow_update()
     case 0: {
         start_dj_message_if_quiet(leading() ? 0x33 : 0x3A);
         const bool right = read8(player_car + pc::branch_taken) != 0;
-        place(dm::sprite, 413, 160, 208);
+        place_object(dm::sprite, 413, 160, 208);
         animation_start(right ? 53 : 52);
         write32(screen + screen_lcd::new_text, right ? fork_right_lcd_text_address : fork_left_lcd_text_address);
         write32(o + palette_list, branch_arrow_palettes_address);
