@@ -29,7 +29,7 @@ void banner_show(bool waits, uint16_t layer, uint32_t animation, uint16_t palett
     uint8_t *o = current_object;
     switch (so::state_of(o)) {
     case banner::set_up:
-        write8(o + ol::draw_mode, sprite_draw_mode);
+        write8(o + ol::draw_mode, so::smoothed_mode);
         write16(o + ol::depth_layer, layer);
         so::place(o, screen_centre_x, screen_centre_y);
         so::zoom(o, banner::first_zoom);

@@ -43,7 +43,7 @@ void route_map_car_update()
     const uint8_t *map = so::parent_of(o);
     if (so::state_of(o) == 0) {
         const uint8_t m = read8(o + mo::kind);
-        car_look(o, sprite_draw_mode, 50, m);
+        car_look(o, so::smoothed_mode, 50, m);
         so::place(o, 140, 195);
         so::zoom(o, 80);
         write8(o + ol::frame, 12);
@@ -137,7 +137,7 @@ void original_route_map_landmark_update()
     if (so::state_of(o) == 0) {
         const uint8_t *r = route_map_landmarks_data +
                            mo::landmark_size * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind));
-        so::set_look(o, sprite_draw_mode, 0, read16(r + 0), read16(r + 2));
+        so::set_look(o, so::smoothed_mode, 0, read16(r + 0), read16(r + 2));
         so::zoom(o, read16(r + 4), read16(r + 6));
         set_offset(o, read16s(r + 8), read16s(r + 10));
         write8(o + mo::kind, read8(r + 12));

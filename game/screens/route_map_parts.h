@@ -26,7 +26,6 @@ namespace rs = race_state_layout;
 namespace lr = link_record_layout;
 
 constexpr int16_t screen_centre_x = 160, screen_centre_y = 112;
-constexpr uint8_t sprite_draw_mode = 10;
 constexpr uint8_t sign_stage_end = 0, sign_goal = 1;
 
 inline uint8_t seat() { return read8(screen + sl::link_seat); }
@@ -53,7 +52,7 @@ inline void car_look(uint8_t *o, uint8_t mode, uint16_t layer, uint32_t model)
 }
 inline void sign_look(uint8_t *o, uint16_t layer, uint32_t kind)
 {
-    so::set_look(o, sprite_draw_mode, layer, so::table_u16(route_map_sign_animations_data, kind),
+    so::set_look(o, so::smoothed_mode, layer, so::table_u16(route_map_sign_animations_data, kind),
                  so::table_u16(route_map_sign_palettes_data, kind));
 }
 

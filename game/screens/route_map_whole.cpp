@@ -16,7 +16,6 @@
 namespace {
 using namespace route_map_parts;
 
-constexpr uint8_t leg_draw_mode = 0;
 constexpr uint8_t frame_full_leg = 7, frame_full_fork_leg = 11;
 constexpr uint8_t finish_marker = 11;
 constexpr int16_t whole_map_y_shift = 107;
@@ -37,7 +36,7 @@ void route_map_leg_show()
     bool car = read32(map + rm::leg) == a;
     const uint8_t with_car = m == 0 ? 0 : m - 1u;
     uint8_t full = frame_full_leg;
-    write8(o + ol::draw_mode, leg_draw_mode);
+    write8(o + ol::draw_mode, so::on_screen_mode);
     if (a == 0) {
         animation_start(774);
         so::place(o, -9, 43);
@@ -79,7 +78,7 @@ void route_map_leg_car_show()
         const uint32_t m = read8(leg + mo::marker);
         const uint8_t branch = first_branch();
         const uint8_t model = car_model();
-        car_look(o, leg_draw_mode, 404, model);
+        car_look(o, so::on_screen_mode, 404, model);
         so::zoom(o, 64);
         const uint8_t *r;
         int32_t x = 0, y = 0;
@@ -131,7 +130,7 @@ void route_map_direction_sign_show()
     uint8_t *o = current_object;
     switch (so::state_of(o)) {
     case 0:
-        so::set_look(o, sprite_draw_mode, 413, 57, 103);
+        so::set_look(o, so::smoothed_mode, 413, 57, 103);
         so::place(o, table_s16(route_map_direction_x_shifts_data, first_branch()), 280);
         so::set_state(o, 1);
         return;
