@@ -78,6 +78,14 @@ void put_scroll(const uint8_t *o, int32_t x, int32_t y)
     put(o, rg::second_scroll_x, x);
     put(o, rg::second_scroll_y, y);
 }
+// The overlay's scroll, its second pair kept equal.
+void put_overlay_scroll(const uint8_t *o, int32_t x, int32_t y)
+{
+    put(o, rg::overlay_scroll_x, x);
+    put(o, rg::overlay_scroll_y, y);
+    put(o, rg::overlay_second_x, x);
+    put(o, rg::overlay_second_y, y);
+}
 void move_scroll(const uint8_t *o, int32_t dx, int32_t dy)
 {
     put_scroll(o, get(o, rg::scroll_x) + dx, get(o, rg::scroll_y) + dy);
@@ -257,10 +265,7 @@ void zoom_out(uint8_t *o)
     const int16_t x = table_s16(route_map_whole_scroll_xs_data, read8(o + rm::first_branch));
     put_scroll(o, x, screen_centre_y);
     put_pair(o, rg::overlay_pages, table_word(route_map_world_pages_data, screen_index()));
-    put(o, rg::overlay_scroll_x, x - 136);
-    put(o, rg::overlay_scroll_y, screen_centre_y - 112);
-    put(o, rg::overlay_second_x, x - 136);
-    put(o, rg::overlay_second_y, screen_centre_y - 112);
+    put_overlay_scroll(o, x - 136, screen_centre_y - 112);
     dirty();
     so::set_state(o, map_whole);
 }
@@ -385,10 +390,8 @@ void legs(uint8_t *o)
             return finish(o);
         clear_flags(rf::last_leg | rf::going_left | rf::going_right);
         next_leg(o);
-        if (read32(o + rm::leg) == rm::legs) {
-            set_flags(rf::legs_drawn);
-            return goal_check(o);
-        }
+        if (read32(o + rm::leg) == rm::legs)
+            return finish(o);
         start_sign(o, sign_stage_end);
         so::set_state(o, leg_start);
         return;
@@ -435,10 +438,7 @@ void original_route_map_update()
         put(o, rg::scroll_y, screen_centre_y);
         put(o, rg::second_scroll_x, 0x8C00);
         put(o, rg::second_scroll_y, screen_centre_y);
-        put(o, rg::overlay_scroll_x, 248);
-        put(o, rg::overlay_scroll_y, 0);
-        put(o, rg::overlay_second_x, 248);
-        put(o, rg::overlay_second_y, 0);
+        put_overlay_scroll(o, 248, 0);
         dirty();
         write8(o + rm::counter, still_steps);
         so::set_state(o, map_waiting);
