@@ -25,7 +25,6 @@ namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace pc = player_car_layout;
 namespace ms = moving_scenery_layout;
-namespace rr = road_row_layout;
 
 constexpr uint8_t on_screen_mode = 9;     // the flagmen's and the balloon's draw mode
 constexpr uint8_t panel_mode = 10;
@@ -414,14 +413,7 @@ void start_gate_update()
     case 0: {
         const definition d;
         take_placement(d);
-        const uint32_t step = read16(d.d + 0x0C), repeats = read16(d.d + 0x0E);
-        write16(o + rr::step, step);
-        write16(o + rr::repeats, repeats);
-        write32(o + ms::extents, read32(o + ms::parameter) + 0x10);
-        const uint32_t first = read16(o + ol::road_segment);
-        write16(o + rr::first_ahead, first);
-        write16(o + rr::after_last, first + (repeats - 1) * step + 1);
-        set_state(read16(d.d + 0x10) != 0 || read16(d.d + 0x12) != 0 ? 1 : 2);
+        road_row_take_repeats(read32(o + ms::parameter), scenery_row_fields);
         return;
     }
     case 1: {
