@@ -26,7 +26,6 @@
 const char arcade_usage[] = "Usage: tamzel [--script FILE [--fast]] [--hashes FILE] [--video-hashes FILE] "
                             "[--sound-hashes FILE] [--assets FILE] [--game SET] [--prepare --game SET]";
 
-
 namespace {
 
 constexpr int window_width = 1280;

@@ -31,7 +31,6 @@ constexpr uint32_t piece_picture = 2;
 constexpr uint32_t piece_y = 4;
 constexpr uint32_t piece_x = 6;
 
-
 constexpr int32_t order_hold = 0;            // order codes in place of a frame address
 constexpr int32_t order_loop = -1;
 constexpr int32_t order_switch = -2;

@@ -51,13 +51,10 @@ constexpr int8_t prompt_blink_hidden = 10;
 
 uint8_t *cell_at(uint32_t address) { return video_ram_at(address); }
 uint16_t cell_value(uint32_t address) { return read16(cell_at(address)); }
-void put_cell(uint32_t address, uint32_t value) { write16(cell_at(address), value); }
 
 // Cells are looked for no further than the end of video RAM, so a screen without an empty cell
 // cannot hold the test mode in a loop.
 constexpr uint32_t video_ram_end = 0x320000;
-
-uint8_t *settings(uint32_t offset) { return work_ram(sl::address + offset); }
 
 uint8_t *sound_queue_entry(uint32_t index)
 {
@@ -84,6 +81,9 @@ void leave_test_mode()
 }
 
 }  // namespace
+
+uint8_t test_mode_pressed() { return world->v20E70E; }
+void test_mode_put_cell(uint32_t cell, uint32_t value) { write16(cell_at(cell), value); }
 
 void test_mode_set_up_colours()
 {
@@ -172,7 +172,7 @@ uint32_t test_mode_draw_texts(uint32_t attribute, uint32_t list)
                 a = static_cast<uint32_t>(static_cast<uint8_t>(~c)) << 8;
                 continue;
             }
-            put_cell(cell, a | c);
+            test_mode_put_cell(cell, a | c);
             cell += 2;
         }
     }
@@ -195,13 +195,13 @@ void test_mode_draw_number(uint32_t digits, uint32_t &value, uint32_t &attribute
     uint32_t character = 0;
     do {
         character = '0' + left % 10;
-        put_cell(at, (attribute & 0xFF) << 8 | character);
+        test_mode_put_cell(at, (attribute & 0xFF) << 8 | character);
         left /= 10;
         cell = at;
         at -= 2;
     } while (++drawn < digits && left != 0);
     for (; drawn < digits; drawn++, at -= 2)
-        put_cell(at, 0);
+        test_mode_put_cell(at, 0);
     value = left;
     attribute = character;
 }
@@ -209,7 +209,7 @@ void test_mode_draw_number(uint32_t digits, uint32_t &value, uint32_t &attribute
 void test_mode_draw_count(uint32_t value, uint32_t digits, int32_t cell_index, uint32_t attribute_pair, uint32_t cell)
 {
     const uint32_t plural_cell = cell + 2 * static_cast<uint32_t>(cell_index);
-    put_cell(plural_cell, (attribute_pair & 0xFF) << 8 | (value >= 2 ? plural : 0));
+    test_mode_put_cell(plural_cell, (attribute_pair & 0xFF) << 8 | (value >= 2 ? plural : 0));
     uint32_t attribute = (attribute_pair >> 8) & 0xFF;
     test_mode_draw_number(digits, value, attribute, cell);
 }
@@ -218,8 +218,8 @@ uint32_t test_mode_draw_two_digits(uint32_t value, uint32_t cell)
 {
     const uint32_t tens = value / 10;
     const uint32_t digit = static_cast<uint32_t>(test_mode_selected) << 8 | '0';
-    put_cell(cell, tens != 0 ? digit + tens : ' ');
-    put_cell(cell + 2, digit + value % 10);
+    test_mode_put_cell(cell, tens != 0 ? digit + tens : ' ');
+    test_mode_put_cell(cell + 2, digit + value % 10);
     return cell + 4;
 }
 
@@ -227,7 +227,7 @@ void test_mode_colour_line(uint32_t attribute, uint32_t cell)
 {
     for (; cell < video_ram_end; cell += 2) {
         const uint16_t c = cell_value(cell);
-        put_cell(cell, (c & 0xF1FF) | (attribute & 0xFF) << 8);
+        test_mode_put_cell(cell, (c & 0xF1FF) | (attribute & 0xFF) << 8);
         if (c == 0)
             break;
     }
@@ -243,7 +243,7 @@ void test_mode_set_cursor(uint32_t cell)
 void test_mode_clear_cursor()
 {
     const uint32_t cell = read32(work_ram(tl::prompt));
-    put_cell(cell, 0);
+    test_mode_put_cell(cell, 0);
     test_mode_colour_line(test_mode_normal, cell + 4);
 }
 
@@ -256,7 +256,7 @@ void test_mode_blink_cursor()
     }
     const uint32_t cell = read32(work_ram(tl::prompt));
     const uint16_t was = cell_value(cell);
-    put_cell(cell, was ^ test_mode_cursor);
+    test_mode_put_cell(cell, was ^ test_mode_cursor);
     world->v20E72F = was == test_mode_cursor ? cursor_blink_hidden : 2 * cursor_blink_hidden;
 }
 
@@ -270,7 +270,7 @@ void test_mode_blink_prompt()
     uint32_t cell = text_layer_address + data_read16(list);
     if (cell_value(cell) != 0) {
         for (; cell < video_ram_end && cell_value(cell) != 0; cell += 2)
-            put_cell(cell, 0);
+            test_mode_put_cell(cell, 0);
         world->v20E72F = prompt_blink_hidden;
     } else {
         test_mode_draw_texts(0, list);
@@ -341,13 +341,13 @@ void test_mode_move_cursor(uint32_t item, uint32_t cell)
 void test_mode_put_text(uint32_t cell, uint32_t text, uint32_t attribute)
 {
     for (uint8_t c; (c = data_read8(text)) != 0; text++, cell += 2)
-        put_cell(cell, (attribute & 0xFF) << 8 | c);
+        test_mode_put_cell(cell, (attribute & 0xFF) << 8 | c);
 }
 
 void test_mode_menu_show_write_count()
 {
     test_mode_draw_texts(0, test_mode_places.write_count_text);
-    uint32_t count = read16(settings(sl::write_count));
+    uint32_t count = read16(settings_at(sl::write_count));
     uint32_t attribute = test_mode_number_attribute;
     uint32_t cell = write_count_cell;
     test_mode_draw_number(write_count_digits, count, attribute, cell);
@@ -375,12 +375,12 @@ void test_mode_menu()
 
 void test_mode_menu_run()
 {
-    if (world->v20E70E & tl::service) {
+    if (test_mode_pressed() & tl::service) {
         test_mode_clear_cursor();
         world->v20E702 = world->v20E702 >= test_mode_last_menu_item ? 0 : world->v20E702 + 1;
         test_mode_set_cursor(menu_cursor_cell(world->v20E702));
     }
-    if (world->v20E70E & tl::test)
+    if (test_mode_pressed() & tl::test)
         world->v20E704 = test_mode_page_jumps[world->v20E702 % test_mode_menu_items];
     test_mode_blink_cursor();
 }
@@ -398,7 +398,7 @@ void test_mode_exit()
     world->v20E701 &= ~tl::settings_changed;
     if (changed)
         save_settings();
-    if (changed && read16(settings(sl::write_count)) > most_settings_writes) {
+    if (changed && read16(settings_at(sl::write_count)) > most_settings_writes) {
         test_mode_clear_text();
         test_mode_draw_texts(0, test_mode_places.eeprom_caution_text);
         test_mode_show_exit_prompt();
@@ -410,7 +410,7 @@ void test_mode_exit()
 
 void test_mode_exit_caution_wait()
 {
-    if (world->v20E70E & tl::test)
+    if (test_mode_pressed() & tl::test)
         leave_test_mode();
     else
         test_mode_blink_prompt();

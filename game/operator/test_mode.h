@@ -125,6 +125,8 @@ void test_mode_read_controls();
 void test_mode_frame();
 
 // Helpers of the pages.
+uint8_t test_mode_pressed();  // the controls pressed this frame (0x20E70E)
+void test_mode_put_cell(uint32_t cell, uint32_t value);  // a text cell at its board address
 uint32_t test_mode_draw_texts(uint32_t attribute, uint32_t list);  // attribute << 8 in and out
 void test_mode_draw_instructions(uint32_t attribute);
 void test_mode_clear_text();

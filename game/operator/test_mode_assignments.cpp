@@ -86,12 +86,9 @@ constexpr uint32_t privilege_line = 0x31F638;
 constexpr uint32_t cabinet_cell = 0x31F742;
 constexpr uint8_t cabinet_numbers = 4;
 
-uint8_t *settings(uint32_t offset) { return work_ram(sl::address + offset); }
-uint8_t setting(uint32_t offset) { return read8(settings(offset)); }
-void set_setting(uint32_t offset, uint32_t value) { write8(settings(offset), value); }
+uint8_t setting(uint32_t offset) { return read8(settings_at(offset)); }
+void set_setting(uint32_t offset, uint32_t value) { write8(settings_at(offset), value); }
 
-uint8_t pressed() { return world->v20E70E; }
-void put_cell(uint32_t cell, uint32_t value) { write16(video_ram_at(cell), value); }
 uint8_t page_cursor() { return world->v20E703; }
 
 void draw_number(uint32_t digits, uint32_t value, uint32_t cell)
@@ -103,7 +100,7 @@ void draw_number(uint32_t digits, uint32_t value, uint32_t cell)
 void put_word(uint32_t cell, const char *word, uint8_t attribute)
 {
     for (; *word; word++, cell += 2)
-        put_cell(cell, static_cast<uint32_t>(attribute) << 8 | static_cast<uint8_t>(*word));
+        test_mode_put_cell(cell, static_cast<uint32_t>(attribute) << 8 | static_cast<uint8_t>(*word));
 }
 
 // Page start: the page's text on a cleared screen.
@@ -276,7 +273,7 @@ void draw_coin_description(uint32_t description)
     }
     for (uint32_t r = row; r < description_row_count; r++)
         for (uint32_t c = 0; c < description_row_cells; c++)
-            put_cell(description_rows + test_mode_row * r + 2 * c, 0);
+            test_mode_put_cell(description_rows + test_mode_row * r + 2 * c, 0);
     if (coins < 0)
         test_mode_put_text(description_rows + test_mode_row * row, description + 1, note_attribute);
 }
@@ -289,13 +286,13 @@ void draw_credits(uint32_t cell, uint32_t coins, uint8_t coins_to_credit)
     const uint32_t remainder = coins_to_credit == 0 ? 0 : coins % coins_to_credit;
     if (credits >= most_coins) {
         cell = test_mode_draw_two_digits(most_coins, cell);
-        put_cell(cell, space_cell);
-        put_cell(cell + 2, space_cell);
+        test_mode_put_cell(cell, space_cell);
+        test_mode_put_cell(cell + 2, space_cell);
         return;
     }
     cell = test_mode_draw_two_digits(credits, cell);
-    put_cell(cell, remainder > 0 ? fraction_numerators + remainder : space_cell);
-    put_cell(cell + 2, remainder > 0 ? fraction_denominators + coins_to_credit : space_cell);
+    test_mode_put_cell(cell, remainder > 0 ? fraction_numerators + remainder : space_cell);
+    test_mode_put_cell(cell + 2, remainder > 0 ? fraction_denominators + coins_to_credit : space_cell);
 }
 }  // namespace
 
@@ -310,9 +307,9 @@ void test_mode_game_assignments()
 
 void test_mode_game_assignments_run()
 {
-    if (pressed() & tl::service)
+    if (test_mode_pressed() & tl::service)
         next_item(game_assignments_cursor_cells_data, game_items);
-    if (pressed() & tl::test) {
+    if (test_mode_pressed() & tl::test) {
         const uint8_t item = page_cursor();
         if (item == 0)
             test_mode_game_assignments_difficulty();
@@ -337,7 +334,7 @@ void test_mode_game_assignments_draw()
     const uint32_t lit = 2u * difficulty;
     for (uint32_t i = 0; i < lit; i++) {
         const uint32_t cell = difficulty_bar + 2 * i;
-        put_cell(cell, static_cast<uint32_t>(test_mode_number_attribute) << 8 | (read16(video_ram_at(cell)) & 0xFF));
+        test_mode_put_cell(cell, static_cast<uint32_t>(test_mode_number_attribute) << 8 | (read16(video_ram_at(cell)) & 0xFF));
     }
     test_mode_colour_line(test_mode_normal, difficulty_bar + 2 * lit);
 
@@ -372,9 +369,9 @@ void test_mode_coin_assignments_show()
 
 void test_mode_coin_assignments_run(uint32_t)
 {
-    if (pressed() & tl::service)
+    if (test_mode_pressed() & tl::service)
         next_item(coin_assignments_cursor_cells_data, coin_items);
-    if (pressed() & tl::test) {
+    if (test_mode_pressed() & tl::test) {
         switch (page_cursor()) {
         case 0:
             test_mode_coin_assignments_next_setting();
@@ -395,13 +392,13 @@ void call_test_mode_coin_assignments_run() { test_mode_coin_assignments_run(0); 
 
 void test_mode_coin_assignments_manual_run()
 {
-    if (pressed() & tl::service) {
+    if (test_mode_pressed() & tl::service) {
         const uint8_t item = page_cursor() + 1u >= coin_manual_items ? 0 : page_cursor() + 1u;
         const uint32_t cell = item == coin_manual_back_item ? read16(coin_manual_exit_cell_data)
                                                             : read16(coin_manual_cursor_cells_data + 2 * item);
         test_mode_move_cursor(item, text_layer_address + cell);
     }
-    if (pressed() & tl::test) {
+    if (test_mode_pressed() & tl::test) {
         switch (page_cursor()) {
         case 0: test_mode_coin_assignments_step_coin_to_credit(); break;
         case 1: test_mode_coin_assignments_step_bonus_adder(); break;
@@ -464,7 +461,7 @@ void test_mode_network_assignments_start()
 
 void test_mode_network_assignments_run()
 {
-    if (pressed() & tl::service) {
+    if (test_mode_pressed() & tl::service) {
         if (setting(sl::communication) != 0) {  // off: only the switch itself and the exit
             const uint8_t item = page_cursor() == 0 ? network_exit_item : 0;
             test_mode_move_cursor(item, test_mode_table_cell(network_assignments_cursor_cells_data, item));
@@ -472,7 +469,7 @@ void test_mode_network_assignments_run()
             next_item(network_assignments_cursor_cells_data, network_items);
         }
     }
-    if (pressed() & tl::test) {
+    if (test_mode_pressed() & tl::test) {
         switch (page_cursor()) {
         case 0: test_mode_network_assignments_toggle_communication(); break;
         case 1: test_mode_network_assignments_toggle_privilege_mode(); break;

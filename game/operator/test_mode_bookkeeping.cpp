@@ -49,8 +49,6 @@ constexpr uint8_t backup_clear_no = 1;
 
 uint32_t book16(uint32_t offset) { return zeb_read16(bl::address + offset); }
 uint32_t book32(uint32_t offset) { return zeb_read32(bl::address + offset); }
-uint8_t pressed() { return world->v20E70E; }
-void put_cell(uint32_t cell, uint32_t value) { write16(video_ram_at(cell), value); }
 
 void draw_number(uint32_t digits, uint32_t value, uint32_t cell)
 {
@@ -70,7 +68,7 @@ void draw_record_time(uint32_t value, uint32_t cell)
         uint32_t digit = value;
         uint32_t remainder = 0;
         divux_pair(divisor, digit, remainder);
-        put_cell(cell, time_digit + digit);
+        test_mode_put_cell(cell, time_digit + digit);
         value = remainder;
         cell += data_read32(step + 4);
     }
@@ -86,9 +84,9 @@ void draw_course_records()
         const uint32_t row = course_record_rows + test_mode_row * r;
         const uint32_t name = test_mode_places.car_colour_names + colour_name_size * model;
         for (uint32_t i = 0; i < colour_name_size; i++)
-            put_cell(row + 2 * i, static_cast<uint32_t>(test_mode_number_attribute) << 8 | data_read8(name + i));
+            test_mode_put_cell(row + 2 * i, static_cast<uint32_t>(test_mode_number_attribute) << 8 | data_read8(name + i));
         for (uint32_t i = 0; i < 3; i++)
-            put_cell(row + 2 * (name_cell + i), static_cast<uint32_t>(test_mode_number_attribute) << 8 |
+            test_mode_put_cell(row + 2 * (name_cell + i), static_cast<uint32_t>(test_mode_number_attribute) << 8 |
                                                      zeb_read8(bl::address + record + record_name + i));
         draw_record_time(book16(record + record_time), row + 2 * time_cell);
     }
@@ -101,13 +99,13 @@ void test_mode_bookkeeping_start()
     test_mode_draw_texts(0, bookkeeping_first_page_text);
     test_mode_bookkeeping_draw_totals();
     test_mode_show_continue_prompt();
-    world->v20E704 = (pressed() & tl::test) ? tp::bookkeeping_second_page : tp::bookkeeping_wait;
+    world->v20E704 = (test_mode_pressed() & tl::test) ? tp::bookkeeping_second_page : tp::bookkeeping_wait;
     test_mode_blink_prompt();
 }
 
 void test_mode_bookkeeping_wait(uint32_t)
 {
-    if (pressed() & tl::test)
+    if (test_mode_pressed() & tl::test)
         world->v20E704 = tp::bookkeeping_second_page;
     else
         test_mode_blink_prompt();
@@ -121,13 +119,13 @@ void test_mode_bookkeeping_second_page_start()
     test_mode_draw_texts(0, bookkeeping_second_page_text);
     test_mode_bookkeeping_draw_histogram();
     test_mode_show_exit_prompt();
-    world->v20E704 = (pressed() & tl::test) ? tp::menu : tp::bookkeeping_second_page_wait;
+    world->v20E704 = (test_mode_pressed() & tl::test) ? tp::menu : tp::bookkeeping_second_page_wait;
     test_mode_blink_prompt();
 }
 
 void test_mode_bookkeeping_second_page_wait(uint32_t)
 {
-    if (pressed() & tl::test)
+    if (test_mode_pressed() & tl::test)
         world->v20E704 = tp::menu;
     else
         test_mode_blink_prompt();
@@ -179,7 +177,7 @@ void test_mode_bookkeeping_draw_histogram()
         const uint32_t product = count * scale;
         const uint32_t length = (product >> progress_shift) + ((product >> (progress_shift - 1)) & 1);
         for (uint32_t i = 0; i < length; i++)
-            put_cell(progress_bars + test_mode_row * k + 2 * i, bar_cell);
+            test_mode_put_cell(progress_bars + test_mode_row * k + 2 * i, bar_cell);
     }
     draw_course_records();
 }
@@ -196,15 +194,15 @@ void test_mode_backup_data_clear_start()
 
 void test_mode_backup_data_clear_run()
 {
-    if (pressed() & tl::service) {
+    if (test_mode_pressed() & tl::service) {
         const uint8_t item = world->v20E703 ^ 1u;
         test_mode_move_cursor(item, test_mode_table_cell(backup_data_clear_cursor_cells_data, item));
     }
-    if (pressed() & tl::test) {
+    if (test_mode_pressed() & tl::test) {
         if (world->v20E703 != backup_clear_yes) {
             world->v20E704 = tp::menu;
         } else {
-            put_cell(read32(work_ram(tl::prompt)), test_mode_cursor);  // the cursor stays on YES
+            test_mode_put_cell(read32(work_ram(tl::prompt)), test_mode_cursor);  // the cursor stays on YES
             bookkeeping_reset();
             test_mode_draw_texts(0, backup_data_clear_completed_text);
             test_mode_colour_line(test_mode_unavailable,
@@ -219,7 +217,7 @@ void test_mode_backup_data_clear_run()
 
 void test_mode_backup_data_clear_wait()
 {
-    if (pressed() & tl::test)
+    if (test_mode_pressed() & tl::test)
         world->v20E704 = tp::menu;
     else
         test_mode_blink_prompt();

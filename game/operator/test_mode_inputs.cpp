@@ -5,6 +5,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
+#include "game/engine/cabinet_inputs.h"
 #include "game/engine/video_setup.h"
 #include "game/operator/settings.h"
 #include "game/race/game_data.h"
@@ -42,24 +43,19 @@ constexpr uint32_t switch_port = 0;
 constexpr uint32_t switch_bit = 1;
 constexpr uint32_t switch_cells = 2;
 constexpr uint8_t switch_list_end = 0x80;
-constexpr uint32_t io_chips[2] = {0xC00000, 0xC80000};
-constexpr uint32_t io_port_4 = 0x08;
-constexpr uint32_t io_port_5 = 0x0A;
 
-uint8_t pressed() { return world->v20E70E; }
 uint8_t reading(uint32_t control) { return read8(work_ram(tl::analog_readings + control)); }
-uint8_t *lowest(uint32_t control) { return work_ram(sl::address + sl::analog_calibration + 2 * control); }
+uint8_t *lowest(uint32_t control) { return settings_at(sl::analog_calibration + 2 * control); }
 uint8_t *highest(uint32_t control) { return lowest(control) + 1; }
 uint32_t row(uint32_t offsets, uint32_t control) { return text_layer_address + data_read16(offsets + 2 * control); }
-void put_cell(uint32_t cell, uint32_t value) { write16(video_ram_at(cell), value); }
 
 // An on or off indicator: two cells of input_test_on_off_cells.
 void put_on_off(uint32_t cell_offset, uint32_t index)
 {
     const uint32_t cells = read32(input_test_on_off_cells_data + 4 * (index & 1));
     const uint32_t cell = text_layer_address + cell_offset;
-    put_cell(cell, cells & 0xFFFF);
-    put_cell(cell + 2, cells >> 16);
+    test_mode_put_cell(cell, cells & 0xFFFF);
+    test_mode_put_cell(cell + 2, cells >> 16);
 }
 
 void draw_switches()
@@ -69,15 +65,15 @@ void draw_switches()
         const uint32_t port = data_read8(entry + switch_port);
         const uint32_t bit = data_read8(entry + switch_bit) & 31;
         for (uint32_t chip = 0; chip < 2; chip++) {
-            const uint32_t value = zeb_read32(io_chips[chip] + port);
+            const uint32_t value = zeb_read32(io_chip_addresses[chip] + port);
             put_on_off(data_read16(entry + switch_cells + 2 * chip), (value >> bit) & 1);
         }
     }
     // both seats' switches of port 4 bit 0 and port 5 bit 4, each seat's pair and all four
-    const uint32_t r1 = zeb_read8(io_chips[0] + io_port_4);
-    const uint32_t r2 = zeb_read8(io_chips[0] + io_port_5);
-    const uint32_t r3 = zeb_read8(io_chips[1] + io_port_4);
-    const uint32_t r4 = zeb_read8(io_chips[1] + io_port_5);
+    const uint32_t r1 = zeb_read8(io_port(0, 4));
+    const uint32_t r2 = zeb_read8(io_port(0, 5));
+    const uint32_t r3 = zeb_read8(io_port(1, 4));
+    const uint32_t r4 = zeb_read8(io_port(1, 5));
     const uint32_t cells = entry + switch_cells;
     put_on_off(data_read16(cells), (r2 & 0x10) && (r1 & 1));
     put_on_off(data_read16(cells + 2), (r4 & 0x10) && (r3 & 1));
@@ -113,11 +109,11 @@ void test_mode_volume_adjustment()
 void test_mode_volume_adjustment_select(uint32_t)
 {
     test_mode_volume_adjustment_draw();
-    if (pressed() & tl::service) {
+    if (test_mode_pressed() & tl::service) {
         const uint8_t item = world->v20E703 ^ 1u;
         test_mode_move_cursor(item, test_mode_table_cell(volume_adjustment_cursor_cells_data, item));
     }
-    if (pressed() & tl::test) {
+    if (test_mode_pressed() & tl::test) {
         if (world->v20E703 == volume_start_item) {
             test_mode_clear_text();
             const uint32_t attribute = test_mode_draw_texts(0, volume_adjustment_adjusting_text);
@@ -144,7 +140,7 @@ void test_mode_volume_adjustment_adjust()
             write8(highest(i), r);
     }
     test_mode_volume_adjustment_draw();
-    if (pressed() & tl::test) {
+    if (test_mode_pressed() & tl::test) {
         world->v20E701 |= tl::settings_changed;  // the exit saves the calibration
         world->v20E704 = tp::menu;
     }
@@ -157,10 +153,10 @@ void test_mode_volume_adjustment_draw()
     for (uint32_t i = 0; i < tl::analog_count; i++) {
         const uint32_t cells = row(volume_adjustment_bar_rows, i);
         for (uint32_t c = read8(lowest(i)) / volume_column_width; c <= read8(highest(i)) / volume_column_width; c++)
-            put_cell(cells + 2 * c, bar_cell);
+            test_mode_put_cell(cells + 2 * c, bar_cell);
     }
     for (uint32_t i = 0; i < tl::analog_count; i++)
-        put_cell(row(volume_adjustment_bar_rows, i) + 2 * (reading(i) / volume_column_width), marker_cell);
+        test_mode_put_cell(row(volume_adjustment_bar_rows, i) + 2 * (reading(i) / volume_column_width), marker_cell);
 }
 
 void test_mode_input_test()
@@ -170,7 +166,7 @@ void test_mode_input_test()
     test_mode_show_exit_prompt();
     world->v20E704 = tp::input_test_run;
     test_mode_input_test_draw();
-    if (pressed() & tl::test)
+    if (test_mode_pressed() & tl::test)
         world->v20E704 = tp::input_test_release;
     test_mode_blink_prompt();
 }
@@ -178,7 +174,7 @@ void test_mode_input_test()
 void test_mode_input_test_run(uint32_t)
 {
     test_mode_input_test_draw();
-    if (pressed() & tl::test)
+    if (test_mode_pressed() & tl::test)
         world->v20E704 = tp::input_test_release;
     test_mode_blink_prompt();
 }
@@ -207,7 +203,7 @@ void test_mode_input_test_draw()
         if (c > high)
             c = high;
         const int32_t position = low == high ? 0 : (c - low) * 255 / (high - low);
-        put_cell(row(input_test_marker_rows, i) + 2 * static_cast<uint32_t>(position / input_column_width), bar_cell);
+        test_mode_put_cell(row(input_test_marker_rows, i) + 2 * static_cast<uint32_t>(position / input_column_width), bar_cell);
         test_mode_draw_hex_number(static_cast<uint32_t>(position), test_mode_number_attribute, 2,
                                   row(input_test_number_cells, i));
     }

@@ -268,13 +268,13 @@ void test_mode_memory_test()
     set_halt(0);
     psw_update(psw, psw_interrupt_enable, psw_interrupt_enable);
     test_mode_show_exit_prompt();
-    world->v20E704 = (world->v20E70E & tl::test) ? tp::menu : tp::memory_test_run;
+    world->v20E704 = (test_mode_pressed() & tl::test) ? tp::menu : tp::memory_test_run;
     test_mode_blink_prompt();
 }
 
 void test_mode_memory_test_run(uint32_t)
 {
-    if (world->v20E70E & tl::test)
+    if (test_mode_pressed() & tl::test)
         world->v20E704 = tp::menu;
     test_mode_blink_prompt();
 }

@@ -5,6 +5,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/board.h"
+#include "game/engine/cabinet_inputs.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/video_setup.h"
 #include "runtime/memory.h"
@@ -27,9 +28,9 @@ constexpr uint32_t output_record_bit = 3;
 constexpr uint32_t output_words = 0x20E000;
 constexpr uint8_t output_items = 10;
 constexpr uint8_t output_exit_item = 10;
-constexpr uint32_t lamp_outputs = 0x20E092;     // halfword: seats' lamps and meters
+constexpr uint32_t lamp_outputs = seat_lamp_addresses[0];           // halfword: both seats' lamps and meters
 constexpr uint32_t lamp_outputs_kept = 0xE0E1;
-constexpr uint32_t button_outputs = 0x20E094;   // halfword: button lamps
+constexpr uint32_t button_outputs = button_lamp_bits_addresses[0];  // halfword: both seats' button lamps
 constexpr uint32_t button_outputs_kept = 0xFBFC;
 
 // Sound test.
@@ -62,8 +63,6 @@ enum : uint16_t {
 constexpr uint32_t grid_gap_row = 25;
 constexpr uint32_t grid_gap_column = 32;
 
-uint8_t pressed() { return world->v20E70E; }
-void put_cell(uint32_t cell, uint32_t value) { write16(video_ram_at(cell), value); }
 uint32_t crt_cell(uint32_t row, uint32_t column) { return text_cells_shown + test_mode_row * row + 2 * column; }
 
 const uint8_t *output_record(uint32_t index) { return output_test_outputs_data + output_record_size * index; }
@@ -85,8 +84,8 @@ void test_mode_output_test_draw()
         const uint32_t on = (output_word(read8(record + output_record_word)) >> bit) & 1;
         const uint32_t cells = read32(output_test_on_off_cells_data + 4 * on);
         const uint32_t cell = text_layer_address + read16(record);
-        put_cell(cell, cells & 0xFFFF);
-        put_cell(cell + 2, cells >> 16);
+        test_mode_put_cell(cell, cells & 0xFFFF);
+        test_mode_put_cell(cell + 2, cells >> 16);
     }
 }
 
@@ -179,7 +178,7 @@ void test_mode_output_test()
 void test_mode_output_test_run()
 {
     const uint8_t item = world->v20E703;
-    if (pressed() & tl::test) {
+    if (test_mode_pressed() & tl::test) {
         if (item < output_items)
             test_mode_output_test_toggle(item);
         else
@@ -188,7 +187,7 @@ void test_mode_output_test_run()
     } else if ((world->v20E70F & tl::test) && item < output_items) {
         test_mode_output_test_toggle(item);  // an output is on only while the button is held
         test_mode_output_test_draw();
-    } else if ((pressed() & tl::service) && !(world->v20E70C & tl::test)) {
+    } else if ((test_mode_pressed() & tl::service) && !(world->v20E70C & tl::test)) {
         const uint8_t next = item >= output_exit_item ? 0 : item + 1u;
         test_mode_move_cursor(next, output_cursor_cell(next));
     } else {
@@ -212,11 +211,11 @@ void test_mode_sound_test()
 
 void test_mode_sound_test_run()
 {
-    if (pressed() & tl::service) {
+    if (test_mode_pressed() & tl::service) {
         const uint8_t next = world->v20E703 + 1u >= sound_items ? 0 : world->v20E703 + 1u;
         test_mode_move_cursor(next, sound_cursor_cell(next));
     }
-    if (pressed() & tl::test) {
+    if (test_mode_pressed() & tl::test) {
         // the code a seat's sound is reset with, on both seats, before every sound
         test_mode_queue_sound(sound_code_stop);
         test_mode_queue_sound_screen_2(sound_code_stop);
@@ -237,13 +236,13 @@ void test_mode_crt_test()
     test_mode_draw_texts(0, crt_test_bars_text);
     test_mode_crt_test_draw_bars();
     test_mode_show_continue_prompt();
-    world->v20E704 = (pressed() & tl::test) ? tp::crt_test_grid : tp::crt_test_bars_run;
+    world->v20E704 = (test_mode_pressed() & tl::test) ? tp::crt_test_grid : tp::crt_test_bars_run;
     test_mode_blink_prompt();
 }
 
 void test_mode_crt_test_bars_run(uint32_t)
 {
-    if (pressed() & tl::test)
+    if (test_mode_pressed() & tl::test)
         world->v20E704 = tp::crt_test_grid;
     test_mode_blink_prompt();
 }
@@ -256,14 +255,14 @@ void test_mode_crt_test_grid()
     test_mode_draw_texts(0, crt_test_grid_text);
     test_mode_show_exit_prompt();
     world->v20E704 = tp::crt_test_grid_run;
-    if (pressed() & tl::test)
+    if (test_mode_pressed() & tl::test)
         leave_crt_test();
     test_mode_blink_prompt();
 }
 
 void test_mode_crt_test_grid_run(uint32_t)
 {
-    if (pressed() & tl::test)
+    if (test_mode_pressed() & tl::test)
         leave_crt_test();
     test_mode_blink_prompt();
 }
@@ -273,17 +272,17 @@ void call_test_mode_crt_test_grid_run() { test_mode_crt_test_grid_run(0); }
 void test_mode_crt_test_draw_bars()
 {
     for (uint32_t column = 1; column < crt_last_column; column++) {
-        put_cell(crt_cell(0, column), frame_horizontal);
-        put_cell(crt_cell(crt_last_row, column), frame_horizontal);
+        test_mode_put_cell(crt_cell(0, column), frame_horizontal);
+        test_mode_put_cell(crt_cell(crt_last_row, column), frame_horizontal);
     }
     for (uint32_t row = 1; row < crt_last_row; row++) {
-        put_cell(crt_cell(row, 0), frame_vertical);
-        put_cell(crt_cell(row, crt_last_column), frame_vertical);
+        test_mode_put_cell(crt_cell(row, 0), frame_vertical);
+        test_mode_put_cell(crt_cell(row, crt_last_column), frame_vertical);
     }
-    put_cell(crt_cell(0, 0), corner_top_left);
-    put_cell(crt_cell(0, crt_last_column), corner_top_right);
-    put_cell(crt_cell(crt_last_row, 0), corner_bottom_left);
-    put_cell(crt_cell(crt_last_row, crt_last_column), corner_bottom_right);
+    test_mode_put_cell(crt_cell(0, 0), corner_top_left);
+    test_mode_put_cell(crt_cell(0, crt_last_column), corner_top_right);
+    test_mode_put_cell(crt_cell(crt_last_row, 0), corner_bottom_left);
+    test_mode_put_cell(crt_cell(crt_last_row, crt_last_column), corner_bottom_right);
     for (uint32_t k = 0; k < 4; k++)
         test_mode_crt_test_draw_bar(bar_first_values[k], crt_cell(bar_first_rows[k], bar_first_column));
 }
@@ -292,20 +291,20 @@ void test_mode_crt_test_draw_bar(uint32_t first_value, uint32_t cell)
 {
     for (uint32_t row = 0; row < bar_rows; row++)
         for (uint32_t column = 0; column < bar_columns; column++)
-            put_cell(cell + test_mode_row * row + 2 * column, first_value + bar_column_step * column);
+            test_mode_put_cell(cell + test_mode_row * row + 2 * column, first_value + bar_column_step * column);
 }
 
 void test_mode_crt_test_draw_grid()
 {
     for (uint32_t row = 1; row < crt_last_row; row++) {
-        put_cell(crt_cell(row, 0), grid_left);
-        put_cell(crt_cell(row, crt_last_column), grid_right);
+        test_mode_put_cell(crt_cell(row, 0), grid_left);
+        test_mode_put_cell(crt_cell(row, crt_last_column), grid_right);
     }
     for (uint32_t column = 1; column < crt_last_column; column++) {
-        put_cell(crt_cell(0, column), grid_top);
-        put_cell(crt_cell(crt_last_row, column), grid_bottom);
+        test_mode_put_cell(crt_cell(0, column), grid_top);
+        test_mode_put_cell(crt_cell(crt_last_row, column), grid_bottom);
         for (uint32_t row = 1; row < crt_last_row; row++)
-            put_cell(crt_cell(row, column), grid_inside);
+            test_mode_put_cell(crt_cell(row, column), grid_inside);
     }
-    put_cell(crt_cell(grid_gap_row, grid_gap_column), 0);
+    test_mode_put_cell(crt_cell(grid_gap_row, grid_gap_column), 0);
 }

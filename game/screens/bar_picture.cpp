@@ -14,8 +14,6 @@ namespace ol = object_layout;
 namespace so = screen_object;
 namespace bp = bar_picture_layout;
 
-constexpr uint8_t on_screen_mode = 0;   // at the object's screen position
-
 constexpr uint32_t bar_start_number = 3, bar_fly_number = 4, bar_draw_number = 5;
 
 int16_t random_velocity() { return static_cast<int16_t>(static_cast<int8_t>(zeb_read8(bp::random_port)) >> 4); }
@@ -50,7 +48,7 @@ void bar_picture_bar_start()
 {
     uint8_t *o = current_object;
     const uint32_t bar = read32(o + bp::bar);
-    so::set_look(o, on_screen_mode, bp::layer, 0, bp::palette);
+    so::set_look(o, so::on_screen_mode, bp::layer, 0, bp::palette);
     so::zoom(o, data_read16(bar + bp::zoom_x), data_read16(bar + bp::zoom_y));
     so::place(o, bp::start_x, bp::start_y);
     write16(o + bp::velocity_x, static_cast<uint32_t>(random_velocity()));

@@ -23,11 +23,6 @@ namespace sc = staff_credits_code_layout;
 namespace ctl = staff_credits_controls;
 namespace nl = car_name_letter_layout;
 
-constexpr uint8_t on_screen_mode = 0;   // at the object's screen position
-constexpr uint8_t smoothed_mode = 10;   // the smoothed placement
-
-uint16_t table_u16(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
-
 constexpr uint32_t code_start_number = 7, code_watch_number = 8, code_show_number = 9, code_done_number = 10;
 constexpr uint32_t name_number = 11, letter_number = 12;
 
@@ -71,8 +66,8 @@ void car_presentation_update()
         write32(o + cp::code_object, work_ram_address(code));
         set_up_background(car_presentation_backgrounds_data + so::background_setup_size * screen_index());
         so::place(o, cp::x, cp::y);
-        so::set_look(o, on_screen_mode, cp::layer, table_u16(attract_car_picture_animations_data, attract_car()),
-                     cp::palette);
+        so::set_look(o, so::on_screen_mode, cp::layer,
+                     so::table_u16(attract_car_picture_animations_data, attract_car()), cp::palette);
         so::set_state(o, shown);
     }
     animation_advance();
@@ -99,7 +94,7 @@ void car_name_letter_update()
     uint8_t *o = current_object;
     switch (so::state_of(o)) {
     case letter_set_up:
-        so::set_look(o, smoothed_mode, nl::layer, nl::animation, 0);
+        so::set_look(o, so::smoothed_mode, nl::layer, nl::animation, 0);
         write32(o + palette_step_next, nl::palette_steps);
         write8(o + ol::frame, read8(o + nl::character));
         so::move(o, nl::x_offset, 0);

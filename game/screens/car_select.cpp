@@ -110,11 +110,6 @@ uint8_t chosen_model() { return read8(player_car + pc::car_model); }
 
 uint8_t *halfword_at(uint8_t *o, uint32_t field) { return variable_at(read32(o + field)); }
 
-void start_piece(uint32_t function, uint8_t *parent, uint8_t index = 0)
-{
-    write8(screen_object::start_child(function, parent) + ol::list_index, index);
-}
-
 // The background follows the turntable, a quarter of its angle.
 void scroll_background(uint8_t *o)
 {
@@ -201,12 +196,12 @@ void set_up_screen(uint8_t *o)
 
 void start_turntable(uint8_t *o)
 {
-    start_piece(function_attendant, o);
-    start_piece(function_entries, o);
+    screen_object::start_child(function_attendant, o, 0);
+    screen_object::start_child(function_entries, o, 0);
     for (uint32_t m = turntable_cars; m-- > 0;)
-        start_piece(function_turntable_car, o, static_cast<uint8_t>(m));
+        screen_object::start_child(function_turntable_car, o, static_cast<uint8_t>(m));
     for (uint32_t g = scenery_groups; g-- > 0;)
-        start_piece(function_scenery, o, static_cast<uint8_t>(g));
+        screen_object::start_child(function_scenery, o, static_cast<uint8_t>(g));
     const uint32_t seat = read8(screen + sl::link_seat);
     const uint8_t m = read8(car_select_default_cars_data + read8(screen + race_state_layout::seat_places + seat));
     write8(player_car + pc::car_model, m);
@@ -237,8 +232,8 @@ void zoom_in_step(uint8_t *o)
     write32(screen + cc::camera_offset, static_cast<uint32_t>(camera));
     if (camera >= 0) {
         write8(o + cs::state, choose_car);
-        start_piece(function_heading, o);
-        start_piece(function_car_caption, o);
+        screen_object::start_child(function_heading, o, 0);
+        screen_object::start_child(function_car_caption, o, 0);
     }
     show_time(o);
 }
@@ -286,7 +281,7 @@ void confirm_car(uint8_t *o)
     request_sound(read8(car_select_car_sounds_data + m));
     if (read16(o + cs::time_left) < transmission_time)
         write16(o + cs::time_left, transmission_time);
-    start_piece(function_transmission_choice, o);
+    screen_object::start_child(function_transmission_choice, o, 0);
     write8(o + cs::state, choose_transmission);
 }
 
@@ -370,7 +365,7 @@ void choose_transmission_step(uint8_t *o)
             return;
         }
     }
-    start_piece(function_waiting_banner, o);
+    screen_object::start_child(function_waiting_banner, o, 0);
     write8(o + cs::transmission_confirmed, flag_on);
     wait_from_now(o);
 }

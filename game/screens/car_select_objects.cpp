@@ -45,7 +45,6 @@ constexpr uint32_t function_driver_couple = 56;
 constexpr uint32_t function_gears_caption = 58;
 constexpr uint32_t function_plain_drawing = 105;
 
-constexpr uint8_t on_screen_mode = 0;
 constexpr uint8_t text_mode = 8;
 constexpr uint8_t turntable_mode = 10;
 constexpr uint16_t front_layer = 414;
@@ -119,11 +118,11 @@ constexpr uint16_t banner_hidden = 10;
 
 enum : uint8_t { shown_state = 1, hidden_state = 2, entry_over_shown = 3, entry_over_hidden = 4 };
 
+namespace so = screen_object;
 using screen_object::parent_of;
 using screen_object::place;
 using screen_object::set_state;
 using screen_object::state_of;
-void end_piece(uint8_t *o) { screen_object::end(o); }
 uint8_t chosen_model() { return read8(player_car + pc::car_model); }
 uint8_t transmission() { return read8(player_car + pc::transmission); }
 bool manual() { return transmission() != 0; }
@@ -137,17 +136,11 @@ void set_flip(uint8_t *o, bool on)
     write8(o + ol::flags, on ? read8(o + ol::flags) | flip_x : read8(o + ol::flags) & ~flip_x);
 }
 
-void look(uint8_t *o, uint8_t mode, uint16_t layer, uint16_t animation, uint16_t palette)
-{
-    screen_object::set_look(o, mode, layer, animation, palette);
-}
 void start_animation_if_other(uint8_t *o, uint16_t animation)
 {
     if (read16(o + ol::animation) != animation)
         animation_start(animation);
 }
-
-uint8_t *start_piece(uint32_t function, const uint8_t *parent) { return screen_object::start_child(function, parent); }
 
 // A point at relative angle a, radius r and height h on the turntable.
 int32_t turntable_point(uint32_t a, int32_t r, int32_t h)
@@ -223,7 +216,7 @@ void attendant_stand(uint8_t *o, const uint8_t *select)
 void caption_step(uint8_t *o, bool gears)
 {
     if (car_confirmed(parent_of(o))) {
-        end_piece(o);
+        so::end(o);
         return;
     }
     const uint8_t m = chosen_model();
@@ -279,8 +272,8 @@ void panel_show(bool manual_panel)
     uint8_t *o = current_object;
     const unsigned k = manual_panel ? 1 : 0;
     if (state_of(o) == set_up) {
-        start_piece(manual_panel ? function_manual_label : function_automatic_label, o);
-        look(o, turntable_mode, panel_layer, panel_animations[k], panel_palette);
+        so::start_child(manual_panel ? function_manual_label : function_automatic_label, o);
+        so::set_look(o, turntable_mode, panel_layer, panel_animations[k], panel_palette);
         write32(o + tc::offset_x, static_cast<uint32_t>(panel_offsets_x[k]));
         write32(o + tc::offset_y, static_cast<uint32_t>(panel_offset_y));
         write32(o + palette_step_next, chosen_panel_palette_steps);
@@ -301,7 +294,7 @@ void label_start(bool manual_label)
 {
     uint8_t *o = current_object;
     const unsigned k = manual_label ? 1 : 0;
-    look(o, turntable_mode, panel_layer, label_animations[k], panel_palette);
+    so::set_look(o, turntable_mode, panel_layer, label_animations[k], panel_palette);
     if (manual_label)
         write8(o + ol::frame, read8(car_gears_caption_frames_data + chosen_model()));
     write32(o + tc::offset_x, static_cast<uint32_t>(label_offsets_x[k]));
@@ -311,7 +304,7 @@ void label_start(bool manual_label)
 
 void caption_start(uint8_t *o, uint16_t animation, int16_t y)
 {
-    look(o, on_screen_mode, front_layer, animation, 0);
+    so::set_look(o, so::on_screen_mode, front_layer, animation, 0);
     place(o, 160, y);
     write16(o + bp::steps, caption_steps);
     set_state(o, shown_state);
@@ -448,7 +441,7 @@ void welcome_letter_show()
     case set_up: {
         const uint32_t k = read8(o + ol::list_index);
         const uint8_t *p = welcome_letter_places_data + wl::place_size * k;
-        look(o, text_mode, front_layer, letter_animation, letter_palette);
+        so::set_look(o, text_mode, front_layer, letter_animation, letter_palette);
         place(o, read16s(p), letter_y);
         write8(o + ol::frame, read8(p + 2));
         write16(o + wl::delay, 2 * k);
@@ -469,7 +462,7 @@ void welcome_letter_show()
     }
     case 2:
         if (read16(o + wl::life) == 1) {
-            end_piece(o);
+            so::end(o);
             return;
         }
         write16(o + wl::life, read16(o + wl::life) - 1u);
@@ -488,19 +481,19 @@ void select_car_heading_show()
     const uint8_t *select = parent_of(o);
     if (state_of(o) == set_up) {
         for (const uint8_t *r = select_instruction_pieces_data; read16(r + ip::animation) != 0; r += ip::size) {
-            uint8_t *p = start_piece(function_instruction, select);
+            uint8_t *p = so::start_child(function_instruction, select);
             write16(p + ip::piece_animation, read16(r + ip::animation));
             write16(p + ol::palette, read16(r + ip::palette));
             place(p, read16s(r + ip::x), read16s(r + ip::y));
         }
-        look(o, on_screen_mode, front_layer, heading_animation, heading_palette);
+        so::set_look(o, so::on_screen_mode, front_layer, heading_animation, heading_palette);
         place(o, 160, 48);
         write16(o + bp::steps, heading_shown);
         set_state(o, shown_state);
         return;
     }
     if (car_confirmed(select)) {
-        end_piece(o);
+        so::end(o);
         return;
     }
     if (state_of(o) == shown_state) {
@@ -543,7 +536,7 @@ void select_instruction_show()
         [[fallthrough]];
     case 3:
         if (transmission_confirmed(select)) {
-            end_piece(o);
+            so::end(o);
             return;
         }
         break;
@@ -562,8 +555,8 @@ void transmission_choice_run()
     const uint8_t state = state_of(o);
     switch (state) {
     case set_up:
-        start_piece(function_automatic_panel, o);
-        start_piece(function_manual_panel, o);
+        so::start_child(function_automatic_panel, o);
+        so::start_child(function_manual_panel, o);
         write8(o + tc::shown, no_model);
         set_state(o, 1);
         return;
@@ -580,7 +573,7 @@ void transmission_choice_run()
         if (transmission_confirmed(select)) {
             write16(o + tc::slide, static_cast<uint32_t>(manual() ? panel_slide : -panel_slide));
             write8(o + tc::slide_steps, panel_slide_steps);
-            uint8_t *couple = start_piece(function_driver_couple, o);
+            uint8_t *couple = so::start_child(function_driver_couple, o);
             write8(couple + tc::couple_automatic, manual() ? 0 : 1);
             set_state(o, 3);
         } else if (transmission() != read8(o + tc::shown)) {
@@ -615,7 +608,7 @@ void transmission_label_follow()
     uint8_t *o = current_object;
     const uint8_t *panel = parent_of(o);
     if (!(read8(panel + ol::flags) & ol::alive)) {
-        end_piece(o);
+        so::end(o);
         return;
     }
     place(o, read16s(panel + ol::screen_x) + read32s(o + tc::offset_x),
@@ -629,7 +622,7 @@ void driver_couple_start()
 {
     uint8_t *o = current_object;
     const uint8_t *couple = driver_couple_looks_data + 4 * chosen_model();
-    look(o, on_screen_mode, couple_layer, read16(couple), read16(couple + 2));
+    so::set_look(o, so::on_screen_mode, couple_layer, read16(couple), read16(couple + 2));
     place(o, couple_x[read8(o + tc::couple_automatic) == 1 ? 1 : 0], couple_y);
     write32(o + ol::handler, function_plain_drawing);
 }
@@ -640,7 +633,7 @@ void car_caption_show()
 {
     uint8_t *o = current_object;
     if (state_of(o) == set_up) {
-        start_piece(function_gears_caption, parent_of(o));
+        so::start_child(function_gears_caption, parent_of(o));
         caption_start(o, caption_animation, caption_y);
         write8(o + ol::frame, chosen_model());
         write16(o + ol::palette, read16(car_caption_palettes_data + 2 * chosen_model()));
@@ -670,7 +663,7 @@ void original_waiting_banner_show()
     const uint8_t *select = parent_of(o);
     uint8_t state = state_of(o);
     if (state == set_up) {
-        look(o, on_screen_mode, front_layer, banner_waiting, banner_palette);
+        so::set_look(o, so::on_screen_mode, front_layer, banner_waiting, banner_palette);
         place(o, 160, banner_y);
         write16(o + bp::steps, banner_shown);
         set_state(o, shown_state);

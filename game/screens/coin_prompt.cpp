@@ -22,11 +22,6 @@ namespace pm = coin_prompt_message_layout;
 namespace kp = ignition_key_prompt_layout;
 namespace cd = credit_display_layout;
 
-constexpr uint8_t on_screen_mode = 0;   // at the object's screen position
-constexpr uint8_t smoothed_mode = 10;   // the smoothed placement
-
-uint16_t table_u16(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
-
 constexpr uint32_t car_number = 198, message_number = 199, key_number = 200;
 
 enum : uint8_t { set_up = 0, cycling = 1 };
@@ -75,8 +70,8 @@ void start_cycle()
 void draw_credit_element(uint32_t element, uint8_t frame)
 {
     uint8_t *o = current_object;
-    animation_start(table_u16(credit_display_animations_data, element));
-    write16(o + ol::palette, table_u16(credit_display_palettes_data, element));
+    animation_start(so::table_u16(credit_display_animations_data, element));
+    write16(o + ol::palette, so::table_u16(credit_display_palettes_data, element));
     write8(o + ol::frame, frame);
     draw_object();
 }
@@ -89,7 +84,7 @@ void draw_credits()
     draw_text(c < 2 ? cd::one_credit_text : cd::credits_text);
     write16(o + ol::screen_y, static_cast<uint32_t>(cd::y));
     write16(o + ol::depth_layer, cd::layer);
-    write8(o + ol::draw_mode, on_screen_mode);
+    write8(o + ol::draw_mode, so::on_screen_mode);
     // kept: the tens digit as the game has it; the credits stay at 9 or fewer
     if (c >= 10) {
         write16(o + ol::screen_x, static_cast<uint32_t>(cd::tens_x));
@@ -138,9 +133,9 @@ void coin_prompt_car_drive()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        const uint16_t animation = table_u16(coin_prompt_car_animations_data, read8(o + pc::animation_index));
-        const uint16_t palette = table_u16(coin_prompt_car_palettes_data, read8(o + pc::palette_index));
-        so::set_look(o, smoothed_mode, pc::layer, animation, palette + uint32_t{pc::palette_lit});
+        const uint16_t animation = so::table_u16(coin_prompt_car_animations_data, read8(o + pc::animation_index));
+        const uint16_t palette = so::table_u16(coin_prompt_car_palettes_data, read8(o + pc::palette_index));
+        so::set_look(o, so::smoothed_mode, pc::layer, animation, palette + uint32_t{pc::palette_lit});
         so::zoom(o, pc::zoom, pc::zoom);
         so::place(o, pc::start_x + screen_more_right, pc::y);
         write8(o + ol::frame, pc::frame);
@@ -170,9 +165,9 @@ void original_coin_prompt_message_update()
     case message_waiting:
         if (so::count_down(o + pm::count) != 0)
             return;
-        so::set_look(o, on_screen_mode, pm::front_layer,
-                     table_u16(coin_prompt_message_animations_data, read8(o + pm::prompt)),
-                     table_u16(coin_prompt_message_palettes_data, read8(o + pm::colour)));
+        so::set_look(o, so::on_screen_mode, pm::front_layer,
+                     so::table_u16(coin_prompt_message_animations_data, read8(o + pm::prompt)),
+                     so::table_u16(coin_prompt_message_palettes_data, read8(o + pm::colour)));
         so::place(o, pm::x, pm::y);
         write16(o + pm::count, pm::front_steps);
         so::set_state(o, message_front);

@@ -18,6 +18,7 @@
 #include "game/screens/car_select.h"
 #include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -82,7 +83,6 @@ constexpr uint8_t skid_noise = 4;
 constexpr int16_t mirror_x = 150;
 enum : uint8_t { car_set_up = 0, driving = 1, driving_mirrored = 2, skidding = 3, skidding_mirrored = 4 };
 
-uint8_t screen_index() { return read8(screen + screen_layout::index); }
 uint16_t entry_countdown() { return read16(work_ram(seat_link_records + link_record_layout::entry_countdown)); }
 
 using screen_object::place;

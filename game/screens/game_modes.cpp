@@ -23,6 +23,7 @@
 #include "game/race/race_state.h"
 #include "game/screens/attract_pieces.h"
 #include "game/screens/object_lists.h"
+#include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
@@ -33,7 +34,6 @@ namespace {
 namespace gm = game_mode_layout;
 namespace lr = link_record_layout;
 namespace rs = race_state_layout;
-namespace ol = object_layout;
 
 // The entry invitation's steps (its play step); a step above 4 is taken as step 1.
 enum : uint8_t { invitation_fade_out, invitation_clear, invitation_objects, invitation_fade_in, invitation_wait };
@@ -43,8 +43,6 @@ constexpr uint32_t master_entry_countdown = seat_link_records + lr::entry_countd
 
 uint8_t mode_step() { return read8(screen + gm::mode_step); }
 void set_mode_step(uint8_t step) { write8(screen + gm::mode_step, step); }
-
-void start_object_with(uint32_t number) { write32(start_object() + ol::handler, number); }
 
 }  // namespace
 
@@ -157,7 +155,7 @@ void game_mode_title()
     }
     clear_screen();
     queue_palette(address_outside(title_palette_data));
-    start_object_with(title_screen_number);
+    screen_object::start_child(title_screen_number, nullptr);
     start_fade(gm::fade_in);
     write16(screen + gm::input_ring_indices, 0);
     write_io_control(io_control_shown);
@@ -245,7 +243,7 @@ void game_mode_ranking()
         queue_palette(address_outside(ranking_palette_data));
         set_mode_step(1);
         start_named_object_list(ranking_objects);
-        start_object_with(ranking_screen_number);
+        screen_object::start_child(ranking_screen_number, nullptr);
         write16(screen + gm::mode_timer, ranking_steps);
         write8(own_link_record() + lr::game_ended, 0);
         break;

@@ -44,7 +44,6 @@ enum : uint8_t { character_set_up = 0, character_sliding = 1, character_waiting 
                  character_leaving = 4 };
 enum : uint8_t { car_set_up = 0, car_arriving = 1, car_turning = 2, car_waiting = 3, car_leaving = 4 };
 
-constexpr uint8_t sprite_draw_mode = 10;
 constexpr uint16_t background_zoom = 512;
 constexpr int16_t background_scroll_y = 96;
 constexpr int16_t scroll_step = 3;
@@ -70,14 +69,13 @@ constexpr uint16_t passing_car_layer = 3;
 constexpr uint8_t passing_car_frame = 12, passing_car_mirrored_frame = 1;
 
 uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
-uint16_t table_half(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
 
 void move_x(uint8_t *o, int32_t by) { write16(o + ol::screen_x, static_cast<uint32_t>(so::x_of(o) + by)); }
 
 // A sprite set up once in draw mode 10.
 void set_up_at(uint8_t *o, uint32_t animation, uint16_t palette, uint16_t layer, int16_t x, int16_t y)
 {
-    so::set_look(o, sprite_draw_mode, layer, animation, palette);
+    so::set_look(o, so::smoothed_mode, layer, animation, palette);
     so::place(o, x, y);
 }
 
@@ -168,7 +166,7 @@ void ranking_background_load()
     const uint32_t page_word = read32(o + rb::register_set + 4 * rb::page_word);
     write16(variable_at(page_word), reversed & 0xFFFF);
     write16(variable_at(page_word + 2), reversed >> 16);
-    write16(background_register(o, rb::scroll_x), table_half(ranking_background_scroll_xs_data, s));
+    write16(background_register(o, rb::scroll_x), so::table_u16(ranking_background_scroll_xs_data, s));
     write16(background_register(o, rb::scroll_y), static_cast<uint16_t>(background_scroll_y));
     const uint32_t mixer = table_word(ranking_mixer_addresses_data, s);
     uint8_t *m = variable_at(mixer);
@@ -236,8 +234,8 @@ void ranking_course_banner_update()
     uint8_t *o = current_object;
     if (read8(o + rk::state) == 0) {
         const uint8_t slot = read8(o + ol::list_index);
-        set_up_at(o, table_half(ranking_course_banner_animations_data, slot),
-                      table_half(ranking_course_banner_palettes_data, slot), 412, 160, 80);
+        set_up_at(o, so::table_u16(ranking_course_banner_animations_data, slot),
+                      so::table_u16(ranking_course_banner_palettes_data, slot), 412, 160, 80);
         write16(o + rk::steps_left, banner_steps);
         write8(o + rk::state, 1);
     }
@@ -302,7 +300,7 @@ void ranking_record_character_update()
         write8(o + rc::recolour, left);
         if (left == 0) {
             const uint8_t model = read8(course_record(slot) + cr::car_model);
-            write16(o + ol::palette, table_half(ranking_record_character_palettes_data, model));
+            write16(o + ol::palette, so::table_u16(ranking_record_character_palettes_data, model));
             state = character_shown;
         }
         break;
@@ -334,8 +332,8 @@ void ranking_record_car_update()
     switch (read8(o + rk::state)) {
     case car_set_up: {
         const uint8_t model = read8(course_record(read8(o + ol::list_index)) + cr::car_model);
-        set_up_at(o, table_half(car_model_turn_animations_data, model), table_half(car_model_palettes_data, model),
-                      414, car_start_x, car_y);
+        set_up_at(o, so::table_u16(car_model_turn_animations_data, model),
+                  so::table_u16(car_model_palettes_data, model), 414, car_start_x, car_y);
         write8(o + ol::frame, car_first_frame);
         so::zoom(o, car_zoom);
         write8(o + rk::state, car_arriving);
@@ -401,8 +399,8 @@ void passing_car_update()
     if (read8(o + pt::state) == 0) {
         const uint32_t r = random_number();
         const uint32_t model = r & 7;
-        set_up_at(o, table_half(car_model_turn_animations_data, model), table_half(car_model_palettes_data, model),
-                      passing_car_layer, 0, 0);
+        set_up_at(o, so::table_u16(car_model_turn_animations_data, model),
+                  so::table_u16(car_model_palettes_data, model), passing_car_layer, 0, 0);
         const bool mirrored = (r & 0x80000000u) != 0;
         write8(o + ol::frame, mirrored ? passing_car_mirrored_frame : passing_car_frame);
         write8(o + pt::mirrored, mirrored ? 0xFF : 0);

@@ -1,7 +1,8 @@
-// The route map (30) and what it starts: the car marker (31), the stage-end and goal signs
-// (32), the landmarks (33), the stage result lines (34), and on the whole map the legs (35),
-// the car on the leg the race ended in (36), the checkpoints and finish flag (37), the direction
-// sign (38) and the wait banner (39); with the game over banner (40) of a lone player's time up.
+// The route map (30): its close-up start, the car marker driven along the legs the seat raced
+// stage by stage with a sign at each stage end and a result line per stage, the zoom out to the
+// whole map and the DJ, and the hand-over to the record check; with the depth from y its objects
+// share. What the map starts is in route_map_markers.cpp (31-34), route_map_whole.cpp (35-38)
+// and route_map_banners.cpp (39, 40).
 #include "game/screens/route_map.h"
 
 #include "asset_system/assets.h"
@@ -14,7 +15,6 @@
 #include "game/engine/sprite_lists.h"
 #include "game/engine/text.h"
 #include "game/operator/lcd.h"
-#include "game/race/course_records.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_copies.h"
@@ -22,7 +22,7 @@
 #include "game/race/screen_fields.h"
 #include "game/road/car_radio.h"
 #include "game/road/race_background.h"
-#include "game/screens/name_entry.h"
+#include "game/screens/route_map_parts.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
 #include "runtime/address.h"
@@ -30,18 +30,8 @@
 #include "runtime/registers.h"
 #include "runtime/world.h"
 
-#include <algorithm>
-
 namespace {
-namespace so = screen_object;
-namespace sl = screen_layout;
-namespace ol = object_layout;
-namespace rm = route_map_layout;
-namespace rg = route_map_registers;
-namespace rf = route_map_flags;
-namespace mo = route_map_object_layout;
-namespace rs = race_state_layout;
-namespace lr = link_record_layout;
+using namespace route_map_parts;
 
 enum : uint8_t {
     map_set_up = 0, map_still = 1, map_waiting = 2, map_zooming_in = 3, map_legs_start = 4,
@@ -56,33 +46,12 @@ constexpr uint16_t zoom_whole_start = 1024;
 constexpr int16_t zoom_in_step = 32, zoom_out_step = 64;
 constexpr uint8_t still_steps = 30, zoom_steps = 9, pause_steps = 60, whole_steps = 90;
 constexpr uint16_t sea_shown = 0x7EE0;
-constexpr int16_t screen_centre_x = 160, screen_centre_y = 112;
 constexpr uint8_t scroll_frozen = 255;           // screen_record +0xA7: the vertical blank keeps off the scroll
 constexpr uint8_t landmark_count = 32;
 constexpr int8_t leg_0_steps = 22, leg_1_fork_steps = 6, leg_1_stage_steps = 11, fork_steps = 10, stage_steps = 15;
 constexpr int16_t leg_1_fork_speed = 8, leg_1_stage_speed = 5, stage_speed = 7, fork_rise = 4;
 constexpr int16_t scroll_right_limit = 672, scroll_left_limit = 16;
 constexpr uint8_t dj_whole_map = 56, dj_after_whole_map = 57;
-
-constexpr uint8_t sprite_draw_mode = 10;
-constexpr uint8_t leg_draw_mode = 0;
-constexpr uint8_t big_digit_draw_mode = 8;
-constexpr uint8_t sign_stage_end = 0, sign_goal = 1;
-constexpr uint8_t frame_full_leg = 7, frame_full_fork_leg = 11;
-constexpr uint8_t finish_marker = 11;
-constexpr int16_t whole_map_y_shift = 107;
-
-uint8_t seat() { return read8(screen + sl::link_seat); }
-uint8_t first_branch() { return read8(screen + rs::fork_side); }
-uint8_t branch_at(uint32_t fork) { return read8(screen + rs::fork_side + fork); }
-uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
-uint16_t table_half(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
-int16_t table_s16(const uint8_t *table, uint32_t index) { return read16s(table + 2 * index); }
-
-uint32_t flags() { return read32(screen + rf::address); }
-bool flag(uint32_t bits) { return (flags() & bits) != 0; }
-void set_flags(uint32_t bits) { write32(screen + rf::address, flags() | bits); }
-void clear_flags(uint32_t bits) { write32(screen + rf::address, flags() & ~bits); }
 
 void dirty() { world->v20E027 = 0xFF; }
 
@@ -115,27 +84,10 @@ void move_scroll(const uint8_t *o, int32_t dx, int32_t dy)
     dirty();
 }
 
-int16_t origin_x(const uint8_t *map) { return read16s(map + rm::origin_x); }
-int16_t origin_y(const uint8_t *map) { return read16s(map + rm::origin_y); }
 void move_origin(uint8_t *o, int32_t dx, int32_t dy)
 {
     write16(o + rm::origin_x, static_cast<uint32_t>(origin_x(o) + dx));
     write16(o + rm::origin_y, static_cast<uint32_t>(origin_y(o) + dy));
-}
-
-
-uint8_t car_model() { return read8(player_car + player_car_layout::car_model); }
-
-// The car marker's look by car model, and a sign's or checkpoint's by its kind.
-void car_look(uint8_t *o, uint8_t mode, uint16_t layer, uint32_t model)
-{
-    so::set_look(o, mode, layer, table_half(route_map_car_animations_data, model),
-                 table_half(route_map_car_palettes_data, model));
-}
-void sign_look(uint8_t *o, uint16_t layer, uint32_t kind)
-{
-    so::set_look(o, sprite_draw_mode, layer, table_half(route_map_sign_animations_data, kind),
-                 table_half(route_map_sign_palettes_data, kind));
 }
 
 // The leg figures: D the car's segment from the course start, S the segment count when it
@@ -536,377 +488,3 @@ void original_route_map_update()
         return legs(o);
     }
 }
-
-void route_map_car_update()
-{
-    uint8_t *o = current_object;
-    const uint8_t *map = so::parent_of(o);
-    if (read8(o + mo::state) == 0) {
-        const uint8_t m = read8(o + mo::kind);
-        car_look(o, sprite_draw_mode, 50, m);
-        so::place(o, 140, 195);
-        so::zoom(o, 80);
-        write8(o + ol::frame, 12);
-        write8(o + mo::state, 1);
-        draw_object();
-        return;
-    }
-    if (flag(rf::whole_map)) {
-        so::end(o);
-        return;
-    }
-    if (read8(o + mo::state) == 1) {
-        if (read32(map + rm::leg) != 0) {
-            write8(o + mo::state, 2);
-        } else if (!flag(rf::legs_drawn)) {
-            // leg 0 climbs the map from the start
-            so::place(o, so::x_of(o) + 1, so::y_of(o) - 4);
-            map_depth_from_y();
-        }
-        draw_object();
-        return;
-    }
-    if (!flag(rf::legs_drawn)) {
-        const bool at_limit = flag(rf::scroll_limit);
-        if (flag(rf::going_right)) {
-            write8(o + ol::frame, 9);
-            if (at_limit)
-                so::place(o, so::x_of(o) + 7, so::y_of(o));
-        } else if (flag(rf::going_left)) {
-            write8(o + ol::frame, 4);
-            if (at_limit)
-                so::place(o, so::x_of(o) - 7, so::y_of(o));
-        } else if (flag(rf::map_down)) {
-            write8(o + ol::frame, 6);
-        } else if (flag(rf::map_up)) {
-            write8(o + ol::frame, 12);
-        }
-    }
-    map_depth_from_y();
-    draw_object();
-}
-
-namespace {
-// Placed on the map: at the origin plus the object's offset.
-void place_on_map(uint8_t *o)
-{
-    const uint8_t *map = so::parent_of(o);
-    so::place(o, origin_x(map) + read16s(o + mo::offset_x), origin_y(map) + read16s(o + mo::offset_y));
-}
-void set_offset(uint8_t *o, int32_t x, int32_t y)
-{
-    write16(o + mo::offset_x, static_cast<uint32_t>(x));
-    write16(o + mo::offset_y, static_cast<uint32_t>(y));
-}
-// Shown while bit 2 of a count falling each step is set: 4 steps on, 4 off.
-bool blink_shown(uint8_t *o)
-{
-    const uint8_t count = read8(o + mo::counter) - 1u;
-    write8(o + mo::counter, count);
-    return (count & 4) != 0;
-}
-}  // namespace
-
-void route_map_sign_update()
-{
-    uint8_t *o = current_object;
-    const uint8_t *map = so::parent_of(o);
-    const uint8_t kind = read8(o + mo::kind);
-    switch (read8(o + mo::state)) {
-    case 0:
-        sign_look(o, 405, kind);
-        set_offset(o, screen_centre_x - origin_x(map), screen_centre_y - origin_y(map) - 8);
-        if (kind == sign_goal) {
-            write8(o + mo::state, 2);
-            return;
-        }
-        write8(o + mo::state, 1);
-        place_on_map(o);
-        draw_object();
-        return;
-    case 1:
-        if (flag(rf::whole_map)) {
-            so::end(o);
-            return;
-        }
-        place_on_map(o);
-        draw_object();
-        return;
-    default: {
-        if (flag(rf::whole_map)) {
-            so::end(o);
-            return;
-        }
-        // the game took any stage here: one outside the goal stages read before or past the
-        // table; such a stage has no goal to show, so the sign stays hidden where it is
-        const uint32_t goal = read8(screen + screen_fields::start_road) - record_screen_layout::goal_stage_first;
-        if (goal >= course_record_layout::count)
-            return;
-        const int16_t x = table_s16(route_map_goal_xs_data, goal);
-        write16(o + mo::offset_x, static_cast<uint16_t>(x));
-        so::place(o, origin_x(map) + x, 92);
-        if (blink_shown(o))
-            draw_object();
-        return;
-    }
-    }
-}
-
-void original_route_map_landmark_update()
-{
-    uint8_t *o = current_object;
-    if (read8(o + mo::state) == 0) {
-        const uint8_t *r = route_map_landmarks_data +
-                           mo::landmark_size * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind));
-        so::set_look(o, sprite_draw_mode, 0, read16(r + 0), read16(r + 2));
-        write16(o + ol::zoom_x, read16(r + 4));
-        write16(o + ol::zoom_y, read16(r + 6));
-        set_offset(o, read16s(r + 8), read16s(r + 10));
-        write8(o + mo::kind, read8(r + 12));
-        place_on_map(o);
-        map_depth_from_y();
-        draw_object();
-        write8(o + mo::state, 1);
-        return;
-    }
-    if (flag(rf::whole_map)) {
-        so::end(o);
-        return;
-    }
-    place_on_map(o);
-    if (read8(o + mo::kind) != 0) {
-        const uint8_t toggle = read8(o + mo::counter) ^ 1u;
-        write8(o + mo::counter, toggle);
-        if (toggle != 0)
-            return;
-    }
-    map_depth_from_y();
-    animation_advance();
-    draw_object();
-}
-
-void stage_result_line_draw()
-{
-    uint8_t *o = current_object;
-    if (read8(work_ram(read32(screen + rs::group_copy)) + lr::group_count) < 2) {
-        so::end(o);
-        return;
-    }
-    const uint32_t l = read32(o + mo::result_leg);
-    const uint32_t y = 64 + 16 * l;
-    const uint32_t label = address_outside(stage_result_labels_data) + 9 * l;
-    draw_text_at(y << 16 | 168, read16(data_at(label)), label + 2);
-    if (read8(o + mo::ended_here) == 0) {
-        // the places come from the race's events, kept to the table's eight records
-        const uint8_t p = read8(screen + rs::checkpoint_seat_places + 8 * l + seat());
-        if (p >= rs::group_most)
-            return;
-        const uint32_t text = address_outside(stage_result_places_data) + 6 * p;
-        draw_text_at(y << 16 | 232, read16(data_at(text)), text + 2);
-        return;
-    }
-    if (l == rm::legs - 1) {
-        // the goal's leg: the final place in large digits
-        const uint8_t p = read8(screen + rs::seat_places + seat());
-        so::set_look(o, big_digit_draw_mode, 414, 4, p == 0 ? 65 : 66);
-        write8(o + ol::frame, p);
-        so::place(o, 240, 176);
-        so::zoom(o, 352);
-        draw_object();
-        return;
-    }
-    const uint32_t retire = address_outside(stage_result_retire_data);
-    draw_text_at(y << 16 | 232, read16(data_at(retire)), retire + 2);
-}
-
-void route_map_leg_show()
-{
-    uint8_t *o = current_object;
-    if (read8(o + mo::state) != 0) {
-        draw_object();
-        return;
-    }
-    const uint8_t *map = so::parent_of(o);
-    const uint32_t a = read8(o + mo::leg_number);
-    const uint8_t m = read8(o + mo::marker);
-    const uint8_t branch = first_branch();
-    // the leg the race ended in shows the marker's part and the car where it stopped
-    bool car = read32(map + rm::leg) == a;
-    const uint8_t with_car = m == 0 ? 0 : m - 1u;
-    uint8_t full = frame_full_leg;
-    write8(o + ol::draw_mode, leg_draw_mode);
-    if (a == 0) {
-        animation_start(774);
-        so::place(o, -9, 43);
-        write16(o + ol::depth_layer, 399);
-    } else if (a == 1) {
-        animation_start(table_half(route_map_first_fork_leg_animations_data, branch));
-        so::place(o, 0, 0);
-        write16(o + ol::depth_layer, 398);
-        so::start_child(route_map_checkpoint_number, o);
-    } else {
-        animation_start(table_half(route_map_fork_leg_animations_data, 2u * branch + branch_at(a - 1)));
-        const uint8_t stage = read8(screen + rs::next_stage_decided + a - 2);
-        so::place(o, table_s16(route_map_stage_xs_data, stage), table_s16(route_map_stage_ys_data, stage));
-        write16(o + ol::depth_layer, 398 + a);
-        so::start_child(route_map_checkpoint_number, o);
-        full = frame_full_fork_leg;
-        car = car || a == rm::legs - 1;
-    }
-    uint8_t frame = car ? with_car : full;
-    if (a == rm::legs - 1 && read8(work_ram(read32(screen + sl::own_race_copy)) + lr::goal_mark) != 0) {
-        write8(so::start_child(route_map_checkpoint_number, o) + mo::marker, 1);
-        write8(o + mo::marker, finish_marker);
-        frame = finish_marker;
-    }
-    if (car)
-        so::start_child(route_map_leg_car_number, o);
-    write8(o + ol::frame, frame);
-    write16(o + ol::palette, 721);
-    so::place(o, so::x_of(o) + table_s16(route_map_direction_x_shifts_data, branch), so::y_of(o) + whole_map_y_shift);
-    write8(o + mo::state, 1);
-}
-
-void route_map_leg_car_show()
-{
-    uint8_t *o = current_object;
-    if (read8(o + mo::state) == 0) {
-        const uint8_t *leg = so::parent_of(o);
-        const uint32_t l = read8(leg + mo::leg_number);
-        const uint32_t m = read8(leg + mo::marker);
-        const uint8_t branch = first_branch();
-        const uint8_t model = car_model();
-        car_look(o, leg_draw_mode, 404, model);
-        so::zoom(o, 64);
-        const uint8_t *r;
-        int32_t x = 0, y = 0;
-        if (l == 0) {
-            r = route_map_start_leg_car_places_data + mo::place_size * m;
-        } else if (l == 1) {
-            r = route_map_first_fork_leg_car_places_data + 64 * branch + mo::place_size * m;
-        } else {
-            r = route_map_fork_leg_car_places_data + 192 * branch + 96 * branch_at(l - 1) + mo::place_size * m;
-            const uint8_t stage = read8(screen + rs::next_stage_decided + l - 2);
-            x = table_s16(route_map_stage_xs_data, stage);
-            y = table_s16(route_map_stage_ys_data, stage);
-        }
-        so::place(o, read16s(r) + x + table_s16(route_map_direction_x_shifts_data, branch),
-              read16s(r + 2) + y + whole_map_y_shift);
-        write8(o + ol::frame, read8(r + 4));
-        write8(o + mo::state, 1);
-    }
-    draw_object();
-}
-
-void route_map_checkpoint_show()
-{
-    uint8_t *o = current_object;
-    const uint8_t kind = read8(o + mo::marker);
-    if (read8(o + mo::state) == 0) {
-        const uint8_t *leg = so::parent_of(o);
-        sign_look(o, 404, kind);
-        int32_t x = so::x_of(leg), y = so::y_of(leg) - 6;
-        if (kind == sign_goal) {
-            const uint32_t k = 2u * first_branch() + branch_at(4);
-            x += table_s16(route_map_finish_x_offsets_data, k);
-            y += table_s16(route_map_finish_y_offsets_data, k);
-        }
-        so::place(o, x, y);
-        write8(o + mo::state, 1);
-    }
-    if (kind == sign_goal) {
-        if (blink_shown(o))
-            draw_object();
-        return;
-    }
-    animation_advance();
-    draw_object();
-}
-
-void route_map_direction_sign_show()
-{
-    uint8_t *o = current_object;
-    switch (read8(o + mo::state)) {
-    case 0:
-        so::set_look(o, sprite_draw_mode, 413, 57, 103);
-        so::place(o, table_s16(route_map_direction_x_shifts_data, first_branch()), 280);
-        write8(o + mo::state, 1);
-        return;
-    case 1:
-        so::place(o, so::x_of(o), so::y_of(o) - 2);
-        if (so::y_of(o) == 222)
-            write8(o + mo::state, 2);
-        break;
-    default:
-        break;
-    }
-    const uint8_t count = read8(o + mo::counter) + 1u;
-    write8(o + mo::counter, count);
-    write16(o + ol::palette, 103u + ((count >> 2) & 3u));
-    draw_object();
-}
-
-namespace {
-namespace banner {
-constexpr uint32_t grown = 0x12;                 // grow steps made
-constexpr uint32_t blink = 0x13;
-constexpr uint16_t first_zoom = 4;
-constexpr uint16_t zoom_step = 18;
-constexpr uint8_t grow_steps = 14;
-constexpr uint8_t wait_wrap = 31;                // the wait counts 1-31, then ends at 0
-constexpr uint8_t blink_period = 20, blink_shown = 15;
-enum : uint8_t { set_up = 0, waiting = 1, growing = 2, shown = 3 };
-}  // namespace banner
-
-void banner_show(bool waits, uint16_t layer, uint32_t animation, uint16_t palette, bool blinks)
-{
-    uint8_t *o = current_object;
-    switch (read8(o + mo::state)) {
-    case banner::set_up:
-        write8(o + ol::draw_mode, sprite_draw_mode);
-        write16(o + ol::depth_layer, layer);
-        so::place(o, screen_centre_x, screen_centre_y);
-        so::zoom(o, banner::first_zoom);
-        write8(o + mo::counter, 0);
-        if (waits) {
-            write8(o + mo::state, banner::waiting);
-            return;
-        }
-        [[fallthrough]];
-    case banner::waiting:
-        if (read8(o + mo::state) == banner::waiting) {
-            const uint8_t count = (read8(o + mo::counter) + 1u) & banner::wait_wrap;
-            write8(o + mo::counter, count);
-            if (count != 0)
-                return;
-        }
-        animation_start(animation);
-        write16(o + ol::palette, palette);
-        so::zoom(o, banner::first_zoom);
-        write8(o + mo::state, banner::growing);
-        [[fallthrough]];
-    case banner::growing: {
-        const uint16_t zoom = static_cast<uint16_t>(read16(o + ol::zoom_x) + banner::zoom_step);
-        so::zoom(o, zoom);
-        const uint8_t grown = read8(o + banner::grown) + 1u;
-        write8(o + banner::grown, grown);
-        if (grown == banner::grow_steps)
-            write8(o + mo::state, banner::shown);
-        draw_object();
-        return;
-    }
-    default:
-        if (blinks) {
-            const uint8_t b = read8(o + banner::blink);
-            write8(o + banner::blink, b + 1u == banner::blink_period ? 0 : b + 1u);
-            if (b >= banner::blink_shown)
-                return;
-        }
-        draw_object();
-        return;
-    }
-}
-}  // namespace
-
-void route_map_wait_banner_show() { banner_show(true, 415, 653, 0, true); }
-void game_over_banner_show() { banner_show(false, 414, 756, 42, false); }

@@ -15,6 +15,14 @@ namespace screen_object {
 constexpr uint32_t state = 0x0C;
 constexpr uint32_t parent = 0x14;   // u32 board address of the object that started it
 
+// The draw modes the screens' pictures use: at the object's screen position, and the smoothed
+// placement.
+constexpr uint8_t on_screen_mode = 0;
+constexpr uint8_t smoothed_mode = 10;
+
+// Entry index of a game table of u16s.
+inline uint16_t table_u16(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
+
 inline uint8_t state_of(const uint8_t *o) { return read8(o + state); }
 inline void set_state(uint8_t *o, uint8_t s) { write8(o + state, s); }
 inline uint8_t *parent_of(const uint8_t *o) { return work_ram(read32(o + parent)); }
@@ -91,12 +99,13 @@ constexpr uint32_t depth_layer = 12;
 constexpr uint32_t life = 14;
 }  // namespace picture_record
 
-// The current object o with the look of a picture record, at its place in draw mode 0;
+// The current object o with the look of a picture record, at its place on screen;
 // returns the record's life.
 inline uint16_t set_up_picture(uint8_t *o, const uint8_t *record)
 {
     namespace pr = picture_record;
-    set_look(o, 0, read16(record + pr::depth_layer), read16(record + pr::animation), read16(record + pr::palette));
+    set_look(o, on_screen_mode, read16(record + pr::depth_layer), read16(record + pr::animation),
+             read16(record + pr::palette));
     zoom(o, read16(record + pr::zoom_x), read16(record + pr::zoom_y));
     place(o, read16s(record + pr::x), read16s(record + pr::y));
     return read16(record + pr::life);

@@ -28,9 +28,6 @@ namespace bp = title_board_palms_layout;
 namespace sg = title_seagull_layout;
 namespace pi = title_picture_layout;
 
-constexpr uint8_t smoothed_mode = 10;   // the smoothed placement
-
-uint16_t table_u16(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
 int16_t table_s16(const uint8_t *table, uint32_t index) { return read16s(table + 2 * index); }
 
 constexpr uint32_t car_number = 186, driver_number = 187, passenger_number = 188, palm_number = 189;
@@ -93,7 +90,7 @@ bool take_step(uint32_t field)
 void set_up_logo_piece(uint16_t animation, uint16_t palette, int16_t x)
 {
     uint8_t *o = current_object;
-    so::set_look(o, smoothed_mode, tl::layer, animation, palette);
+    so::set_look(o, so::smoothed_mode, tl::layer, animation, palette);
     so::place(o, x, tl::y);
     write16(o + tl::count, tl::slide_steps);
     so::set_state(o, first);
@@ -128,8 +125,8 @@ void set_up_rider(const uint8_t *animations, const uint8_t *palettes, const uint
 {
     uint8_t *o = current_object;
     const uint8_t a = read8(o + tr::animation_index);
-    so::set_look(o, smoothed_mode, read16(so::parent_of(o) + ol::depth_layer) + 1u, table_u16(animations, a),
-                 table_u16(palettes, a));
+    so::set_look(o, so::smoothed_mode, read16(so::parent_of(o) + ol::depth_layer) + 1u, so::table_u16(animations, a),
+                 so::table_u16(palettes, a));
     write16(o + tr::x_offset, static_cast<uint32_t>(table_s16(x_offsets, a)));
     write16(o + tr::y_offset, static_cast<uint32_t>(table_s16(y_offsets, a)));
     so::set_state(o, first);
@@ -205,8 +202,8 @@ void title_car_drive()
     if (so::state_of(o) == set_up) {
         const uint8_t *r = title_car_records_data + tc::record_size * read8(o + tc::index);
         const uint16_t animation_index = read16(r + tc::record_animation);
-        so::set_look(o, smoothed_mode, tc::first_layer + static_cast<uint32_t>(read16s(r + tc::record_layer)),
-                     table_u16(title_car_animations_data, animation_index), read16(r + tc::record_palette));
+        so::set_look(o, so::smoothed_mode, tc::first_layer + static_cast<uint32_t>(read16s(r + tc::record_layer)),
+                     so::table_u16(title_car_animations_data, animation_index), read16(r + tc::record_palette));
         so::zoom(o, read16(r + tc::record_zoom_x), read16(r + tc::record_zoom_y));
         write16(o + tc::road_position, read16(r + tc::record_position));
         write16(o + ol::screen_y, read16(r + tc::record_y));
@@ -239,7 +236,7 @@ void title_rider_draw()
 {
     uint8_t *o = current_object;
     const uint8_t *car = so::parent_of(o);
-    const uint16_t zoom = table_u16(title_rider_scales_data, read8(o + tr::animation_index));
+    const uint16_t zoom = so::table_u16(title_rider_scales_data, read8(o + tr::animation_index));
     so::zoom(o, zoom, zoom);
     so::place(o, read16s(car + ol::screen_x) + read16s(o + tr::x_offset),
               read16s(car + ol::screen_y) + read16s(o + tr::y_offset) - static_cast<int32_t>(read16(car + tc::step_count) & 1));
@@ -270,7 +267,7 @@ void title_palm_tree_update()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        so::set_look(o, smoothed_mode, 0, tp::animation, tp::palette);
+        so::set_look(o, so::smoothed_mode, 0, tp::animation, tp::palette);
         const bool large = read8(o + tp::kind) == tp::large;
         const uint16_t zoom = large ? 256 : 96;
         so::zoom(o, zoom, zoom);
@@ -348,8 +345,8 @@ void title_logo_car_update()
         if (take_step(lc::wait))
             return;
         const uint32_t r = random_number() & 7;
-        so::set_look(o, smoothed_mode, lc::layer, table_u16(title_car_animations_data, r),
-                     table_u16(title_logo_car_palettes_data, r));
+        so::set_look(o, so::smoothed_mode, lc::layer, so::table_u16(title_car_animations_data, r),
+                     so::table_u16(title_logo_car_palettes_data, r));
         place_at(title_logo_car_places_data, piece());
         so::zoom(o, lc::zoom, lc::zoom);
         write8(o + ol::frame, lc::frame);
@@ -384,7 +381,7 @@ void title_logo_stripe_update()
     case first:
         if (take_step(ls::wait))
             return;
-        so::set_look(o, smoothed_mode, ls::layer, ls::animation, ls::palette);
+        so::set_look(o, so::smoothed_mode, ls::layer, ls::animation, ls::palette);
         place_at(title_logo_stripe_places_data, piece());
         so::move(o, ls::speed, 0);
         write16(o + ls::wait, ls::moves);
@@ -405,7 +402,7 @@ void title_board_palms_update()
     uint8_t *o = current_object;
     switch (so::state_of(o)) {
     case set_up:
-        so::set_look(o, smoothed_mode, bp::layer, bp::animation, bp::palette);
+        so::set_look(o, so::smoothed_mode, bp::layer, bp::animation, bp::palette);
         so::place(o, bp::x, bp::y);
         so::zoom(o, bp::first_zoom, bp::first_zoom);
         write16(o + bp::growth, bp::growth_steps);
@@ -432,7 +429,7 @@ void title_seagull_fly()
     const uint8_t bird = read8(o + sg::bird);
     switch (so::state_of(o)) {
     case set_up:
-        so::set_look(o, smoothed_mode, sg::layer, sg::animation, sg::palette);
+        so::set_look(o, so::smoothed_mode, sg::layer, sg::animation, sg::palette);
         so::zoom(o, sg::first_zoom, sg::first_zoom);
         place_at(title_seagull_places_data, bird);
         write16(o + sg::growth, sg::growth_steps);

@@ -1,0 +1,150 @@
+// The whole route map's objects: each leg driven drawn as a line (35), the car on the leg the race
+// ended in (36), the checkpoints and finish flag (37) and the direction sign (38).
+#include "game/screens/route_map.h"
+
+#include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
+#include "game/engine/object_drawing.h"
+#include "game/engine/screen_record.h"
+#include "game/race/link_record.h"
+#include "game/race/race_state.h"
+#include "game/screens/route_map_parts.h"
+#include "game/screens/screen_objects.h"
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
+namespace {
+using namespace route_map_parts;
+
+constexpr uint8_t leg_draw_mode = 0;
+constexpr uint8_t frame_full_leg = 7, frame_full_fork_leg = 11;
+constexpr uint8_t finish_marker = 11;
+constexpr int16_t whole_map_y_shift = 107;
+}  // namespace
+
+void route_map_leg_show()
+{
+    uint8_t *o = current_object;
+    if (read8(o + mo::state) != 0) {
+        draw_object();
+        return;
+    }
+    const uint8_t *map = so::parent_of(o);
+    const uint32_t a = read8(o + mo::leg_number);
+    const uint8_t m = read8(o + mo::marker);
+    const uint8_t branch = first_branch();
+    // the leg the race ended in shows the marker's part and the car where it stopped
+    bool car = read32(map + rm::leg) == a;
+    const uint8_t with_car = m == 0 ? 0 : m - 1u;
+    uint8_t full = frame_full_leg;
+    write8(o + ol::draw_mode, leg_draw_mode);
+    if (a == 0) {
+        animation_start(774);
+        so::place(o, -9, 43);
+        write16(o + ol::depth_layer, 399);
+    } else if (a == 1) {
+        animation_start(table_half(route_map_first_fork_leg_animations_data, branch));
+        so::place(o, 0, 0);
+        write16(o + ol::depth_layer, 398);
+        so::start_child(route_map_checkpoint_number, o);
+    } else {
+        animation_start(table_half(route_map_fork_leg_animations_data, 2u * branch + branch_at(a - 1)));
+        const uint8_t stage = read8(screen + rs::next_stage_decided + a - 2);
+        so::place(o, table_s16(route_map_stage_xs_data, stage), table_s16(route_map_stage_ys_data, stage));
+        write16(o + ol::depth_layer, 398 + a);
+        so::start_child(route_map_checkpoint_number, o);
+        full = frame_full_fork_leg;
+        car = car || a == rm::legs - 1;
+    }
+    uint8_t frame = car ? with_car : full;
+    if (a == rm::legs - 1 && read8(work_ram(read32(screen + sl::own_race_copy)) + lr::goal_mark) != 0) {
+        write8(so::start_child(route_map_checkpoint_number, o) + mo::marker, 1);
+        write8(o + mo::marker, finish_marker);
+        frame = finish_marker;
+    }
+    if (car)
+        so::start_child(route_map_leg_car_number, o);
+    write8(o + ol::frame, frame);
+    write16(o + ol::palette, 721);
+    so::place(o, so::x_of(o) + table_s16(route_map_direction_x_shifts_data, branch), so::y_of(o) + whole_map_y_shift);
+    write8(o + mo::state, 1);
+}
+
+void route_map_leg_car_show()
+{
+    uint8_t *o = current_object;
+    if (read8(o + mo::state) == 0) {
+        const uint8_t *leg = so::parent_of(o);
+        const uint32_t l = read8(leg + mo::leg_number);
+        const uint32_t m = read8(leg + mo::marker);
+        const uint8_t branch = first_branch();
+        const uint8_t model = car_model();
+        car_look(o, leg_draw_mode, 404, model);
+        so::zoom(o, 64);
+        const uint8_t *r;
+        int32_t x = 0, y = 0;
+        if (l == 0) {
+            r = route_map_start_leg_car_places_data + mo::place_size * m;
+        } else if (l == 1) {
+            r = route_map_first_fork_leg_car_places_data + 64 * branch + mo::place_size * m;
+        } else {
+            r = route_map_fork_leg_car_places_data + 192 * branch + 96 * branch_at(l - 1) + mo::place_size * m;
+            const uint8_t stage = read8(screen + rs::next_stage_decided + l - 2);
+            x = table_s16(route_map_stage_xs_data, stage);
+            y = table_s16(route_map_stage_ys_data, stage);
+        }
+        so::place(o, read16s(r) + x + table_s16(route_map_direction_x_shifts_data, branch),
+              read16s(r + 2) + y + whole_map_y_shift);
+        write8(o + ol::frame, read8(r + 4));
+        write8(o + mo::state, 1);
+    }
+    draw_object();
+}
+
+void route_map_checkpoint_show()
+{
+    uint8_t *o = current_object;
+    const uint8_t kind = read8(o + mo::marker);
+    if (read8(o + mo::state) == 0) {
+        const uint8_t *leg = so::parent_of(o);
+        sign_look(o, 404, kind);
+        int32_t x = so::x_of(leg), y = so::y_of(leg) - 6;
+        if (kind == sign_goal) {
+            const uint32_t k = 2u * first_branch() + branch_at(4);
+            x += table_s16(route_map_finish_x_offsets_data, k);
+            y += table_s16(route_map_finish_y_offsets_data, k);
+        }
+        so::place(o, x, y);
+        write8(o + mo::state, 1);
+    }
+    if (kind == sign_goal) {
+        if (blink_shown(o))
+            draw_object();
+        return;
+    }
+    animation_advance();
+    draw_object();
+}
+
+void route_map_direction_sign_show()
+{
+    uint8_t *o = current_object;
+    switch (read8(o + mo::state)) {
+    case 0:
+        so::set_look(o, sprite_draw_mode, 413, 57, 103);
+        so::place(o, table_s16(route_map_direction_x_shifts_data, first_branch()), 280);
+        write8(o + mo::state, 1);
+        return;
+    case 1:
+        so::place(o, so::x_of(o), so::y_of(o) - 2);
+        if (so::y_of(o) == 222)
+            write8(o + mo::state, 2);
+        break;
+    default:
+        break;
+    }
+    const uint8_t count = read8(o + mo::counter) + 1u;
+    write8(o + mo::counter, count);
+    write16(o + ol::palette, 103u + ((count >> 2) & 3u));
+    draw_object();
+}
