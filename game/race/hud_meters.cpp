@@ -32,6 +32,7 @@ namespace lr = link_record_layout;
 namespace rs = race_state_layout;
 namespace sf = screen_fields;
 namespace tr = text_sprite_record_layout;
+namespace dm = race_draw_mode;
 
 // The meters' own fields.
 constexpr uint32_t state = 0x0C;
@@ -45,9 +46,6 @@ constexpr uint32_t lap_text = 0x80;          // the lap timer's text sprite reco
 constexpr uint32_t lap_text_characters = lap_text + tr::text;
 
 constexpr uint16_t hud_layer = 414;
-constexpr uint8_t mode_sprite = 8;
-constexpr uint8_t mode_plain = 0;
-constexpr uint8_t mode_smoothed = 10;
 
 enum : uint8_t { set_up = 0, running = 1, frozen = 2 };
 enum : uint8_t { place_normal = 0, place_changed = 2, place_blinking = 3, place_shrinking = 4, place_settled = 5 };
@@ -80,13 +78,8 @@ bool race_finished() { return read8(player_car + pc::goal_reached) != 0 || read8
 
 void set_up_meter(uint32_t palette, uint32_t layer, uint8_t mode, int32_t x, int32_t y, uint32_t animation)
 {
-    uint8_t *o = current_object;
-    animation_start(animation);
-    write16(o + ol::palette, palette);
-    write16(o + ol::depth_layer, layer);
-    write8(o + ol::draw_mode, mode);
-    write16(o + ol::screen_x, static_cast<uint32_t>(x));
-    write16(o + ol::screen_y, static_cast<uint32_t>(y));
+    show_picture(animation, palette);
+    place_object(mode, layer, x, y);
 }
 
 void show_frame(uint32_t frame)
@@ -160,7 +153,7 @@ void rev_meter_update()
 {
     uint8_t *o = current_object;
     if (read8(o + state) == set_up) {
-        set_up_meter(0x44, hud_layer, mode_sprite, 242, 214, 6);
+        set_up_meter(0x44, hud_layer, dm::sprite, 242, 214, 6);
         write8(o + state, running);
     }
     show_frame(read16(player_car + pc::revs) >> 11);
@@ -170,7 +163,7 @@ void speedometer_update()
 {
     uint8_t *o = current_object;
     if (read8(o + state) == set_up) {
-        set_up_meter(0x48, hud_layer, mode_sprite, speed_digits_x, 206, 18);
+        set_up_meter(0x48, hud_layer, dm::sprite, speed_digits_x, 206, 18);
         for (uint32_t at = screen_lcd::maximum_speed; at < screen_lcd::speed_samples + 2; at++)
             write8(screen + at, 0);
         write8(o + state, running);
@@ -199,7 +192,7 @@ void speed_unit_update()
 {
     uint8_t *o = current_object;
     if (read8(o + state) == set_up) {
-        set_up_meter(0x47, hud_layer, mode_sprite, 295, 206, 16);
+        set_up_meter(0x47, hud_layer, dm::sprite, 295, 206, 16);
         write8(o + state, running);
     }
     show_frame(0);
@@ -209,7 +202,7 @@ void gear_indicator_update()
 {
     uint8_t *o = current_object;
     if (read8(o + state) == set_up) {
-        set_up_meter(0x45, hud_layer, mode_sprite, 276, 216,
+        set_up_meter(0x45, hud_layer, dm::sprite, 276, 216,
                      read16(gear_indicator_animations_data + 2 * read8(player_car + pc::highest_gear)));
         write8(o + ol::frame, read8(player_car + pc::gear));
         write8(o + state, running);
@@ -227,7 +220,7 @@ void shift_up_hint_update()
 {
     uint8_t *o = current_object;
     if (read8(o + state) == set_up) {
-        set_up_meter(0x46, hud_layer, mode_sprite, 160, 216, 14);
+        set_up_meter(0x46, hud_layer, dm::sprite, 160, 216, 14);
         write8(o + state, running);
     }
     if (read8(player_car + pc::gear) != read8(o + remembered) || read16(player_car + pc::revs) < revs_hint_ends) {
@@ -253,7 +246,7 @@ void place_count_update()
             end_object();
             return;
         }
-        set_up_meter(0x43, 413, mode_sprite, 42, 216, 5);
+        set_up_meter(0x43, 413, dm::sprite, 42, 216, 5);
         write8(o + ol::frame, cars - 1);
         write8(o + remembered, own_place());
         uint8_t *number = start_object_numbered(place_number_number);
@@ -277,7 +270,7 @@ void place_number_update()
     const uint32_t place = read8(o + remembered);
     switch (read8(o + state)) {
     case place_normal:
-        set_up_meter(0, hud_layer, mode_plain, place_x, 216, 4);
+        set_up_meter(0, hud_layer, dm::plain, place_x, 216, 4);
         place_palette(place);
         write8(o + ol::frame, place);
         break;
@@ -298,7 +291,7 @@ void place_number_update()
         }
         if (count_down16(o + counter) == 0) {
             write8(o + ol::flags, read8(o + ol::flags) & ~ol::hidden);
-            write8(o + ol::draw_mode, mode_smoothed);
+            write8(o + ol::draw_mode, dm::smoothed);
             write16(o + ol::screen_x, read16(o + ol::screen_x) - 2u);
             write16(o + ol::zoom_x, read16(o + ol::zoom_x) - place_shrink_zoom);
             write16(o + ol::zoom_y, read16(o + ol::zoom_y) - place_shrink_zoom);
@@ -311,7 +304,7 @@ void place_number_update()
         write16(o + ol::zoom_x, read16(o + ol::zoom_x) - place_shrink_zoom);
         write16(o + ol::zoom_y, read16(o + ol::zoom_y) - place_shrink_zoom);
         if (count_down16(o + counter) == 0) {
-            write8(o + ol::draw_mode, mode_plain);
+            write8(o + ol::draw_mode, dm::plain);
             write8(o + state, place_settled);
         }
         break;
@@ -326,7 +319,7 @@ void lap_timer_update()
     uint8_t *o = current_object;
     const uint32_t seat = own_seat();
     if (read8(o + state) == set_up) {
-        set_up_meter(0x4A, hud_layer, mode_sprite, 224, 22, 45);
+        set_up_meter(0x4A, hud_layer, dm::sprite, 224, 22, 45);
         write16(o + lap_text + tr::x, 248);
         write16(o + lap_text + tr::y, 14);
         write16(o + lap_text + tr::palette, lap_palette);
@@ -371,7 +364,7 @@ void lap_timer_update()
 
 void stage_indicator_start()
 {
-    set_up_meter(0x4A, hud_layer, mode_sprite, 32, 22, 46);
+    set_up_meter(0x4A, hud_layer, dm::sprite, 32, 22, 46);
     write32(current_object + ol::handler, stage_indicator_draw_number);
     stage_indicator_draw();
 }

@@ -1,13 +1,22 @@
-// Small steps every race object takes: starting an object by its function number, counting a
-// counter down, ending the current object.
+// Small steps every race object takes: starting an object by its function number, its draw
+// mode, place and picture, counting a counter down, ending the current object.
 #pragma once
 
 #include <cstdint>
 
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
+#include "game/engine/sprite_lists.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+
+// The draw modes the race's HUD and messages take: drawn where they stand (0, or 8 for the
+// sprites), or smoothed towards their place (10).
+namespace race_draw_mode {
+constexpr uint8_t plain = 0;
+constexpr uint8_t sprite = 8;
+constexpr uint8_t smoothed = 10;
+}  // namespace race_draw_mode
 
 inline uint8_t *start_object_numbered(uint32_t number)
 {
@@ -28,6 +37,22 @@ inline uint8_t count_down8(uint8_t *counter)
     const uint8_t left = static_cast<uint8_t>(read8(counter) - 1u);
     write8(counter, left);
     return left;
+}
+
+// The current object drawn in the mode and layer at (x, y).
+inline void place_object(uint8_t mode, uint32_t layer, int32_t x, int32_t y)
+{
+    uint8_t *o = current_object;
+    write8(o + object_layout::draw_mode, mode);
+    write16(o + object_layout::depth_layer, layer);
+    write16(o + object_layout::screen_x, static_cast<uint32_t>(x));
+    write16(o + object_layout::screen_y, static_cast<uint32_t>(y));
+}
+// The current object's animation from its first frame, in the palette.
+inline void show_picture(uint32_t animation, uint32_t palette)
+{
+    animation_start(animation);
+    write16(current_object + object_layout::palette, palette);
 }
 
 // Clearing its flags ends the current object after this step.

@@ -178,8 +178,6 @@ void count_rival_hold(uint8_t *o)
     if (read8(o + po::rival_hold) != 0)
         write8(o + po::rival_hold, read8(o + po::rival_hold) - 1u);
 }
-
-
 }  // namespace
 
 uint32_t view_ring_record(uint32_t i)

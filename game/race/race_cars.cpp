@@ -118,8 +118,7 @@ int32_t dot(const uint8_t *matrix_row, int32_t dx, int32_t dy, int32_t dz)
 // Round-half-up of a 16-bit product over 256.
 int32_t scaled_round(uint32_t zoom, int32_t offset)
 {
-    const int32_t p = static_cast<int16_t>(zoom * static_cast<uint32_t>(offset));
-    return (p >> 8) + ((p >> 7) & 1);
+    return round_shift(static_cast<int16_t>(zoom * static_cast<uint32_t>(offset)), 8);
 }
 
 bool own_car(const uint8_t *o) { return read8(o + rc::seat) == read8(screen + sf::link_seat); }
@@ -165,12 +164,17 @@ void count_rider_frame(uint8_t *r, bool moving)
     write8(r + rr::frame, next > read8(r + rr::frame_count) ? 1 : next);
 }
 
-uint32_t draw_name_tag(const uint8_t *o, uint32_t zoom, int32_t column, int32_t row, uint32_t position)
+// The name tag's head at (column - 3, y) and the entry's number beside it.
+uint32_t put_name_tag(const uint8_t *o, uint32_t zoom, int32_t column, int32_t y, uint32_t position)
 {
     const uint32_t palette = read16(o + rc::tag_palette);
-    const int32_t y = row - static_cast<int32_t>(zoom * 3 / 16);
-    position = race_car_put_frame(tag_head_animation, 0, palette, zoom_full, column - 3, y, position);
-    return race_car_put_frame(read16(o + rc::tag_animation), 0, palette, zoom_full, column + 18, y - 22, position);
+    position = race_car_put_frame(tag_head_animation, 0, palette, zoom, column - 3, y, position);
+    return race_car_put_frame(read16(o + rc::tag_animation), 0, palette, zoom, column + 18, y - 22, position);
+}
+// Over a car in view the tag keeps its full size.
+uint32_t draw_name_tag(const uint8_t *o, uint32_t zoom, int32_t column, int32_t row, uint32_t position)
+{
+    return put_name_tag(o, zoom_full, column, row - static_cast<int32_t>(zoom * 3 / 16), position);
 }
 
 // The marker over the own car for 30 frames after a crash of the screen's player car starts.
@@ -419,10 +423,7 @@ void race_car_draw_behind(uint32_t layer, uint32_t race_copy)
     const uint32_t start = read32(screen + sl::sprite_position);
     uint32_t position = race_car_put_frame(read16(copy + lr::animation), read8(copy + lr::animation_frame),
                                            read16(copy + lr::palette), (3 * f) >> 3, column, row, start + ll::entry_size);
-    const int32_t tag_row = static_cast<int32_t>(n * 20 - 5120) >> 8;
-    const uint32_t palette = read16(o + rc::tag_palette);
-    position = race_car_put_frame(tag_head_animation, 0, palette, f, column - 3, tag_row, position);
-    position = race_car_put_frame(read16(o + rc::tag_animation), 0, palette, f, column + 18, tag_row - 22, position);
+    position = put_name_tag(o, f, column, static_cast<int32_t>(n * 20 - 5120) >> 8, position);
     link_car(layer, position);
 }
 
@@ -465,26 +466,21 @@ void draw_car(uint8_t *o, uint32_t start)
     bool visible = false;
     if (depth >= static_cast<int32_t>(depth_nearest) && depth <= static_cast<int32_t>(depth_farthest)) {
         const int32_t scale = read16(perspective_scales_data + 2 * depth);
-        column = mul32(dot(matrix, dx, dy, dz), scale) >> 12;
+        const int32_t x = mul32(dot(matrix, dx, dy, dz), scale) >> 12;
         const int32_t height = mul32(dot(matrix + 12, dx, dy, dz), scale) >> 12;
-        visible = column >= -race_car_column_bound - screen_more_left && column <= race_car_column_bound + screen_more_right &&
+        visible = x >= -race_car_column_bound - screen_more_left && x <= race_car_column_bound + screen_more_right &&
                   height > row_highest;
         if (visible) {
+            column = x;
             row = -height;
             zoom = static_cast<uint32_t>(scale) >> 4;
             layer = read16(depth_layers_by_depth_data + 2 * depth);
         }
     }
-    if (!visible) {
-        if (!own) {
-            race_car_draw_behind(race_car_behind_layer, copy_address);
-            return;
-        }
-        // the own car still runs its drawing, in a layer the list never shows
-        column = 0;
-        row = 0;
-        zoom = zoom_full;
-        layer = race_car_hidden_layer;
+    // the own car still runs its drawing, at the origin in a layer the list never shows
+    if (!visible && !own) {
+        race_car_draw_behind(race_car_behind_layer, copy_address);
+        return;
     }
 
     // The wheels turn with the speed: bit 16 of the accumulator picks the palette.

@@ -35,6 +35,7 @@ namespace lr = link_record_layout;
 namespace rs = race_state_layout;
 namespace sf = screen_fields;
 namespace tr = text_sprite_record_layout;
+namespace dm = race_draw_mode;
 namespace td = time_digit_layout;
 namespace cb = checkpoint_board_layout;
 
@@ -44,9 +45,6 @@ constexpr uint32_t counter = 0x10;       // u16
 constexpr uint32_t palette_list = 0x18;  // u32: the branch arrow's place in its palette list
 constexpr uint32_t time_text = 0x80;     // the goal's text sprite record, its text at +0x86
 
-constexpr uint8_t mode_plain = 0;
-constexpr uint8_t mode_sprite = 8;
-constexpr uint8_t mode_smoothed = 10;
 constexpr uint16_t text_palette = 0x90;
 constexpr uint16_t steps_a_second = 30;
 
@@ -63,20 +61,20 @@ uint16_t checkpoint_time(uint32_t checkpoint, uint32_t seat)
     return read16(screen + rs::checkpoint_seat_times + 2 * (8 * checkpoint + (seat & 7)));
 }
 
-void place(uint8_t mode, uint32_t layer, int32_t x, int32_t y)
-{
-    uint8_t *o = current_object;
-    write8(o + ol::draw_mode, mode);
-    write16(o + ol::depth_layer, layer);
-    write16(o + ol::screen_x, static_cast<uint32_t>(x));
-    write16(o + ol::screen_y, static_cast<uint32_t>(y));
-}
-void picture(uint32_t animation, uint32_t palette)
-{
-    animation_start(animation);
-    write16(current_object + ol::palette, palette);
-}
 void switch_to(uint32_t number) { write32(current_object + ol::handler, number); }
+
+// Counts the object's frames down and ends it at 0; till then it shows in the frames whose
+// count has bit 2 as asked, blinking every 4 frames.
+void blink_to_the_end(bool shown_with_bit_2)
+{
+    const uint16_t left = count_down16(current_object + counter);
+    if (left == 0) {
+        end_object();
+        return;
+    }
+    if (((left & 4) != 0) == shown_with_bit_2)
+        draw_object();
+}
 
 // The time left.
 enum : uint8_t { time_waiting = 0, time_countdown = 1, time_running = 2, time_out = 3 };
@@ -149,7 +147,7 @@ void draw_part(uint8_t mode, uint32_t layer, row_place at, int32_t offset, uint3
                uint32_t frame, uint32_t zoom)
 {
     uint8_t *o = current_object;
-    place(mode, layer, at.x + offset, at.y);
+    place_object(mode, layer, at.x + offset, at.y);
     write16(o + ol::animation, animation);
     write16(o + ol::palette, palette);
     write8(o + ol::frame, frame);
@@ -228,21 +226,21 @@ void start_message_update()
     const uint32_t entry = read8(screen + sf::entry_number);
     switch (read8(o + state)) {
     case 0:
-        place(mode_plain, 414, 160, 128);
-        picture(655 + entry, 0x289 + read8(player_car + pc::car_model));
+        place_object(dm::plain, 414, 160, 128);
+        show_picture(655 + entry, 0x289 + read8(player_car + pc::car_model));
         start_dj_message(static_cast<uint8_t>(0x21 + entry));
         write8(o + state, 1);
         [[fallthrough]];
     case 1:
         if (read16(car_object() + po::start_count) == 30) {
-            picture(49, 0x4C);
+            show_picture(49, 0x4C);
             start_dj_message(0x31);
             write8(o + state, 2);
         }
         break;
     case 2:
         if (read16(car_object() + po::start_count) == 0) {
-            picture(50, 0x4B);
+            show_picture(50, 0x4B);
             start_dj_message(0x32);
             write16(o + counter, 30);
             write8(o + state, 3);
@@ -269,8 +267,8 @@ void time_digits_start()
         write32(d + td::value, 0);
     }
     write16(o + td::base_x, 169);
-    place(mode_plain, 414, 169, 17);
-    picture(3, 0x40);
+    place_object(dm::plain, 414, 169, 17);
+    show_picture(3, 0x40);
 }
 
 void time_digits_draw(uint32_t bcd)
@@ -357,8 +355,8 @@ void time_left_display_update()
 void extend_time_message_start()
 {
     uint8_t *o = current_object;
-    place(mode_sprite, 415, 160, 48);
-    picture(51, 0x3F);
+    place_object(dm::sprite, 415, 160, 48);
+    show_picture(51, 0x3F);
     write16(o + counter, 90);
     uint8_t *lamp = work_ram(blink_unit_addresses[read8(screen + sf::index) & 1]);
     write8(lamp + blink_unit::blinks_left, 16);
@@ -367,16 +365,7 @@ void extend_time_message_start()
     switch_to(extend_time_message_blink_number);
 }
 
-void extend_time_message_blink()
-{
-    const uint16_t left = count_down16(current_object + counter);
-    if (left == 0) {
-        end_object();
-        return;
-    }
-    if (!(left & 4))
-        draw_object();
-}
+void extend_time_message_blink() { blink_to_the_end(false); }
 
 void stage_entry_update()
 {
@@ -404,8 +393,8 @@ void goal_update()
         if (read8(own_link() + lr::goal_mark) == 0)
             return;
         write8(player_car + pc::goal_reached, 0xFF);
-        place(mode_sprite, 412, 160, 144);
-        picture(757, 0x4C);
+        place_object(dm::sprite, 412, 160, 144);
+        show_picture(757, 0x4C);
         write16(o + time_text + tr::x, 176);
         write16(o + time_text + tr::y, 48);
         write16(o + time_text + tr::palette, text_palette);
@@ -454,8 +443,8 @@ void race_result_start()
     uint8_t *o = current_object;
     start_object_numbered(race_result_verdict_start_number);
     const uint32_t place_now = read8(screen + rs::own_place);
-    place(mode_sprite, 412, 160, 200);
-    picture(760, place_now == 0 ? 0x41 : 0x42);
+    place_object(dm::sprite, 412, 160, 200);
+    show_picture(760, place_now == 0 ? 0x41 : 0x42);
     write8(o + ol::frame, place_now);
     write16(o + counter, 240);
     switch_to(race_result_hold_number);
@@ -474,28 +463,19 @@ void race_result_verdict_start()
 {
     uint8_t *o = current_object;
     const uint32_t place_now = read8(screen + rs::own_place);
-    place(mode_sprite, 412, 160, 112);
+    place_object(dm::sprite, 412, 160, 112);
     if (place_now == 0) {
-        picture(758, 0x41);
+        show_picture(758, 0x41);
         switch_to(race_result_verdict_blink_number);
     } else {
-        picture(759, 0x42);
+        show_picture(759, 0x42);
         switch_to(race_result_hold_number);
     }
     write8(o + ol::frame, place_now);
     write16(o + counter, 240);
 }
 
-void race_result_verdict_blink()
-{
-    const uint16_t left = count_down16(current_object + counter);
-    if (left == 0) {
-        end_object();
-        return;
-    }
-    if (left & 4)
-        draw_object();
-}
+void race_result_verdict_blink() { blink_to_the_end(true); }
 
 void branch_arrow_update()
 {
@@ -504,7 +484,7 @@ void branch_arrow_update()
     case 0: {
         start_dj_message_if_quiet(leading() ? 0x33 : 0x3A);
         const bool right = read8(player_car + pc::branch_taken) != 0;
-        place(mode_sprite, 413, 160, 208);
+        place_object(dm::sprite, 413, 160, 208);
         animation_start(right ? 53 : 52);
         write32(screen + screen_lcd::new_text, right ? fork_right_lcd_text_address : fork_left_lcd_text_address);
         write32(o + palette_list, branch_arrow_palettes_address);
@@ -518,7 +498,7 @@ void branch_arrow_update()
             return;
         }
         if (read16(own_race_copy() + lr::car_segment) >= read16(o + counter)) {
-            write8(o + ol::draw_mode, mode_smoothed);
+            write8(o + ol::draw_mode, dm::smoothed);
             write8(o + state, 2);
         }
         break;
@@ -576,16 +556,16 @@ void checkpoint_board_draw_row(uint32_t seat, uint32_t row)
     seat &= 7;
     const int32_t offset = row_offset(seat);
     const uint32_t entry = read8(world_variable(seat_entry_numbers_address + seat));
-    draw_part(mode_sprite, 414, place_of(checkpoint_board_number_places_data, row), offset,
+    draw_part(dm::sprite, 414, place_of(checkpoint_board_number_places_data, row), offset,
               read16(checkpoint_board_number_animations_data + 2 * entry), 0x27, 0, 0x100);
     const uint32_t sprite = read32(o + cb::car_sprites + 4 * seat);
-    draw_part(mode_plain, 413, place_of(checkpoint_board_car_places_data, row), offset, sprite & 0xFFFF, sprite >> 16,
+    draw_part(dm::plain, 413, place_of(checkpoint_board_car_places_data, row), offset, sprite & 0xFFFF, sprite >> 16,
               4, 0x40);
     const row_place text_at = place_of(checkpoint_board_time_places_data, row);
     draw_text_at(static_cast<uint32_t>(text_at.y) << 16 | (static_cast<uint32_t>(text_at.x + offset) & 0xFFFF),
                  row == 0 ? 0xC0 : text_palette, text_of(seat));
     if (row != 0)
-        draw_part(mode_sprite, 414, place_of(checkpoint_board_behind_places_data, row), offset, 54, 0x4A, 0, 0x100);
+        draw_part(dm::sprite, 414, place_of(checkpoint_board_behind_places_data, row), offset, 54, 0x4A, 0, 0x100);
 }
 
 void checkpoint_board_update()

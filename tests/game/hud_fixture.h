@@ -10,6 +10,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_record.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_state.h"
@@ -109,10 +110,8 @@ struct hud_fixture : drawing_fixture {
     // A started object with the handler number, made current.
     uint8_t *run_as(uint32_t number)
     {
-        uint8_t *o = start_object();
-        write32(o + object_layout::handler, number);
-        current_object = o;
-        return o;
+        current_object = start_object_numbered(number);
+        return current_object;
     }
     // Runs a handler on the object once, as the object.
     static void step(uint8_t *o, void (*handler)())

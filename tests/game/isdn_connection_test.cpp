@@ -4,6 +4,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/race/isdn_connection.h"
+#include "game/race/link_record.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -140,8 +141,8 @@ struct isdn_fixture {
     }
     static void set_counts(uint8_t here, uint8_t there)
     {
-        write8(work_ram(race_copy + 0x29), here);
-        write8(work_ram(race_copy + 0x2A), there);
+        write8(work_ram(race_copy + link_record_layout::isdn_players_here), here);
+        write8(work_ram(race_copy + link_record_layout::isdn_players_there), there);
     }
 };
 }  // namespace

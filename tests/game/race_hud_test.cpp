@@ -157,37 +157,26 @@ TEST_F(gears, the_indicator_shows_the_gear_with_the_top_gears_animation)
     EXPECT_EQ(s[0].x, 276);
 }
 
-TEST_F(gears, a_shift_up_above_0xEFFF_revs_grinds_30_frames)
+TEST_F(gears, a_shift_grinds_30_frames_up_above_0xEFFF_revs_and_down_when_the_revs_would_pass_0xFFFE)
 {
-    struct up_case {
-        uint32_t revs, grind;
+    // from gear 1: up to ratio 0xC0, down to ratio 0x40, where the revs double
+    struct shift_case {
+        uint32_t button, revs, gear, limit, grind;
     };
-    for (const up_case c : {up_case{0xEFFF, 0}, {0xF000, 30}}) {
+    const shift_case cases[] = {
+        {shift_up_button, 0xEFFF, 2, 0xC0, 0},   {shift_up_button, 0xF000, 2, 0xC0, 30},
+        {shift_down_button, 0x7FFF, 0, 0x40, 0}, {shift_down_button, 0x8000, 0, 0x40, 30},
+    };
+    for (const shift_case &c : cases) {
+        SCOPED_TRACE(c.revs);
         write8(player_car + pc::gear, 1);
         write8(player_car + pc::grind_timer, 0);
         write16(player_car + pc::revs, c.revs);
-        press(shift_up_button);
-        EXPECT_EQ(gear(), 2u);
-        EXPECT_EQ(read8(player_car + pc::gear_limit), 0xC0);
+        press(c.button);
+        EXPECT_EQ(gear(), c.gear);
+        EXPECT_EQ(read8(player_car + pc::gear_limit), c.limit);
         EXPECT_EQ(grind(), c.grind);
-        EXPECT_EQ(drawn().back().frame, 2u);
-    }
-}
-
-TEST_F(gears, a_shift_down_grinds_when_the_revs_would_pass_0xFFFE_in_the_lower_gear)
-{
-    // from ratio 0x80 to 0x40 the revs double
-    struct down_case {
-        uint32_t revs, grind;
-    };
-    for (const down_case c : {down_case{0x7FFF, 0}, {0x8000, 30}}) {
-        write8(player_car + pc::gear, 1);
-        write8(player_car + pc::grind_timer, 0);
-        write16(player_car + pc::revs, c.revs);
-        press(shift_down_button);
-        EXPECT_EQ(gear(), 0u);
-        EXPECT_EQ(read8(player_car + pc::gear_limit), 0x40);
-        EXPECT_EQ(grind(), c.grind);
+        EXPECT_EQ(drawn().back().frame, c.gear);
     }
 }
 
