@@ -80,7 +80,6 @@ constexpr uint8_t mirrored_frame = 7;
 constexpr uint16_t skid_steps = 45;
 constexpr uint32_t skid_frames = 5;
 constexpr uint8_t skid_noise = 4;
-constexpr int16_t mirror_x = 150;
 enum : uint8_t { car_set_up = 0, driving = 1, driving_mirrored = 2, skidding = 3, skidding_mirrored = 4 };
 
 uint16_t entry_countdown() { return read16(work_ram(seat_link_records + link_record_layout::entry_countdown)); }
@@ -264,6 +263,6 @@ void entry_traffic_car_drive()
     }
     zoom(o, z);
     const int32_t x = read16s(p + tp::x);
-    place(o, state == driving_mirrored || state == skidding_mirrored ? mirror_x - x : x, read16s(p + tp::y));
+    place(o, state == driving_mirrored || state == skidding_mirrored ? tp::mirror_x - x : x, read16s(p + tp::y));
     draw_object();
 }

@@ -28,14 +28,6 @@ constexpr uint32_t path_index = 0x10;          // u16 a car's next point of traf
 constexpr uint32_t skid_delay = 0x12;          // u16
 }  // namespace entry_traffic_layout
 
-// traffic_path: 6-byte points, ended by a zoom of 0.
-namespace traffic_path_layout {
-constexpr uint32_t zoom = 0;                   // i16
-constexpr uint32_t x = 2;
-constexpr uint32_t y = 4;
-constexpr uint32_t size = 6;
-}  // namespace traffic_path_layout
-
 constexpr uint32_t entry_countdown_background_size = 20;
 constexpr uint32_t entry_countdown_lcd_text_count = 7;
 

@@ -31,6 +31,7 @@ namespace rb = ranking_background_layout;
 namespace rr = ranking_record_layout;
 namespace rc = ranking_character_layout;
 namespace pt = passing_traffic_layout;
+namespace tp = traffic_path_layout;
 namespace cr = course_record_layout;
 
 constexpr uint8_t last_course_slot = 9;
@@ -372,7 +373,7 @@ void passing_traffic_start()
 {
     uint8_t *o = current_object;
     uint32_t n = 0;
-    while (read16(traffic_path_data + pt::point_size * n + pt::point_zoom) != 0)
+    while (read16(traffic_path_data + tp::size * n + tp::zoom) != 0)
         ++n;
     write8(o + pt::points, n);
     write32(o + ol::handler, passing_traffic_update_number);
@@ -413,9 +414,9 @@ void passing_car_update()
         so::end(o);
         return;
     }
-    const uint8_t *p = traffic_path_data + pt::point_size * static_cast<uint32_t>(point);
-    so::zoom(o, read16(p + pt::point_zoom));
-    const int16_t x = read16s(p + pt::point_x);
-    so::place(o, read8(o + pt::mirrored) ? static_cast<int16_t>(pt::mirror_x - x) : x, read16s(p + pt::point_y));
+    const uint8_t *p = traffic_path_data + tp::size * static_cast<uint32_t>(point);
+    so::zoom(o, read16(p + tp::zoom));
+    const int16_t x = read16s(p + tp::x);
+    so::place(o, read8(o + pt::mirrored) ? static_cast<int16_t>(tp::mirror_x - x) : x, read16s(p + tp::y));
     draw_object();
 }

@@ -60,11 +60,6 @@ constexpr uint32_t state = 0x0C;
 constexpr uint32_t wait = 0x10;              // steps before the next car may start
 constexpr uint32_t point = 0x10;             // a car's i16 point, from the last one down
 constexpr uint32_t mirrored = 0x0A;          // a car: 255 when it runs the mirrored path
-constexpr uint32_t point_size = 6;           // traffic_path: {i16 zoom, i16 x, i16 y}
-constexpr uint32_t point_zoom = 0;
-constexpr uint32_t point_x = 2;
-constexpr uint32_t point_y = 4;
-constexpr int32_t mirror_x = 150;
 }  // namespace passing_traffic_layout
 
 constexpr uint32_t ranking_screen_number = 19;

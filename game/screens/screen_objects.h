@@ -122,3 +122,14 @@ constexpr uint8_t play_step_players_ready = 21;
 constexpr uint8_t fade_change_out = 2;
 constexpr uint8_t fade_change_in = 3;
 }  // namespace screen_object
+
+// traffic_path, the path the crossing cars of the entry invitation and the ranking drive:
+// 6-byte points {i16 zoom, i16 x, i16 y}, ended by a zoom of 0; a mirrored car takes
+// mirror_x - x.
+namespace traffic_path_layout {
+constexpr uint32_t zoom = 0;
+constexpr uint32_t x = 2;
+constexpr uint32_t y = 4;
+constexpr uint32_t size = 6;
+constexpr int32_t mirror_x = 150;
+}  // namespace traffic_path_layout
