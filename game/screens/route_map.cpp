@@ -78,6 +78,14 @@ void put_scroll(const uint8_t *o, int32_t x, int32_t y)
     put(o, rg::second_scroll_x, x);
     put(o, rg::second_scroll_y, y);
 }
+// The overlay's scroll, its second pair kept equal.
+void put_overlay_scroll(const uint8_t *o, int32_t x, int32_t y)
+{
+    put(o, rg::overlay_scroll_x, x);
+    put(o, rg::overlay_scroll_y, y);
+    put(o, rg::overlay_second_x, x);
+    put(o, rg::overlay_second_y, y);
+}
 void move_scroll(const uint8_t *o, int32_t dx, int32_t dy)
 {
     put_scroll(o, get(o, rg::scroll_x) + dx, get(o, rg::scroll_y) + dy);
@@ -128,7 +136,7 @@ void start_result_line(uint8_t *o)
     if (stages_used_up(o))
         write8(r + mo::ended_here, 1);
 }
-void start_sign(uint8_t *o, uint8_t kind) { write8(so::start_child(route_map_sign_number, o) + mo::kind, kind); }
+void start_sign(uint8_t *o, uint8_t kind) { so::start_child(route_map_sign_number, o, kind); }
 
 // A leg's fork part: its result line, and its steps; in the stage the race ended in, the marker
 // position and the steps from the distance beyond the last road's end.
@@ -143,7 +151,7 @@ void fork_part_start(uint8_t *o, int32_t steps, uint8_t next)
         set_part_steps(o, divided(steps * d, fork_length()));
         set_flags(rf::last_leg);
     }
-    write8(o + rm::state, next);
+    so::set_state(o, next);
 }
 // A leg's stage part; in the stage the race ended in, from the distance into the stage.
 void stage_part_start(uint8_t *o, int32_t positions, int32_t steps, uint8_t next)
@@ -156,14 +164,14 @@ void stage_part_start(uint8_t *o, int32_t positions, int32_t steps, uint8_t next
     } else {
         set_part_steps(o, steps);
     }
-    write8(o + rm::state, next);
+    so::set_state(o, next);
 }
 // The fork part driven through: on to the stage part.
 void fork_part_done(uint8_t *o, uint32_t direction, uint8_t next)
 {
     clear_flags(rf::last_leg | direction);
     decrement(o, rm::stage);
-    write8(o + rm::state, next);
+    so::set_state(o, next);
 }
 
 // Along x: left when the map's first branch is 1, else right.
@@ -185,7 +193,7 @@ void goal_check(uint8_t *o)
     if (read8(work_ram(read32(screen + sl::own_race_copy)) + lr::goal_mark) != 0)
         start_sign(o, sign_goal);
     write8(o + rm::counter, pause_steps);
-    write8(o + rm::state, map_pause);
+    so::set_state(o, map_pause);
 }
 void finish(uint8_t *o)
 {
@@ -214,13 +222,13 @@ void zoom_in(uint8_t *o)
     put_scroll(o, table_s16(route_map_start_scroll_xs_data, branch), 140);
     dirty();
     write8(screen + sl::skip_scroll_update, scroll_frozen);
-    write8(so::start_child(route_map_car_number, o) + mo::kind, car_model());
+    so::start_child(route_map_car_number, o, car_model());
     set_flags(rf::legs_drawn);
     write16(o + rm::origin_x, screen_centre_x);
     write16(o + rm::origin_y, screen_centre_y);
     for (uint32_t k = 0; k < landmark_count; ++k)
-        write8(so::start_child(route_map_landmark_number, o) + mo::kind, k);
-    write8(o + rm::state, map_legs_start);
+        so::start_child(route_map_landmark_number, o, k);
+    so::set_state(o, map_legs_start);
 }
 
 void zoom_out_start(uint8_t *o)
@@ -244,7 +252,7 @@ void zoom_out_start(uint8_t *o)
     write8(screen + sl::skip_scroll_update, scroll_frozen);
     set_flags(rf::whole_map);
     write8(o + rm::counter, zoom_steps);
-    write8(o + rm::state, map_zooming_out);
+    so::set_state(o, map_zooming_out);
 }
 
 void zoom_out(uint8_t *o)
@@ -257,12 +265,9 @@ void zoom_out(uint8_t *o)
     const int16_t x = table_s16(route_map_whole_scroll_xs_data, read8(o + rm::first_branch));
     put_scroll(o, x, screen_centre_y);
     put_pair(o, rg::overlay_pages, table_word(route_map_world_pages_data, screen_index()));
-    put(o, rg::overlay_scroll_x, x - 136);
-    put(o, rg::overlay_scroll_y, screen_centre_y - 112);
-    put(o, rg::overlay_second_x, x - 136);
-    put(o, rg::overlay_second_y, screen_centre_y - 112);
+    put_overlay_scroll(o, x - 136, screen_centre_y - 112);
     dirty();
-    write8(o + rm::state, map_whole);
+    so::set_state(o, map_whole);
 }
 
 void whole_map(uint8_t *o)
@@ -272,18 +277,17 @@ void whole_map(uint8_t *o)
     const uint32_t leg = read32(o + rm::leg);
     const uint32_t n = leg == rm::legs ? rm::legs : leg + 1;
     for (uint32_t a = 0; a < n; ++a) {
-        uint8_t *l = so::start_child(route_map_leg_number, o);
-        write8(l + mo::leg_number, a);
+        uint8_t *l = so::start_child(route_map_leg_number, o, a);
         write8(l + mo::marker, read8(o + rm::reached));
     }
     start_dj_message(dj_whole_map);
     write8(o + rm::counter, whole_steps);
-    write8(o + rm::state, map_dj_first);
+    so::set_state(o, map_dj_first);
 }
 
 void legs(uint8_t *o)
 {
-    switch (read8(o + rm::state)) {
+    switch (so::state_of(o)) {
     case leg_0:
         clear_flags(rf::legs_drawn);
         start_result_line(o);
@@ -296,7 +300,7 @@ void legs(uint8_t *o)
         } else {
             set_part_steps(o, leg_0_steps);
         }
-        write8(o + rm::state, leg_0_moving);
+        so::set_state(o, leg_0_moving);
         return;
     case leg_0_moving:
         if (part_step(o)) {
@@ -308,7 +312,7 @@ void legs(uint8_t *o)
         start_sign(o, sign_stage_end);
         clear_flags(rf::map_up);
         next_leg(o);
-        write8(o + rm::state, leg_1_start);
+        so::set_state(o, leg_1_start);
         return;
     case leg_1_start:
         if (race_ended_in_leg())
@@ -332,7 +336,7 @@ void legs(uint8_t *o)
         start_sign(o, sign_stage_end);
         clear_flags(rf::going_left | rf::going_right);
         next_leg(o);
-        write8(o + rm::state, leg_start);
+        so::set_state(o, leg_start);
         return;
     case leg_start:
         if (race_ended_in_leg())
@@ -386,12 +390,10 @@ void legs(uint8_t *o)
             return finish(o);
         clear_flags(rf::last_leg | rf::going_left | rf::going_right);
         next_leg(o);
-        if (read32(o + rm::leg) == rm::legs) {
-            set_flags(rf::legs_drawn);
-            return goal_check(o);
-        }
+        if (read32(o + rm::leg) == rm::legs)
+            return finish(o);
         start_sign(o, sign_stage_end);
-        write8(o + rm::state, leg_start);
+        so::set_state(o, leg_start);
         return;
     }
 }
@@ -412,7 +414,7 @@ void original_route_map_update()
     if (read32(screen + screen_lcd::new_text) == 0 && read32(screen + screen_lcd::text) == 0)
         write32(screen + screen_lcd::new_text, scrolling_text);
     const uint8_t s = screen_index();
-    switch (read8(o + rm::state)) {
+    switch (so::state_of(o)) {
     case map_set_up: {
         write32(screen + rf::address, 0);
         const uint8_t *set = route_map_register_sets_data + rm::set_size * s;
@@ -422,7 +424,7 @@ void original_route_map_update()
         write8(o + rm::first_branch, branch);
         set_up_background(route_map_backgrounds_data + so::background_setup_size * (2u * s + branch));
         queue_palette(table_word(route_map_background_palette_data, 0));
-        write8(o + rm::state, map_still);
+        so::set_state(o, map_still);
         return;
     }
     case map_still: {
@@ -436,13 +438,10 @@ void original_route_map_update()
         put(o, rg::scroll_y, screen_centre_y);
         put(o, rg::second_scroll_x, 0x8C00);
         put(o, rg::second_scroll_y, screen_centre_y);
-        put(o, rg::overlay_scroll_x, 248);
-        put(o, rg::overlay_scroll_y, 0);
-        put(o, rg::overlay_second_x, 248);
-        put(o, rg::overlay_second_y, 0);
+        put_overlay_scroll(o, 248, 0);
         dirty();
         write8(o + rm::counter, still_steps);
-        write8(o + rm::state, map_waiting);
+        so::set_state(o, map_waiting);
         return;
     }
     case map_waiting:
@@ -452,7 +451,7 @@ void original_route_map_update()
         zeb_write16(read32(o + rm::sea_colour), sea_shown);
         dirty();
         write8(o + rm::counter, zoom_steps);
-        write8(o + rm::state, map_zooming_in);
+        so::set_state(o, map_zooming_in);
         return;
     case map_zooming_in:
         return zoom_in(o);
@@ -460,7 +459,7 @@ void original_route_map_update()
         write8(o + rm::stage, read8(screen + screen_fields::start_road_first));
         write8(o + rm::stages_opened, read8(player_car + player_car_layout::stages_opened));
         write32(o + rm::leg, 0);
-        write8(o + rm::state, leg_0);
+        so::set_state(o, leg_0);
         return;
     case map_pause:
         if (counted_out(o))
@@ -472,14 +471,14 @@ void original_route_map_update()
         return whole_map(o);
     case map_dj_first:
     case map_dj_second:
-        if (read8(o + rm::state) == map_dj_first && read32(screen + screen_lcd::face_script) == 0) {
+        if (so::state_of(o) == map_dj_first && read32(screen + screen_lcd::face_script) == 0) {
             start_dj_message(dj_after_whole_map);
-            write8(o + rm::state, map_dj_second);
+            so::set_state(o, map_dj_second);
         }
         if (counted_out(o)) {
             write8(screen + sl::play_step, so::play_step_record_check);
             so::start_child(route_map_wait_banner_number, o);
-            write8(o + rm::state, map_done);
+            so::set_state(o, map_done);
         }
         return;
     case map_done:

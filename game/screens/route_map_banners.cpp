@@ -27,20 +27,20 @@ enum : uint8_t { set_up = 0, waiting = 1, growing = 2, shown = 3 };
 void banner_show(bool waits, uint16_t layer, uint32_t animation, uint16_t palette, bool blinks)
 {
     uint8_t *o = current_object;
-    switch (read8(o + mo::state)) {
+    switch (so::state_of(o)) {
     case banner::set_up:
-        write8(o + ol::draw_mode, sprite_draw_mode);
+        write8(o + ol::draw_mode, so::smoothed_mode);
         write16(o + ol::depth_layer, layer);
         so::place(o, screen_centre_x, screen_centre_y);
         so::zoom(o, banner::first_zoom);
         write8(o + mo::counter, 0);
         if (waits) {
-            write8(o + mo::state, banner::waiting);
+            so::set_state(o, banner::waiting);
             return;
         }
         [[fallthrough]];
     case banner::waiting:
-        if (read8(o + mo::state) == banner::waiting) {
+        if (so::state_of(o) == banner::waiting) {
             const uint8_t count = (read8(o + mo::counter) + 1u) & banner::wait_wrap;
             write8(o + mo::counter, count);
             if (count != 0)
@@ -49,7 +49,7 @@ void banner_show(bool waits, uint16_t layer, uint32_t animation, uint16_t palett
         animation_start(animation);
         write16(o + ol::palette, palette);
         so::zoom(o, banner::first_zoom);
-        write8(o + mo::state, banner::growing);
+        so::set_state(o, banner::growing);
         [[fallthrough]];
     case banner::growing: {
         const uint16_t zoom = static_cast<uint16_t>(read16(o + ol::zoom_x) + banner::zoom_step);
@@ -57,7 +57,7 @@ void banner_show(bool waits, uint16_t layer, uint32_t animation, uint16_t palett
         const uint8_t grown = read8(o + banner::grown) + 1u;
         write8(o + banner::grown, grown);
         if (grown == banner::grow_steps)
-            write8(o + mo::state, banner::shown);
+            so::set_state(o, banner::shown);
         draw_object();
         return;
     }

@@ -41,13 +41,13 @@ void route_map_car_update()
 {
     uint8_t *o = current_object;
     const uint8_t *map = so::parent_of(o);
-    if (read8(o + mo::state) == 0) {
+    if (so::state_of(o) == 0) {
         const uint8_t m = read8(o + mo::kind);
-        car_look(o, sprite_draw_mode, 50, m);
+        car_look(o, so::smoothed_mode, 50, m);
         so::place(o, 140, 195);
         so::zoom(o, 80);
         write8(o + ol::frame, 12);
-        write8(o + mo::state, 1);
+        so::set_state(o, 1);
         draw_object();
         return;
     }
@@ -55,12 +55,12 @@ void route_map_car_update()
         so::end(o);
         return;
     }
-    if (read8(o + mo::state) == 1) {
+    if (so::state_of(o) == 1) {
         if (read32(map + rm::leg) != 0) {
-            write8(o + mo::state, 2);
+            so::set_state(o, 2);
         } else if (!flag(rf::legs_drawn)) {
             // leg 0 climbs the map from the start
-            so::place(o, so::x_of(o) + 1, so::y_of(o) - 4);
+            so::move(o, 1, -4);
             map_depth_from_y();
         }
         draw_object();
@@ -71,11 +71,11 @@ void route_map_car_update()
         if (flag(rf::going_right)) {
             write8(o + ol::frame, 9);
             if (at_limit)
-                so::place(o, so::x_of(o) + 7, so::y_of(o));
+                so::move(o, 7, 0);
         } else if (flag(rf::going_left)) {
             write8(o + ol::frame, 4);
             if (at_limit)
-                so::place(o, so::x_of(o) - 7, so::y_of(o));
+                so::move(o, -7, 0);
         } else if (flag(rf::map_down)) {
             write8(o + ol::frame, 6);
         } else if (flag(rf::map_up)) {
@@ -91,15 +91,15 @@ void route_map_sign_update()
     uint8_t *o = current_object;
     const uint8_t *map = so::parent_of(o);
     const uint8_t kind = read8(o + mo::kind);
-    switch (read8(o + mo::state)) {
+    switch (so::state_of(o)) {
     case 0:
         sign_look(o, 405, kind);
         set_offset(o, screen_centre_x - origin_x(map), screen_centre_y - origin_y(map) - 8);
         if (kind == sign_goal) {
-            write8(o + mo::state, 2);
+            so::set_state(o, 2);
             return;
         }
-        write8(o + mo::state, 1);
+        so::set_state(o, 1);
         place_on_map(o);
         draw_object();
         return;
@@ -134,18 +134,17 @@ void route_map_sign_update()
 void original_route_map_landmark_update()
 {
     uint8_t *o = current_object;
-    if (read8(o + mo::state) == 0) {
+    if (so::state_of(o) == 0) {
         const uint8_t *r = route_map_landmarks_data +
                            mo::landmark_size * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind));
-        so::set_look(o, sprite_draw_mode, 0, read16(r + 0), read16(r + 2));
-        write16(o + ol::zoom_x, read16(r + 4));
-        write16(o + ol::zoom_y, read16(r + 6));
+        so::set_look(o, so::smoothed_mode, 0, read16(r + 0), read16(r + 2));
+        so::zoom(o, read16(r + 4), read16(r + 6));
         set_offset(o, read16s(r + 8), read16s(r + 10));
         write8(o + mo::kind, read8(r + 12));
         place_on_map(o);
         map_depth_from_y();
         draw_object();
-        write8(o + mo::state, 1);
+        so::set_state(o, 1);
         return;
     }
     if (flag(rf::whole_map)) {

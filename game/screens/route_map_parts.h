@@ -26,14 +26,12 @@ namespace rs = race_state_layout;
 namespace lr = link_record_layout;
 
 constexpr int16_t screen_centre_x = 160, screen_centre_y = 112;
-constexpr uint8_t sprite_draw_mode = 10;
 constexpr uint8_t sign_stage_end = 0, sign_goal = 1;
 
 inline uint8_t seat() { return read8(screen + sl::link_seat); }
 inline uint8_t first_branch() { return read8(screen + rs::fork_side); }
 inline uint8_t branch_at(uint32_t fork) { return read8(screen + rs::fork_side + fork); }
 inline uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
-inline uint16_t table_half(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
 inline int16_t table_s16(const uint8_t *table, uint32_t index) { return read16s(table + 2 * index); }
 
 inline uint32_t flags() { return read32(screen + rf::address); }
@@ -49,13 +47,13 @@ inline uint8_t car_model() { return read8(player_car + player_car_layout::car_mo
 // The car marker's look by car model, and a sign's or checkpoint's by its kind.
 inline void car_look(uint8_t *o, uint8_t mode, uint16_t layer, uint32_t model)
 {
-    so::set_look(o, mode, layer, table_half(route_map_car_animations_data, model),
-                 table_half(route_map_car_palettes_data, model));
+    so::set_look(o, mode, layer, so::table_u16(route_map_car_animations_data, model),
+                 so::table_u16(route_map_car_palettes_data, model));
 }
 inline void sign_look(uint8_t *o, uint16_t layer, uint32_t kind)
 {
-    so::set_look(o, sprite_draw_mode, layer, table_half(route_map_sign_animations_data, kind),
-                 table_half(route_map_sign_palettes_data, kind));
+    so::set_look(o, so::smoothed_mode, layer, so::table_u16(route_map_sign_animations_data, kind),
+                 so::table_u16(route_map_sign_palettes_data, kind));
 }
 
 // Shown while bit 2 of a count falling each step is set: 4 steps on, 4 off.

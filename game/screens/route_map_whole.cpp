@@ -16,7 +16,6 @@
 namespace {
 using namespace route_map_parts;
 
-constexpr uint8_t leg_draw_mode = 0;
 constexpr uint8_t frame_full_leg = 7, frame_full_fork_leg = 11;
 constexpr uint8_t finish_marker = 11;
 constexpr int16_t whole_map_y_shift = 107;
@@ -25,7 +24,7 @@ constexpr int16_t whole_map_y_shift = 107;
 void route_map_leg_show()
 {
     uint8_t *o = current_object;
-    if (read8(o + mo::state) != 0) {
+    if (so::state_of(o) != 0) {
         draw_object();
         return;
     }
@@ -37,18 +36,18 @@ void route_map_leg_show()
     bool car = read32(map + rm::leg) == a;
     const uint8_t with_car = m == 0 ? 0 : m - 1u;
     uint8_t full = frame_full_leg;
-    write8(o + ol::draw_mode, leg_draw_mode);
+    write8(o + ol::draw_mode, so::on_screen_mode);
     if (a == 0) {
         animation_start(774);
         so::place(o, -9, 43);
         write16(o + ol::depth_layer, 399);
     } else if (a == 1) {
-        animation_start(table_half(route_map_first_fork_leg_animations_data, branch));
+        animation_start(so::table_u16(route_map_first_fork_leg_animations_data, branch));
         so::place(o, 0, 0);
         write16(o + ol::depth_layer, 398);
         so::start_child(route_map_checkpoint_number, o);
     } else {
-        animation_start(table_half(route_map_fork_leg_animations_data, 2u * branch + branch_at(a - 1)));
+        animation_start(so::table_u16(route_map_fork_leg_animations_data, 2u * branch + branch_at(a - 1)));
         const uint8_t stage = read8(screen + rs::next_stage_decided + a - 2);
         so::place(o, table_s16(route_map_stage_xs_data, stage), table_s16(route_map_stage_ys_data, stage));
         write16(o + ol::depth_layer, 398 + a);
@@ -66,20 +65,20 @@ void route_map_leg_show()
         so::start_child(route_map_leg_car_number, o);
     write8(o + ol::frame, frame);
     write16(o + ol::palette, 721);
-    so::place(o, so::x_of(o) + table_s16(route_map_direction_x_shifts_data, branch), so::y_of(o) + whole_map_y_shift);
-    write8(o + mo::state, 1);
+    so::move(o, table_s16(route_map_direction_x_shifts_data, branch), whole_map_y_shift);
+    so::set_state(o, 1);
 }
 
 void route_map_leg_car_show()
 {
     uint8_t *o = current_object;
-    if (read8(o + mo::state) == 0) {
+    if (so::state_of(o) == 0) {
         const uint8_t *leg = so::parent_of(o);
         const uint32_t l = read8(leg + mo::leg_number);
         const uint32_t m = read8(leg + mo::marker);
         const uint8_t branch = first_branch();
         const uint8_t model = car_model();
-        car_look(o, leg_draw_mode, 404, model);
+        car_look(o, so::on_screen_mode, 404, model);
         so::zoom(o, 64);
         const uint8_t *r;
         int32_t x = 0, y = 0;
@@ -96,7 +95,7 @@ void route_map_leg_car_show()
         so::place(o, read16s(r) + x + table_s16(route_map_direction_x_shifts_data, branch),
               read16s(r + 2) + y + whole_map_y_shift);
         write8(o + ol::frame, read8(r + 4));
-        write8(o + mo::state, 1);
+        so::set_state(o, 1);
     }
     draw_object();
 }
@@ -105,7 +104,7 @@ void route_map_checkpoint_show()
 {
     uint8_t *o = current_object;
     const uint8_t kind = read8(o + mo::marker);
-    if (read8(o + mo::state) == 0) {
+    if (so::state_of(o) == 0) {
         const uint8_t *leg = so::parent_of(o);
         sign_look(o, 404, kind);
         int32_t x = so::x_of(leg), y = so::y_of(leg) - 6;
@@ -115,7 +114,7 @@ void route_map_checkpoint_show()
             y += table_s16(route_map_finish_y_offsets_data, k);
         }
         so::place(o, x, y);
-        write8(o + mo::state, 1);
+        so::set_state(o, 1);
     }
     if (kind == sign_goal) {
         if (blink_shown(o))
@@ -129,16 +128,16 @@ void route_map_checkpoint_show()
 void route_map_direction_sign_show()
 {
     uint8_t *o = current_object;
-    switch (read8(o + mo::state)) {
+    switch (so::state_of(o)) {
     case 0:
-        so::set_look(o, sprite_draw_mode, 413, 57, 103);
+        so::set_look(o, so::smoothed_mode, 413, 57, 103);
         so::place(o, table_s16(route_map_direction_x_shifts_data, first_branch()), 280);
-        write8(o + mo::state, 1);
+        so::set_state(o, 1);
         return;
     case 1:
-        so::place(o, so::x_of(o), so::y_of(o) - 2);
+        so::move(o, 0, -2);
         if (so::y_of(o) == 222)
-            write8(o + mo::state, 2);
+            so::set_state(o, 2);
         break;
     default:
         break;
