@@ -25,7 +25,6 @@ namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace pc = player_car_layout;
 namespace ms = moving_scenery_layout;
-namespace rr = road_row_layout;
 
 constexpr uint8_t on_screen_mode = 9;     // the flagmen's and the balloon's draw mode
 constexpr uint8_t panel_mode = 10;
@@ -37,7 +36,6 @@ constexpr uint8_t flip_x = 0x40;
 constexpr uint32_t row_sound_period = 60;
 constexpr uint32_t sleigh_first_sound = 10, sleigh_sound_period = 15;
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
 uint8_t state() { return read8(current_object + ms::state); }
 void set_state(uint8_t s) { write8(current_object + ms::state, s); }
 void end_object() { write16(current_object + ol::flags, 0); }
@@ -45,6 +43,8 @@ void end_flags_only() { write8(current_object + ol::flags, 0); }
 
 int16_t position() { return read16s(current_object + ol::road_segment); }
 int16_t view_segment() { return read16s(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment)); }
+// The waits: the camera has not passed the segment in the field yet.
+bool camera_short_of(uint32_t field) { return view_segment() <= read16s(current_object + field); }
 int16_t window_segment() { return read16s(player_car + pc::view_segment_number); }
 int16_t car_segment() { return read16s(player_car + pc::car_segment_number); }
 uint32_t start_count() { return read16(work_ram(read32(player_car + pc::object)) + player_car_object_layout::start_count); }
@@ -86,7 +86,7 @@ void note_view()
     write16(o + ms::comes_into_view, read16(o + ol::road_segment) - view);
 }
 
-bool beyond_view() { return s16(read16(current_object + ol::road_segment) - read16(current_object + ms::view)) >= window_segment(); }
+bool beyond_view() { return sign_extend16(read16(current_object + ol::road_segment) - read16(current_object + ms::view)) >= window_segment(); }
 
 int32_t drawn_x() { return read16s(current_object + ol::screen_x); }
 bool sideways_out()
@@ -102,10 +102,9 @@ void advance_draw_and_bound()
         end_object();
 }
 
-// Layouts 2 and 3 (118, 119).
-void take_mover(bool swoops)
+// The head that layouts 2 and 3 share with the start gate's: the figure and where it stands.
+void take_placement(const definition &d)
 {
-    const definition d;
     d.animation(0);
     d.halfword(2, ol::palette);
     d.flags(4);
@@ -114,6 +113,13 @@ void take_mover(bool swoops)
     d.byte(7, ol::edge_factor);
     d.halfword(8, ol::lateral);
     d.halfword(0x0A, ol::height);
+}
+
+// Layouts 2 and 3 (118, 119).
+void take_mover(bool swoops)
+{
+    const definition d;
+    take_placement(d);
     write16(d.o + ms::start_distance, read16(d.d + 0x0C) + 16u);
     d.halfword(0x0E, ms::lateral_step);
     d.halfword(0x10, ms::height_step);
@@ -167,7 +173,7 @@ void crosser(bool kangaroo)
         return;
     }
     case 1:
-        if (view_segment() <= read16s(o + ms::comes_into_view))
+        if (camera_short_of(ms::comes_into_view))
             return;
         set_state(2);
         [[fallthrough]];
@@ -328,7 +334,7 @@ void go_to_and_fro(const to_and_fro &w)
 bool parade_in_view()
 {
     if (state() == 1) {
-        if (view_segment() <= read16s(current_object + ms::comes_into_view))
+        if (camera_short_of(ms::comes_into_view))
             return false;
         set_state(2);
     }
@@ -360,7 +366,7 @@ void moving_scenery_update()
     switch (state()) {
     case 0: take_mover(false); return;
     case 1:
-        if (view_segment() <= read16s(current_object + ms::starts_moving))
+        if (camera_short_of(ms::starts_moving))
             return;
         set_state(2);
         [[fallthrough]];
@@ -375,7 +381,7 @@ void swooping_helicopter_update()
     switch (state()) {
     case 0: take_mover(true); return;
     case 1:
-        if (view_segment() <= read16s(o + ms::starts_moving))
+        if (camera_short_of(ms::starts_moving))
             return;
         set_state(2);
         write16(o + ms::count, read8(o + ms::swoop_steps));
@@ -406,22 +412,8 @@ void start_gate_update()
     switch (state()) {
     case 0: {
         const definition d;
-        d.animation(0);
-        d.halfword(2, ol::palette);
-        d.flags(4);
-        d.byte(5, ol::draw_mode);
-        d.byte(6, ol::zoom_shift);
-        d.byte(7, ol::edge_factor);
-        d.halfword(8, ol::lateral);
-        d.halfword(0x0A, ol::height);
-        const uint32_t step = read16(d.d + 0x0C), repeats = read16(d.d + 0x0E);
-        write16(o + rr::step, step);
-        write16(o + rr::repeats, repeats);
-        write32(o + ms::extents, read32(o + ms::parameter) + 0x10);
-        const uint32_t first = read16(o + ol::road_segment);
-        write16(o + rr::first_ahead, first);
-        write16(o + rr::after_last, first + (repeats - 1) * step + 1);
-        set_state(read16(d.d + 0x10) != 0 || read16(d.d + 0x12) != 0 ? 1 : 2);
+        take_placement(d);
+        road_row_take_repeats(read32(o + ms::parameter), scenery_row_fields);
         return;
     }
     case 1: {
@@ -470,7 +462,7 @@ void flagman_update()
         note_view();
         return;
     case 1:
-        if (view_segment() <= read16s(current_object + ms::comes_into_view))
+        if (camera_short_of(ms::comes_into_view))
             return;
         set_state(2);
         animation_start(read16(current_object + ms::second_animation));

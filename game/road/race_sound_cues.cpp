@@ -48,6 +48,26 @@ void opening_view()
     }
 }
 
+// The list's first byte into the count field, the reader on the first pair.
+void take_cues(uint8_t *o, uint32_t cues, uint32_t count_field, uint32_t next_field)
+{
+    write8(o + count_field, read8(data_at(cues)));
+    write32(o + next_field, cues + 1);
+}
+
+// Requests the next cue's sound; false after the last, else its byte into the count field.
+bool play_cue(uint8_t *o, uint32_t count_field, uint32_t next_field)
+{
+    const uint32_t pair = read32(o + next_field);
+    request_sound(read8(data_at(pair)));
+    const uint8_t next = read8(data_at(pair + 1));
+    if (next == 0)
+        return false;
+    write8(o + count_field, next);
+    write32(o + next_field, pair + pair_size);
+    return true;
+}
+
 uint8_t own_checkpoints()
 {
     return read8(work_ram(read32(screen + sl::own_race_copy)) + link_record_layout::checkpoints);
@@ -58,10 +78,8 @@ uint8_t own_checkpoints()
 void race_opening_sounds_start()
 {
     uint8_t *o = current_object;
-    const uint32_t cues = address_outside(race_opening_sound_cues_data);
     write8(o + op::sounds_step, part_running);
-    write8(o + op::cue_step, read8(data_at(cues)));
-    write32(o + op::next_cue, cues + 1);
+    take_cues(o, address_outside(race_opening_sound_cues_data), op::cue_step, op::next_cue);
 }
 
 void race_opening_sounds_play()
@@ -72,14 +90,8 @@ void race_opening_sounds_play()
     if ((steps & 0xFF) < read8(o + op::cue_step))
         return;
     // one cue a step: a cue whose step has passed already comes on the next
-    const uint32_t pair = read32(o + op::next_cue);
-    request_sound(read8(data_at(pair)));
-    const uint8_t next = read8(data_at(pair + 1));
-    if (next != 0) {
-        write8(o + op::cue_step, next);
-        write32(o + op::next_cue, pair + pair_size);
+    if (play_cue(o, op::cue_step, op::next_cue))
         return;
-    }
     write8(o + op::parts_done, read8(o + op::parts_done) + 1u);
     write8(o + op::sounds_step, part_done);
 }
@@ -106,11 +118,9 @@ void stage_end_sounds_update()
     uint8_t *o = current_object;
     switch (read8(o + se::state)) {
     case stage_end_sounds_setting_up: {
-        const uint32_t cues = address_outside(stage_end_sound_cues_data);
         write8(o + se::state, stage_end_sounds_playing);
         write8(o + se::checkpoints, own_checkpoints());
-        write8(o + se::wait, read8(data_at(cues)));
-        write32(o + se::next_cue, cues + 1);
+        take_cues(o, address_outside(stage_end_sound_cues_data), se::wait, se::next_cue);
         return;
     }
     case stage_end_sounds_playing: {
@@ -123,15 +133,8 @@ void stage_end_sounds_update()
         write8(o + se::wait, wait);
         if ((wait & 0xFF) != 0)
             return;
-        const uint32_t pair = read32(o + se::next_cue);
-        request_sound(read8(data_at(pair)));
-        const uint8_t next = read8(data_at(pair + 1));
-        if (next == 0) {
+        if (!play_cue(o, se::wait, se::next_cue))
             write8(o + se::state, stage_end_sounds_waiting);
-            return;
-        }
-        write8(o + se::wait, next);
-        write32(o + se::next_cue, pair + pair_size);
         return;
     }
     case stage_end_sounds_waiting:

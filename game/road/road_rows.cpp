@@ -305,6 +305,13 @@ void road_row_take_definition(uint32_t definition, const road_row_fields &f)
     write8(o + ol::edge_factor, read8(d + f.lateral_factor));
     write16(o + ol::lateral, read16(d + f.lateral));
     write16(o + ol::height, read16(d + f.height));
+    road_row_take_repeats(definition, f);
+}
+
+void road_row_take_repeats(uint32_t definition, const road_row_fields &f)
+{
+    uint8_t *o = current_object;
+    const uint8_t *d = data_at(definition);
     const uint32_t step = read16(d + f.step), repeats = read16(d + f.repeats);
     write16(o + rr::step, step);
     write16(o + rr::repeats, repeats);

@@ -66,3 +66,5 @@ struct road_row_fields {
 inline constexpr road_row_fields scenery_row_fields = {0, 4, 5, 6, 7, 8, 10, 12, 14, 16};
 // Without the palette: the caller sets it.
 void road_row_take_definition(uint32_t definition, const road_row_fields &fields);
+// Only the repeats, their segments and the collision extents, with the state's step.
+void road_row_take_repeats(uint32_t definition, const road_row_fields &fields);

@@ -8,6 +8,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
 #include "game/race/hit_checks.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
 #include "game/race/road_layout.h"
 #include "game/road/road_rows.h"
@@ -135,10 +136,7 @@ void aurora_next_animation()
 
 void aurora_count_down()
 {
-    uint8_t *o = current_object;
-    const uint32_t hold = read8(o + au::hold);
-    write8(o + au::hold, hold - 1);
-    if (hold == 1)
+    if (count_down8(current_object + au::hold) == 0)
         aurora_next_animation();
 }
 

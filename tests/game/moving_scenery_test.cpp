@@ -57,6 +57,15 @@ struct moving_scenery_test : scenery_fixture {
     uint8_t state() const { return read8(o + ms::state); }
     int16_t position() const { return read16s(o + ol::road_segment); }
     bool alive() const { return read8(o + ol::flags) != 0; }
+    // The panel (126), its animation 57, with the group's race time not up.
+    void start_panel()
+    {
+        write32(screen + race_state_layout::group_copy, race_copy);
+        time_left(100);
+        animation(57, 1, {frame({{0x0001, 0, 0, 0}})});
+        start(126, 0, 0);
+    }
+    void time_left(uint16_t t) { write16(work_ram(race_copy + link_record_layout::group_time_left), t); }
     // Layout 1 (116, 117): animations, palette, lateral, trigger distance, lateral step.
     uint32_t crossing(int16_t lateral, uint16_t trigger, int16_t step)
     {
@@ -367,10 +376,7 @@ TEST_F(moving_scenery_test, a_one_shot_sound_ends_at_once)
 
 TEST_F(moving_scenery_test, the_panel_rises_blinks_and_sinks_when_the_time_is_up)
 {
-    write32(screen + race_state_layout::group_copy, race_copy);
-    write16(work_ram(race_copy + link_record_layout::group_time_left), 100);
-    animation(57, 1, {frame({{0x0001, 0, 0, 0}})});
-    start(126, 0, 0);
+    start_panel();
     run(west_east_panel_update);
     EXPECT_EQ(read16s(o + ol::screen_y), 280);
     EXPECT_EQ(read16(o + ol::depth_layer), 413u);
@@ -386,7 +392,7 @@ TEST_F(moving_scenery_test, the_panel_rises_blinks_and_sinks_when_the_time_is_up
     EXPECT_EQ(std::vector<uint16_t>(palettes.begin(), palettes.begin() + 19), first);
     run(west_east_panel_update, 5);
     EXPECT_EQ(read16s(o + ol::screen_y), 220);
-    write16(work_ram(race_copy + link_record_layout::group_time_left), 0);
+    time_left(0);
     run(west_east_panel_update);
     EXPECT_EQ(state(), 3u);
     EXPECT_EQ(read16s(o + ol::screen_y), 222);
@@ -399,10 +405,7 @@ TEST_F(moving_scenery_test, the_panel_rises_blinks_and_sinks_when_the_time_is_up
 
 TEST_F(moving_scenery_test, the_panel_sinks_once_the_car_is_past_segment_592)
 {
-    write32(screen + race_state_layout::group_copy, race_copy);
-    write16(work_ram(race_copy + link_record_layout::group_time_left), 100);
-    animation(57, 1, {frame({{0x0001, 0, 0, 0}})});
-    start(126, 0, 0);
+    start_panel();
     run(west_east_panel_update, 31);
     car_on(592);
     run(west_east_panel_update);
