@@ -71,9 +71,7 @@ constexpr uint8_t passing_car_frame = 12, passing_car_mirrored_frame = 1;
 
 uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
 
-void move_x(uint8_t *o, int32_t by) { write16(o + ol::screen_x, static_cast<uint32_t>(so::x_of(o) + by)); }
-
-// A sprite set up once in draw mode 10.
+// A sprite set up once in the smoothed draw mode.
 void set_up_at(uint8_t *o, uint32_t animation, uint16_t palette, uint16_t layer, int16_t x, int16_t y)
 {
     so::set_look(o, so::smoothed_mode, layer, animation, palette);
@@ -285,7 +283,7 @@ void ranking_record_character_update()
         state = character_sliding;
         break;
     case character_sliding: {
-        move_x(o, slide_step);
+        so::move(o, slide_step, 0);
         const uint8_t slid = read8(o + rc::slide) + 1u;
         write8(o + rc::slide, slid);
         write8(o + rc::recolour, i + 1u);
@@ -309,13 +307,13 @@ void ranking_record_character_update()
     case character_shown:
         break;
     default:
-        move_x(o, -leave_step);
+        so::move(o, -leave_step, 0);
         break;
     }
     if (state <= character_shown) {
         if (so::count_down(o + rc::life) == 0) {
             state += 1;
-            move_x(o, -leave_step);
+            so::move(o, -leave_step, 0);
         }
     }
     write8(o + rc::state, state);
@@ -341,7 +339,7 @@ void ranking_record_car_update()
         break;
     }
     case car_arriving:
-        move_x(o, car_step);
+        so::move(o, car_step, 0);
         if (so::x_of(o) > car_turn_x)
             write8(o + rk::state, car_turning);
         break;
@@ -363,7 +361,7 @@ void ranking_record_car_update()
             so::end(o);
             return;
         }
-        move_x(o, -car_step);
+        so::move(o, -car_step, 0);
         break;
     }
     draw_object();

@@ -30,6 +30,7 @@ TEST_F(power_on_check, link_switched_off_shows_only_the_result_for_128_frames)
         EXPECT_EQ(read8(own(0) + 0x30 + i), records[i]) << i;
     EXPECT_EQ(read8(own(1) + 0x03), 0u) << "only the master seat's record carries them";
     EXPECT_EQ(read8(own(1) + 0x30), 0u);
+    EXPECT_EQ(read8(own(1) + 0x31), 0u) << "course 0's first letter: its model byte is 0 either way";
 }
 
 TEST_F(power_on_check, the_stand_alone_set_up_also_ends_at_the_test_switch)
@@ -243,6 +244,7 @@ TEST_F(power_on_check, a_formed_link_numbers_the_seats_of_this_machine)
     expect_seats_of_machine(2, 2);  // cabinet 1: entries 2 and 3
     EXPECT_EQ(read8(own(0) + 0x05), 0u) << "a slave sends no master settings";
     EXPECT_EQ(read8(own(0) + 0x30), 0u);
+    EXPECT_EQ(read8(own(0) + 0x31), 0u) << "nor course records";
     EXPECT_FALSE(shows(result, nt::heading_slave)) << "the result screen starts from a clear text layer";
     EXPECT_TRUE(shows(result, nt::result_heading));
     EXPECT_TRUE(shows(result, nt::result_slave));
@@ -261,6 +263,9 @@ TEST_F(power_on_check, the_master_of_a_link_sends_its_settings_and_records)
     for (uint32_t k = 0; k < std::size(own_settings); k++)
         EXPECT_EQ(read8(own(0) + master_offsets[k]), own_settings[k].value) << k;
     EXPECT_EQ(read8(own(0) + 0x30), book_records()[0]);
+    const auto records = book_records();
+    for (uint32_t i = 0; i < records.size(); i++)
+        EXPECT_EQ(read8(own(0) + 0x30 + i), records[i]) << i;
 }
 
 TEST_F(power_on_check, machine_counts_and_numbers_outside_the_link_leave_the_machine_alone)
