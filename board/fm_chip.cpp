@@ -369,8 +369,8 @@ uint32_t dynamic_step(const fm_operator &op, uint32_t pms, int32_t pm)
     return (((base + static_cast<uint32_t>(op.detune)) & 0x1FFFF) * op.multiple) >> 1;
 }
 
-// An operator's value from its phase's top ten bits (as of after this sample's step), what it
-// is heard at (4 x attenuation, see take_heard) and its modulation input.
+// An operator's value from its phase >> 10 (as of after this sample's step; only its low ten
+// bits count), what it is heard at (4 x attenuation, see take_heard) and its modulation input.
 inline __attribute__((always_inline)) int32_t operator_value(uint32_t phase_top, uint32_t heard, const fm_tables &t,
                                                              int32_t modulation)
 {
@@ -688,12 +688,12 @@ void run_channel_output(fm_channel &channel, fm_stretch &st, int ch, const fm_ta
             older = newer;
             newer = input;
             const int32_t modulation = feedback ? (older + newer) >> feedback_shift : 0;
-            int32_t v[4] = {operator_value((phase[0] >> 10) & 0x3FF, run.heard[0], t, modulation), 0, 0, 0};
+            int32_t v[4] = {operator_value(phase[0] >> 10, run.heard[0], t, modulation), 0, 0, 0};
             input = static_cast<int16_t>(v[0]);
             if (to_sides) {
-                v[1] = operator_value((phase[1] >> 10) & 0x3FF, run.heard[1], t, algorithm_input<alg.input[0]>(v) >> 1);
-                v[2] = operator_value((phase[2] >> 10) & 0x3FF, run.heard[2], t, algorithm_input<alg.input[1]>(v) >> 1);
-                v[3] = operator_value((phase[3] >> 10) & 0x3FF, run.heard[3], t, algorithm_input<alg.input[2]>(v) >> 1);
+                v[1] = operator_value(phase[1] >> 10, run.heard[1], t, algorithm_input<alg.input[0]>(v) >> 1);
+                v[2] = operator_value(phase[2] >> 10, run.heard[2], t, algorithm_input<alg.input[1]>(v) >> 1);
+                v[3] = operator_value(phase[3] >> 10, run.heard[3], t, algorithm_input<alg.input[2]>(v) >> 1);
                 int32_t out = v[3] >> 5;
                 if constexpr ((alg.sum & 1) != 0)
                     out = std::clamp(out + (v[0] >> 5), -257, 256);

@@ -181,9 +181,11 @@ int zeb_workers_count()
 
 zeb_workers_rule zeb_workers_sharing_rule = {500'000, 250'000'000, 4'000'000'000, steady_now_ns, thread_cpu_now_ns};
 
-int zeb_workers_sharing()
+namespace {
+
+// zeb_workers_sharing of a pool of w workers.
+int sharing_workers(int w)
 {
-    const int w = zeb_workers_count();
     if (w == 0 || sharing.alone_until_ns == 0)
         return w;
     if (zeb_workers_sharing_rule.now_ns() < sharing.alone_until_ns)
@@ -192,13 +194,18 @@ int zeb_workers_sharing()
     return w;
 }
 
+}  // namespace
+
+int zeb_workers_sharing() { return sharing_workers(zeb_workers_count()); }
+
 zeb_workers_counts zeb_workers_jobs() { return sharing.counts; }
 
 void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_row)
 {
-    const int w = zeb_workers_sharing();
+    const int count = zeb_workers_count();
+    const int w = sharing_workers(count);
     if (w == 0) {
-        if (zeb_workers_count() > 0)
+        if (count > 0)
             sharing.counts.alone++;
         fn(data, first_row, last_row);
         return;

@@ -67,15 +67,9 @@ void draw_sprite_list(int first_entry, int first_row, int last_row);
 // Set by tests to draw sprites with the plain C++ loops where SSE2 ones are built (both must
 // give the same pixels).
 extern bool sprite_plain_loops;
-// The row-worker form: the list from first_entry, the back buffers' rows blanked first when
-// erase is set.
-struct sprite_list_job {
-    int first_entry;
-    bool erase;
-};
-void draw_sprite_list_rows(sprite_list_job *job, int first_row, int last_row);
-// Draws the list from first_entry over the whole picture: on this thread when the sprite
-// observer is set, else on the row workers.
+// Draws the list from first_entry over the whole picture, the back buffers blanked first when
+// erase is set: on this thread when the sprite observer is set or the pool runs alone, else on
+// the row workers.
 void draw_sprite_list_all(int first_entry, bool erase = false);
 // The side sprites use: 0 when latched sprite control register 6 bit 0 is set.
 void set_sprite_side();

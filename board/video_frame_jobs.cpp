@@ -288,10 +288,7 @@ void screens_frame_rows(screens_job *j, int band, int)
 
 screens_job screens;
 
-// Before the layers: the stop tables, and what the colour rows are to make. Their cost, in
-// the layers' units (about half an instruction), from what changed the last frame: a row
-// compared and kept is about 60 instructions, a row of the fade's weights about 1,400 and
-// each set made again about 2,300.
+// Before the layers: the stop tables, and what the colour rows are to make.
 void begin_screens(mix_setup *const *set_ups, int count)
 {
     screens_job &j = screens;
@@ -301,6 +298,17 @@ void begin_screens(mix_setup *const *set_ups, int count)
         j.set_ups[k] = m;
         build_stop_tables(m);
         begin_colour_tables(m);
+    }
+}
+
+// What each colour row costs, for the layers' bands when the colour rows share their job (after
+// begin_screens): in the layers' units (about half an instruction), from what changed the last
+// frame, a row compared and kept is about 60 instructions, a row of the fade's weights about
+// 1,400 and each set made again about 2,300.
+void cost_colour_rows(screens_job &j)
+{
+    for (int k = 0; k < j.count; k++) {
+        const mix_setup *m = j.set_ups[k];
         const unsigned sets_used = static_cast<unsigned>(__builtin_popcount(m->offset_sets_used));
         const unsigned sets_to_make = static_cast<unsigned>(__builtin_popcount(m->sets_to_make & m->offset_sets_used));
         for (int q = 0; q < plain_colour_rows_count; q++)
@@ -349,6 +357,7 @@ void compose_screens(mix_setup *const *set_ups, int count, frame_layers &which)
         return;
     }
     // the layers, with both screens' colour rows in their job
+    cost_colour_rows(screens);
     which.side = zeb_row_job<screens_colour_rows>;
     which.side_data = &screens;
     which.side_rows = count * plain_colour_rows_count;

@@ -58,8 +58,7 @@ void draw_binned_list_rows(binned_list_job *job, int first_row, int last_row)
         job->binned.store(true, std::memory_order_release);
     }
     if (job->erase)
-        for (int s = 0; s < 2; s++)
-            erase_screen_rows(s, video.displayed_sprite_buffer ^ 1, first_row, last_row);
+        erase_sprite_rows(video.displayed_sprite_buffer ^ 1, first_row, last_row);
     while (!job->binned.load(std::memory_order_acquire))
         zeb_workers_pause();
     draw_sprite_bins(job->bins, first_row, last_row);
@@ -67,21 +66,15 @@ void draw_binned_list_rows(binned_list_job *job, int first_row, int last_row)
 
 }  // namespace
 
-void draw_sprite_list_rows(sprite_list_job *job, int first_row, int last_row)
-{
-    // An erase asked for with the draw is done by each band on its own rows, just before it
-    // draws them: the list lands in the buffer that was shown, freshly blanked.
-    if (job->erase)
-        erase_sprite_rows(video.displayed_sprite_buffer ^ 1, first_row, last_row);
-    draw_sprite_list(job->first_entry, first_row, last_row);
-}
-
 void draw_sprite_list_all(int first_entry, bool erase)
 {
-    // (alone, the caller walks the list as it draws: there are no bands to share it)
+    // (alone, the caller walks the list as it draws: there are no bands to share it; an erase
+    // asked for with the draw comes first, so the list lands in the buffer that was shown,
+    // freshly blanked)
     if (zeb_video_sprite_observer != nullptr || zeb_workers_sharing() == 0) {
-        sprite_list_job job = {first_entry, erase};
-        draw_sprite_list_rows(&job, 0, video_rows - 1);
+        if (erase)
+            erase_sprite_rows(video.displayed_sprite_buffer ^ 1, 0, video_rows - 1);
+        draw_sprite_list(first_entry, 0, video_rows - 1);
         return;
     }
     binned_list_job &job = binned_job;

@@ -168,11 +168,11 @@ void speedometer_update()
             write8(screen + at, 0);
         write8(o + state, running);
     }
-    uint32_t v = read16(work_ram(read32(player_car + pc::object)) + po::speed_copy);
+    // a car barely moving still counts as a sample, of speed 0
+    const uint32_t word = read16(work_ram(read32(player_car + pc::object)) + po::speed_copy);
+    uint32_t v = word / speed_word_per_unit;
     write16(screen + screen_lcd::speed, v);
-    if (v != 0) {
-        v /= speed_word_per_unit;
-        write16(screen + screen_lcd::speed, v);
+    if (word != 0) {
         write32(screen + screen_lcd::speed_sum, read32(screen + screen_lcd::speed_sum) + v);
         write16(screen + screen_lcd::speed_samples, read16(screen + screen_lcd::speed_samples) + 1u);
         write16(screen + screen_lcd::maximum_speed,

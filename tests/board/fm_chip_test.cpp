@@ -661,15 +661,21 @@ TEST(fm_chip, a_silent_channels_feedback_values_move_on_each_sample)
 {
     // Operator 1's last two values move on every sample while the DAC takes channel 6's place,
     // one sample at a time and in a run alike: it sounds again fed back its last value twice.
-    for (const int samples : {1, 2, 5}) {
-        SCOPED_TRACE(samples);
-        fm_fixture f;
+    // (channel 6 keyed on, the DAC on in its place, operator 1's last values 20 and 40 and its
+    // next input 100)
+    auto set_up = [](fm_fixture &f) -> fm_channel & {
         f.tone(5, 4, 700);
         f.write(0x2B, 0x80);
         fm_channel &channel = f.chip.channels[5];
         channel.feedback[0] = 20;
         channel.feedback[1] = 40;
         channel.feedback_input = 100;
+        return channel;
+    };
+    for (const int samples : {1, 2, 5}) {
+        SCOPED_TRACE(samples);
+        fm_fixture f;
+        fm_channel &channel = set_up(f);
         std::vector<int32_t> out(2 * samples);
         zeb_fm_generate_run(&f.chip, out.data(), samples);
         EXPECT_EQ(channel.feedback[0], samples == 1 ? 40 : 100);
@@ -677,12 +683,7 @@ TEST(fm_chip, a_silent_channels_feedback_values_move_on_each_sample)
         EXPECT_EQ(channel.feedback_input, 100);
     }
     fm_fixture f;
-    f.tone(5, 4, 700);
-    f.write(0x2B, 0x80);
-    fm_channel &channel = f.chip.channels[5];
-    channel.feedback[0] = 20;
-    channel.feedback[1] = 40;
-    channel.feedback_input = 100;
+    fm_channel &channel = set_up(f);
     int32_t s[2];
     zeb_fm_generate(&f.chip, s);
     EXPECT_EQ(channel.feedback[0], 40);

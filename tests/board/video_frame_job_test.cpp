@@ -8,6 +8,7 @@
 #include "board/row_workers.h"
 #include "board/video_draw.h"
 #include "support/video_scene.h"
+#include "support/worker_hashes.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,7 @@ constexpr uint32_t every_third = 0x49249249u;
 void same_with_workers(int n)
 {
     const std::vector<uint64_t> alone = changing_frames(0);
-    zeb_workers_start(n);
-    if (zeb_workers_count() != n)
-        std::exit(2);
+    start_workers_sharing_every_job(n);
     for (uint32_t observe : {0u, every_third}) {
         const int d = first_difference(alone, changing_frames(observe));
         if (d >= 0) {

@@ -7,6 +7,7 @@
 #include "board/row_workers.h"
 #include "board/video_draw.h"
 #include "support/video_scene.h"
+#include "support/worker_hashes.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +120,8 @@ TEST(video_scene_hashes, the_busy_scene_draws_as_pinned_on_3_workers)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            zeb_workers_start(3);
-            std::exit(zeb_workers_count() == 3 && all_as_pinned() ? 0 : 1);
+            start_workers_sharing_every_job(3);
+            std::exit(all_as_pinned() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

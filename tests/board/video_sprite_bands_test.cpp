@@ -45,9 +45,7 @@ TEST(video_workers_sprite_bands, a_band_across_both_screens_draws_as_the_main_th
     EXPECT_EXIT(
         {
             const std::vector<uint64_t> alone = sprite_event_hashes();
-            zeb_workers_start(4);
-            if (zeb_workers_count() != 4)
-                std::exit(2);
+            start_workers_sharing_every_job(4);
             const std::vector<uint64_t> shared = sprite_event_hashes();
             exit_with_hashes_compared(alone, shared);
         },

@@ -121,11 +121,7 @@ TEST(video_workers_sprite_bins, bands_draw_the_list_walked_once_as_the_main_thre
     EXPECT_EXIT(
         {
             const std::vector<uint64_t> alone = sprite_hashes();
-            // (no job counts late, so every one is shared however busy the machine)
-            zeb_workers_sharing_rule.late_ns = UINT64_MAX;
-            zeb_workers_start(3);
-            if (zeb_workers_count() != 3)
-                std::exit(2);
+            start_workers_sharing_every_job(3);
             const uint64_t shared_before = zeb_workers_jobs().shared;
             const std::vector<uint64_t> shared = sprite_hashes();
             if (zeb_workers_jobs().shared - shared_before != shared.size())

@@ -6,6 +6,7 @@
 #include "board/video_draw.h"
 #include "support/sound_scene.h"
 #include "support/video_scene.h"
+#include "support/worker_hashes.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,7 @@ std::vector<uint64_t> scene_hashes()
 void same_with_workers(int n)
 {
     const std::vector<uint64_t> alone = scene_hashes();
-    zeb_workers_start(n);
-    if (zeb_workers_count() != n)
-        std::exit(2);
+    start_workers_sharing_every_job(n);
     const std::vector<uint64_t> shared = scene_hashes();
     for (size_t i = 0; i < alone.size(); i++)
         if (alone[i] != shared[i]) {

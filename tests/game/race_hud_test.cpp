@@ -101,6 +101,17 @@ TEST_F(hud, the_speedometer_shows_the_speed_from_the_right_without_leading_zeros
     EXPECT_EQ(read16(screen + lcd::speed), 0);
     EXPECT_EQ(read32(screen + lcd::speed_sum), 198u);
     EXPECT_EQ(read16(screen + lcd::speed_samples), 2);
+
+    // under one unit the car shows 0 but still counts a sample
+    speed_word(135);
+    speedometer_update();
+    s = drawn();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].frame, 0u);
+    EXPECT_EQ(read16(screen + lcd::speed), 0);
+    EXPECT_EQ(read16(screen + lcd::maximum_speed), 100);
+    EXPECT_EQ(read32(screen + lcd::speed_sum), 198u);
+    EXPECT_EQ(read16(screen + lcd::speed_samples), 3);
 }
 
 TEST_F(hud, the_rev_meter_shows_the_revs_in_32_frames)

@@ -1,11 +1,23 @@
-// The end of a workers test's child process: the hashes of what was drawn with workers set
-// beside those of the same drawn by the main thread alone.
+// A workers test's child process: workers that share every job, and at its end the hashes of
+// what was drawn with them set beside those of the same drawn by the main thread alone.
 #pragma once
+
+#include "board/row_workers.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+// Starts n workers with no job counting late, so that the pool never runs its jobs alone however
+// busy the machine: what the test draws with workers is drawn in bands. Exits 2 when fewer start.
+inline void start_workers_sharing_every_job(int n)
+{
+    zeb_workers_sharing_rule.late_ns = UINT64_MAX;
+    zeb_workers_start(n);
+    if (zeb_workers_count() != n)
+        std::exit(2);
+}
 
 // Exits 0 when every hash is the one drawn alone, else 1 after naming the first that differs.
 [[noreturn]] inline void exit_with_hashes_compared(const std::vector<uint64_t> &alone, const std::vector<uint64_t> &shared)
