@@ -224,7 +224,7 @@ void caption_step(uint8_t *o, bool gears)
         write8(o + ol::frame, read8(car_gears_caption_frames_data + m));
     } else {
         write8(o + ol::frame, m);
-        write16(o + ol::palette, read16(car_caption_palettes_data + 2 * m));
+        write16(o + ol::palette, so::table_u16(car_caption_palettes_data, m));
     }
     const bool same = m == read8(o + bp::shown_model);
     if (state_of(o) == shown_state) {
@@ -636,7 +636,7 @@ void car_caption_show()
         so::start_child(function_gears_caption, parent_of(o));
         caption_start(o, caption_animation, caption_y);
         write8(o + ol::frame, chosen_model());
-        write16(o + ol::palette, read16(car_caption_palettes_data + 2 * chosen_model()));
+        write16(o + ol::palette, so::table_u16(car_caption_palettes_data, chosen_model()));
         return;
     }
     caption_step(o, false);

@@ -154,7 +154,7 @@ void follow(uint8_t *o, int16_t dx, int16_t dy)
 void flag_start(uint8_t *o, uint32_t follow_function)
 {
     const uint32_t m = read8(o + cf::model);
-    flag_look(o, flag_layer, flag_animation, read16(choice_flag_palettes_data + 2 * m));
+    flag_look(o, flag_layer, flag_animation, screen_object::table_u16(choice_flag_palettes_data, m));
     start_child(function_flag_number, o);
     write32(o + ol::handler, follow_function);
 }
@@ -230,8 +230,8 @@ void choice_flag_number_start()
 {
     uint8_t *o = current_object;
     const uint8_t seat = read8(parent_of(o) + cf::seat);
-    flag_look(o, flag_number_layer, read16(choice_flag_number_animations_data + 2 * entry_number_of(seat)),
-              flag_number_palette);
+    flag_look(o, flag_number_layer,
+              screen_object::table_u16(choice_flag_number_animations_data, entry_number_of(seat)), flag_number_palette);
     write32(o + ol::handler, function_flag_number_follow);
 }
 
