@@ -99,16 +99,17 @@ struct hit_case {
     bool extents;
     bool hit;
     uint8_t kind;
+    uint32_t linked;   // two repeats in view: one link each, two for a mirrored pair
 };
 
 TEST_F(roadside_scenery_test, rows_with_collision_extents_test_the_player_car_in_their_state_1)
 {
     const hit_case cases[] = {
-        {scenery_update, true, true, 0},         {scenery_update, false, false, 0},
-        {flashing_scenery_update, true, true, 0}, {scenery_pair_update, true, true, 0},
-        {overhead_scenery_update, true, false, 0}, {fork_sign_update, true, true, 3},
-        {fork_sign_update, false, false, 0},      {animated_scenery_update, true, true, 0},
-        {animated_scenery_pair_update, true, true, 0},
+        {scenery_update, true, true, 0, 2},          {scenery_update, false, false, 0, 2},
+        {flashing_scenery_update, true, true, 0, 2}, {scenery_pair_update, true, true, 0, 4},
+        {overhead_scenery_update, true, false, 0, 2}, {fork_sign_update, true, true, 3, 2},
+        {fork_sign_update, false, false, 0, 2},      {animated_scenery_update, true, true, 0, 2},
+        {animated_scenery_pair_update, true, true, 0, 4},
     };
     camera(10);
     car_box(10);
@@ -137,7 +138,7 @@ TEST_F(roadside_scenery_test, rows_with_collision_extents_test_the_player_car_in
         if (c.hit) {
             EXPECT_EQ(hit_kind(), c.kind);
         }
-        EXPECT_GE(linked(), 2u);
+        EXPECT_EQ(linked(), c.linked);
     }
 }
 
