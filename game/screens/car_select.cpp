@@ -24,6 +24,7 @@
 #include "game/road/race_background.h"
 #include "game/road/road_surface.h"
 #include "game/screens/game_modes.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -276,7 +277,7 @@ void confirm_car(uint8_t *o)
 {
     const uint8_t m = chosen_model();
     write8(o + cs::car_confirmed, flag_on);
-    write16(work_ram(read32(screen + sl::own_link_record)) + lr::chosen_car, m * 256u + m + 1u);
+    write16(own_link_record() + lr::chosen_car, m * 256u + m + 1u);
     write8(o + cs::lock_out, confirm_lock_out);
     request_sound(read8(car_select_car_sounds_data + m));
     if (read16(o + cs::time_left) < transmission_time)

@@ -426,7 +426,7 @@ void welcome_letter_start()
 {
     uint8_t *o = current_object;
     for (uint32_t k = letters - 1; k >= 1; --k)
-        write8(screen_object::start_child(function_letter, nullptr) + ol::list_index, k);
+        screen_object::start_child(function_letter, nullptr, k);
     write8(o + ol::list_index, 0);
     write32(o + ol::handler, function_letter);
     welcome_letter_show();

@@ -119,7 +119,7 @@ void set_up(uint8_t *o)
     time_digits_start();
     start_named_object_list(name_entry_objects);  // the passing traffic and the certificate
     for (uint32_t k = nw::letter_count; k-- > 0;)
-        write8(so::start_child(name_entry_letter_number, o) + ol::list_index, k);
+        so::start_child(name_entry_letter_number, o, k);
     write8(o + ne::running, entry_running);
     write8(o + ne::letter, 0xFF);
     write16(o + ne::time_out, entry_steps);
@@ -277,7 +277,7 @@ void name_entry_store_record()
         return;
     write16(screen + sl::button_lamp, 0);
     write8(screen + sl::play_step, so::play_step_players_ready);
-    uint8_t *r = work_ram(read32(screen + sl::own_link_record));
+    uint8_t *r = own_link_record();
     write8(r + lr::record_serial, read8(r + lr::record_serial) + 1u);
     write16(r + lr::goal_time, goal_time());
     write8(r + lr::record_car_model, read8(player_car + player_car_layout::car_model));

@@ -118,8 +118,8 @@ void ranking_update()
         write8(o + rk::courses_shown, shown + 1u);
         write16(o + rk::steps_left, rk::course_steps);
         const uint8_t slot = read8(screen + record_screen_layout::course_slot);
-        write8(so::start_child(ranking_course_banner_number, o) + ol::list_index, slot);
-        write8(so::start_child(ranking_record_start_number, o) + ol::list_index, slot);
+        so::start_child(ranking_course_banner_number, o, slot);
+        so::start_child(ranking_record_start_number, o, slot);
         write8(o + rk::state, ranking_showing);
         return;
     }
@@ -289,7 +289,7 @@ void ranking_record_character_update()
         write8(o + rc::recolour, i + 1u);
         if (slid == slide_steps) {
             // each character sends its own car: eleven cars on the one path
-            write8(so::start_child(ranking_record_car_number, o) + ol::list_index, slot);
+            so::start_child(ranking_record_car_number, o, slot);
             state = character_waiting;
         }
         break;

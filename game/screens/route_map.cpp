@@ -190,7 +190,7 @@ void sideways(uint8_t *o, int16_t speed)
 
 void goal_check(uint8_t *o)
 {
-    if (read8(work_ram(read32(screen + sl::own_race_copy)) + lr::goal_mark) != 0)
+    if (goal_reached())
         start_sign(o, sign_goal);
     write8(o + rm::counter, pause_steps);
     so::set_state(o, map_pause);
@@ -292,10 +292,11 @@ void legs(uint8_t *o)
         clear_flags(rf::legs_drawn);
         start_result_line(o);
         if (stages_used_up(o)) {
-            const uint32_t d = static_cast<uint32_t>(car_segment());
-            const uint32_t length = static_cast<uint32_t>(read16(screen + sl::stage_lengths));
-            set_reached(o, static_cast<int32_t>(length == 0 ? d * 8 : d * 8 / length));
-            set_part_steps(o, static_cast<int32_t>(length == 0 ? d * 22 : d * 22 / length));
+            // leg 0 is the first stage, with no fork part before it
+            const int32_t d = car_segment();
+            const int32_t length = read16(screen + sl::stage_lengths);
+            set_reached(o, divided(8 * d, length));
+            set_part_steps(o, divided(leg_0_steps * d, length));
             set_flags(rf::last_leg);
         } else {
             set_part_steps(o, leg_0_steps);

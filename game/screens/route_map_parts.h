@@ -42,6 +42,9 @@ inline void clear_flags(uint32_t bits) { write32(screen + rf::address, flags() &
 inline int16_t origin_x(const uint8_t *map) { return read16s(map + rm::origin_x); }
 inline int16_t origin_y(const uint8_t *map) { return read16s(map + rm::origin_y); }
 
+// The seat's race copy marks the goal reached.
+inline bool goal_reached() { return read8(work_ram(read32(screen + sl::own_race_copy)) + lr::goal_mark) != 0; }
+
 inline uint8_t car_model() { return read8(player_car + player_car_layout::car_model); }
 
 // The car marker's look by car model, and a sign's or checkpoint's by its kind.

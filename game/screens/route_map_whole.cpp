@@ -56,7 +56,7 @@ void route_map_leg_show()
         car = car || a == rm::legs - 1;
     }
     uint8_t frame = car ? with_car : full;
-    if (a == rm::legs - 1 && read8(work_ram(read32(screen + sl::own_race_copy)) + lr::goal_mark) != 0) {
+    if (a == rm::legs - 1 && goal_reached()) {
         write8(so::start_child(route_map_checkpoint_number, o) + mo::marker, 1);
         write8(o + mo::marker, finish_marker);
         frame = finish_marker;
