@@ -53,11 +53,7 @@ const uint8_t *projection(uint32_t ahead)
     return work_ram(screen_address() + pl::screen_offset + pl::size * ahead);
 }
 
-// The segment the view is on, and the car window segment.
-uint16_t view_segment()
-{
-    return read16(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment));
-}
+// The car window segment.
 uint16_t car_window_segment() { return read16(player_car + player_car_layout::view_segment_number); }
 
 bool layer_past_record(uint32_t layer) { return layer >= depth_layer_layout::past_record; }
@@ -127,7 +123,7 @@ enum class edge_zoom { shifted, unshifted, doubled };
 bool place_from_road_edge(uint8_t *o, edge_zoom kind, uint32_t &position)
 {
     road_records r;
-    if (!find_road_records(o, view_segment(), true, r))
+    if (!find_road_records(o, own_view_segment(), true, r))
         return false;
     const uint8_t *segment = work_ram(screen_address() + road_ring_layout::screen_offset +
                                       road_segment_layout::size * (read16(o + ol::road_segment) & 0x7F));
@@ -156,7 +152,7 @@ uint32_t into_low_half(uint32_t term, uint32_t coordinate)
 bool place_between_segments(uint8_t *o, uint32_t &position)
 {
     road_records r;
-    if (!find_road_records(o, view_segment(), true, r))
+    if (!find_road_records(o, own_view_segment(), true, r))
         return false;
     const int32_t lateral = read16s(o + ol::lateral), height = read16s(o + ol::height);
     const uint32_t x0 = into_low_half(static_cast<uint32_t>(scaled(r.s0, lateral)), read16(r.p0 + pl::column));
@@ -257,7 +253,7 @@ bool place(uint8_t *o, uint32_t routine, uint32_t &position)
     case from_road_edge_unshifted: return place_from_road_edge(o, edge_zoom::unshifted, position);
     case from_road_edge_doubled: return place_from_road_edge(o, edge_zoom::doubled, position);
     case at_car_window_segment: return place_at_segment(o, car_window_segment(), false, position);
-    case at_segment: return place_at_segment(o, view_segment(), false, position);
+    case at_segment: return place_at_segment(o, own_view_segment(), false, position);
     case at_car_window_segment_on_road: return place_at_segment(o, car_window_segment(), true, position);
     default: break;
     }
@@ -276,6 +272,11 @@ bool place(uint8_t *o, uint32_t routine, uint32_t &position)
 }
 
 }  // namespace
+
+uint16_t own_view_segment()
+{
+    return read16(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment));
+}
 
 void draw_object()
 {

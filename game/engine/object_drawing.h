@@ -26,5 +26,7 @@ constexpr uint32_t shift_zoom(uint32_t zoom, int32_t count)
     return count >= 0 ? zoom << count : zoom >> -count;
 }
 
+// The segment the current screen's view is on (its own race copy's).
+uint16_t own_view_segment();
 void draw_object();
 void call_draw_object();  // function number 105: a handler that only draws

@@ -40,6 +40,8 @@ uint8_t *list_entry(uint8_t *list, uint32_t k) { return list + 2 * k; }  // k fr
 
 uint8_t *object_area() { return screen - object_area_below; }
 
+uint8_t *own_race_copy() { return work_ram(read32(screen + screen_layout::own_race_copy)); }
+
 void clear_objects()
 {
     uint8_t *a = object_area();

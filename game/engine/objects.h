@@ -21,3 +21,5 @@ uint32_t random_number();
 
 // The current screen's object area (its screen record - 0x8000).
 uint8_t *object_area();
+// The current screen's own race copy: the link record its seat sends.
+uint8_t *own_race_copy();

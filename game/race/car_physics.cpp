@@ -4,6 +4,7 @@
 #include "game/race/car_physics.h"
 
 #include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
 #include "game/engine/sound_requests.h"
 #include "game/race/car_setup.h"
 #include "game/race/course.h"
@@ -43,7 +44,6 @@ constexpr uint8_t effect_slide = 3;
 constexpr uint8_t noise_spin = 1;
 constexpr uint8_t noise_slide = 3;
 
-uint8_t *own_race_copy() { return work_ram(read32(screen + sf::own_race_copy)); }
 const uint8_t *segment_at(uint32_t address) { return work_ram(address); }
 uint32_t yaw_of(uint32_t segment) { return read16(segment_at(segment) + rs::yaw); }
 uint32_t pitch_of(uint32_t segment) { return read16(segment_at(segment) + rs::pitch); }

@@ -324,7 +324,7 @@ void lap_timer_update()
         write16(o + lap_text + tr::y, 14);
         write16(o + lap_text + tr::palette, lap_palette);
         write8(o + lap_text_characters, 0);
-        write8(o + checkpoints_seen, read8(work_ram(read32(screen + sf::own_race_copy)) + lr::checkpoints));
+        write8(o + checkpoints_seen, read8(own_race_copy() + lr::checkpoints));
         write8(o + state, lap_running);
     }
     const uint32_t text = work_ram_address(o) + lap_text_characters;

@@ -64,7 +64,7 @@ void print_table_text(const uint8_t *text) { print_text_layer(address_outside(te
 
 void isdn_count_players()
 {
-    const uint8_t *copy = work_ram(read32(screen + sr::own_race_copy));
+    const uint8_t *copy = own_race_copy();
     const uint8_t here = read8(copy + lr::isdn_players_here);
     const uint8_t there = read8(copy + lr::isdn_players_there);
     world->v20E04A = here;

@@ -85,7 +85,6 @@ const uint8_t *group_copy() { return work_ram(read32(screen + rs::group_copy)); 
 // A received count; the lists by group size start at a group of one.
 uint32_t group_size() { return std::max<uint32_t>(read8(group_copy() + lr::group_count), 1); }
 uint8_t *own_link() { return work_ram(read32(screen + sf::own_link_record)); }
-const uint8_t *own_race_copy() { return work_ram(read32(screen + sf::own_race_copy)); }
 uint8_t *steering_reaction() { return world_variable(steering_reaction_address + (read8(screen + sf::index) & 1)); }
 
 void set_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) | bit); }

@@ -205,7 +205,7 @@ void player_car_publish()
         write8(link + lr::view_ring_index, i);
         written = view_ring_record(i);
         // a received byte: the ring has eight records
-        used = view_ring_record(read8(race_copy_at(sf::own_race_copy) + lr::view_ring_index));
+        used = view_ring_record(read8(own_race_copy() + lr::view_ring_index));
     }
     write32(screen + sf::camera_record, used);
 
@@ -261,7 +261,7 @@ void player_car_check_rivals()
 {
     uint8_t *o = current_object;
     const uint32_t own_seat = read8(screen + sf::link_seat);
-    const uint8_t *own = race_copy_at(sf::own_race_copy);
+    const uint8_t *own = own_race_copy();
     const uint32_t own_position = course_position(own);
     const int32_t s = read16(own + lr::speed);
     const bool near = read8(o + po::rival_near) != 0;

@@ -265,7 +265,7 @@ void original_race_cars_start()
 {
     const uint8_t *group = work_ram(read32(screen + rs::group_copy));
     const uint32_t cars = std::min<uint32_t>(read8(group + lr::group_count), rs::group_most);
-    const uint32_t own_entry = read8(work_ram(read32(screen + sf::own_race_copy)) + lr::entry_number);
+    const uint32_t own_entry = read8(own_race_copy() + lr::entry_number);
     for (uint32_t i = 0; i < cars; i++) {
         const uint32_t seat = read8(group + lr::group_seats + i) & 7;
         const uint32_t copy_address = race_copy_address(seat);
@@ -410,7 +410,7 @@ void race_car_draw_behind(uint32_t layer, uint32_t race_copy)
 {
     uint8_t *o = current_object;
     const uint8_t *copy = work_ram(race_copy);
-    const uint8_t *own = work_ram(read32(screen + sf::own_race_copy));
+    const uint8_t *own = own_race_copy();
     write8(o + rc::no_riders, 0);
     write8(o + rc::gestures, 0);
     const uint32_t n = (read16(own + lr::car_segment) - read16(copy + lr::car_segment)) & 0xFFFF;

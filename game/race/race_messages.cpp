@@ -50,7 +50,6 @@ constexpr uint16_t steps_a_second = 30;
 
 uint8_t *car_object() { return work_ram(read32(player_car + pc::object)); }
 const uint8_t *group_copy() { return work_ram(read32(screen + rs::group_copy)); }
-const uint8_t *own_race_copy() { return work_ram(read32(screen + sf::own_race_copy)); }
 uint8_t *own_link() { return work_ram(read32(screen + sf::own_link_record)); }
 uint32_t own_seat() { return read8(screen + sf::link_seat) & 7; }
 bool leading() { return read8(screen + rs::own_place) == 0; }

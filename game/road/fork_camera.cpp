@@ -3,6 +3,7 @@
 #include "game/road/fork_camera.h"
 
 #include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
@@ -28,7 +29,7 @@ void fork_camera_update()
     if (read8(player_car + pc::fork_camera_hold) != 0)
         return;
     uint8_t *o = current_object;
-    const uint8_t *copy = work_ram(read32(screen + sl::own_race_copy));
+    const uint8_t *copy = own_race_copy();
     const uint32_t road = read16(copy + link_record_layout::car_segment);
     switch (read8(o + fc::state)) {
     case fork_camera_waiting: {

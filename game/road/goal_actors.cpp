@@ -44,7 +44,6 @@ constexpr uint32_t frame_view_measure = 4;
 constexpr uint32_t frame_y_offset = 6;
 constexpr uint32_t frame_x_offset = 8;
 
-const uint8_t *own_race_copy() { return work_ram(read32(screen + sl::own_race_copy)); }
 uint8_t *car_of(const uint8_t *o) { return work_ram(read32(o + ga::car)); }
 uint8_t own_place() { return read8(screen + race_state_layout::seat_places + (read8(screen + sl::link_seat) & 7)); }
 

@@ -42,7 +42,7 @@ void end_object() { write16(current_object + ol::flags, 0); }
 void end_flags_only() { write8(current_object + ol::flags, 0); }
 
 int16_t position() { return read16s(current_object + ol::road_segment); }
-int16_t view_segment() { return read16s(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment)); }
+int16_t view_segment() { return static_cast<int16_t>(own_view_segment()); }
 // The waits: the camera has not passed the segment in the field yet.
 bool camera_short_of(uint32_t field) { return view_segment() <= read16s(current_object + field); }
 int16_t window_segment() { return read16s(player_car + pc::view_segment_number); }

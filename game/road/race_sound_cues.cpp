@@ -5,6 +5,7 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
 #include "game/race/link_record.h"
@@ -70,7 +71,7 @@ bool play_cue(uint8_t *o, uint32_t count_field, uint32_t next_field)
 
 uint8_t own_checkpoints()
 {
-    return read8(work_ram(read32(screen + sl::own_race_copy)) + link_record_layout::checkpoints);
+    return read8(own_race_copy() + link_record_layout::checkpoints);
 }
 
 }  // namespace

@@ -226,15 +226,10 @@ void draw_pair(row_step &r)
     r.position += 3 * ll::entry_size;
 }
 
-uint16_t view_segment()
-{
-    return read16(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment));
-}
-
 void draw_row(void (*draw_repeat)(row_step &))
 {
     uint8_t *o = current_object;
-    const uint16_t e = view_segment();
+    const uint16_t e = own_view_segment();
     if (s16(read16(o + rr::after_last)) <= s16(e)) {
         write16(o + ol::flags, 0);   // the whole row lies behind the camera: it ends
         return;

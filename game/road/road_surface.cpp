@@ -5,6 +5,7 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
+#include "game/engine/object_drawing.h"
 #include "game/engine/objects.h"
 #include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
@@ -331,7 +332,7 @@ void road_surface_lines()
 {
     uint8_t *o = current_object;
     const uint32_t list = segment_list(read8(o + rs::list_selector));
-    uint32_t segment = read16(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment));
+    uint32_t segment = own_view_segment();
     uint32_t i = 0;
     while (i < sg::most_entries && read16(projection(i) + pl::scale) == 0) {
         ++i;

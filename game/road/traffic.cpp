@@ -67,7 +67,6 @@ constexpr uint8_t revived = ol::alive;
 int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
 
 uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }
-uint8_t *own_copy() { return race_copy_at(screen_layout::own_race_copy); }
 int16_t spawn_distance() { return read16s(screen + ts::spawn_distance); }
 
 void count_up() { write8(screen + ts::live_count, read8(screen + ts::live_count) + 1u); }
@@ -143,7 +142,7 @@ void build_view_zones()
 bool ended_at_goal(uint8_t *o)
 {
     if (read8(player_car + pc::goal_reached) == 0 ||
-        s16(read16(o + tl::position) - uint32_t{goal_margin}) >= read16s(own_copy() + lr::view_segment))
+        s16(read16(o + tl::position) - uint32_t{goal_margin}) >= read16s(own_race_copy() + lr::view_segment))
         return false;
     end_traffic(o);
     return true;
@@ -170,7 +169,7 @@ void advance(uint8_t *o, uint32_t segments)
 
 bool in_car_window(int16_t position)
 {
-    const int16_t view = read16s(own_copy() + lr::view_segment);
+    const int16_t view = read16s(own_race_copy() + lr::view_segment);
     return view <= position && position < s16(view + uint32_t(spawn_distance()));
 }
 
@@ -208,7 +207,7 @@ uint8_t shaken(uint8_t *o, uint8_t frame)
 
 void passing_sound(uint8_t *o, int16_t position)
 {
-    const int16_t player = read16s(own_copy() + lr::car_segment);
+    const int16_t player = read16s(own_race_copy() + lr::car_segment);
     const uint8_t side = read8(o + tl::side);
     if ((side == no_side && position < player) || (side != no_side && player < position)) {
         write8(o + tl::side, side == no_side ? player_ahead : no_side);

@@ -154,7 +154,7 @@ bool step_blink_on() { return (world->v20E026 & blink_bit) != 0; }
 
 uint32_t original_course_record_beaten()
 {
-    const uint8_t *own = work_ram(read32(screen + sl::own_race_copy));
+    const uint8_t *own = own_race_copy();
     if (read8(own + lr::goal_mark) == 0)
         return 1;
     const uint32_t c = course_index();

@@ -76,7 +76,6 @@ constexpr uint8_t progress_at_goal = 6;
 uint8_t step() { return read8(screen + gm::play_step); }
 void set_step(uint8_t s) { write8(screen + gm::play_step, s); }
 uint8_t seat() { return read8(screen + screen_layout::link_seat); }
-const uint8_t *own_race_copy() { return work_ram(read32(screen + screen_layout::own_race_copy)); }
 void lamps_on() { set_lamps(lamp_1_on, lamp_2_on); }
 
 uint32_t bookkeeping_seconds() { return zeb_read32(bl::address + bl::seconds_run); }

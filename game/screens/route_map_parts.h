@@ -3,6 +3,7 @@
 #pragma once
 
 #include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
@@ -43,7 +44,7 @@ inline int16_t origin_x(const uint8_t *map) { return read16s(map + rm::origin_x)
 inline int16_t origin_y(const uint8_t *map) { return read16s(map + rm::origin_y); }
 
 // The seat's race copy marks the goal reached.
-inline bool goal_reached() { return read8(work_ram(read32(screen + sl::own_race_copy)) + lr::goal_mark) != 0; }
+inline bool goal_reached() { return read8(own_race_copy() + lr::goal_mark) != 0; }
 
 inline uint8_t car_model() { return read8(player_car + player_car_layout::car_model); }
 
