@@ -85,6 +85,13 @@ void leave_test_mode()
 uint8_t test_mode_pressed() { return world->v20E70E; }
 void test_mode_put_cell(uint32_t cell, uint32_t value) { write16(cell_at(cell), value); }
 
+void test_mode_put_on_off(const uint8_t *pairs, uint32_t cell, uint32_t on)
+{
+    const uint32_t cells = read32(pairs + 4 * (on & 1));
+    test_mode_put_cell(cell, cells & 0xFFFF);
+    test_mode_put_cell(cell + 2, cells >> 16);
+}
+
 void test_mode_set_up_colours()
 {
     for (uint32_t s = 0; s < screen_count; s++)

@@ -127,6 +127,8 @@ void test_mode_frame();
 // Helpers of the pages.
 uint8_t test_mode_pressed();  // the controls pressed this frame (0x20E70E)
 void test_mode_put_cell(uint32_t cell, uint32_t value);  // a text cell at its board address
+// An on or off indicator from cell: the two cells of entry on & 1 of a table of {off, on} pairs.
+void test_mode_put_on_off(const uint8_t *pairs, uint32_t cell, uint32_t on);
 uint32_t test_mode_draw_texts(uint32_t attribute, uint32_t list);  // attribute << 8 in and out
 void test_mode_draw_instructions(uint32_t attribute);
 void test_mode_clear_text();

@@ -49,13 +49,9 @@ uint8_t *lowest(uint32_t control) { return settings_at(sl::analog_calibration + 
 uint8_t *highest(uint32_t control) { return lowest(control) + 1; }
 uint32_t row(uint32_t offsets, uint32_t control) { return text_layer_address + data_read16(offsets + 2 * control); }
 
-// An on or off indicator: two cells of input_test_on_off_cells.
-void put_on_off(uint32_t cell_offset, uint32_t index)
+void put_on_off(uint32_t cell_offset, uint32_t on)
 {
-    const uint32_t cells = read32(input_test_on_off_cells_data + 4 * (index & 1));
-    const uint32_t cell = text_layer_address + cell_offset;
-    test_mode_put_cell(cell, cells & 0xFFFF);
-    test_mode_put_cell(cell + 2, cells >> 16);
+    test_mode_put_on_off(input_test_on_off_cells_data, text_layer_address + cell_offset, on);
 }
 
 void draw_switches()

@@ -82,10 +82,7 @@ void test_mode_output_test_draw()
     for (const uint8_t *record = output_record(0); read16(record) != 0; record += output_record_size) {
         const uint32_t bit = read8(record + output_record_bit) & 31;
         const uint32_t on = (output_word(read8(record + output_record_word)) >> bit) & 1;
-        const uint32_t cells = read32(output_test_on_off_cells_data + 4 * on);
-        const uint32_t cell = text_layer_address + read16(record);
-        test_mode_put_cell(cell, cells & 0xFFFF);
-        test_mode_put_cell(cell + 2, cells >> 16);
+        test_mode_put_on_off(output_test_on_off_cells_data, text_layer_address + read16(record), on);
     }
 }
 

@@ -21,3 +21,12 @@ macro(run_command expected)
         message(FATAL_ERROR "${ARGN}: exit status ${rc}, not ${expected}\n${run_out}\n${run_err}\n${run_log}")
     endif()
 endmacro()
+
+# expect_no_saves(<what the runs were>): neither save file is in the saves folder.
+function(expect_no_saves runs)
+    foreach(save tamzel.eeprom tamzel.bookkeeping)
+        if(EXISTS ${saves}/${save})
+            message(FATAL_ERROR "${save} written by ${runs}")
+        endif()
+    endforeach()
+endfunction()

@@ -53,11 +53,7 @@ if(line_9 STREQUAL line_10)
     message(FATAL_ERROR "frames 9 and 10 hashed alike: nothing was hashed")
 endif()
 # a run under a control script saves nothing
-foreach(save tamzel.eeprom tamzel.bookkeeping)
-    if(EXISTS ${saves}/${save})
-        message(FATAL_ERROR "${save} written by a run under a control script")
-    endif()
-endforeach()
+expect_no_saves("a run under a control script")
 
 # --fast without a script is dropped: the run is paced. Two seconds of it, ended as a player
 # would close the window (SDL takes the terminate signal as the quit event), hold at most

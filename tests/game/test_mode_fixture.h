@@ -79,7 +79,7 @@ struct test_mode_fixture : cabinet_fixture {
 
     static uint32_t page() { return world->v20E704; }
     static uint32_t prompt() { return read32(work_ram(test_mode_layout::prompt)); }
-    static uint8_t *settings(uint32_t offset) { return work_ram(settings_layout::address + offset); }
+    static uint8_t *settings(uint32_t offset) { return settings_at(offset); }
     static uint8_t setting(uint32_t offset) { return read8(settings(offset)); }
     static void set_setting(uint32_t offset, uint8_t value) { write8(settings(offset), value); }
     // A setting in both copies, as after a save.
