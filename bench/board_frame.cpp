@@ -5,7 +5,7 @@
 // the cores, then twice that). Each frame is timed: besides the mean, the counters give the
 // median and the 90th percentile of a frame's wall time and the processor time a frame takes
 // over all of this program's threads (the busy processes are not counted), and the main
-// thread's alone.
+// thread's alone. A control job whose rows share nothing runs beside it.
 #include "asset_system/assets.h"
 #include "board/row_workers.h"
 #include "board/video_draw.h"
@@ -116,8 +116,55 @@ void whole_board_frame(benchmark::State &state)
     state.counters["busy"] = static_cast<double>(load.pids.size());
 }
 
+// What sharing rows costs on this machine by itself, to read the frame's figures against: a job
+// about the size of the frame's video whose rows share nothing (each row works its own cells, a
+// few passes, with lookups in one table that nobody writes), on the same pool. Its processor
+// time with 3 workers beside one thread's is the price of the hand-over and of the workers'
+// caches gone cold while they slept, with none of the frame's own data moving between threads.
+constexpr int control_rows = 2 * video_rows, control_columns = 512, control_passes = 4;
+alignas(64) uint32_t control_cells[control_rows][control_columns];
+alignas(64) uint32_t control_table[1 << 16];
+
+void work_own_rows(void *, int first_row, int last_row)
+{
+    for (int y = first_row; y <= last_row; y++) {
+        uint32_t *cells = control_cells[y];
+        for (int pass = 0; pass < control_passes; pass++)
+            for (int x = 0; x < control_columns; x++)
+                cells[x] = cells[x] * 1664525u + control_table[cells[x] >> 16] + static_cast<uint32_t>(x);
+    }
+}
+
+// Argument: the row workers.
+void rows_sharing_nothing(benchmark::State &state)
+{
+    for (uint32_t i = 0; i < (1u << 16); i++)
+        control_table[i] = i * 2654435761u;
+    if (state.range(0) > 0)
+        zeb_workers_start(static_cast<int>(state.range(0)));
+    zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1);
+    std::vector<double> job_us;
+    job_us.reserve(1 << 16);
+    const uint64_t cpu_before = process_cpu_ns();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1);
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        if (job_us.size() < job_us.capacity())
+            job_us.push_back(took.count());
+    }
+    const uint64_t cpu = process_cpu_ns() - cpu_before;
+    std::sort(job_us.begin(), job_us.end());
+    if (!job_us.empty())
+        state.counters["median_us"] = job_us[job_us.size() / 2];
+    state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / static_cast<double>(state.iterations());
+    state.counters["workers"] = zeb_workers_count();
+}
+
 }  // namespace
 
 // (workers start once a process: the one-thread runs come first)
 BENCHMARK(whole_board_frame)->Args({0, 0})->Args({0, 1})->Args({0, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(rows_sharing_nothing)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(rows_sharing_nothing)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
