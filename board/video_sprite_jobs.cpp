@@ -36,12 +36,11 @@ void erase_sprite_rows(int buffer, int first_row, int last_row)
 // sprite rows it reads there, and erases a frame later, are in its own cache. The list is
 // walked once, by the caller as its band starts, into the bins from which each band draws only
 // the sprites that reach its rows; the workers erase their rows meanwhile (and are slow to
-// wake in any case) and wait for the bins only when they are done with that.
+// wake in any case), then draw the bins as the walk hands them over.
 struct binned_list_job {
     int first_entry;
     bool erase;
     sprite_bins bins;
-    alignas(64) std::atomic<bool> binned;
 };
 
 binned_list_job binned_job;
@@ -52,15 +51,10 @@ void draw_binned_list_rows(binned_list_job *job, int first_row, int last_row)
 {
     // (the caller's band is the first: it alone walks the list, so the bins never wait on a
     // thread the machine has not woken)
-    if (first_row == 0) {
+    if (first_row == 0)
         bin_sprite_list(job->first_entry, job->bins);
-        // (release: the bins, to every thread that sees the flag)
-        job->binned.store(true, std::memory_order_release);
-    }
     if (job->erase)
         erase_sprite_rows(video.displayed_sprite_buffer ^ 1, first_row, last_row);
-    while (!job->binned.load(std::memory_order_acquire))
-        zeb_workers_pause();
     draw_sprite_bins(job->bins, first_row, last_row);
 }
 
@@ -81,7 +75,8 @@ void draw_sprite_list_all(int first_entry, bool erase)
     job.first_entry = first_entry;
     job.erase = erase;
     // (the job's start orders these stores before every thread's first look)
-    job.binned.store(false, std::memory_order_relaxed);
+    job.bins.published.store(0, std::memory_order_relaxed);
+    job.bins.walked.store(false, std::memory_order_relaxed);
     zeb_workers_rows(zeb_row_job<draw_binned_list_rows>, &job, 0, video_rows - 1);
 }
 

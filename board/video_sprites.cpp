@@ -6,6 +6,8 @@
 // plain form of its rows; the faster forms (board/video_sprites.h) draw the same pixels.
 #include "board/video_sprites.h"
 
+#include "board/row_workers.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -426,7 +428,12 @@ void bin_sprite_list(int first_entry, sprite_bins &bins)
         const int a = rows.start_row + step * rows.first_i, z = rows.start_row + step * rows.last_i;
         b.first_row = static_cast<int16_t>(std::min(a, z));
         b.last_row = static_cast<int16_t>(std::max(a, z));
+        // (release: the bins and their walks, to every band that sees the count)
+        if (bins.count % sprite_bins_handed_at_once == 0)
+            bins.published.store(bins.count, std::memory_order_release);
     });
+    bins.published.store(bins.count, std::memory_order_release);
+    bins.walked.store(true, std::memory_order_release);
 }
 
 void draw_sprite_bins(const sprite_bins &bins, int first_row, int last_row)
@@ -435,22 +442,33 @@ void draw_sprite_bins(const sprite_bins &bins, int first_row, int last_row)
     sprite_walk_memory memory;
     start_walk_memory(memory);
     int state = -1;
-    for (int i = 0; i < bins.count; i++) {
-        const sprite_bin &b = bins.bins[i];
-        if (b.first_row > last_row || b.last_row < first_row)
+    for (int i = 0;;) {
+        // (the flag first: once the walk is done, the count read after it is the last)
+        const bool walked = bins.walked.load(std::memory_order_acquire);
+        const int ready = bins.published.load(std::memory_order_acquire);
+        if (i == ready) {
+            if (walked)
+                return;
+            zeb_workers_pause();
             continue;
-        if (b.state != state) {
-            // the clip rows of the whole picture cut to the band's
-            state = b.state;
-            w = bins.walks[state];
-            for (int s = 0; s < 2; s++) {
-                w.first_row[s] = first_row;
-                w.last_row[s] = last_row;
-                w.top[s] = std::max(w.top[s], first_row);
-                w.bottom[s] = std::min(w.bottom[s], last_row);
-            }
         }
-        draw_sprite(w, memory, b.entry);
+        for (; i < ready; i++) {
+            const sprite_bin &b = bins.bins[i];
+            if (b.first_row > last_row || b.last_row < first_row)
+                continue;
+            if (b.state != state) {
+                // the clip rows of the whole picture cut to the band's
+                state = b.state;
+                w = bins.walks[state];
+                for (int s = 0; s < 2; s++) {
+                    w.first_row[s] = first_row;
+                    w.last_row[s] = last_row;
+                    w.top[s] = std::max(w.top[s], first_row);
+                    w.bottom[s] = std::min(w.bottom[s], last_row);
+                }
+            }
+            draw_sprite(w, memory, b.entry);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "board/video_draw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -319,14 +320,22 @@ struct sprite_bin {
     int16_t first_row, last_row;      // the rows it draws (of its screen)
 };
 struct sprite_bins {
-    int count, states;
-    sprite_bin bins[sprite_walk_limit];
+    int count, states;  // (the walk's own: the bands read published)
+    // The bins handed to the bands so far, and whether the walk is done: the walk hands them
+    // over a few at a time, so that a band draws the first while the rest are still walked.
+    // Both are cleared before the walk's job is posted. (On a cache line of their own, which
+    // the bands watch while the walk writes the bins.)
+    alignas(64) std::atomic<int> published;
+    std::atomic<bool> walked;
+    alignas(64) sprite_bin bins[sprite_walk_limit];
     // (a walk is kept at a sprite after a clip or origin command: at most one for every two
     // commands, and the first)
     sprite_walk walks[sprite_walk_limit / 2 + 1];
 };
+constexpr int sprite_bins_handed_at_once = 32;
 void bin_sprite_list(int first_entry, sprite_bins &bins);
-// Draws rows first_row to last_row of both screens from the bins, as walk_sprite_list would.
+// Draws rows first_row to last_row of both screens from the bins, as walk_sprite_list would,
+// as they are handed over, until the walk is done.
 void draw_sprite_bins(const sprite_bins &bins, int first_row, int last_row);
 
 }  // namespace zeb_video_draw

@@ -5,6 +5,7 @@
 // once a process, so the test runs in a child process.
 #include "board/row_workers.h"
 #include "board/video_draw.h"
+#include "board/video_sprites.h"
 #include "runtime/checksums.h"
 #include "support/video_scene.h"
 #include "support/worker_hashes.h"
@@ -13,7 +14,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using zeb_video_draw::video;
@@ -129,4 +133,36 @@ TEST(video_workers_sprite_bins, bands_draw_the_list_walked_once_as_the_main_thre
             exit_with_hashes_compared(alone, shared);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The walk hands its bins over a few at a time; a band that catches up with it waits for the
+// rest, draws them in order, and stops only once the walk is done. Here the bins are handed
+// over in four steps, each after the band has had time to draw all it had.
+TEST(video_workers_sprite_bins, a_band_that_catches_up_with_the_walk_draws_what_is_handed_over_after)
+{
+    using namespace zeb_video_draw;
+    video_scene::build();
+    std::memset(zeb_board.sprite_ram, 0, sizeof zeb_board.sprite_ram);
+    list_of_changes();
+    zeb_video_show_screens(3);
+    std::memset(video.sprites, 0x5A, sizeof video.sprites);
+    draw_sprite_list(0, 0, video_rows - 1);
+    const uint64_t walked_alone = fnv1a64_of(video.sprites, sizeof video.sprites);
+
+    static sprite_bins bins;
+    bin_sprite_list(0, bins);
+    const int count = bins.count;
+    ASSERT_GE(count, 8);
+    bins.published.store(0, std::memory_order_relaxed);
+    bins.walked.store(false, std::memory_order_relaxed);
+    std::memset(video.sprites, 0x5A, sizeof video.sprites);
+    std::thread band([] { draw_sprite_bins(bins, 0, video_rows - 1); });
+    for (int step = 1; step <= 4; step++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        bins.published.store(count * step / 4, std::memory_order_release);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bins.walked.store(true, std::memory_order_release);
+    band.join();
+    EXPECT_EQ(fnv1a64_of(video.sprites, sizeof video.sprites), walked_alone);
 }
