@@ -28,21 +28,19 @@ struct worker_pool {
 worker_pool pool = {0, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER,
                     0, 0, nullptr, nullptr, 0, 0};
 
-// Copies of the generation and the finished count that can be watched without the lock (each
-// on a cache line of its own, as are the bands taken: the threads watching one then do not hold
-// up the threads writing another). Waking a sleeping thread costs tens of microseconds, so a
-// worker done with a job watches for the next one, and the caller done with its bands watches
-// for the others to be done, for a short while before it sleeps on its condition; what they
-// see is only a hint, taken up under the lock. The watch is bound in time, not in rounds (a
-// pause takes from a few to over a hundred cycles, by the processor). A worker watches just
-// long enough to bridge the caller's short work between two jobs of a frame; most gaps are
-// longer (the frame's sound, the game), and a worker that comes late loses nothing, since the
-// caller has started on the rows. The caller watches a little longer: every microsecond it
-// sleeps past the others' last band is the frame's. Laptops pay for spinning, and on a busy
-// machine a thread that spins uses up the share the scheduler would give it when it wakes.
-alignas(64) std::atomic<uint64_t> posted_generation{0};
+// A copy of the finished count that can be watched without the lock (on a cache line of its
+// own, as are the bands taken: the threads watching one then do not hold up the threads writing
+// another). Waking a sleeping thread costs tens of microseconds, so the caller done with its
+// bands watches for the others to be done for a short while before it sleeps on its condition:
+// every microsecond it sleeps past the others' last band is the frame's. What it sees is only a
+// hint, taken up under the lock. The watch is bound in time, not in rounds (a pause takes from
+// a few to over a hundred cycles, by the processor). A worker done with a job sleeps at once:
+// the frame's two jobs, the sprite event's and the composition's, lie apart (the game and the
+// frame's sound come between), so a watch for the next job all but never sees it and only burns
+// the processor, and a worker that wakes late loses nothing, since the caller has started on
+// the rows. Laptops pay for spinning, and on a busy machine a thread that spins uses up the
+// share the scheduler would give it when it wakes.
 alignas(64) std::atomic<int> finished_hint{0};
-constexpr auto worker_watch_time = std::chrono::microseconds(5);
 constexpr auto caller_watch_time = std::chrono::microseconds(10);
 
 // Watches until seen() is true or the watch time has passed; whether it came true. The clock
@@ -117,7 +115,6 @@ void *worker_entry(void *argument)
     const int own_band = static_cast<int>(reinterpret_cast<intptr_t>(argument)) + 1;
     uint64_t seen = 0;
     for (;;) {
-        watch(worker_watch_time, [seen] { return posted_generation.load(std::memory_order_relaxed) != seen; });
         pthread_mutex_lock(&pool.lock);
         while (pool.generation == seen)
             pthread_cond_wait(&pool.work, &pool.lock);
@@ -223,7 +220,6 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
     const uint64_t generation = pool.generation;
     bands_taken.store(zeb_bands_posted(generation), std::memory_order_relaxed);
     finished_hint.store(0, std::memory_order_relaxed);
-    posted_generation.store(generation, std::memory_order_relaxed);
     pthread_cond_broadcast(&pool.work);
     pthread_mutex_unlock(&pool.lock);
 
