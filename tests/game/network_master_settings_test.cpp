@@ -26,8 +26,12 @@ TEST_F(master_settings, a_machine_alone_takes_its_own_values_and_saves_nothing)
     EXPECT_EQ(read8(work_ram(cr::working_table + 6 * 4)), 3u);
     EXPECT_EQ(read8(work_ram(cr::working_table + 6 * 4 + 3)), '4');
     EXPECT_FALSE(link_course_records_in_transit);
-    // seat 0's race part is held to a car's ranges again
-    EXPECT_LE(read8(work_ram(seat_link_records) + lr::chosen_car), 8u);
+    // seat 0's race part is held to a car's ranges again: course 4's record lay over the
+    // car's fields, its empty mark 0x80 at the chosen car, 'A' at the model, 'E' at the ring
+    const uint8_t *seat_0 = work_ram(seat_link_records);
+    EXPECT_EQ(read8(seat_0 + lr::chosen_car), 8u);
+    EXPECT_EQ(read8(seat_0 + lr::car_model), 1u);        // 0x41 & 7
+    EXPECT_EQ(read8(seat_0 + lr::view_ring_index), 5u);  // 0x45 & 7
 }
 
 TEST_F(master_settings, a_differing_coin_setting_copies_all_five_and_clears_the_credits)
