@@ -90,11 +90,8 @@ uint8_t car_read8(uint32_t address)
     }
     return *p;
 }
-uint16_t car_read16(uint32_t address) { return static_cast<uint16_t>(car_read8(address) | car_read8(address + 1) << 8); }
-uint32_t car_read32(uint32_t address)
-{
-    return static_cast<uint32_t>(car_read16(address)) | static_cast<uint32_t>(car_read16(address + 2)) << 16;
-}
+uint16_t car_read16(uint32_t address) { return data_read16_by<car_read8>(address); }
+uint32_t car_read32(uint32_t address) { return data_read32_by<car_read8>(address); }
 
 // Game tables indexed by values that come from other machines' records are read through the
 // game data lookup: an index past the data is never a read past it.
