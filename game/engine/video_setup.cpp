@@ -74,6 +74,8 @@ uint16_t stage_length(uint32_t address)
 
 }  // namespace
 
+void reload_video_registers() { world->v20E027 = 0xFF; }
+
 void clear_screen_ram()
 {
     std::memset(screen - object_area_below, 0, object_area_below + screen_record_size);
