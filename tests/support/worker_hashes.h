@@ -28,7 +28,8 @@ inline void start_workers_sharing_every_job(int n)
     }
     for (size_t i = 0; i < alone.size(); i++)
         if (alone[i] != shared[i]) {
-            std::fprintf(stderr, "hash %zu differs\n", i);
+            std::fprintf(stderr, "hash %zu differs: %016llx alone, %016llx with workers\n", i,
+                         static_cast<unsigned long long>(alone[i]), static_cast<unsigned long long>(shared[i]));
             std::exit(1);
         }
     std::exit(0);
