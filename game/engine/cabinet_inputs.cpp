@@ -44,7 +44,7 @@ uint8_t calibrate(uint8_t raw, uint8_t minimum, uint8_t maximum)
 uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
 uint8_t *race_copy(const uint8_t *record) { return work_ram(read32(record + sr::own_race_copy)); }
 
-bool isdn_mode() { return read8(work_ram(sl::address + sl::isdn_mode)) != 0; }
+bool isdn_mode() { return read8(settings_at(sl::isdn_mode)) != 0; }
 
 // One seat's input sources: {buttons, ~wheel, gas, brake} from its snapshot, or in ISDN mode
 // from the inputs its race copy received.
@@ -89,7 +89,7 @@ uint8_t seat_lamp_port(unsigned seat, uint8_t vibration)
                                      read8(work_ram(seat_lamp_addresses[seat])) |
                                      read8(work_ram(blink_unit_addresses[seat + 2])));
     const bool attract = read8(screen_record_of(seat) + sr::flags_91) & sr::attract_or_demo;
-    if (read8(work_ram(sl::address + sl::steering_reaction)) != 0 && !attract)
+    if (read8(settings_at(sl::steering_reaction)) != 0 && !attract)
         v |= vibration;
     return v;
 }

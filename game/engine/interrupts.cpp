@@ -31,7 +31,7 @@ namespace ms = mixer_shadow_layout;
 constexpr uint8_t test_switch = 0x80;  // of the pressed system switches
 constexpr uint32_t layer_count = 4;
 
-bool setting(uint32_t offset) { return read8(work_ram(settings_layout::address + offset)) != 0; }
+bool setting(uint32_t offset) { return read8(settings_at(offset)) != 0; }
 
 void acknowledge(uint8_t value) { zeb_write8(interrupt_acknowledge, value); }
 

@@ -17,7 +17,7 @@ namespace sr = screen_layout;
 namespace pc = player_car_layout;
 
 bool attract_screen() { return read8(screen + sr::flags_91) & sr::attract_or_demo; }
-bool advertise_sound() { return read8(work_ram(settings_layout::address + settings_layout::advertise_sound)) != 0; }
+bool advertise_sound() { return read8(settings_at(settings_layout::advertise_sound)) != 0; }
 
 bool allowed_in_attract(const uint8_t *set, uint8_t code)
 {

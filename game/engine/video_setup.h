@@ -19,6 +19,10 @@ constexpr uint32_t layer_registers = 0x40;                // + 4n: tile layer n'
 constexpr uint16_t video_flip = 1u << 9;                  // of the video control register
 constexpr uint16_t tile_layers_on = 0xF000;               // of the video control register
 
+// All of the register shadow, not only the groups copied every time, goes to the chip at the
+// next vertical blank.
+void reload_video_registers();
+
 // A halfword of video RAM in place, at a board address as the chip decodes it.
 inline uint8_t *video_ram_at(uint32_t address)
 {

@@ -26,7 +26,7 @@ namespace sf = screen_layout;
 namespace bl = bookkeeping_layout;
 namespace sl = settings_layout;
 
-uint8_t setting(uint32_t offset) { return read8(work_ram(sl::address + offset)); }
+uint8_t setting(uint32_t offset) { return read8(settings_at(offset)); }
 
 void increment(uint32_t address) { write8(variable_at(address), read8(variable_at(address)) + 1u); }
 

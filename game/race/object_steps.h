@@ -7,31 +7,22 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
 // The draw modes the race's HUD and messages take: drawn where they stand (0, or 8 for the
 // sprites), or smoothed towards their place (10).
 namespace race_draw_mode {
-constexpr uint8_t plain = 0;
+constexpr uint8_t plain = screen_object::on_screen_mode;
 constexpr uint8_t sprite = 8;
-constexpr uint8_t smoothed = 10;
+constexpr uint8_t smoothed = screen_object::smoothed_mode;
 }  // namespace race_draw_mode
 
-inline uint8_t *start_object_numbered(uint32_t number)
-{
-    uint8_t *o = start_object();
-    write32(o + object_layout::handler, number);
-    return o;
-}
+inline uint8_t *start_object_numbered(uint32_t number) { return screen_object::start_child(number, nullptr); }
 
 // The counter less one, stored and returned.
-inline uint16_t count_down16(uint8_t *counter)
-{
-    const uint16_t left = static_cast<uint16_t>(read16(counter) - 1u);
-    write16(counter, left);
-    return left;
-}
+inline uint16_t count_down16(uint8_t *counter) { return screen_object::count_down(counter); }
 inline uint8_t count_down8(uint8_t *counter)
 {
     const uint8_t left = static_cast<uint8_t>(read8(counter) - 1u);
@@ -45,8 +36,7 @@ inline void place_object(uint8_t mode, uint32_t layer, int32_t x, int32_t y)
     uint8_t *o = current_object;
     write8(o + object_layout::draw_mode, mode);
     write16(o + object_layout::depth_layer, layer);
-    write16(o + object_layout::screen_x, static_cast<uint32_t>(x));
-    write16(o + object_layout::screen_y, static_cast<uint32_t>(y));
+    screen_object::place(o, x, y);
 }
 // The current object's animation from its first frame, in the palette.
 inline void show_picture(uint32_t animation, uint32_t palette)
@@ -56,4 +46,4 @@ inline void show_picture(uint32_t animation, uint32_t palette)
 }
 
 // Clearing its flags ends the current object after this step.
-inline void end_object() { write8(current_object + object_layout::flags, 0); }
+inline void end_object() { screen_object::end(current_object); }

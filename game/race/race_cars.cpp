@@ -90,11 +90,8 @@ uint8_t car_read8(uint32_t address)
     }
     return *p;
 }
-uint16_t car_read16(uint32_t address) { return static_cast<uint16_t>(car_read8(address) | car_read8(address + 1) << 8); }
-uint32_t car_read32(uint32_t address)
-{
-    return static_cast<uint32_t>(car_read16(address)) | static_cast<uint32_t>(car_read16(address + 2)) << 16;
-}
+uint16_t car_read16(uint32_t address) { return data_read16_by<car_read8>(address); }
+uint32_t car_read32(uint32_t address) { return data_read32_by<car_read8>(address); }
 
 // Game tables indexed by values that come from other machines' records are read through the
 // game data lookup: an index past the data is never a read past it.
@@ -368,24 +365,10 @@ uint32_t race_car_draw_part(uint32_t place, uint32_t animation, uint32_t frame, 
                               read16s(o + rc::row) + scaled_round(zoom, y0 + y), position);
 }
 
-uint32_t race_car_draw_spray(uint32_t spray, uint32_t wheel_flags, uint32_t place_index, uint32_t position)
+namespace {
+// The spray in the wheel's effect code, a new code restarting it.
+uint32_t draw_spray_code(uint8_t *s, uint32_t frame, uint32_t place_index, uint32_t position)
 {
-    uint8_t *s = work_ram(spray);
-    uint32_t frame = read8(s + sp::frame);
-    // a spray once started plays to its last frame
-    if (frame == 0 && !(wheel_flags & read8(s + sp::mask))) {
-        write8(s + sp::code, 0);
-        return position;
-    }
-    // Another machine's effect code steers this spray alone: a read of a received car's spray
-    // that finds no game data leaves the spray out this frame, its record as it was.
-    uint8_t kept[sp::size];
-    std::memcpy(kept, s, sizeof kept);
-    const bool missed_before = received.missed;
-    const uint16_t linked = read16(screen + sl::objects_linked);
-    const uint32_t start = position;
-    received.missed = false;
-
     const uint32_t code = read8(work_ram(read32(s + sp::code_address)));
     if (code != 0 && code != read8(s + sp::code)) {
         write8(s + sp::code, code);
@@ -396,7 +379,32 @@ uint32_t race_car_draw_spray(uint32_t spray, uint32_t wheel_flags, uint32_t plac
     position = race_car_draw_part(read32(s + sp::places) + race_car_place_size * place_index, animation, frame,
                                   table16(race_car_spray_palettes_data, shown), position);
     write8(s + sp::frame, frame + 1 > table8(race_car_spray_frame_counts_data, shown) ? 0 : frame + 1);
+    return position;
+}
+}  // namespace
 
+uint32_t race_car_draw_spray(uint32_t spray, uint32_t wheel_flags, uint32_t place_index, uint32_t position)
+{
+    uint8_t *s = work_ram(spray);
+    const uint32_t frame = read8(s + sp::frame);
+    // a spray once started plays to its last frame
+    if (frame == 0 && !(wheel_flags & read8(s + sp::mask))) {
+        write8(s + sp::code, 0);
+        return position;
+    }
+    // a car of this machine never misses a read: nothing to take back
+    if (!received.on)
+        return draw_spray_code(s, frame, place_index, position);
+
+    // Another machine's effect code steers this spray alone: a read of a received car's spray
+    // that finds no game data leaves the spray out this frame, its record as it was.
+    uint8_t kept[sp::size];
+    std::memcpy(kept, s, sizeof kept);
+    const bool missed_before = received.missed;
+    const uint16_t linked = read16(screen + sl::objects_linked);
+    const uint32_t start = position;
+    received.missed = false;
+    position = draw_spray_code(s, frame, place_index, position);
     if (received.missed) {
         std::memcpy(s, kept, sizeof kept);
         write16(screen + sl::objects_linked, linked);

@@ -10,6 +10,7 @@
 #include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/unpacker.h"
+#include "game/engine/video_setup.h"
 #include "game/race/player_car_record.h"
 #include "game/race/screen_fields.h"
 #include "game/road/road_scene.h"
@@ -535,7 +536,7 @@ void set_up_background(const uint8_t *record)
         write16(variable_at(read32(r + 4 * k)), 0);
     uint8_t *shadow = variable_at(road_page_shadow);
     write16(shadow, read16(shadow) & read32(r + 40));
-    world->v20E027 = 0xFF;   // all the register shadows go to the chip at the next vertical blank
+    reload_video_registers();
     const uint32_t control = read32(r + 44);
     uint8_t *first = variable_at(control), *second = variable_at(control + 4);
     write16(first, (read16(first) & 0xFFF0u) | (read8(record + su::first_nibble) & 0xF));

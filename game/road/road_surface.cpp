@@ -9,6 +9,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
+#include "game/engine/video_setup.h"
 #include "game/race/link_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_layout.h"
@@ -301,7 +302,7 @@ void road_surface_start()
     write16(variable_at(read32(r + ls::address_160)), 0x160);
     write16(variable_at(read32(r + ls::address_zero)), 0);
     write8(variable_at(read32(r + ls::address_zero_byte)), 0);
-    world->v20E027 = 0xFF;  // all the register shadows go to the chip at the next vertical blank
+    reload_video_registers();
     write32(o + rs::page_select, read32(r + ls::page_select));
     uint8_t *control = variable_at(read32(r + ls::layer_control));
     write16(control, (read16(control) & 0xFFF0u) | layer_control_value);

@@ -322,7 +322,7 @@ void traffic_spawner_update()
         write16(o + sp::base, 0);
         write8(o + sp::stage, stage);
         write32(o + sp::next_entry, stage_list_address(stage));
-        const uint32_t difficulty = read8(work_ram(settings_layout::address + settings_layout::difficulty));
+        const uint32_t difficulty = read8(settings_at(settings_layout::difficulty));
         write16(o + sp::level, (difficulty - read8(work_ram(group) + lr::group_count) + 8) & 0xFF);
         write16(screen + ts::spawn_distance, read16(screen + sf::view_distance) >> 7);
         write32(screen + ts::group_count, group + lr::group_count);

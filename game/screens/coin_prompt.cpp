@@ -28,7 +28,7 @@ enum : uint8_t { set_up = 0, cycling = 1 };
 enum : uint8_t { message_waiting = 1, message_front = 2, message_back = 3 };
 
 uint8_t game_mode() { return read8(screen + game_mode_layout::game_mode); }
-uint8_t setting(uint32_t offset) { return read8(variable_at(settings_layout::address + offset)); }
+uint8_t setting(uint32_t offset) { return read8(settings_at(offset)); }
 uint8_t seat_credit(uint32_t field)
 {
     return read8(variable_at(seat_credit_state::addresses[screen_index() & 1] + field));

@@ -12,6 +12,7 @@
 #include "game/engine/sound_requests.h"
 #include "game/engine/sprite_lists.h"
 #include "game/engine/unpacker.h"
+#include "game/engine/video_setup.h"
 #include "game/race/course_records.h"
 #include "game/race/hud_meters.h"
 #include "game/screens/name_entry.h"
@@ -142,7 +143,7 @@ void ranking_background_load()
     const uint8_t *set = ranking_background_register_sets_data + rb::set_size * s;
     for (uint32_t k = 0; k < rb::register_count; ++k)
         write32(o + rb::register_set + 4 * k, read32(set + 4 * k));
-    world->v20E027 = 0xFF;  // the whole register shadow goes to the chip at the next vertical blank
+    reload_video_registers();
     const uint8_t b = read8(course_backgrounds_data + read8(screen + record_screen_layout::course_slot));
     write8(background_register(o, rb::tile_bank), read8(ranking_background_tile_banks_data + b));
     const uint32_t pages = table_word(ranking_background_page_numbers_data, s);

@@ -5,15 +5,11 @@
 // and route_map_banners.cpp (39, 40).
 #include "game/screens/route_map.h"
 
-#include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/engine/objects.h"
-#include "game/engine/object_drawing.h"
 #include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
-#include "game/engine/sprite_lists.h"
-#include "game/engine/text.h"
 #include "game/operator/lcd.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
@@ -25,7 +21,6 @@
 #include "game/screens/route_map_parts.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
-#include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"

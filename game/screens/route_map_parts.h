@@ -15,7 +15,8 @@
 
 #include <cstdint>
 
-namespace route_map_parts {
+// The short names of the layouts the map's files and its tests read.
+namespace route_map_names {
 namespace so = screen_object;
 namespace sl = screen_layout;
 namespace ol = object_layout;
@@ -25,6 +26,10 @@ namespace rf = route_map_flags;
 namespace mo = route_map_object_layout;
 namespace rs = race_state_layout;
 namespace lr = link_record_layout;
+}  // namespace route_map_names
+
+namespace route_map_parts {
+using namespace route_map_names;
 
 constexpr int16_t screen_centre_x = 160, screen_centre_y = 112;
 constexpr uint8_t sign_stage_end = 0, sign_goal = 1;

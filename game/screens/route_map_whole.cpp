@@ -19,6 +19,14 @@ using namespace route_map_parts;
 constexpr uint8_t frame_full_leg = 7, frame_full_fork_leg = 11;
 constexpr uint8_t finish_marker = 11;
 constexpr int16_t whole_map_y_shift = 107;
+constexpr uint32_t first_fork_places = 8, fork_places = 12;   // car places a leg variant
+
+// The whole map's objects stand shifted by the first branch's x shift and by 107 down.
+int16_t whole_map_x_shift() { return table_s16(route_map_direction_x_shifts_data, first_branch()); }
+// A leg past the first fork is drawn by the first branch and the branch taken into it.
+uint32_t fork_leg_variant(uint32_t leg) { return 2u * first_branch() + branch_at(leg - 1); }
+// A leg past the first fork starts at the stage decided at the fork before it.
+uint8_t leg_stage(uint32_t leg) { return read8(screen + rs::next_stage_decided + leg - 2); }
 }  // namespace
 
 void route_map_leg_show()
@@ -31,7 +39,6 @@ void route_map_leg_show()
     const uint8_t *map = so::parent_of(o);
     const uint32_t a = read8(o + mo::leg_number);
     const uint8_t m = read8(o + mo::marker);
-    const uint8_t branch = first_branch();
     // the leg the race ended in shows the marker's part and the car where it stopped
     bool car = read32(map + rm::leg) == a;
     const uint8_t with_car = m == 0 ? 0 : m - 1u;
@@ -42,13 +49,13 @@ void route_map_leg_show()
         so::place(o, -9, 43);
         write16(o + ol::depth_layer, 399);
     } else if (a == 1) {
-        animation_start(so::table_u16(route_map_first_fork_leg_animations_data, branch));
+        animation_start(so::table_u16(route_map_first_fork_leg_animations_data, first_branch()));
         so::place(o, 0, 0);
         write16(o + ol::depth_layer, 398);
         so::start_child(route_map_checkpoint_number, o);
     } else {
-        animation_start(so::table_u16(route_map_fork_leg_animations_data, 2u * branch + branch_at(a - 1)));
-        const uint8_t stage = read8(screen + rs::next_stage_decided + a - 2);
+        animation_start(so::table_u16(route_map_fork_leg_animations_data, fork_leg_variant(a)));
+        const uint8_t stage = leg_stage(a);
         so::place(o, table_s16(route_map_stage_xs_data, stage), table_s16(route_map_stage_ys_data, stage));
         write16(o + ol::depth_layer, 398 + a);
         so::start_child(route_map_checkpoint_number, o);
@@ -65,7 +72,7 @@ void route_map_leg_show()
         so::start_child(route_map_leg_car_number, o);
     write8(o + ol::frame, frame);
     write16(o + ol::palette, 721);
-    so::move(o, table_s16(route_map_direction_x_shifts_data, branch), whole_map_y_shift);
+    so::move(o, whole_map_x_shift(), whole_map_y_shift);
     so::set_state(o, 1);
 }
 
@@ -76,24 +83,21 @@ void route_map_leg_car_show()
         const uint8_t *leg = so::parent_of(o);
         const uint32_t l = read8(leg + mo::leg_number);
         const uint32_t m = read8(leg + mo::marker);
-        const uint8_t branch = first_branch();
-        const uint8_t model = car_model();
-        car_look(o, so::on_screen_mode, 404, model);
+        car_look(o, so::on_screen_mode, 404, car_model());
         so::zoom(o, 64);
         const uint8_t *r;
         int32_t x = 0, y = 0;
         if (l == 0) {
             r = route_map_start_leg_car_places_data + mo::place_size * m;
         } else if (l == 1) {
-            r = route_map_first_fork_leg_car_places_data + 64 * branch + mo::place_size * m;
+            r = route_map_first_fork_leg_car_places_data + mo::place_size * (first_fork_places * first_branch() + m);
         } else {
-            r = route_map_fork_leg_car_places_data + 192 * branch + 96 * branch_at(l - 1) + mo::place_size * m;
-            const uint8_t stage = read8(screen + rs::next_stage_decided + l - 2);
+            r = route_map_fork_leg_car_places_data + mo::place_size * (fork_places * fork_leg_variant(l) + m);
+            const uint8_t stage = leg_stage(l);
             x = table_s16(route_map_stage_xs_data, stage);
             y = table_s16(route_map_stage_ys_data, stage);
         }
-        so::place(o, read16s(r) + x + table_s16(route_map_direction_x_shifts_data, branch),
-              read16s(r + 2) + y + whole_map_y_shift);
+        so::place(o, read16s(r) + x + whole_map_x_shift(), read16s(r + 2) + y + whole_map_y_shift);
         write8(o + ol::frame, read8(r + 4));
         so::set_state(o, 1);
     }
@@ -109,7 +113,7 @@ void route_map_checkpoint_show()
         sign_look(o, 404, kind);
         int32_t x = so::x_of(leg), y = so::y_of(leg) - 6;
         if (kind == sign_goal) {
-            const uint32_t k = 2u * first_branch() + branch_at(4);
+            const uint32_t k = fork_leg_variant(rm::legs - 1);
             x += table_s16(route_map_finish_x_offsets_data, k);
             y += table_s16(route_map_finish_y_offsets_data, k);
         }
@@ -131,7 +135,7 @@ void route_map_direction_sign_show()
     switch (so::state_of(o)) {
     case 0:
         so::set_look(o, so::smoothed_mode, 413, 57, 103);
-        so::place(o, table_s16(route_map_direction_x_shifts_data, first_branch()), 280);
+        so::place(o, whole_map_x_shift(), 280);
         so::set_state(o, 1);
         return;
     case 1:

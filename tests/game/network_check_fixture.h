@@ -122,6 +122,14 @@ inline void frame_done()
         on_frame(program_frames());
 }
 inline void press_test_switch() { write8(work_ram(0x20E700), 255); }
+// The switch pressed at the end of the frame given, and nothing else meanwhile.
+inline void press_test_switch_at(uint64_t frame)
+{
+    on_frame = [frame](uint64_t f) {
+        if (f == frame)
+            press_test_switch();
+    };
+}
 
 std::function<void()> task_body;
 inline void run_task_body()
@@ -330,11 +338,16 @@ inline text_layer run_check_with(far_side side)
     return result;
 }
 
-// The check, and the first exchange after it, of a machine with the link switched off.
-inline uint64_t check_alone_then_take_settings()
+// The check of a machine with the link switched off.
+inline void check_alone()
 {
     network_fixture::link_off();
     run_as_task([] { network_check(); });
+}
+// That check, and the first exchange after it.
+inline uint64_t check_alone_then_take_settings()
+{
+    check_alone();
     return run_as_task([] { link_take_master_settings(); });
 }
 

@@ -35,10 +35,7 @@ TEST_F(power_on_check, link_switched_off_shows_only_the_result_for_128_frames)
 
 TEST_F(power_on_check, the_stand_alone_set_up_also_ends_at_the_test_switch)
 {
-    on_frame = [](uint64_t frame) {
-        if (frame == 10)
-            press_test_switch();
-    };
+    press_test_switch_at(10);
     EXPECT_EQ(run_as_task([] { network_check_stand_alone(); }), 10u);
     EXPECT_EQ(world->v20E043, 255u);
     EXPECT_EQ(world->v20E041, 2u);
@@ -116,10 +113,7 @@ TEST_F(power_on_check, a_link_memory_that_drops_a_bit_reports_it)
 TEST_F(power_on_check, a_link_memory_that_drops_a_bit_shows_the_memory_error)
 {
     zeb_board.link_dead_bits = 0x04;
-    on_frame = [](uint64_t frame) {
-        if (frame == 20)
-            press_test_switch();
-    };
+    press_test_switch_at(20);
     EXPECT_EQ(run_as_task([] { network_check(); }), 20u);
     EXPECT_EQ(world->v20E043, 255u);
     EXPECT_TRUE(shows(nt::memory_error_list));
@@ -188,10 +182,7 @@ TEST_F(power_on_check, four_ics_all_good)
 TEST_F(power_on_check, four_ics_report_each_by_its_error_bit_and_halt)
 {
     set_link_byte(link_memory::error, 0x15);  // ICs 0 and 2 bad, and bit 4 for a fifth
-    on_frame = [](uint64_t frame) {
-        if (frame == 3)
-            press_test_switch();
-    };
+    press_test_switch_at(3);
     static bool went_on;
     EXPECT_EQ(run_as_task([] { went_on = network_check_four_ics(); }), 3u);
     EXPECT_FALSE(went_on);
@@ -216,10 +207,7 @@ TEST_F(power_on_check, five_ics_all_good)
 TEST_F(power_on_check, five_ics_with_an_error_that_stays_halt_in_the_four_ic_check)
 {
     set_link_byte(link_memory::error, 0x12);
-    on_frame = [](uint64_t frame) {
-        if (frame == 2)
-            press_test_switch();
-    };
+    press_test_switch_at(2);
     static bool went_on;
     EXPECT_EQ(run_as_task([] { went_on = network_check_five_ics(); }), 2u);
     EXPECT_FALSE(went_on);

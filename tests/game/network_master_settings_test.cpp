@@ -26,14 +26,17 @@ TEST_F(master_settings, a_machine_alone_takes_its_own_values_and_saves_nothing)
     EXPECT_EQ(read8(work_ram(cr::working_table + 6 * 4)), 3u);
     EXPECT_EQ(read8(work_ram(cr::working_table + 6 * 4 + 3)), '4');
     EXPECT_FALSE(link_course_records_in_transit);
-    // seat 0's race part is held to a car's ranges again
-    EXPECT_LE(read8(work_ram(seat_link_records) + lr::chosen_car), 8u);
+    // seat 0's race part is held to a car's ranges again: course 4's record lay over the
+    // car's fields, its empty mark 0x80 at the chosen car, 'A' at the model, 'E' at the ring
+    const uint8_t *seat_0 = work_ram(seat_link_records);
+    EXPECT_EQ(read8(seat_0 + lr::chosen_car), 8u);
+    EXPECT_EQ(read8(seat_0 + lr::car_model), 1u);        // 0x41 & 7
+    EXPECT_EQ(read8(seat_0 + lr::view_ring_index), 5u);  // 0x45 & 7
 }
 
 TEST_F(master_settings, a_differing_coin_setting_copies_all_five_and_clears_the_credits)
 {
-    link_off();
-    run_as_task([] { network_check(); });
+    check_alone();
     write8(own(0) + 0x06, 2);     // coin multiplier
     write8(own(0) + 0x08, 0x19);  // coin setting 25
     write8(own(0) + 0x0A, 6);     // difficulty
@@ -58,8 +61,7 @@ TEST_F(master_settings, a_differing_coin_setting_copies_all_five_and_clears_the_
 
 TEST_F(master_settings, other_differences_are_saved_without_touching_the_credits)
 {
-    link_off();
-    run_as_task([] { network_check(); });
+    check_alone();
     write8(own(0) + 0x0E, 4);  // the fourth time adjustment
     run_as_task([] { link_take_master_settings(); });
     EXPECT_EQ(*settings_at(sl::time_adjustments + 3), 4u);
@@ -109,8 +111,7 @@ TEST_F(master_settings, a_set_with_any_value_out_of_range_is_not_taken)
 
 TEST_F(master_settings, course_records_keep_their_empty_mark_model_and_name_letters)
 {
-    link_off();
-    run_as_task([] { network_check(); });
+    check_alone();
     uint8_t *records = own(0) + 0x30;
     write8(records + 6 * 1, 0x8D);      // empty, model bits and stray bits
     write8(records + 6 * 2, 0x0B);      // model 3 and a stray bit
@@ -135,8 +136,7 @@ TEST_F(master_settings, course_records_keep_their_empty_mark_model_and_name_lett
 
 TEST_F(master_settings, entry_numbers_only_for_the_seats_of_the_link)
 {
-    link_off();
-    run_as_task([] { network_check(); });
+    check_alone();
     for (uint32_t a = 0x20E030; a < 0x20E038; a++)
         *variable_at(a) = 0xEE;
     world->v20E038 = 0x1234;
@@ -150,8 +150,7 @@ TEST_F(master_settings, entry_numbers_only_for_the_seats_of_the_link)
 
 TEST_F(master_settings, entry_numbers_of_two_seats_leave_the_others)
 {
-    link_off();
-    run_as_task([] { network_check(); });
+    check_alone();
     *variable_at(0x20E032) = 0xEE;
     run_as_task([] { link_take_master_settings(); });
     EXPECT_EQ(world->v20E032, 0xEEu);
@@ -191,8 +190,7 @@ TEST_F(master_settings, isdn_takes_the_records_that_came_over_the_line)
 
 TEST_F(master_settings, does_nothing_in_the_test_mode)
 {
-    link_off();
-    run_as_task([] { network_check(); });
+    check_alone();
     write8(own(0) + 0x0A, 6);
     world->v20E700 = 255;
     EXPECT_EQ(run_as_task([] { link_take_master_settings(); }), 0u);

@@ -204,6 +204,7 @@ TEST(race_progress, the_goal_extends_no_time)
     uint8_t *own = f.own(0);
     write8(screen + rs::clock_runs, 0);
     write16(own + lr::group_time_left, 500);
+    write32(own + lr::group_race_time, 56789);
     write8(own + lr::time_adjustments + 5, 5);
     write8(own + lr::checkpoints, 6);
     f.exchange();
@@ -211,6 +212,7 @@ TEST(race_progress, the_goal_extends_no_time)
     original_race_progress_update();
     EXPECT_EQ(read8(own + lr::event_serial), 1u);
     EXPECT_EQ(read8(own + lr::event_checkpoint), 5u);
+    EXPECT_EQ(read16(own + lr::event_time), 5678u);  // the race time in tenths, first place
     EXPECT_EQ(read16(own + lr::group_time_left), 500u);
     f.exchange();
     f.use_screen(0);
@@ -218,6 +220,7 @@ TEST(race_progress, the_goal_extends_no_time)
     EXPECT_EQ(read8(screen + rs::stage_ends_decided), 0u);  // the goal decides no branch
     EXPECT_EQ(read8(screen + rs::checkpoint_cars + 5), 1u);
     EXPECT_EQ(read16(screen + rs::checkpoint_seat_times + 2 * 40), read16(own + lr::event_time));
+    EXPECT_EQ(read16(screen + rs::checkpoint_place_times + 2 * 40), 5678u);  // checkpoint 5, place 0
 }
 
 TEST(race_progress, a_car_without_checkpoints_publishes_nothing)

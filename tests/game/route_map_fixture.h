@@ -1,7 +1,8 @@
 // What the route map's tests share: the map's tables bound at made-up addresses (two register
 // sets, backgrounds, pages, scrolls, car and sign looks, goal xs, landmarks with one blinking,
 // result labels and places, leg animations, stage positions, leg car places and finish
-// offsets), seat 3 in car model 2, a group of two, and readers of the map's registers and flags.
+// offsets), seat 3 in car model 2, a group of two, readers of the map's registers, and the
+// map's own layout names and flag readers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,17 +15,15 @@
 #include "game/engine/palettes.h"
 #include "game/operator/lcd.h"
 #include "game/race/player_car_record.h"
+#include "game/race/screen_fields.h"
 #include "game/screens/route_map.h"
+#include "game/screens/route_map_parts.h"
 #include "screens_fixture.h"
 
 namespace route_map_fixture {
-namespace ol = object_layout;
-namespace rm = route_map_layout;
-namespace rg = route_map_registers;
-namespace rf = route_map_flags;
-namespace mo = route_map_object_layout;
-namespace rs = race_state_layout;
-namespace lr = link_record_layout;
+using namespace route_map_names;
+using route_map_parts::flag;
+using route_map_parts::flags;
 namespace pc = player_car_layout;
 
 constexpr uint32_t register_sets = 0x187000;
@@ -151,21 +150,19 @@ struct route_map_screen : screens_fixture {
             {"route_map_finish_y_offsets", finish_ys},
         });
 
-        write8(screen + screen_layout::link_seat, seat);
+        write8(screen + sl::link_seat, seat);
         write8(player_car + pc::car_model, model);
         write32(screen + rs::group_copy, group);
         write8(work_ram(group + lr::group_count), 2);
-        write16(screen + screen_layout::stage_length_extra, 330);
-        write8(screen + screen_layout::play_step, 13);
+        write16(screen + sl::stage_length_extra, 330);
+        write8(screen + sl::play_step, 13);
     }
 
     static int16_t reg(uint32_t k) { return read16s(work_ram(slot_address(k))); }
     static void set_reg(uint32_t k, int16_t v) { write16(work_ram(slot_address(k)), static_cast<uint16_t>(v)); }
     static uint32_t pair(uint32_t k) { return read32(work_ram(slot_address(k))); }
-    static uint32_t flags() { return read32(screen + rf::address); }
-    static bool flag(uint32_t bits) { return (flags() & bits) != 0; }
     static void car_segment(uint16_t d) { write16(work_ram(seat_link_records + 128 * seat + lr::car_segment), d); }
-    static void stage_length(uint32_t stage, uint16_t length) { write16(screen + 0x700 + 2 * stage, length); }
+    static void stage_length(uint32_t stage, uint16_t length) { write16(screen + sl::stage_lengths + 2 * stage, length); }
     static void goal_reached() { write8(work_ram(race_copy + lr::goal_mark), 255); }
 
     void start_map()

@@ -105,7 +105,7 @@ TEST_F(route_map_screen, the_close_up_waits_30_steps_zooms_9_and_shows_the_start
     EXPECT_EQ(reg(rg::scroll_y), 140);
     EXPECT_EQ(reg(rg::second_scroll_x), 700);
     EXPECT_EQ(reg(rg::second_scroll_y), 140);
-    EXPECT_EQ(read8(screen + screen_layout::skip_scroll_update), 255);
+    EXPECT_EQ(read8(screen + sl::skip_scroll_update), 255);
     EXPECT_TRUE(flag(rf::legs_drawn));
     EXPECT_EQ(read16s(map + rm::origin_x), 160);
     EXPECT_EQ(read16s(map + rm::origin_y), 112);
@@ -114,7 +114,7 @@ TEST_F(route_map_screen, the_close_up_waits_30_steps_zooms_9_and_shows_the_start
     EXPECT_EQ(read8(cars[0] + mo::kind), model);
     const auto marks = objects_of(route_map_landmark_number);
     ASSERT_EQ(marks.size(), 32u);
-    EXPECT_EQ(read32(marks[5] + 0x14), work_ram_address(map));
+    EXPECT_EQ(read32(marks[5] + so::parent), work_ram_address(map));
 }
 
 // The legs.
@@ -173,8 +173,8 @@ TEST_F(route_map_screen, a_race_that_reached_the_goal_shows_six_legs_five_stage_
 {
     goal_reached();
     write8(player_car + pc::stages_opened, 5);
-    write8(screen + 0xA4, 5);
-    write8(screen + 0xA6, 25);
+    write8(screen + screen_fields::start_road_first, 5);
+    write8(screen + screen_fields::start_road, 25);
     const uint8_t sides[5] = {0, 1, 1, 0, 1};
     const uint8_t stages[5] = {2, 5, 9, 14, 25};
     for (uint32_t f = 0; f < 5; ++f) {
@@ -212,7 +212,7 @@ TEST_F(route_map_screen, a_race_that_reached_the_goal_shows_six_legs_five_stage_
     EXPECT_EQ(read8(legs[5] + mo::marker), 11);
     const auto cars = objects_of(route_map_leg_car_number);
     ASSERT_EQ(cars.size(), 1u);
-    EXPECT_EQ(read32(cars[0] + 0x14), work_ram_address(legs[5]));
+    EXPECT_EQ(read32(cars[0] + so::parent), work_ram_address(legs[5]));
     for (uint32_t a = 0; a < 5; ++a)
         EXPECT_EQ(frame(legs[a]), a < 2 ? 7 : 11) << a;
 }
@@ -253,7 +253,7 @@ TEST_F(route_map_screen, a_leg_part_the_race_ended_in_takes_its_marker_and_steps
         SCOPED_TRACE(c.what);
         clear_objects();
         to_legs();
-        write8(screen + 0xA6, 22);
+        write8(screen + screen_fields::start_road, 22);
         stage_length(22, 200);
         write16(player_car + pc::road_start_reached, 1000);
         car_segment(c.car_segment);
@@ -418,10 +418,10 @@ TEST_F(route_map_screen, after_60_steps_the_map_zooms_out_to_the_whole_and_after
     EXPECT_EQ(state(map), 19);
     EXPECT_EQ(dj_text(), message_text(57));
     steps(90 - 12);
-    EXPECT_EQ(read8(screen + screen_layout::play_step), 13);
+    EXPECT_EQ(read8(screen + sl::play_step), 13);
     EXPECT_TRUE(objects_of(route_map_wait_banner_number).empty());
     step();
-    EXPECT_EQ(read8(screen + screen_layout::play_step), 16);
+    EXPECT_EQ(read8(screen + sl::play_step), 16);
     EXPECT_EQ(state(map), 20);
     EXPECT_EQ(objects_of(route_map_wait_banner_number).size(), 1u);
     step();

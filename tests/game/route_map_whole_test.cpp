@@ -133,6 +133,11 @@ TEST_F(route_map_screen, the_direction_sign_rises_to_222_cycling_its_colours)
     EXPECT_EQ(colours[0], 103);      // count 1
     EXPECT_EQ(colours[3], 104);      // count 4
     EXPECT_EQ(colours[15], 103);     // count 16
+    // counts 1-29: 103 + bits 2-3 of the count, four steps a colour, round from 16
+    const std::vector<uint16_t> cycle = {103, 103, 103, 104, 104, 104, 104, 105, 105, 105,
+                                         105, 106, 106, 106, 106, 103, 103, 103, 103, 104,
+                                         104, 104, 104, 105, 105, 105, 105, 106, 106};
+    EXPECT_EQ(colours, cycle);
     steps(5);
     EXPECT_EQ(y(sign), 222);
 }
