@@ -23,6 +23,7 @@ namespace {
 using namespace route_map_parts;
 
 constexpr uint8_t big_digit_draw_mode = 8;
+constexpr uint32_t landmark_blinks = 12;   // in a landmark's record: nonzero, it blinks
 
 // Placed on the map: at the origin plus the object's offset.
 void place_on_map(uint8_t *o)
@@ -137,10 +138,12 @@ void original_route_map_landmark_update()
     if (so::state_of(o) == 0) {
         const uint8_t *r = route_map_landmarks_data +
                            mo::landmark_size * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind));
-        so::set_look(o, so::smoothed_mode, 0, read16(r + 0), read16(r + 2));
-        so::zoom(o, read16(r + 4), read16(r + 6));
-        set_offset(o, read16s(r + 8), read16s(r + 10));
-        write8(o + mo::kind, read8(r + 12));
+        // a landmark's record starts as a picture record does, its x and y from the origin
+        namespace pr = so::picture_record;
+        so::set_look(o, so::smoothed_mode, 0, read16(r + pr::animation), read16(r + pr::palette));
+        so::zoom(o, read16(r + pr::zoom_x), read16(r + pr::zoom_y));
+        set_offset(o, read16s(r + pr::x), read16s(r + pr::y));
+        write8(o + mo::kind, read8(r + landmark_blinks));
         place_on_map(o);
         map_depth_from_y();
         draw_object();
