@@ -477,6 +477,14 @@ inline int32_t sample_in_place(const uint8_t *p, uint32_t i)
     }
 }
 
+// The output at a play position between the previous sample and this one: (frac x sample +
+// (4096 - frac) x previous) >> 12, with one product (the previous sample x 4096 divides exactly).
+inline int32_t interpolated(int32_t previous, int32_t sample, uint32_t offset)
+{
+    const int32_t frac = static_cast<int32_t>(offset & 0xFFF);
+    return previous + ((frac * (sample - previous)) >> 12);
+}
+
 // Samples k to end - 1 from the sample in place (see position_pass), none of whose steps
 // passes the end point. With steps of a sample or more every step fetches a new sample, so the
 // one before is always the last one fetched.
@@ -489,10 +497,7 @@ inline void in_place_samples(const uint8_t *p, int32_t *out, int k, int end, uin
     for (; k < end; k++) {
         const uint32_t i = o >> 12;
         const int32_t sample = sample_in_place<twelve_bit>(p, i);
-        // (frac x sample + (4096 - frac) x previous) >> 12, with one product: the previous
-        // sample x 4096 divides exactly
-        const int32_t frac = static_cast<int32_t>(o & 0xFFF);
-        out[k] = previous + ((frac * (sample - previous)) >> 12);
+        out[k] = interpolated(previous, sample, o);
         o += s;
         if constexpr (whole_steps)
             previous = sample;
@@ -575,8 +580,7 @@ void position_pass(const ondrel_chip *chip, ondrel_slot &slot, slot_piece &piece
                 fetched = fetch_sample<twelve_bit>(reader, i);
                 fetched_index = i;
             }
-            const int32_t frac = static_cast<int32_t>(offset & 0xFFF);
-            piece.sample[k] = previous_sample + ((frac * (fetched - previous_sample)) >> 12);
+            piece.sample[k] = interpolated(previous_sample, fetched, offset);
             offset += s;
             if ((offset >> 12) != i)
                 previous_sample = fetched;

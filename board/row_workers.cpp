@@ -43,19 +43,19 @@ worker_pool pool = {0, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHR
 alignas(64) std::atomic<int> finished_hint{0};
 constexpr auto caller_watch_time = std::chrono::microseconds(10);
 
-// Watches until seen() is true or the watch time has passed; whether it came true. The clock
-// is read once every few dozen pauses.
-template <class Seen> bool watch(std::chrono::microseconds watch_time, Seen seen)
+// The caller's watch for the others' bands: until the finished hint reaches bands or the watch
+// time has passed. The clock is read once every few dozen pauses.
+void watch_finished(int bands)
 {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         for (int i = 0; i < 32; i++) {
-            if (seen())
-                return true;
+            if (finished_hint.load(std::memory_order_relaxed) >= bands)
+                return;
             zeb_workers_pause();
         }
-        if (std::chrono::steady_clock::now() - start >= watch_time)
-            return seen();
+        if (std::chrono::steady_clock::now() - start >= caller_watch_time)
+            return;
     }
 }
 
@@ -228,7 +228,7 @@ void zeb_workers_rows(zeb_row_function fn, void *data, int first_row, int last_r
         draw_band(fn, data, first_row, last_row, k, bands);
     const uint64_t own_done_ns = rule.now_ns(), own_run_ns = rule.thread_cpu_ns() - posted_run_ns;
 
-    watch(caller_watch_time, [bands] { return finished_hint.load(std::memory_order_relaxed) >= bands; });
+    watch_finished(bands);
     pthread_mutex_lock(&pool.lock);
     while (pool.finished < bands)
         pthread_cond_wait(&pool.done, &pool.lock);

@@ -522,14 +522,34 @@ TEST(ondrel, pitch_lfo_depth_7_bends_the_step)
     EXPECT_EQ(hi, (4096u * 267) >> 8);
 }
 
+namespace {
+
+// Bytes of no pattern from 0x1000 on, for samples that sound and tell positions apart.
+void scatter_samples(uint32_t bytes)
+{
+    for (uint32_t i = 0; i < bytes; i++)
+        sample_space[0x1000 + i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+}
+
+// The first slots of two fixtures played alike end at the same position and last sample.
+void expect_same_positions(const ondrel_fixture &a, const ondrel_fixture &b, int slots)
+{
+    for (int slot = 0; slot < slots; slot++) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(a.chip.slots[slot].offset, b.chip.slots[slot].offset);
+        EXPECT_EQ(a.chip.slots[slot].previous_sample, b.chip.slots[slot].previous_sample);
+    }
+}
+
+}  // namespace
+
 TEST(ondrel, output_does_not_depend_on_how_samples_are_batched)
 {
     // Slots whose work is held over runs of samples (LFO values, held pan levels, fetched
     // samples) or stops part-way (a release reaching 0): one long batch and many uneven
     // ones give the same samples and leave the same state.
     auto set_up = [](ondrel_fixture &f) {
-        for (uint32_t i = 0; i < 0x4000; i++)
-            sample_space[0x1000 + i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        scatter_samples(0x4000);
         header eight{0x1000, 0, 10, 900};
         eight.lfo = 0x1B;  // 3.196 Hz, pitch depth 3
         eight.am_depth = 5;
@@ -614,8 +634,7 @@ TEST(ondrel, samples_read_a_run_at_a_time_give_what_byte_reads_give)
     // 8-bit and 12-bit samples, looping from points that are not run aligned, played faster and
     // slower than one sample an output sample, one of them where no runs are given.
     auto set_up = [](ondrel_fixture &f) {
-        for (uint32_t i = 0; i < 0x8000; i++)
-            sample_space[0x1000 + i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        scatter_samples(0x8000);
         ondrel_fixture::put_header(0, {0x1003, 0, 37, 1000});
         ondrel_fixture::put_header(1, {0x23F1, 2, 11, 901});
         ondrel_fixture::put_header(2, {0x4FC0, 0, 0, 0x200});  // into the part without runs
@@ -639,11 +658,7 @@ TEST(ondrel, samples_read_a_run_at_a_time_give_what_byte_reads_give)
     by_runs.run(3000, r0, r1);
     EXPECT_EQ(r0, b0);
     EXPECT_EQ(r1, b1);
-    for (int slot = 0; slot < 4; slot++) {
-        SCOPED_TRACE(slot);
-        EXPECT_EQ(by_runs.chip.slots[slot].offset, by_bytes.chip.slots[slot].offset);
-        EXPECT_EQ(by_runs.chip.slots[slot].previous_sample, by_bytes.chip.slots[slot].previous_sample);
-    }
+    expect_same_positions(by_runs, by_bytes, 4);
     // Slot 2's bytes from 0x5000 on come one by one; the rest come in runs of at most 1 KB, a
     // call each (and a call more for each piece of 256 output samples), where read byte by byte
     // they take a call each.
@@ -671,8 +686,7 @@ TEST(ondrel, samples_read_in_place_give_what_byte_reads_give)
     // past the end point), a loop point past the end point, and a sample running off the end of
     // the sample space, which are read as before.
     auto set_up = [](ondrel_fixture &f) {
-        for (uint32_t i = 0; i < 0x8000; i++)
-            sample_space[0x1000 + i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        scatter_samples(0x8000);
         for (uint32_t i = 0; i < 0x100; i++)
             sample_space[0x3FFF00 + i] = static_cast<uint8_t>(i * 7 + 3);
         header eight{0x1003, 0, 37, 1000};
@@ -705,11 +719,7 @@ TEST(ondrel, samples_read_in_place_give_what_byte_reads_give)
     in_place.run(6000, p0, p1);
     EXPECT_EQ(p0, b0);
     EXPECT_EQ(p1, b1);
-    for (int slot = 0; slot < 7; slot++) {
-        SCOPED_TRACE(slot);
-        EXPECT_EQ(in_place.chip.slots[slot].offset, by_bytes.chip.slots[slot].offset);
-        EXPECT_EQ(in_place.chip.slots[slot].previous_sample, by_bytes.chip.slots[slot].previous_sample);
-    }
+    expect_same_positions(in_place, by_bytes, 7);
     // the sounds are there, and each slot moved on through its sample
     EXPECT_NE(std::count(b0.begin(), b0.end(), 0), static_cast<long>(b0.size()));
     for (int slot = 0; slot < 7; slot++)

@@ -1,6 +1,7 @@
 // The row worker pool. Workers can be started only once in a process, so every test that
 // starts them runs in a child process of its own (a fresh run of this test program).
 #include "board/row_workers.h"
+#include "support/worker_hashes.h"
 
 #include <gtest/gtest.h>
 
@@ -65,13 +66,11 @@ void expect_bands(int first, int last, const std::vector<band> &expected, const 
     }
 }
 
-// The pool never runs its jobs alone: a machine slow to run the workers would otherwise change
-// the bands these tests expect.
-void always_share() { zeb_workers_sharing_rule.late_ns = ~uint64_t{0}; }
-
+// (the pool never runs its jobs alone: a machine slow to run the workers would otherwise change
+// the bands these tests expect)
 void in_child_with_workers(int n, void (*body)())
 {
-    always_share();
+    share_every_job();
     zeb_workers_start(n);
     body();
     std::exit(0);
@@ -218,7 +217,7 @@ TEST(row_workers, exit_from_the_main_thread_does_not_wait_for_sleeping_workers)
     // A fatal fault ends the process with status 3 while the workers sleep on the pool.
     EXPECT_EXIT(
         {
-            always_share();
+            share_every_job();
             zeb_workers_start(3);
             expect_bands(0, 223, {{0, 55, true}, {56, 111, false}, {112, 167, false}, {168, 223, false}});
             std::fprintf(stderr, "fault\n");

@@ -39,14 +39,7 @@ void same_with_workers(int n)
 {
     const std::vector<uint64_t> alone = scene_hashes();
     start_workers_sharing_every_job(n);
-    const std::vector<uint64_t> shared = scene_hashes();
-    for (size_t i = 0; i < alone.size(); i++)
-        if (alone[i] != shared[i]) {
-            std::fprintf(stderr, "hash %zu differs: %016llx alone, %016llx with %d workers\n", i,
-                         static_cast<unsigned long long>(alone[i]), static_cast<unsigned long long>(shared[i]), n);
-            std::exit(1);
-        }
-    std::exit(0);
+    exit_with_hashes_compared(alone, scene_hashes());
 }
 
 }  // namespace

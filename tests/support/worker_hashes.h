@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <vector>
 
-// Starts n workers with no job counting late, so that the pool never runs its jobs alone however
-// busy the machine: what the test draws with workers is drawn in bands. Exits 2 when fewer start.
+// No job counts late, so that the pool never runs its jobs alone however busy the machine.
+inline void share_every_job() { zeb_workers_sharing_rule.late_ns = UINT64_MAX; }
+
+// Starts n workers that share every job: what the test draws with workers is drawn in bands.
+// Exits 2 when fewer start.
 inline void start_workers_sharing_every_job(int n)
 {
-    zeb_workers_sharing_rule.late_ns = UINT64_MAX;
+    share_every_job();
     zeb_workers_start(n);
     if (zeb_workers_count() != n)
         std::exit(2);
@@ -28,7 +31,8 @@ inline void start_workers_sharing_every_job(int n)
     }
     for (size_t i = 0; i < alone.size(); i++)
         if (alone[i] != shared[i]) {
-            std::fprintf(stderr, "hash %zu differs\n", i);
+            std::fprintf(stderr, "hash %zu differs: %016llx alone, %016llx with workers\n", i,
+                         static_cast<unsigned long long>(alone[i]), static_cast<unsigned long long>(shared[i]));
             std::exit(1);
         }
     std::exit(0);
