@@ -9,6 +9,7 @@
 #include "game/operator/settings.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_record.h"
+#include "game/race/race_copies.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -43,8 +44,6 @@ uint8_t calibrate(uint8_t raw, uint8_t minimum, uint8_t maximum)
 
 uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
 uint8_t *race_copy(const uint8_t *record) { return work_ram(read32(record + sr::own_race_copy)); }
-
-bool isdn_mode() { return read8(settings_at(sl::isdn_mode)) != 0; }
 
 // One seat's input sources: {buttons, ~wheel, gas, brake} from its snapshot, or in ISDN mode
 // from the inputs its race copy received.
