@@ -77,6 +77,21 @@ void board_frame()
     benchmark::DoNotOptimize(sound_scene::next_frame(sound_time, n));
 }
 
+// Runs body once an iteration; the wall time of each, in microseconds (of the first 65,536).
+template <class Body> std::vector<double> each_timed(benchmark::State &state, Body body)
+{
+    std::vector<double> us;
+    us.reserve(1 << 16);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        if (us.size() < us.capacity())
+            us.push_back(took.count());
+    }
+    return us;
+}
+
 // Arguments: the row workers, and the busy processes in cores (0, 1 or 2 a core).
 void whole_board_frame(benchmark::State &state)
 {
@@ -85,17 +100,9 @@ void whole_board_frame(benchmark::State &state)
     board_frame();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     busy_processes load(cores * static_cast<unsigned>(state.range(1)));
-    std::vector<double> frame_us;
-    frame_us.reserve(1 << 16);
     const zeb_workers_counts jobs_before = zeb_workers_jobs();
     const uint64_t cpu_before = process_cpu_ns(), main_before = thread_cpu_ns();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        board_frame();
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        if (frame_us.size() < frame_us.capacity())
-            frame_us.push_back(took.count());
-    }
+    std::vector<double> frame_us = each_timed(state, board_frame);
     const uint64_t cpu = process_cpu_ns() - cpu_before, main_cpu = thread_cpu_ns() - main_before;
     std::sort(frame_us.begin(), frame_us.end());
     if (!frame_us.empty()) {
@@ -143,16 +150,8 @@ void rows_sharing_nothing(benchmark::State &state)
     if (state.range(0) > 0)
         zeb_workers_start(static_cast<int>(state.range(0)));
     zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1);
-    std::vector<double> job_us;
-    job_us.reserve(1 << 16);
     const uint64_t cpu_before = process_cpu_ns();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        if (job_us.size() < job_us.capacity())
-            job_us.push_back(took.count());
-    }
+    std::vector<double> job_us = each_timed(state, [] { zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1); });
     const uint64_t cpu = process_cpu_ns() - cpu_before;
     std::sort(job_us.begin(), job_us.end());
     if (!job_us.empty())
