@@ -92,6 +92,18 @@ template <class Body> std::vector<double> each_timed(benchmark::State &state, Bo
     return us;
 }
 
+// Of the jobs with workers since before: the share the pool ran on the main thread alone, and
+// the share that came late.
+void put_job_shares(benchmark::State &state, const zeb_workers_counts &before)
+{
+    const zeb_workers_counts jobs = zeb_workers_jobs();
+    const double shared = static_cast<double>(jobs.shared - before.shared), alone = static_cast<double>(jobs.alone - before.alone);
+    if (shared + alone > 0) {
+        state.counters["alone"] = alone / (shared + alone);
+        state.counters["late"] = static_cast<double>(jobs.late - before.late) / (shared + alone);
+    }
+}
+
 // Arguments: the row workers, and the busy processes in cores (0, 1 or 2 a core).
 void whole_board_frame(benchmark::State &state)
 {
@@ -113,13 +125,7 @@ void whole_board_frame(benchmark::State &state)
     state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / frames;
     state.counters["main_cpu_us"] = static_cast<double>(main_cpu) / 1000.0 / frames;
     state.counters["workers"] = zeb_workers_count();
-    // (of the jobs with workers: the share the pool ran on the main thread alone, and that came late)
-    const zeb_workers_counts jobs = zeb_workers_jobs();
-    const double shared = static_cast<double>(jobs.shared - jobs_before.shared), alone = static_cast<double>(jobs.alone - jobs_before.alone);
-    if (shared + alone > 0) {
-        state.counters["alone"] = alone / (shared + alone);
-        state.counters["late"] = static_cast<double>(jobs.late - jobs_before.late) / (shared + alone);
-    }
+    put_job_shares(state, jobs_before);
     state.counters["busy"] = static_cast<double>(load.pids.size());
 }
 
@@ -150,6 +156,7 @@ void rows_sharing_nothing(benchmark::State &state)
     if (state.range(0) > 0)
         zeb_workers_start(static_cast<int>(state.range(0)));
     zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1);
+    const zeb_workers_counts jobs_before = zeb_workers_jobs();
     const uint64_t cpu_before = process_cpu_ns();
     std::vector<double> job_us = each_timed(state, [] { zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1); });
     const uint64_t cpu = process_cpu_ns() - cpu_before;
@@ -158,12 +165,14 @@ void rows_sharing_nothing(benchmark::State &state)
         state.counters["median_us"] = job_us[job_us.size() / 2];
     state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / static_cast<double>(state.iterations());
     state.counters["workers"] = zeb_workers_count();
+    put_job_shares(state, jobs_before);
 }
 
 }  // namespace
 
-// (workers start once a process: the one-thread runs come first)
+// (workers start once a process: the one-thread runs come first; the control job with workers
+// runs before the busy processes, which send the pool alone for up to seconds after them)
 BENCHMARK(whole_board_frame)->Args({0, 0})->Args({0, 1})->Args({0, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(rows_sharing_nothing)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(rows_sharing_nothing)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
