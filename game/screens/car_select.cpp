@@ -107,7 +107,6 @@ enum : uint8_t { choice_idle = 0, choice_turning = 1, choice_done = 2 };
 uint8_t wheel() { return read8(screen + sl::analog_snapshot + si::wheel); }
 uint8_t gas() { return read8(screen + sl::analog_snapshot + si::gas); }
 bool start_pressed() { return (read32(screen + sl::inputs_pressed) & start_button) != 0; }
-uint8_t chosen_model() { return read8(player_car + pc::car_model); }
 
 uint8_t *halfword_at(uint8_t *o, uint32_t field) { return variable_at(read32(o + field)); }
 
@@ -275,7 +274,7 @@ void new_turn(uint8_t *o)
 
 void confirm_car(uint8_t *o)
 {
-    const uint8_t m = chosen_model();
+    const uint8_t m = screen_object::player_car_model();
     write8(o + cs::car_confirmed, flag_on);
     write16(own_link_record() + lr::chosen_car, m * 256u + m + 1u);
     write8(o + cs::lock_out, confirm_lock_out);
@@ -488,7 +487,7 @@ void car_select_turn_to_choice()
         write8(o + cs::choice_turn, choice_turning);
     if (read8(o + cs::choice_turn) != choice_turning)
         return;
-    const uint16_t target = static_cast<uint16_t>(uint32_t{chosen_model()} << 13);
+    const uint16_t target = static_cast<uint16_t>(uint32_t{screen_object::player_car_model()} << 13);
     const uint16_t at = static_cast<uint16_t>(read16(o + cs::angle) * 16u);
     if (at == target) {
         write8(o + cs::choice_turn, choice_done);

@@ -120,10 +120,10 @@ enum : uint8_t { shown_state = 1, hidden_state = 2, entry_over_shown = 3, entry_
 
 namespace so = screen_object;
 using screen_object::parent_of;
+using screen_object::player_car_model;
 using screen_object::place;
 using screen_object::set_state;
 using screen_object::state_of;
-uint8_t chosen_model() { return read8(player_car + pc::car_model); }
 uint8_t transmission() { return read8(player_car + pc::transmission); }
 bool manual() { return transmission() != 0; }
 bool car_confirmed(const uint8_t *select) { return read8(select + cs::car_confirmed) != 0; }
@@ -198,7 +198,7 @@ void attendant_to_transmission(uint8_t *o, const uint8_t *select)
 
 void attendant_stand(uint8_t *o, const uint8_t *select)
 {
-    if (((read16(o + at::position) ^ chosen_model() * turntable_car_angle) & 0xFFF) == 0) {
+    if (((read16(o + at::position) ^ player_car_model() * turntable_car_angle) & 0xFFF) == 0) {
         if (car_confirmed(select)) {
             write32(o + at::side_offset, 0);
             set_state(o, attendant_to_side);
@@ -219,7 +219,7 @@ void caption_step(uint8_t *o, bool gears)
         so::end(o);
         return;
     }
-    const uint8_t m = chosen_model();
+    const uint8_t m = player_car_model();
     if (gears) {
         write8(o + ol::frame, read8(car_gears_caption_frames_data + m));
     } else {
@@ -296,7 +296,7 @@ void label_start(bool manual_label)
     const unsigned k = manual_label ? 1 : 0;
     so::set_look(o, turntable_mode, panel_layer, label_animations[k], panel_palette);
     if (manual_label)
-        write8(o + ol::frame, read8(car_gears_caption_frames_data + chosen_model()));
+        write8(o + ol::frame, read8(car_gears_caption_frames_data + player_car_model()));
     write32(o + tc::offset_x, static_cast<uint32_t>(label_offsets_x[k]));
     write32(o + tc::offset_y, static_cast<uint32_t>(label_offsets_y[k]));
     write32(o + ol::handler, function_label);
@@ -361,7 +361,7 @@ void turntable_car_show()
     case 1: {
         const uint32_t a = (m * turntable_car_angle - turntable_angle(select)) & 0xFFF;
         if (a == 0 && car_confirmed(select)) {
-            if (m == chosen_model())
+            if (m == player_car_model())
                 write16(o + ol::palette, read16(o + ol::palette) + lit_palette);
             set_state(o, 2);
         }
@@ -621,7 +621,7 @@ void transmission_label_follow()
 void driver_couple_start()
 {
     uint8_t *o = current_object;
-    const uint8_t *couple = driver_couple_looks_data + 4 * chosen_model();
+    const uint8_t *couple = driver_couple_looks_data + 4 * player_car_model();
     so::set_look(o, so::on_screen_mode, couple_layer, read16(couple), read16(couple + 2));
     place(o, couple_x[read8(o + tc::couple_automatic) == 1 ? 1 : 0], couple_y);
     write32(o + ol::handler, function_plain_drawing);
@@ -635,8 +635,8 @@ void car_caption_show()
     if (state_of(o) == set_up) {
         so::start_child(function_gears_caption, parent_of(o));
         caption_start(o, caption_animation, caption_y);
-        write8(o + ol::frame, chosen_model());
-        write16(o + ol::palette, so::table_u16(car_caption_palettes_data, chosen_model()));
+        write8(o + ol::frame, player_car_model());
+        write16(o + ol::palette, so::table_u16(car_caption_palettes_data, player_car_model()));
         return;
     }
     caption_step(o, false);
@@ -648,7 +648,7 @@ void car_gears_caption_show()
     if (state_of(o) == set_up) {
         caption_start(o, gears_caption_animation, gears_caption_y);
         write16(o + ol::palette, gears_caption_palette);
-        write8(o + ol::frame, read8(car_gears_caption_frames_data + chosen_model()));
+        write8(o + ol::frame, read8(car_gears_caption_frames_data + player_car_model()));
         write8(o + bp::shown_model, no_model);
         return;
     }

@@ -280,7 +280,7 @@ void name_entry_store_record()
     uint8_t *r = own_link_record();
     write8(r + lr::record_serial, read8(r + lr::record_serial) + 1u);
     write16(r + lr::goal_time, goal_time());
-    write8(r + lr::record_car_model, read8(player_car + player_car_layout::car_model));
+    write8(r + lr::record_car_model, so::player_car_model());
     for (uint32_t k = 0; k < lr::record_name_size; ++k)
         write8(r + lr::record_name + k, read8(o + ne::name + k));
     write8(r + lr::record_course, course_index());
@@ -430,17 +430,17 @@ void certificate(const uint8_t *animations, const uint8_t *palettes, uint32_t in
     }
     draw_object();
 }
-uint8_t car_model() { return read8(player_car + player_car_layout::car_model); }
 }  // namespace
 
 void name_entry_car_update()
 {
-    certificate(certificate_car_animations_data, car_model_palettes_data, car_model(), 412, 64, 192);
+    certificate(certificate_car_animations_data, car_model_palettes_data, so::player_car_model(), 412, 64, 192);
 }
 
 void name_entry_drivers_update()
 {
-    certificate(certificate_driver_animations_data, certificate_driver_palettes_data, car_model(), 413, 96, 200);
+    certificate(certificate_driver_animations_data, certificate_driver_palettes_data,
+                so::player_car_model(), 413, 96, 200);
 }
 
 void name_entry_course_name_update()

@@ -8,6 +8,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/player_car_record.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -66,6 +67,9 @@ inline uint16_t count_down(uint8_t *counter)
     write16(counter, left);
     return left;
 }
+
+// The model (0-7) of the current screen's player car.
+inline uint8_t player_car_model() { return read8(player_car + player_car_layout::car_model); }
 
 // The screen record's +0x02: the seat's entry number (which also picks its first attract car).
 inline uint8_t seat_entry_number() { return read8(screen + screen_layout::first_attract_car_index); }
