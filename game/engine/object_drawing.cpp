@@ -4,6 +4,7 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
+#include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
 #include "game/race/link_record.h"
@@ -275,7 +276,7 @@ bool place(uint8_t *o, uint32_t routine, uint32_t &position)
 
 uint16_t own_view_segment()
 {
-    return read16(work_ram(read32(screen + sl::own_race_copy) + link_record_layout::view_segment));
+    return read16(own_race_copy() + link_record_layout::view_segment);
 }
 
 void draw_object()

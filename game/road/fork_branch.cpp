@@ -7,7 +7,6 @@
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "game/engine/object_drawing.h"
-#include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
 #include "game/race/game_data.h"
@@ -160,7 +159,7 @@ void fork_branch_draw()
         return;
     }
     branch b{};
-    b.road = read16(own_race_copy() + link_record_layout::view_segment);
+    b.road = own_view_segment();
     b.first = read16(o + fb::first_segment);
     b.last = read16(o + fb::last_segment);
     if (b.road >= b.last) {

@@ -142,7 +142,7 @@ void build_view_zones()
 bool ended_at_goal(uint8_t *o)
 {
     if (read8(player_car + pc::goal_reached) == 0 ||
-        s16(read16(o + tl::position) - uint32_t{goal_margin}) >= read16s(own_race_copy() + lr::view_segment))
+        s16(read16(o + tl::position) - uint32_t{goal_margin}) >= s16(own_view_segment()))
         return false;
     end_traffic(o);
     return true;
@@ -169,7 +169,7 @@ void advance(uint8_t *o, uint32_t segments)
 
 bool in_car_window(int16_t position)
 {
-    const int16_t view = read16s(own_race_copy() + lr::view_segment);
+    const int16_t view = s16(own_view_segment());
     return view <= position && position < s16(view + uint32_t(spawn_distance()));
 }
 

@@ -20,6 +20,9 @@ constexpr uint8_t frame_full_leg = 7, frame_full_fork_leg = 11;
 constexpr uint8_t finish_marker = 11;
 constexpr int16_t whole_map_y_shift = 107;
 constexpr uint32_t first_fork_places = 8, fork_places = 12;   // car places a leg variant
+// The highest marker a car within its leg is given: 8 positions over the first stage; 4 over
+// a fork part, then 4 (first fork leg) or 8 (the others) over the stage after it.
+constexpr uint32_t start_leg_last_marker = 8, first_fork_leg_last_marker = 4 + 4, fork_leg_last_marker = 4 + 8;
 
 // The whole map's objects stand shifted by the first branch's x shift and by 107 down.
 int16_t whole_map_x_shift() { return table_s16(route_map_direction_x_shifts_data, first_branch()); }
@@ -83,6 +86,11 @@ void route_map_leg_car_show()
         const uint8_t *leg = so::parent_of(o);
         const uint32_t l = read8(leg + mo::leg_number);
         const uint32_t m = read8(leg + mo::marker);
+        // a race that ended short of a fork part leaves a marker from a negative distance: past
+        // every place the leg has, where the game read beyond its table; the car has no place
+        // on the leg then, so it shows nothing and stays where it is
+        if (m > (l == 0 ? start_leg_last_marker : l == 1 ? first_fork_leg_last_marker : fork_leg_last_marker))
+            return;
         car_look(o, so::on_screen_mode, 404, car_model());
         so::zoom(o, 64);
         const uint8_t *r;

@@ -92,6 +92,34 @@ TEST_F(route_map_screen, the_leg_car_stands_where_the_marker_says_on_its_leg)
     }
 }
 
+// A race that ended short of a fork part leaves the marker 0xFF (a negative distance): past
+// every place of each leg, so the car is neither placed nor drawn, frame after frame; the
+// highest marker a leg gives still places it.
+TEST_F(route_map_screen, a_leg_car_whose_marker_lies_past_its_leg_shows_nothing)
+{
+    struct marker_case {
+        uint8_t leg, marker;
+        bool shown;
+    };
+    constexpr marker_case cases[] = {
+        {0, 0xFF, false}, {1, 0xFF, false}, {2, 0xFF, false}, {5, 0xFF, false},
+        {0, 9, false},    {1, 9, false},    {3, 13, false},   {0, 8, true},
+        {1, 8, true},     {3, 12, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "leg " << int(c.leg) << " marker " << int(c.marker));
+        clear_objects();
+        uint8_t *leg = held();
+        write8(leg + mo::leg_number, c.leg);
+        write8(leg + mo::marker, c.marker);
+        uint8_t *car = started(route_map_leg_car_number, leg);
+        step();
+        step();
+        EXPECT_EQ(state(car), c.shown ? 1 : 0);
+        EXPECT_EQ(linked(), c.shown ? 1 : 0);
+    }
+}
+
 TEST_F(route_map_screen, a_checkpoint_sits_on_its_leg_and_the_finish_flag_blinks_beside_it)
 {
     write8(screen + rs::fork_side, 1);
