@@ -77,6 +77,33 @@ void board_frame()
     benchmark::DoNotOptimize(sound_scene::next_frame(sound_time, n));
 }
 
+// Runs body once an iteration; the wall time of each, in microseconds (of the first 65,536).
+template <class Body> std::vector<double> each_timed(benchmark::State &state, Body body)
+{
+    std::vector<double> us;
+    us.reserve(1 << 16);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        if (us.size() < us.capacity())
+            us.push_back(took.count());
+    }
+    return us;
+}
+
+// Of the jobs with workers since before: the share the pool ran on the main thread alone, and
+// the share that came late.
+void put_job_shares(benchmark::State &state, const zeb_workers_counts &before)
+{
+    const zeb_workers_counts jobs = zeb_workers_jobs();
+    const double shared = static_cast<double>(jobs.shared - before.shared), alone = static_cast<double>(jobs.alone - before.alone);
+    if (shared + alone > 0) {
+        state.counters["alone"] = alone / (shared + alone);
+        state.counters["late"] = static_cast<double>(jobs.late - before.late) / (shared + alone);
+    }
+}
+
 // Arguments: the row workers, and the busy processes in cores (0, 1 or 2 a core).
 void whole_board_frame(benchmark::State &state)
 {
@@ -85,17 +112,9 @@ void whole_board_frame(benchmark::State &state)
     board_frame();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     busy_processes load(cores * static_cast<unsigned>(state.range(1)));
-    std::vector<double> frame_us;
-    frame_us.reserve(1 << 16);
     const zeb_workers_counts jobs_before = zeb_workers_jobs();
     const uint64_t cpu_before = process_cpu_ns(), main_before = thread_cpu_ns();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        board_frame();
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        if (frame_us.size() < frame_us.capacity())
-            frame_us.push_back(took.count());
-    }
+    std::vector<double> frame_us = each_timed(state, board_frame);
     const uint64_t cpu = process_cpu_ns() - cpu_before, main_cpu = thread_cpu_ns() - main_before;
     std::sort(frame_us.begin(), frame_us.end());
     if (!frame_us.empty()) {
@@ -106,13 +125,7 @@ void whole_board_frame(benchmark::State &state)
     state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / frames;
     state.counters["main_cpu_us"] = static_cast<double>(main_cpu) / 1000.0 / frames;
     state.counters["workers"] = zeb_workers_count();
-    // (of the jobs with workers: the share the pool ran on the main thread alone, and that came late)
-    const zeb_workers_counts jobs = zeb_workers_jobs();
-    const double shared = static_cast<double>(jobs.shared - jobs_before.shared), alone = static_cast<double>(jobs.alone - jobs_before.alone);
-    if (shared + alone > 0) {
-        state.counters["alone"] = alone / (shared + alone);
-        state.counters["late"] = static_cast<double>(jobs.late - jobs_before.late) / (shared + alone);
-    }
+    put_job_shares(state, jobs_before);
     state.counters["busy"] = static_cast<double>(load.pids.size());
 }
 
@@ -143,28 +156,23 @@ void rows_sharing_nothing(benchmark::State &state)
     if (state.range(0) > 0)
         zeb_workers_start(static_cast<int>(state.range(0)));
     zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1);
-    std::vector<double> job_us;
-    job_us.reserve(1 << 16);
+    const zeb_workers_counts jobs_before = zeb_workers_jobs();
     const uint64_t cpu_before = process_cpu_ns();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        if (job_us.size() < job_us.capacity())
-            job_us.push_back(took.count());
-    }
+    std::vector<double> job_us = each_timed(state, [] { zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1); });
     const uint64_t cpu = process_cpu_ns() - cpu_before;
     std::sort(job_us.begin(), job_us.end());
     if (!job_us.empty())
         state.counters["median_us"] = job_us[job_us.size() / 2];
     state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / static_cast<double>(state.iterations());
     state.counters["workers"] = zeb_workers_count();
+    put_job_shares(state, jobs_before);
 }
 
 }  // namespace
 
-// (workers start once a process: the one-thread runs come first)
+// (workers start once a process: the one-thread runs come first; the control job with workers
+// runs before the busy processes, which send the pool alone for up to seconds after them)
 BENCHMARK(whole_board_frame)->Args({0, 0})->Args({0, 1})->Args({0, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(rows_sharing_nothing)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(rows_sharing_nothing)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
