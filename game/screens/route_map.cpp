@@ -10,6 +10,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
+#include "game/engine/video_setup.h"
 #include "game/operator/lcd.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
@@ -48,8 +49,6 @@ constexpr int16_t leg_1_fork_speed = 8, leg_1_stage_speed = 5, stage_speed = 7, 
 constexpr int16_t scroll_right_limit = 672, scroll_left_limit = 16;
 constexpr uint8_t dj_whole_map = 56, dj_after_whole_map = 57;
 
-void dirty() { world->v20E027 = 0xFF; }
-
 // The register shadow that slot k of the map's register set names.
 uint8_t *shadow(const uint8_t *o, uint32_t k) { return variable_at(read32(o + rm::register_set + 4 * k)); }
 int16_t get(const uint8_t *o, uint32_t k) { return read16s(shadow(o, k)); }
@@ -84,7 +83,7 @@ void put_overlay_scroll(const uint8_t *o, int32_t x, int32_t y)
 void move_scroll(const uint8_t *o, int32_t dx, int32_t dy)
 {
     put_scroll(o, get(o, rg::scroll_x) + dx, get(o, rg::scroll_y) + dy);
-    dirty();
+    reload_video_registers();
 }
 
 void move_origin(uint8_t *o, int32_t dx, int32_t dy)
@@ -206,7 +205,7 @@ bool counted_out(uint8_t *o)
 void zoom_in(uint8_t *o)
 {
     put_zoom(o, get(o, rg::zoom_x) + zoom_in_step);
-    dirty();
+    reload_video_registers();
     if (!counted_out(o))
         return;
     put_pair(o, rg::map_pages, table_word(route_map_close_up_pages_data, screen_index()));
@@ -215,9 +214,9 @@ void zoom_in(uint8_t *o)
     put(o, rg::centre_y, 0);
     const uint8_t branch = read8(o + rm::first_branch);
     put_scroll(o, table_s16(route_map_start_scroll_xs_data, branch), 140);
-    dirty();
+    reload_video_registers();
     write8(screen + sl::skip_scroll_update, scroll_frozen);
-    so::start_child(route_map_car_number, o, car_model());
+    so::start_child(route_map_car_number, o, so::player_car_model());
     set_flags(rf::legs_drawn);
     write16(o + rm::origin_x, screen_centre_x);
     write16(o + rm::origin_y, screen_centre_y);
@@ -243,7 +242,7 @@ void zoom_out_start(uint8_t *o)
     const int16_t target = table_s16(route_map_whole_scroll_xs_data, branch);
     write16(o + rm::origin_x, static_cast<uint32_t>(static_cast<int16_t>(target - x) >> 3));
     write16(o + rm::origin_y, static_cast<uint32_t>(static_cast<int16_t>(screen_centre_y - y) >> 3));
-    dirty();
+    reload_video_registers();
     write8(screen + sl::skip_scroll_update, scroll_frozen);
     set_flags(rf::whole_map);
     write8(o + rm::counter, zoom_steps);
@@ -261,7 +260,7 @@ void zoom_out(uint8_t *o)
     put_scroll(o, x, screen_centre_y);
     put_pair(o, rg::overlay_pages, table_word(route_map_world_pages_data, screen_index()));
     put_overlay_scroll(o, x - 136, screen_centre_y - 112);
-    dirty();
+    reload_video_registers();
     so::set_state(o, map_whole);
 }
 
@@ -435,7 +434,7 @@ void original_route_map_update()
         put(o, rg::second_scroll_x, 0x8C00);
         put(o, rg::second_scroll_y, screen_centre_y);
         put_overlay_scroll(o, 248, 0);
-        dirty();
+        reload_video_registers();
         write8(o + rm::counter, still_steps);
         so::set_state(o, map_waiting);
         return;
@@ -445,7 +444,7 @@ void original_route_map_update()
             return;
         put_pair(o, rg::overlay_pages, 0);
         zeb_write16(read32(o + rm::sea_colour), sea_shown);
-        dirty();
+        reload_video_registers();
         write8(o + rm::counter, zoom_steps);
         so::set_state(o, map_zooming_in);
         return;

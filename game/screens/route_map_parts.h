@@ -51,8 +51,6 @@ inline int16_t origin_y(const uint8_t *map) { return read16s(map + rm::origin_y)
 // The seat's race copy marks the goal reached.
 inline bool goal_reached() { return read8(own_race_copy() + lr::goal_mark) != 0; }
 
-inline uint8_t car_model() { return read8(player_car + player_car_layout::car_model); }
-
 // The car marker's look by car model, and a sign's or checkpoint's by its kind.
 inline void car_look(uint8_t *o, uint8_t mode, uint16_t layer, uint32_t model)
 {

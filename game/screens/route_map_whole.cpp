@@ -91,7 +91,7 @@ void route_map_leg_car_show()
         // on the leg then, so it shows nothing and stays where it is
         if (m > (l == 0 ? start_leg_last_marker : l == 1 ? first_fork_leg_last_marker : fork_leg_last_marker))
             return;
-        car_look(o, so::on_screen_mode, 404, car_model());
+        car_look(o, so::on_screen_mode, 404, so::player_car_model());
         so::zoom(o, 64);
         const uint8_t *r;
         int32_t x = 0, y = 0;
