@@ -8,6 +8,7 @@
 #include "game/operator/settings.h"
 #include "game/race/link_record.h"
 #include "game/race/network_check.h"
+#include "game/race/race_copies.h"
 #include "runtime/memory.h"
 #include "runtime/world.h"
 
@@ -24,7 +25,6 @@ constexpr uint8_t name_letter_count = 29;    // wheel positions 0-28 are charact
 constexpr uint8_t name_space = ' ';
 constexpr uint8_t name_rejected = '-';       // "---" stands for a rejected or empty name
 
-bool isdn_mode() { return read8(work_ram(settings_layout::address + settings_layout::isdn_mode)) != 0; }
 bool stand_alone() { return world->v20E042 != 0 || world->v20E043 != 0; }
 
 // A lost link makes the machine stand-alone at once; its seats race on against their own two

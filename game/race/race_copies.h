@@ -20,4 +20,4 @@ inline uint32_t race_copy_address(uint32_t seat)
 }
 
 // ISDN mode: the car's state comes back from its own race copy instead of being worked out.
-inline bool isdn_mode() { return read8(work_ram(settings_layout::address + settings_layout::isdn_mode)) != 0; }
+inline bool isdn_mode() { return read8(settings_at(settings_layout::isdn_mode)) != 0; }

@@ -77,7 +77,7 @@ void master_entries()
         countdown = c == 0 ? 0 : c - 1;
         if (c == 0) {
             // the table has a row for each number of machines, and row 0 for the link off
-            const uint32_t machines = read8(work_ram(settings_layout::address + settings_layout::communication)) != 0
+            const uint32_t machines = read8(settings_at(settings_layout::communication)) != 0
                                           ? 0
                                           : std::min<uint32_t>(read8(work_ram(link_machines_address)), link_machine_count);
             frames = read16(entry_frames_by_machines_data + 2 * machines);
