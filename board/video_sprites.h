@@ -320,7 +320,6 @@ struct sprite_bin {
     int16_t first_row, last_row;      // the rows it draws (of its screen)
 };
 struct sprite_bins {
-    int count, states;  // (the walk's own: the bands read published)
     // The bins handed to the bands so far, and whether the walk is done: the walk hands them
     // over a few at a time, so that a band draws the first while the rest are still walked.
     // Both are cleared before the walk's job is posted. (On a cache line of their own, which
