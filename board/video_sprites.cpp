@@ -316,14 +316,14 @@ void set_sprite_side()
 
 namespace {
 
-// A walk's state at the list's start, drawing rows first_row[s] to last_row[s] of screen s.
-sprite_walk start_walk(const int (&first_row)[2], const int (&last_row)[2])
+// A walk's state at the list's start, drawing rows first_row to last_row of both screens.
+sprite_walk start_walk(int first_row, int last_row)
 {
     sprite_walk w;
     const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
     for (int s = 0; s < 2; s++) {
-        w.first_row[s] = w.top[s] = first_row[s];
-        w.last_row[s] = w.bottom[s] = last_row[s];
+        w.first_row[s] = w.top[s] = first_row;
+        w.last_row[s] = w.bottom[s] = last_row;
     }
     w.last_column = wide ? video_wide_mode_last_column : 319 + 2 * video.sprite_side;
     w.left = 0;
@@ -394,7 +394,7 @@ template <class Draw> void walk_commands(int first_entry, sprite_walk &w, Draw d
 
 }  // namespace
 
-void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2])
+void draw_sprite_list(int first_entry, int first_row, int last_row)
 {
     sprite_walk w = start_walk(first_row, last_row);
     sprite_walk_memory memory;
@@ -404,8 +404,7 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
 
 void bin_sprite_list(int first_entry, sprite_bins &bins)
 {
-    const int first[2] = {0, 0}, last[2] = {video_rows - 1, video_rows - 1};
-    sprite_walk w = start_walk(first, last);
+    sprite_walk w = start_walk(0, video_rows - 1);
     int count = 0, states = 0;
     uint32_t state_changes = 0;
     walk_commands(first_entry, w, [&](const sprite_walk &at, uint32_t e) {
@@ -469,12 +468,6 @@ void draw_sprite_bins(const sprite_bins &bins, int first_row, int last_row)
             draw_sprite(w, memory, b.entry);
         }
     }
-}
-
-void draw_sprite_list(int first_entry, int first_row, int last_row)
-{
-    const int first[2] = {first_row, first_row}, last[2] = {last_row, last_row};
-    walk_sprite_list(first_entry, first, last);
 }
 
 }  // namespace zeb_video_draw
