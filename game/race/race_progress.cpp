@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "game/operator/settings.h"
 #include "game/race/link_record.h"
+#include "game/race/race_copies.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
@@ -30,11 +31,8 @@ constexpr int32_t steps_a_second = 30;
 uint8_t *own_record() { return work_ram(read32(screen + sf::own_link_record)); }
 uint32_t own_seat() { return read8(screen + sf::link_seat); }
 // Seat numbers index tables of eight; this screen's own comes from the link board.
-uint8_t *received(uint32_t seat) { return work_ram(seat_link_records + (seat & 7) * lr::size); }
-uint8_t *race_copy(uint32_t seat)
-{
-    return work_ram(race_copies_base + read32(race_copy_offsets_data + 4 * (seat & 7)));
-}
+uint8_t *received(uint32_t seat) { return work_ram(received_record_address(seat)); }
+uint8_t *race_copy(uint32_t seat) { return work_ram(race_copy_address(seat)); }
 uint8_t *group_copy() { return work_ram(read32(screen + rs::group_copy)); }
 uint32_t seat_count() { return std::min<uint32_t>(world->v20E041, link_seat_count); }
 uint32_t group_count(const uint8_t *record) { return std::min<uint32_t>(read8(record + lr::group_count), rs::group_most); }
