@@ -150,7 +150,7 @@ void player_car_build_hit_boxes()
 {
     const uint32_t own_seat = read8(screen + sf::link_seat);
     const bool demo = read8(screen + sf::flags_91) & sf::attract_or_demo;
-    const uint8_t *group = work_ram(read32(screen + race_state_layout::group_copy));
+    const uint8_t *group = group_copy();
     // A count from a received record: the list has room for 8.
     const uint32_t n = demo ? 1 : std::min<uint32_t>(read8(group + lr::group_count), hl::most);
     write32(screen + hl::count, n);
