@@ -19,7 +19,7 @@ struct group_fixture : link_fixture {
         copy_group();
     }
     // What the link makes of the own record: the group copy the seats read.
-    static void copy_group() { std::memcpy(seat_record(0), own(0), 128); }
+    static void copy_group() { std::memcpy(seat_record(0), own(0), lr::size); }
     static void position(uint8_t seat, uint16_t segment, uint16_t distance)
     {
         write16(seat_record(seat) + lr::car_segment, segment);
@@ -219,7 +219,7 @@ TEST(race_progress, the_goal_extends_no_time)
     original_race_progress_update();
     EXPECT_EQ(read8(screen + rs::stage_ends_decided), 0u);  // the goal decides no branch
     EXPECT_EQ(read8(screen + rs::checkpoint_cars + 5), 1u);
-    EXPECT_EQ(read16(screen + rs::checkpoint_seat_times + 2 * 40), read16(own + lr::event_time));
+    EXPECT_EQ(read16(screen + rs::checkpoint_seat_times + 2 * 40), 5678u);  // checkpoint 5, seat 0
     EXPECT_EQ(read16(screen + rs::checkpoint_place_times + 2 * 40), 5678u);  // checkpoint 5, place 0
 }
 
