@@ -13,6 +13,7 @@
 #include "game/engine/video_setup.h"
 #include "game/operator/lcd.h"
 #include "game/race/link_record.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_copies.h"
 #include "game/race/race_state.h"
@@ -108,18 +109,12 @@ int32_t divided(int32_t v, int32_t by) { return by == 0 ? v : v / by; }
 void set_reached(uint8_t *o, int32_t v) { write8(o + rm::reached, static_cast<uint32_t>(v)); }
 void set_part_steps(uint8_t *o, int32_t v) { write8(o + rm::part_steps, static_cast<uint32_t>(v)); }
 // One step of a leg part; false once its steps are used up.
-bool part_step(uint8_t *o)
-{
-    const int8_t left = static_cast<int8_t>(read8s(o + rm::part_steps) - 1);
-    write8(o + rm::part_steps, static_cast<uint8_t>(left));
-    return left >= 0;
-}
+bool part_step(uint8_t *o) { return static_cast<int8_t>(count_down8(o + rm::part_steps)) >= 0; }
 bool race_ended_in_leg() { return flag(rf::last_leg); }
 bool stages_used_up(const uint8_t *o) { return read8(o + rm::stages_opened) == 0; }
-void decrement(uint8_t *o, uint32_t field) { write8(o + field, read8(o + field) - 1u); }
 void next_leg(uint8_t *o)
 {
-    decrement(o, rm::stages_opened);
+    count_down8(o + rm::stages_opened);
     write32(o + rm::leg, read32(o + rm::leg) + 1u);
 }
 
@@ -164,7 +159,7 @@ void stage_part_start(uint8_t *o, int32_t positions, int32_t steps, uint8_t next
 void fork_part_done(uint8_t *o, uint32_t direction, uint8_t next)
 {
     clear_flags(rf::last_leg | direction);
-    decrement(o, rm::stage);
+    count_down8(o + rm::stage);
     so::set_state(o, next);
 }
 
@@ -195,12 +190,7 @@ void finish(uint8_t *o)
     goal_check(o);
 }
 
-bool counted_out(uint8_t *o)
-{
-    const uint8_t left = read8(o + rm::counter) - 1u;
-    write8(o + rm::counter, left);
-    return left == 0;
-}
+bool counted_out(uint8_t *o) { return count_down8(o + rm::counter) == 0; }
 
 void zoom_in(uint8_t *o)
 {
