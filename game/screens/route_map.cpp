@@ -87,10 +87,13 @@ void move_scroll(const uint8_t *o, int32_t dx, int32_t dy)
     reload_video_registers();
 }
 
-void move_origin(uint8_t *o, int32_t dx, int32_t dy)
+// The map pans under the car marker: the scroll moves, and the origin its objects are measured
+// from moves back by as much.
+void pan(uint8_t *o, int32_t dx, int32_t dy)
 {
-    write16(o + rm::origin_x, static_cast<uint32_t>(origin_x(o) + dx));
-    write16(o + rm::origin_y, static_cast<uint32_t>(origin_y(o) + dy));
+    move_scroll(o, dx, dy);
+    write16(o + rm::origin_x, static_cast<uint32_t>(origin_x(o) - dx));
+    write16(o + rm::origin_y, static_cast<uint32_t>(origin_y(o) - dy));
 }
 
 // The leg figures: D the car's segment from the course start, S the segment count when it
@@ -168,12 +171,10 @@ void sideways(uint8_t *o, int16_t speed)
 {
     if (read8(o + rm::first_branch) != 0) {
         set_flags(rf::going_left);
-        move_scroll(o, -speed, 0);
-        move_origin(o, speed, 0);
+        pan(o, -speed, 0);
     } else {
         set_flags(rf::going_right);
-        move_scroll(o, speed, 0);
-        move_origin(o, -speed, 0);
+        pan(o, speed, 0);
     }
 }
 
@@ -334,12 +335,10 @@ void legs(uint8_t *o)
             const uint32_t b = branch_at(read32(o + rm::leg) - 1);
             if ((b == 0) != (read8(o + rm::first_branch) == 0)) {
                 set_flags(rf::map_up);
-                move_scroll(o, 1, -fork_rise);
-                move_origin(o, -1, fork_rise);
+                pan(o, 1, -fork_rise);
             } else {
                 set_flags(rf::map_down);
-                move_scroll(o, -1, fork_rise);
-                move_origin(o, 1, -fork_rise);
+                pan(o, -1, fork_rise);
             }
             return;
         }
@@ -354,20 +353,16 @@ void legs(uint8_t *o)
             const int16_t x = get(o, rg::scroll_x);
             if (read8(o + rm::first_branch) == 0) {
                 set_flags(rf::going_right);
-                if (x < scroll_right_limit) {
-                    move_scroll(o, stage_speed, 0);
-                    move_origin(o, -stage_speed, 0);
-                } else {
+                if (x < scroll_right_limit)
+                    pan(o, stage_speed, 0);
+                else
                     set_flags(rf::scroll_limit);
-                }
             } else {
                 set_flags(rf::going_left);
-                if (x > scroll_left_limit) {
-                    move_scroll(o, -stage_speed, 0);
-                    move_origin(o, stage_speed, 0);
-                } else {
+                if (x > scroll_left_limit)
+                    pan(o, -stage_speed, 0);
+                else
                     set_flags(rf::scroll_limit);
-                }
             }
             return;
         }
