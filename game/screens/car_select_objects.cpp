@@ -150,12 +150,7 @@ int32_t turntable_point(uint32_t a, int32_t r, int32_t h)
 }
 
 // Counts a blink phase down; true when it has run out.
-bool phase_over(uint8_t *o)
-{
-    const uint16_t left = static_cast<uint16_t>(read16(o + bp::steps) - 1);
-    write16(o + bp::steps, left);
-    return left == 0;
-}
+bool phase_over(uint8_t *o) { return so::count_down(o + bp::steps) == 0; }
 
 // --- the attendant ---
 

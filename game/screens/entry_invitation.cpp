@@ -211,9 +211,7 @@ void entry_traffic_run()
         }
         return;
     }
-    const uint16_t left = static_cast<uint16_t>(read16(o + et::pause) - 1);
-    write16(o + et::pause, left);
-    if (left == 0)
+    if (screen_object::count_down(o + et::pause) == 0)
         write8(o + et::state, 0);
 }
 
@@ -257,7 +255,7 @@ void entry_traffic_car_drive()
     const uint16_t z = read16(p + tp::zoom);
     if (z == 0) {
         request_sound(read8(car_pass_sounds_data + read8(o + et::model)));
-        write8(o + ol::flags, 0);
+        screen_object::end(o);
         return;
     }
     zoom(o, z);

@@ -421,7 +421,8 @@ void certificate(const uint8_t *animations, const uint8_t *palettes, uint32_t in
 {
     uint8_t *o = current_object;
     if (read8(o + ne::state) == 0) {
-        so::set_look(o, so::smoothed_mode, layer, read16(animations + 2 * index), read16(palettes + 2 * index));
+        so::set_look(o, so::smoothed_mode, layer, so::table_u16(animations, index),
+                     so::table_u16(palettes, index));
         so::place(o, x, y);
         write8(o + ne::state, 1);
     }
