@@ -41,8 +41,6 @@ constexpr uint32_t smooth_zoom_x = 2;
 constexpr uint32_t smooth_y = 4;
 constexpr uint32_t smooth_x = 6;
 
-int32_t s16(uint32_t v) { return static_cast<int16_t>(v); }
-
 // Products and sums wrap in 32 bits; right shifts of signed values are arithmetic.
 int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
@@ -92,7 +90,7 @@ bool place_on_road(uint8_t *o, const road_records &r, uint32_t x, uint32_t y, ui
 {
     write16(o + ol::screen_x, x);
     write16(o + ol::screen_y, y);
-    const int32_t sx = s16(x), sy = s16(y);
+    const int32_t sx = sign_extend16(x), sy = sign_extend16(y);
     if (sx > object_x_bound + screen_more_right || sx < -object_x_bound - screen_more_left || sy > object_y_lowest ||
         sy < object_y_highest)
         return false;
@@ -130,8 +128,8 @@ bool place_from_road_edge(uint8_t *o, edge_zoom kind, uint32_t &position)
                                       road_segment_layout::size * (read16(o + ol::road_segment) & 0x7F));
     const int32_t lateral =
         add(read16s(o + ol::lateral), mul(read8s(o + ol::edge_factor), read16(segment + road_segment_layout::half_width)));
-    const int32_t x0 = s16(static_cast<uint32_t>(add(read16s(r.p0 + pl::column), scaled(r.s0, lateral))));
-    const int32_t x1 = s16(static_cast<uint32_t>(add(read16s(r.p1 + pl::column), scaled(r.s1, lateral))));
+    const int32_t x0 = sign_extend16(static_cast<uint32_t>(add(read16s(r.p0 + pl::column), scaled(r.s0, lateral))));
+    const int32_t x1 = sign_extend16(static_cast<uint32_t>(add(read16s(r.p1 + pl::column), scaled(r.s1, lateral))));
     const int32_t x = add(mul(r.g, x0), mul(r.f, x1)) >> 7;
     const int32_t y = add(mul(r.g, read16s(r.p0 + pl::row)), mul(r.f, read16s(r.p1 + pl::row))) >> 7;
     const uint32_t sum = static_cast<uint32_t>(add(mul(r.s0, r.g), mul(r.s1, r.f)));
@@ -227,8 +225,8 @@ void place_smoothed(uint8_t *o, uint32_t &position)
     sprite_place halfway = now;
     if (read8(o + ol::flags) & ol::smoothed) {
         const uint8_t *last = work_ram(read32(o + ol::smoothing_record));
-        halfway.x = static_cast<uint32_t>((s16(now.x) + read16s(last + smooth_x)) >> 1);
-        halfway.y = static_cast<uint32_t>((s16(now.y) + read16s(last + smooth_y)) >> 1);
+        halfway.x = static_cast<uint32_t>((sign_extend16(now.x) + read16s(last + smooth_x)) >> 1);
+        halfway.y = static_cast<uint32_t>((sign_extend16(now.y) + read16s(last + smooth_y)) >> 1);
         halfway.zoom_x = (now.zoom_x + read16(last + smooth_zoom_x)) >> 1;
         halfway.zoom_y = (now.zoom_y + read16(last + smooth_zoom_y)) >> 1;
     }

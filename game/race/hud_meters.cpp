@@ -16,6 +16,7 @@
 #include "game/race/player_car_object.h"
 #include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
+#include "game/race/race_copies.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
 #include "runtime/address.h"
@@ -71,7 +72,6 @@ constexpr uint16_t lap_palette = 0x90;
 constexpr uint16_t lap_split_palette = 0xB0;
 
 uint8_t *object_at(uint32_t address) { return work_ram(address); }
-const uint8_t *group_copy() { return work_ram(read32(screen + rs::group_copy)); }
 uint32_t own_place() { return read8(screen + rs::own_place); }
 uint32_t own_seat() { return read8(screen + sf::link_seat) & 7; }
 bool race_finished() { return read8(player_car + pc::goal_reached) != 0 || read8(player_car + pc::race_over) != 0; }

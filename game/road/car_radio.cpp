@@ -10,6 +10,7 @@
 #include "game/operator/lcd.h"
 #include "game/race/game_data.h"
 #include "game/race/link_record.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_state.h"
@@ -197,12 +198,7 @@ void check_buttons(uint8_t *o)
 
 uint8_t station_sound() { return read8(route_stage_radio_sounds_data + read8(screen + sl::current_stage)); }
 
-bool count_down(uint8_t *o)
-{
-    const uint8_t left = read8(o + cr::countdown) - 1u;
-    write8(o + cr::countdown, left);
-    return left == 0;
-}
+bool count_down(uint8_t *o) { return count_down8(o + cr::countdown) == 0; }
 
 // The station's line for the stage level and its sound: playing again.
 void station_back(uint8_t *o)

@@ -17,6 +17,7 @@
 #include "game/race/player_car_record.h"
 #include "game/race/race_state.h"
 #include "game/road/road_rows.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -55,12 +56,7 @@ void add16(uint32_t field, int32_t v)
     write16(current_object + field, static_cast<uint32_t>(read16s(current_object + field) + v));
 }
 // A countdown of the field; true in the step it was 1.
-bool count_down(uint32_t field)
-{
-    const uint32_t was = read16(current_object + field);
-    write16(current_object + field, was - 1);
-    return was == 1;
-}
+bool count_down(uint32_t field) { return screen_object::count_down(current_object + field) == 0; }
 
 // The definition's fields into the object.
 struct definition {

@@ -31,7 +31,6 @@ constexpr uint32_t largest_zoom = 0xFFF;       // the size lists cover zooms up 
 constexpr uint32_t size_list_length = 128;
 constexpr uint32_t mirror = 0x43;              // horizontal flip and the swapped horizontal anchor
 
-
 uint32_t next_record(uint32_t address) { return (address + record_size) & ~sl::smoothing_ring_wrap; }
 constexpr uint32_t ring_records = sl::smoothing_ring_wrap / record_size;
 uint32_t records_on(uint32_t address, uint32_t n)
@@ -40,8 +39,6 @@ uint32_t records_on(uint32_t address, uint32_t n)
         address = next_record(address);
     return address;
 }
-
-int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
 
 // What every repeat of one step shares.
 struct row_step {
@@ -136,7 +133,7 @@ int32_t offset_of(const row_step &r, int32_t scale)
                                       road_segment_layout::size * (r.segment & 0x7F));
     const int32_t lateral = add32(read16s(r.o + ol::lateral),
                                   mul32(read8s(r.o + ol::edge_factor), read16(segment + road_segment_layout::half_width)));
-    return s16(static_cast<uint32_t>(mul32(lateral, scale) >> 12));
+    return sign_extend16(static_cast<uint32_t>(mul32(lateral, scale) >> 12));
 }
 
 // The previous step's record: in the ring, or in blank_sprite_places at a row's first step.
@@ -155,7 +152,7 @@ const uint8_t *scaled_projection(const row_step &r, uint32_t &scale)
 
 int32_t repeat_y(const row_step &r, const uint8_t *p, uint32_t scale)
 {
-    return s16(static_cast<uint32_t>((mul32(read16s(r.o + ol::height), static_cast<int32_t>(scale)) >> 12) +
+    return sign_extend16(static_cast<uint32_t>((mul32(read16s(r.o + ol::height), static_cast<int32_t>(scale)) >> 12) +
                                      read16s(p + pl::row)));
 }
 
@@ -167,7 +164,7 @@ void draw_single(row_step &r)
         return;
     int32_t x = offset_of(r, static_cast<int32_t>(scale));
     if (read8(r.o + rr::not_at_road) == 0)
-        x = s16(static_cast<uint32_t>(x + read16s(p + pl::column)));
+        x = sign_extend16(static_cast<uint32_t>(x + read16s(p + pl::column)));
     if (x > road_row_x_bound + screen_more_right || x < -road_row_x_bound - screen_more_left) {
         mark_off_screen(r);
         return;
@@ -212,9 +209,9 @@ void draw_pair(row_step &r)
     const uint32_t layer = read16(p + pl::layer);
     if (layer >= depth_layer_layout::past_record)
         return;
-    const entry_place first = sized(r, zoom, y, s16(static_cast<uint32_t>(base + off)));
+    const entry_place first = sized(r, zoom, y, sign_extend16(static_cast<uint32_t>(base + off)));
     entry_place second = first;
-    second.x = s16(static_cast<uint32_t>(base - off));
+    second.x = sign_extend16(static_cast<uint32_t>(base - off));
     const bool same = same_picture(r);
     write_entry(r, r.position, r.word_0, first, same ? halfway(first, previous_record(r), sm::x) : first);
     write_entry(r, r.position + ll::entry_size, r.word_0 ^ mirror, second,
@@ -230,23 +227,24 @@ void draw_row(void (*draw_repeat)(row_step &))
 {
     uint8_t *o = current_object;
     const uint16_t e = own_view_segment();
-    if (s16(read16(o + rr::after_last)) <= s16(e)) {
+    if (sign_extend16(read16(o + rr::after_last)) <= sign_extend16(e)) {
         write16(o + ol::flags, 0);   // the whole row lies behind the camera: it ends
         return;
     }
     const uint16_t far = static_cast<uint16_t>(e + (read16(screen + sl::view_distance) >> 7));
     uint16_t first = read16(o + rr::first_ahead);
-    if (s16(first) >= s16(far))
+    if (sign_extend16(first) >= sign_extend16(far))
         return;   // not in view yet
     // a step of 0 leaves the first repeat where it is, and the row draws only it
     const uint32_t step = read16(o + rr::step);
     uint32_t dropped = 0;
-    if (s16(first) < s16(e) && step != 0) {
+    if (sign_extend16(first) < sign_extend16(e) && step != 0) {
         dropped = (static_cast<uint16_t>(e - first) + step - 1) / step;
         first = static_cast<uint16_t>(first + dropped * step);
     }
     write16(o + rr::first_ahead, first);
-    const uint16_t limit = s16(far) < s16(read16(o + rr::after_last)) ? far : read16(o + rr::after_last);
+    const uint16_t after_last = read16(o + rr::after_last);
+    const uint16_t limit = sign_extend16(far) < sign_extend16(after_last) ? far : after_last;
     const uint32_t count = step == 0 ? 1 : static_cast<uint16_t>(limit + step - first - 1) / step;
     if (count == 0)
         return;

@@ -64,8 +64,6 @@ constexpr uint8_t player_ahead = 0xFF;
 constexpr uint8_t flag_set = 0xFF;
 constexpr uint8_t revived = ol::alive;
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
-
 uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }
 int16_t spawn_distance() { return read16s(screen + ts::spawn_distance); }
 
@@ -98,7 +96,7 @@ void spawn(uint8_t *o)
     const uint16_t base = read16(o + sp::base);
     uint32_t e = read32(o + sp::next_entry);
     for (;; e += le::size) {
-        const int16_t place = s16(base + uint32_t{data_read16(e + le::position)});
+        const int16_t place = sign_extend16(base + uint32_t{data_read16(e + le::position)});
         if (place < 0 || leader < place - distance)
             break;
         if (read16(o + sp::level) < data_read16(e + le::minimum_level) ||
@@ -142,7 +140,7 @@ void build_view_zones()
 bool ended_at_goal(uint8_t *o)
 {
     if (read8(player_car + pc::goal_reached) == 0 ||
-        s16(read16(o + tl::position) - uint32_t{goal_margin}) >= s16(own_view_segment()))
+        sign_extend16(read16(o + tl::position) - uint32_t{goal_margin}) >= sign_extend16(own_view_segment()))
         return false;
     end_traffic(o);
     return true;
@@ -169,8 +167,8 @@ void advance(uint8_t *o, uint32_t segments)
 
 bool in_car_window(int16_t position)
 {
-    const int16_t view = s16(own_view_segment());
-    return view <= position && position < s16(view + uint32_t(spawn_distance()));
+    const int16_t view = sign_extend16(own_view_segment());
+    return view <= position && position < sign_extend16(view + uint32_t(spawn_distance()));
 }
 
 const uint8_t *ring_segment(uint32_t ring_position)
@@ -184,13 +182,13 @@ uint8_t car_frame(uint8_t *o, int16_t position)
 {
     const uint8_t *camera = ring_segment(read16(player_car + pc::car_ring_position));
     const uint8_t *own = ring_segment((uint32_t(position) & (road_ring_layout::count - 1)) * rs::size);
-    const int32_t turn = s16((read16(camera + rs::yaw) - uint32_t{read16(own + rs::yaw)}) * 16u) >> 6;
+    const int32_t turn = sign_extend16((read16(camera + rs::yaw) - uint32_t{read16(own + rs::yaw)}) * 16u) >> 6;
     uint32_t sum = (uint32_t(turn) & 0xFFFF) + (uint32_t(read16s(o + ol::screen_x) >> 2) & 0xFFFF);
     sum = (sum & 0xFFFF) + (sum >> 16);  // kept: the carry goes in again
     const int32_t column = std::clamp<int32_t>(static_cast<int8_t>(sum + column_centre), first_column, last_column);
     const uint32_t pitch = read16(player_car + pc::camera_pitch) & 0xFFF;
     const int32_t camera_pitch = static_cast<int32_t>(pitch ^ 0x800) - 0x800;
-    const int16_t v = s16(uint32_t(camera_pitch) * 4u +
+    const int16_t v = sign_extend16(uint32_t(camera_pitch) * 4u +
                           (read16(camera + rs::pitch) - uint32_t{read16(own + rs::pitch)}) * 16u);
     const int32_t row = (v >> 10) + ((v >> 9) & 1);
     return static_cast<uint8_t>(row < 0 ? column : std::min(row, last_row) * frame_rows + column);
@@ -226,7 +224,7 @@ void set_up_from_definition(uint8_t *o)
     write16(o + tl::weight, data_read16(vehicle + vd::weight));
     write32(o + tl::extents, vehicle + vd::extents);
     write8(o + tl::lateral_scale, data_read8(definition + td::lateral_scale));
-    write32(o + tl::lateral, static_cast<uint32_t>(int32_t{s16(data_read16(definition + td::lateral))}));
+    write32(o + tl::lateral, static_cast<uint32_t>(int32_t{sign_extend16(data_read16(definition + td::lateral))}));
     write16(o + tl::speed, data_read16(definition + td::speed));
     write8(o + tl::side, no_side);
 }
@@ -346,7 +344,7 @@ uint32_t traffic_out_of_view(int32_t position)
 {
     const uint8_t *z = screen + ts::view_zones;
     const uint32_t zones = std::min<uint32_t>(read16(z), ts::most_zones);
-    const int16_t x = s16(static_cast<uint32_t>(position));
+    const int16_t x = sign_extend16(static_cast<uint32_t>(position));
     for (uint32_t i = 0; i < zones; ++i) {
         if (read16s(z + 2 + 4 * i) < x)
             return 1;

@@ -154,9 +154,7 @@ void show_time(uint8_t *o) { time_digits_draw(binary_to_bcd(read16(o + cs::time_
 void still_picture_step(uint8_t *o)
 {
     upkeep(o);
-    const uint16_t left = static_cast<uint16_t>(read16(o + cs::steps) - 1);
-    write16(o + cs::steps, left);
-    if (left == 0)
+    if (screen_object::count_down(o + cs::steps) == 0)
         write8(o + cs::state, zoom_in);
     show_time(o);
 }
@@ -315,9 +313,7 @@ void turn_and_scroll()
 // From the waiting banner on the time is no longer shown.
 void leave_step(uint8_t *o)
 {
-    const uint16_t left_steps = static_cast<uint16_t>(read16(o + cs::steps) - 1);
-    write16(o + cs::steps, left_steps);
-    if (left_steps == 0) {
+    if (screen_object::count_down(o + cs::steps) == 0) {
         fade_out_music();
         write8(screen + sl::play_step, read8(screen + sl::play_step) + 1u);
         write8(o + cs::state, left);

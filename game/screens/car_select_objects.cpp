@@ -46,7 +46,6 @@ constexpr uint32_t function_gears_caption = 58;
 constexpr uint32_t function_plain_drawing = 105;
 
 constexpr uint8_t text_mode = 8;
-constexpr uint8_t turntable_mode = 10;
 constexpr uint16_t front_layer = 414;
 constexpr uint8_t flip_x = 0x40;
 constexpr uint8_t set_up = 0;
@@ -151,12 +150,7 @@ int32_t turntable_point(uint32_t a, int32_t r, int32_t h)
 }
 
 // Counts a blink phase down; true when it has run out.
-bool phase_over(uint8_t *o)
-{
-    const uint16_t left = static_cast<uint16_t>(read16(o + bp::steps) - 1);
-    write16(o + bp::steps, left);
-    return left == 0;
-}
+bool phase_over(uint8_t *o) { return so::count_down(o + bp::steps) == 0; }
 
 // --- the attendant ---
 
@@ -273,7 +267,7 @@ void panel_show(bool manual_panel)
     const unsigned k = manual_panel ? 1 : 0;
     if (state_of(o) == set_up) {
         so::start_child(manual_panel ? function_manual_label : function_automatic_label, o);
-        so::set_look(o, turntable_mode, panel_layer, panel_animations[k], panel_palette);
+        so::set_look(o, so::smoothed_mode, panel_layer, panel_animations[k], panel_palette);
         write32(o + tc::offset_x, static_cast<uint32_t>(panel_offsets_x[k]));
         write32(o + tc::offset_y, static_cast<uint32_t>(panel_offset_y));
         write32(o + palette_step_next, chosen_panel_palette_steps);
@@ -294,7 +288,7 @@ void label_start(bool manual_label)
 {
     uint8_t *o = current_object;
     const unsigned k = manual_label ? 1 : 0;
-    so::set_look(o, turntable_mode, panel_layer, label_animations[k], panel_palette);
+    so::set_look(o, so::smoothed_mode, panel_layer, label_animations[k], panel_palette);
     if (manual_label)
         write8(o + ol::frame, read8(car_gears_caption_frames_data + player_car_model()));
     write32(o + tc::offset_x, static_cast<uint32_t>(label_offsets_x[k]));
@@ -320,7 +314,7 @@ void car_attendant_run()
     const uint8_t *select = parent_of(o);
     switch (state_of(o)) {
     case set_up:
-        write8(o + ol::draw_mode, turntable_mode);
+        write8(o + ol::draw_mode, so::smoothed_mode);
         write16(o + ol::palette, attendant_palette);
         animation_start(attendant_standing);
         write16(o + at::radius, attendant_radius);
@@ -351,7 +345,7 @@ void turntable_car_show()
     switch (state_of(o)) {
     case set_up: {
         const uint8_t *car = turntable_car_looks_data + 4 * m;
-        write8(o + ol::draw_mode, turntable_mode);
+        write8(o + ol::draw_mode, so::smoothed_mode);
         animation_start(read16(car));
         write16(o + ol::palette, read16(car + 2));
         write16(o + pp::size, 256);
@@ -384,7 +378,7 @@ void turntable_scenery_show()
         const uint8_t g = read8(o + ol::list_index);
         const uint8_t *group = turntable_scenery_groups_data + sg::size * g;
         const uint16_t size = read16(group + sg::size_word);
-        write8(o + ol::draw_mode, turntable_mode);
+        write8(o + ol::draw_mode, so::smoothed_mode);
         animation_start(read16(group + sg::animation));
         write16(o + ol::palette, read16(group + sg::palette));
         write16(o + pp::size, size & 0xFFF);
@@ -516,7 +510,7 @@ void select_instruction_show()
     const uint8_t *select = parent_of(o);
     switch (state_of(o)) {
     case set_up:
-        write8(o + ol::draw_mode, turntable_mode);
+        write8(o + ol::draw_mode, so::smoothed_mode);
         write16(o + ol::depth_layer, instruction_layer);
         animation_start(read16(o + ip::piece_animation));
         set_state(o, 1);

@@ -37,7 +37,6 @@ constexpr uint32_t function_flag_number_follow = 66;
 
 enum : uint8_t { set_up = 0, wait_for_lcd = 1, listing = 2 };
 
-constexpr uint8_t flag_mode = 10;
 constexpr uint16_t flag_layer = 238;
 constexpr uint16_t flag_number_layer = 239;
 constexpr uint16_t flag_animation = 27;
@@ -70,7 +69,7 @@ void hide(uint8_t *o) { screen_object::unplace(o); }
 
 void flag_look(uint8_t *o, uint16_t layer, uint16_t animation, uint16_t palette)
 {
-    screen_object::set_look(o, flag_mode, layer, animation, palette);
+    screen_object::set_look(o, screen_object::smoothed_mode, layer, animation, palette);
 }
 
 // The LCD once no scrolling text runs: the label, a "_" for every seat of the link, and the own

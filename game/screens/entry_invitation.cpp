@@ -73,7 +73,6 @@ constexpr int16_t ring_centre_y = 112;
 
 constexpr uint32_t traffic_chance_mask = 0xF;  // a car in 16 steps on average
 constexpr uint16_t traffic_pause = 10;
-constexpr uint8_t traffic_mode = 10;
 constexpr uint16_t traffic_layer = 3;
 constexpr uint8_t traffic_frame = 6;
 constexpr uint8_t mirrored_frame = 7;
@@ -115,7 +114,7 @@ void entry_countdown_start()
     start_with(function_banner);
     write32(o + ec::ring, work_ram_address(start_with(function_ring)));
     start_with(function_traffic);
-    set_look(o, 0, countdown_layer, countdown_animation, countdown_palette);
+    set_look(o, screen_object::on_screen_mode, countdown_layer, countdown_animation, countdown_palette);
     place(o, 160, countdown_y);
     write32(o + ol::handler, function_count);
     entry_countdown_count();
@@ -154,7 +153,7 @@ void entry_countdown_done() {}
 void entry_banner_start()
 {
     uint8_t *o = current_object;
-    set_look(o, 0, banner_layer, banner_animation, banner_palette);
+    set_look(o, screen_object::on_screen_mode, banner_layer, banner_animation, banner_palette);
     place(o, 160, banner_y);
     write32(o + ol::handler, function_banner_blink);
 }
@@ -173,7 +172,7 @@ void entry_banner_blink()
 void entry_car_ring_start()
 {
     uint8_t *o = current_object;
-    write8(o + ol::draw_mode, 0);
+    write8(o + ol::draw_mode, screen_object::on_screen_mode);
     write16(o + ol::depth_layer, ring_layer);
     ring_car(o, 0);
     write32(o + ol::handler, function_ring_draw);
@@ -212,9 +211,7 @@ void entry_traffic_run()
         }
         return;
     }
-    const uint16_t left = static_cast<uint16_t>(read16(o + et::pause) - 1);
-    write16(o + et::pause, left);
-    if (left == 0)
+    if (screen_object::count_down(o + et::pause) == 0)
         write8(o + et::state, 0);
 }
 
@@ -228,7 +225,7 @@ void entry_traffic_car_drive()
         const uint32_t m = r & 7;
         write8(o + et::model, m);
         const uint8_t *car = turntable_car_looks_data + 4 * m;
-        set_look(o, traffic_mode, traffic_layer, read16(car), read16(car + 2));
+        set_look(o, screen_object::smoothed_mode, traffic_layer, read16(car), read16(car + 2));
         write8(o + ol::frame, traffic_frame);
         uint8_t state = driving;
         if (((r >> 24) & 0x7F) == 0) {
@@ -258,7 +255,7 @@ void entry_traffic_car_drive()
     const uint16_t z = read16(p + tp::zoom);
     if (z == 0) {
         request_sound(read8(car_pass_sounds_data + read8(o + et::model)));
-        write8(o + ol::flags, 0);
+        screen_object::end(o);
         return;
     }
     zoom(o, z);

@@ -74,7 +74,6 @@ constexpr uint16_t letter_rise_steps = 39;
 constexpr int32_t ring_centre_x = 224, ring_centre_y = 64;
 constexpr uint16_t palette_pointed = 48, palette_front = 52, palette_back = 39;
 constexpr int32_t back_half = 0x2000;            // cosine below this: the letter is behind
-constexpr uint8_t letter_draw_mode = 10;
 constexpr uint8_t flip_x = 0x40;               // of the flags
 
 constexpr uint8_t lcd_face_on = 255;
@@ -83,8 +82,6 @@ constexpr uint32_t lcd_name_first = 12;
 constexpr uint8_t lcd_bar = 127;                 // the LCD's own codes for what its font lacks
 constexpr uint8_t lcd_highest = 126;
 constexpr uint8_t lcd_backslash = 101;
-
-constexpr uint8_t certificate_draw_mode = 10;
 
 uint8_t seat() { return read8(screen + sl::link_seat); }
 
@@ -341,7 +338,7 @@ void name_entry_letter_update()
     const uint8_t k = read8(o + ol::list_index);
     switch (read8(o + ne::state)) {
     case letter_set_up:
-        so::set_look(o, letter_draw_mode, 0, nw::animation, palette_front);
+        so::set_look(o, so::smoothed_mode, 0, nw::animation, palette_front);
         write8(o + ol::frame, letter(k));
         write16(o + nl::angle, k * nw::letter_angle);
         write16(o + ol::height, static_cast<uint16_t>(letter_start_height));
@@ -424,7 +421,8 @@ void certificate(const uint8_t *animations, const uint8_t *palettes, uint32_t in
 {
     uint8_t *o = current_object;
     if (read8(o + ne::state) == 0) {
-        so::set_look(o, certificate_draw_mode, layer, read16(animations + 2 * index), read16(palettes + 2 * index));
+        so::set_look(o, so::smoothed_mode, layer, so::table_u16(animations, index),
+                     so::table_u16(palettes, index));
         so::place(o, x, y);
         write8(o + ne::state, 1);
     }

@@ -13,6 +13,7 @@
 #include "game/engine/video_setup.h"
 #include "game/operator/lcd.h"
 #include "game/race/link_record.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_copies.h"
 #include "game/race/race_state.h"
@@ -86,10 +87,13 @@ void move_scroll(const uint8_t *o, int32_t dx, int32_t dy)
     reload_video_registers();
 }
 
-void move_origin(uint8_t *o, int32_t dx, int32_t dy)
+// The map pans under the car marker: the scroll moves, and the origin its objects are measured
+// from moves back by as much.
+void pan(uint8_t *o, int32_t dx, int32_t dy)
 {
-    write16(o + rm::origin_x, static_cast<uint32_t>(origin_x(o) + dx));
-    write16(o + rm::origin_y, static_cast<uint32_t>(origin_y(o) + dy));
+    move_scroll(o, dx, dy);
+    write16(o + rm::origin_x, static_cast<uint32_t>(origin_x(o) - dx));
+    write16(o + rm::origin_y, static_cast<uint32_t>(origin_y(o) - dy));
 }
 
 // The leg figures: D the car's segment from the course start, S the segment count when it
@@ -108,18 +112,12 @@ int32_t divided(int32_t v, int32_t by) { return by == 0 ? v : v / by; }
 void set_reached(uint8_t *o, int32_t v) { write8(o + rm::reached, static_cast<uint32_t>(v)); }
 void set_part_steps(uint8_t *o, int32_t v) { write8(o + rm::part_steps, static_cast<uint32_t>(v)); }
 // One step of a leg part; false once its steps are used up.
-bool part_step(uint8_t *o)
-{
-    const int8_t left = static_cast<int8_t>(read8s(o + rm::part_steps) - 1);
-    write8(o + rm::part_steps, static_cast<uint8_t>(left));
-    return left >= 0;
-}
+bool part_step(uint8_t *o) { return static_cast<int8_t>(count_down8(o + rm::part_steps)) >= 0; }
 bool race_ended_in_leg() { return flag(rf::last_leg); }
 bool stages_used_up(const uint8_t *o) { return read8(o + rm::stages_opened) == 0; }
-void decrement(uint8_t *o, uint32_t field) { write8(o + field, read8(o + field) - 1u); }
 void next_leg(uint8_t *o)
 {
-    decrement(o, rm::stages_opened);
+    count_down8(o + rm::stages_opened);
     write32(o + rm::leg, read32(o + rm::leg) + 1u);
 }
 
@@ -164,7 +162,7 @@ void stage_part_start(uint8_t *o, int32_t positions, int32_t steps, uint8_t next
 void fork_part_done(uint8_t *o, uint32_t direction, uint8_t next)
 {
     clear_flags(rf::last_leg | direction);
-    decrement(o, rm::stage);
+    count_down8(o + rm::stage);
     so::set_state(o, next);
 }
 
@@ -173,12 +171,10 @@ void sideways(uint8_t *o, int16_t speed)
 {
     if (read8(o + rm::first_branch) != 0) {
         set_flags(rf::going_left);
-        move_scroll(o, -speed, 0);
-        move_origin(o, speed, 0);
+        pan(o, -speed, 0);
     } else {
         set_flags(rf::going_right);
-        move_scroll(o, speed, 0);
-        move_origin(o, -speed, 0);
+        pan(o, speed, 0);
     }
 }
 
@@ -195,12 +191,7 @@ void finish(uint8_t *o)
     goal_check(o);
 }
 
-bool counted_out(uint8_t *o)
-{
-    const uint8_t left = read8(o + rm::counter) - 1u;
-    write8(o + rm::counter, left);
-    return left == 0;
-}
+bool counted_out(uint8_t *o) { return count_down8(o + rm::counter) == 0; }
 
 void zoom_in(uint8_t *o)
 {
@@ -344,12 +335,10 @@ void legs(uint8_t *o)
             const uint32_t b = branch_at(read32(o + rm::leg) - 1);
             if ((b == 0) != (read8(o + rm::first_branch) == 0)) {
                 set_flags(rf::map_up);
-                move_scroll(o, 1, -fork_rise);
-                move_origin(o, -1, fork_rise);
+                pan(o, 1, -fork_rise);
             } else {
                 set_flags(rf::map_down);
-                move_scroll(o, -1, fork_rise);
-                move_origin(o, 1, -fork_rise);
+                pan(o, -1, fork_rise);
             }
             return;
         }
@@ -364,20 +353,16 @@ void legs(uint8_t *o)
             const int16_t x = get(o, rg::scroll_x);
             if (read8(o + rm::first_branch) == 0) {
                 set_flags(rf::going_right);
-                if (x < scroll_right_limit) {
-                    move_scroll(o, stage_speed, 0);
-                    move_origin(o, -stage_speed, 0);
-                } else {
+                if (x < scroll_right_limit)
+                    pan(o, stage_speed, 0);
+                else
                     set_flags(rf::scroll_limit);
-                }
             } else {
                 set_flags(rf::going_left);
-                if (x > scroll_left_limit) {
-                    move_scroll(o, -stage_speed, 0);
-                    move_origin(o, stage_speed, 0);
-                } else {
+                if (x > scroll_left_limit)
+                    pan(o, -stage_speed, 0);
+                else
                     set_flags(rf::scroll_limit);
-                }
             }
             return;
         }

@@ -36,6 +36,11 @@ void set_offset(uint8_t *o, int32_t x, int32_t y)
     write16(o + mo::offset_x, static_cast<uint32_t>(x));
     write16(o + mo::offset_y, static_cast<uint32_t>(y));
 }
+// A result text record at the board address: {u16 colour, characters ended by 0}.
+void draw_result_text(uint32_t x, uint32_t y, uint32_t record)
+{
+    draw_text_at(y << 16 | x, read16(data_at(record)), record + 2);
+}
 }  // namespace
 
 void route_map_car_update()
@@ -175,15 +180,13 @@ void stage_result_line_draw()
     }
     const uint32_t l = read32(o + mo::result_leg);
     const uint32_t y = 64 + 16 * l;
-    const uint32_t label = address_outside(stage_result_labels_data) + 9 * l;
-    draw_text_at(y << 16 | 168, read16(data_at(label)), label + 2);
+    draw_result_text(168, y, address_outside(stage_result_labels_data) + 9 * l);
     if (read8(o + mo::ended_here) == 0) {
         // the places come from the race's events, kept to the table's eight records
         const uint8_t p = read8(screen + rs::checkpoint_seat_places + 8 * l + seat());
         if (p >= rs::group_most)
             return;
-        const uint32_t text = address_outside(stage_result_places_data) + 6 * p;
-        draw_text_at(y << 16 | 232, read16(data_at(text)), text + 2);
+        draw_result_text(232, y, address_outside(stage_result_places_data) + 6 * p);
         return;
     }
     if (l == rm::legs - 1) {
@@ -196,6 +199,5 @@ void stage_result_line_draw()
         draw_object();
         return;
     }
-    const uint32_t retire = address_outside(stage_result_retire_data);
-    draw_text_at(y << 16 | 232, read16(data_at(retire)), retire + 2);
+    draw_result_text(232, y, address_outside(stage_result_retire_data));
 }

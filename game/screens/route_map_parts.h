@@ -6,6 +6,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_record.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_state.h"
 #include "game/screens/route_map.h"
@@ -64,10 +65,5 @@ inline void sign_look(uint8_t *o, uint16_t layer, uint32_t kind)
 }
 
 // Shown while bit 2 of a count falling each step is set: 4 steps on, 4 off.
-inline bool blink_shown(uint8_t *o)
-{
-    const uint8_t count = read8(o + mo::counter) - 1u;
-    write8(o + mo::counter, count);
-    return (count & 4) != 0;
-}
+inline bool blink_shown(uint8_t *o) { return (count_down8(o + mo::counter) & 4) != 0; }
 }  // namespace route_map_parts

@@ -18,6 +18,7 @@ using namespace route_map_parts;
 
 constexpr uint8_t frame_full_leg = 7, frame_full_fork_leg = 11;
 constexpr uint8_t finish_marker = 11;
+constexpr uint16_t leg_palette = 721;
 constexpr int16_t whole_map_y_shift = 107;
 constexpr uint32_t first_fork_places = 8, fork_places = 12;   // car places a leg variant
 // The highest marker a car within its leg is given: 8 positions over the first stage; 4 over
@@ -46,25 +47,25 @@ void route_map_leg_show()
     bool car = read32(map + rm::leg) == a;
     const uint8_t with_car = m == 0 ? 0 : m - 1u;
     uint8_t full = frame_full_leg;
-    write8(o + ol::draw_mode, so::on_screen_mode);
-    if (a == 0) {
-        animation_start(774);
-        so::place(o, -9, 43);
-        write16(o + ol::depth_layer, 399);
-    } else if (a == 1) {
-        animation_start(so::table_u16(route_map_first_fork_leg_animations_data, first_branch()));
-        so::place(o, 0, 0);
-        write16(o + ol::depth_layer, 398);
-        so::start_child(route_map_checkpoint_number, o);
-    } else {
-        animation_start(so::table_u16(route_map_fork_leg_animations_data, fork_leg_variant(a)));
+    uint16_t animation = 774, layer = 399;
+    int32_t x = -9, y = 43;
+    if (a == 1) {
+        animation = so::table_u16(route_map_first_fork_leg_animations_data, first_branch());
+        layer = 398;
+        x = y = 0;
+    } else if (a > 1) {
+        animation = so::table_u16(route_map_fork_leg_animations_data, fork_leg_variant(a));
+        layer = static_cast<uint16_t>(398 + a);
         const uint8_t stage = leg_stage(a);
-        so::place(o, table_s16(route_map_stage_xs_data, stage), table_s16(route_map_stage_ys_data, stage));
-        write16(o + ol::depth_layer, 398 + a);
-        so::start_child(route_map_checkpoint_number, o);
+        x = table_s16(route_map_stage_xs_data, stage);
+        y = table_s16(route_map_stage_ys_data, stage);
         full = frame_full_fork_leg;
         car = car || a == rm::legs - 1;
     }
+    so::set_look(o, so::on_screen_mode, layer, animation, leg_palette);
+    so::place(o, x + whole_map_x_shift(), y + whole_map_y_shift);
+    if (a != 0)
+        so::start_child(route_map_checkpoint_number, o);
     uint8_t frame = car ? with_car : full;
     if (a == rm::legs - 1 && goal_reached()) {
         write8(so::start_child(route_map_checkpoint_number, o) + mo::marker, 1);
@@ -74,8 +75,6 @@ void route_map_leg_show()
     if (car)
         so::start_child(route_map_leg_car_number, o);
     write8(o + ol::frame, frame);
-    write16(o + ol::palette, 721);
-    so::move(o, whole_map_x_shift(), whole_map_y_shift);
     so::set_state(o, 1);
 }
 

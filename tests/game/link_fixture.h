@@ -13,6 +13,7 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "support/link_memory.h"
 #include "support/race_fixture.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ constexpr const char letter_text[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.!?";
 // 0x20FB00 and 0x20FB80, the race copies the received records, 0x20E000 + 0x1C00 + 128 x
 // seat), the entry countdowns 900, 600, 450, 300, 150 by machines, stage k's start time
 // 20 + k seconds, the fork of stage k leading to stage 2k + side + 1 (mod 31).
-struct link_fixture : race_fixture {
+struct link_fixture : race_fixture, link_memory_access {
     link_fixture()
     {
         for (uint32_t s = 0; s < 9; s++)
@@ -85,7 +86,6 @@ struct link_fixture : race_fixture {
         screen = work_ram(sf::addresses[i]);
         player_car = screen + 0x1000;
     }
-    static uint8_t *own(uint32_t i) { return work_ram(own_link_records + lr::size * i); }
     static uint8_t *seat_record(uint32_t s) { return work_ram(seat_link_records + lr::size * s); }
     static uint8_t *record_of(uint32_t i) { return work_ram(sf::addresses[i]); }
     static void linked()
@@ -94,8 +94,6 @@ struct link_fixture : race_fixture {
         world->v20E043 = 0;
     }
     static void alone() { world->v20E042 = 1; }
-    static uint8_t link_byte(uint32_t word) { return zeb_board.link_ram[(word >> 1) & 0x7FF]; }
-    static void set_link_byte(uint32_t word, uint8_t value) { zeb_board.link_ram[(word >> 1) & 0x7FF] = value; }
     // One exchange on a machine alone: the received image is the own two records.
     static void exchange()
     {

@@ -21,6 +21,7 @@
 #include "support/fake_code.h"
 #include "support/game_task.h"
 #include "support/game_task_fixture.h"
+#include "support/link_memory.h"
 #include "support/program_image.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ inline uint32_t cells_in_use(const text_layer &t)
     return n;
 }
 
-struct network_fixture : game_task_fixture {
+struct network_fixture : game_task_fixture, link_memory_access {
     program_image image;
 
     void SetUp() override
@@ -267,10 +268,7 @@ struct network_fixture : game_task_fixture {
         bookkeeping_copy(bl::address + bl::primary, bl::address + bl::mirror);
     }
     static void link_off() { write8(settings_at(sl::communication), 1); }
-    static uint8_t *own(uint32_t i) { return work_ram(own_link_records + lr::size * i); }
     static uint8_t *screen_of(uint32_t i) { return work_ram(screen_records[i]); }
-    static uint8_t link_byte(uint32_t word) { return zeb_board.link_ram[(word >> 1) & 0x7FF]; }
-    static void set_link_byte(uint32_t word, uint8_t v) { zeb_board.link_ram[(word >> 1) & 0x7FF] = v; }
     static uint8_t book(uint32_t offset) { return zeb_board.sound_ram[0x1F00 + offset]; }
     static uint8_t control_register(unsigned chip) { return zeb_board.io_control[chip]; }
     static std::array<uint16_t, 64> eeprom()

@@ -57,6 +57,18 @@ TEST_F(route_map_screen, each_leg_drawn_on_the_whole_map_is_full_or_up_to_the_ma
     }
 }
 
+// A leg car alone on the screen, on a leg of the number with the marker, after its first step.
+uint8_t *leg_car_on(uint8_t leg_number, uint8_t marker)
+{
+    clear_objects();
+    uint8_t *leg = route_map_screen::held();
+    write8(leg + mo::leg_number, leg_number);
+    write8(leg + mo::marker, marker);
+    uint8_t *car = route_map_screen::started(route_map_leg_car_number, leg);
+    route_map_screen::step();
+    return car;
+}
+
 TEST_F(route_map_screen, the_leg_car_stands_where_the_marker_says_on_its_leg)
 {
     struct car_case {
@@ -76,12 +88,7 @@ TEST_F(route_map_screen, the_leg_car_stands_where_the_marker_says_on_its_leg)
     write8(screen + rs::next_stage_decided + 1, 9);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        clear_objects();
-        uint8_t *leg = held();
-        write8(leg + mo::leg_number, c.leg);
-        write8(leg + mo::marker, c.marker);
-        uint8_t *car = started(route_map_leg_car_number, leg);
-        step();
+        uint8_t *car = leg_car_on(c.leg, c.marker);
         EXPECT_EQ(sprite_of(car), (sprite_seen{800 + model, 450 + model, 404, c.x, c.y}));
         EXPECT_EQ(frame(car), c.frame);
         EXPECT_EQ(read16(car + ol::zoom_x), 64);
@@ -108,12 +115,7 @@ TEST_F(route_map_screen, a_leg_car_whose_marker_lies_past_its_leg_shows_nothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "leg " << int(c.leg) << " marker " << int(c.marker));
-        clear_objects();
-        uint8_t *leg = held();
-        write8(leg + mo::leg_number, c.leg);
-        write8(leg + mo::marker, c.marker);
-        uint8_t *car = started(route_map_leg_car_number, leg);
-        step();
+        uint8_t *car = leg_car_on(c.leg, c.marker);
         step();
         EXPECT_EQ(state(car), c.shown ? 1 : 0);
         EXPECT_EQ(linked(), c.shown ? 1 : 0);
