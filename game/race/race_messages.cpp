@@ -149,8 +149,7 @@ void draw_part(uint8_t mode, uint32_t layer, row_place at, int32_t offset, uint3
     write16(o + ol::animation, animation);
     write16(o + ol::palette, palette);
     write8(o + ol::frame, frame);
-    write16(o + ol::zoom_x, zoom);
-    write16(o + ol::zoom_y, zoom);
+    screen_object::zoom(o, zoom);
     draw_object();
 }
 
@@ -507,9 +506,7 @@ void branch_arrow_update()
             return;
         }
         write16(o + ol::screen_y, static_cast<uint32_t>(y));
-        const uint32_t zoom = read16(o + ol::zoom_x) + 6u;
-        write16(o + ol::zoom_x, zoom);
-        write16(o + ol::zoom_y, zoom);
+        screen_object::zoom(o, read16(o + ol::zoom_x) + 6u);
         break;
     }
     }
