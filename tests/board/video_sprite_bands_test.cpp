@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,12 +41,5 @@ std::vector<uint64_t> sprite_event_hashes()
 TEST(video_workers_sprite_bands, a_band_across_both_screens_draws_as_the_main_thread_alone)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const std::vector<uint64_t> alone = sprite_event_hashes();
-            start_workers_sharing_every_job(4);
-            const std::vector<uint64_t> shared = sprite_event_hashes();
-            exit_with_hashes_compared(alone, shared);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exit_with_hashes_alone_and_on_workers(4, sprite_event_hashes), ::testing::ExitedWithCode(0), "");
 }

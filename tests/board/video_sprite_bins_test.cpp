@@ -101,7 +101,11 @@ std::vector<uint64_t> sprite_hashes()
             list();
             zeb_video_show_screens(screens);
             std::memset(video.sprites, 0x5A, sizeof video.sprites);
+            const uint64_t shared_before = zeb_workers_jobs().shared;
             zeb_video_sprites(false, true);
+            // (with workers the event is a job shared with them: the bands draw the bins)
+            if (zeb_workers_count() > 0 && zeb_workers_jobs().shared != shared_before + 1)
+                std::exit(4);
             hashes.push_back(fnv1a64_of(video.sprites, sizeof video.sprites));
             // (the lists draw something on most rows of screen 1)
             int rows_drawn = 0;
@@ -122,17 +126,7 @@ std::vector<uint64_t> sprite_hashes()
 TEST(video_workers_sprite_bins, bands_draw_the_list_walked_once_as_the_main_thread_walking_it)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const std::vector<uint64_t> alone = sprite_hashes();
-            start_workers_sharing_every_job(3);
-            const uint64_t shared_before = zeb_workers_jobs().shared;
-            const std::vector<uint64_t> shared = sprite_hashes();
-            if (zeb_workers_jobs().shared - shared_before != shared.size())
-                std::exit(4);
-            exit_with_hashes_compared(alone, shared);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exit_with_hashes_alone_and_on_workers(3, sprite_hashes), ::testing::ExitedWithCode(0), "");
 }
 
 // The walk hands its bins over a few at a time; a band that catches up with it waits for the

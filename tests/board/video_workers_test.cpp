@@ -35,13 +35,6 @@ std::vector<uint64_t> scene_hashes()
     return hashes;
 }
 
-void same_with_workers(int n)
-{
-    const std::vector<uint64_t> alone = scene_hashes();
-    start_workers_sharing_every_job(n);
-    exit_with_hashes_compared(alone, scene_hashes());
-}
-
 }  // namespace
 
 TEST(video_workers, pictures_are_the_same_with_1_3_and_7_workers)
@@ -49,7 +42,7 @@ TEST(video_workers, pictures_are_the_same_with_1_3_and_7_workers)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (int n : {1, 3, 7}) {
         SCOPED_TRACE(n);
-        EXPECT_EXIT(same_with_workers(n), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(exit_with_hashes_alone_and_on_workers(n, scene_hashes), ::testing::ExitedWithCode(0), "");
     }
 }
 

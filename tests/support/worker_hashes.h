@@ -37,3 +37,12 @@ inline void start_workers_sharing_every_job(int n)
         }
     std::exit(0);
 }
+
+// Exits as exit_with_hashes_compared with what hashes() gives on the main thread alone and then
+// with n workers that share every job.
+[[noreturn]] inline void exit_with_hashes_alone_and_on_workers(int n, std::vector<uint64_t> (*hashes)())
+{
+    const std::vector<uint64_t> alone = hashes();
+    start_workers_sharing_every_job(n);
+    exit_with_hashes_compared(alone, hashes());
+}
