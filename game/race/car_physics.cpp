@@ -18,6 +18,7 @@
 #include "game/race/road_layout.h"
 #include "game/race/road_projection.h"
 #include "game/race/screen_fields.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -331,7 +332,7 @@ void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32
 
     // Slope.
     const uint32_t road_pitch = pitch_of(e);
-    write16(work_ram(read32(screen + sf::own_link_record)) + lr::road_pitch, road_pitch);
+    write16(own_link_record() + lr::road_pitch, road_pitch);
     const int32_t slope = (sine(road_pitch) >> 1) - drag - slope_base;
 
     // Pedals: braking takes the gas away.

@@ -16,6 +16,7 @@
 #include "game/race/road_layout.h"
 #include "game/race/road_projection.h"
 #include "game/race/screen_fields.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/fault.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -85,7 +86,7 @@ bool read_commands()
             break;
         case cc::stage_end: {
             write8(player_car + pc::stage_ends_reached, read8(player_car + pc::stage_ends_reached) + 1u);
-            uint8_t *link = work_ram(read32(screen + sf::own_link_record));
+            uint8_t *link = own_link_record();
             write8(link + link_record_layout::checkpoints,
                    read8(link + link_record_layout::checkpoints) + 1u);
             write32(player_car + pc::course_read, at + cc::stage_end_size);  // the branch table

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "game/operator/bookkeeping.h"
 #include "game/race/link_record.h"
+#include "game/race/race_copies.h"
 #include "game/race/race_state.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -28,7 +29,7 @@ void original_course_records_update()
     // have records.
     const uint32_t seats = std::min<uint32_t>(world->v20E041, link_seat_count);
     for (uint32_t i = 0; i < seats; i++) {
-        const uint8_t *r = work_ram(seat_link_records + i * lr::size);
+        const uint8_t *r = work_ram(received_record_address(i));
         const uint8_t serial = read8(r + lr::record_serial);
         uint8_t *seen = screen + race_state_layout::record_serials_seen + i;
         if (serial == read8(seen))

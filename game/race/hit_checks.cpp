@@ -7,6 +7,7 @@
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
+#include "game/race/race_copies.h"
 #include "game/race/race_state.h"
 #include "game/race/road_layout.h"
 #include "game/race/screen_fields.h"
@@ -48,7 +49,6 @@ void mark_hit(uint8_t kind)
     write8(o + po::hit_kind, kind);
 }
 
-uint32_t seat_link_record(uint32_t seat) { return seat_link_records + lr::size * (seat & 7); }
 int32_t half_width_of(uint32_t segment_number)
 {
     const uint32_t position = (segment_number & (road_ring_layout::count - 1)) * road_segment_layout::size;
@@ -150,18 +150,18 @@ void player_car_build_hit_boxes()
 {
     const uint32_t own_seat = read8(screen + sf::link_seat);
     const bool demo = read8(screen + sf::flags_91) & sf::attract_or_demo;
-    const uint8_t *group = work_ram(read32(screen + race_state_layout::group_copy));
+    const uint8_t *group = group_copy();
     // A count from a received record: the list has room for 8.
     const uint32_t n = demo ? 1 : std::min<uint32_t>(read8(group + lr::group_count), hl::most);
     write32(screen + hl::count, n);
     uint32_t box = work_ram_address(screen) + hl::list;
-    uint32_t address = seat_link_record(own_seat);
+    uint32_t address = received_record_address(own_seat);
     for (uint32_t i = 0; i < n; i++) {
         const uint32_t seat = demo ? own_seat : read8(group + lr::group_seats + i);
         if (seat == own_seat)
             write32(screen + hl::own_box, box);
         write16(work_ram(box) + hb::seat, seat);
-        address = seat_link_record(seat);
+        address = received_record_address(seat);
         const uint8_t *r = work_ram(address);
         box = player_car_write_hit_box(read16(r + lr::car_segment), read8(r + lr::car_model), address, box,
                                        read16(r + lr::segment_distance), read16(r + lr::lateral));

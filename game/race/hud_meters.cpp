@@ -16,6 +16,7 @@
 #include "game/race/player_car_object.h"
 #include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
+#include "game/race/race_copies.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
 #include "runtime/address.h"
@@ -71,7 +72,6 @@ constexpr uint16_t lap_palette = 0x90;
 constexpr uint16_t lap_split_palette = 0xB0;
 
 uint8_t *object_at(uint32_t address) { return work_ram(address); }
-const uint8_t *group_copy() { return work_ram(read32(screen + rs::group_copy)); }
 uint32_t own_place() { return read8(screen + rs::own_place); }
 uint32_t own_seat() { return read8(screen + sf::link_seat) & 7; }
 bool race_finished() { return read8(player_car + pc::goal_reached) != 0 || read8(player_car + pc::race_over) != 0; }
@@ -134,6 +134,13 @@ void change_gear()
 }
 
 void place_palette(uint32_t place) { write16(current_object + ol::palette, place == 0 ? 0x41 : 0x42); }
+// The place number a step smaller and 2 pixels to the left.
+void shrink_place(uint8_t *o)
+{
+    write16(o + ol::screen_x, read16(o + ol::screen_x) - 2u);
+    write16(o + ol::zoom_x, read16(o + ol::zoom_x) - place_shrink_zoom);
+    write16(o + ol::zoom_y, read16(o + ol::zoom_y) - place_shrink_zoom);
+}
 }  // namespace
 
 void time_to_text(uint32_t hundredths, uint32_t address)
@@ -278,8 +285,7 @@ void place_number_update()
         write8(o + ol::frame, place);
         place_palette(place);
         write16(o + ol::screen_x, place_changed_x);
-        write16(o + ol::zoom_x, place_changed_zoom);
-        write16(o + ol::zoom_y, place_changed_zoom);
+        screen_object::zoom(o, place_changed_zoom);
         write16(o + counter, place_change_frames);
         write16(o + second_counter, place_blink_first);
         write8(o + state, place_blinking);
@@ -292,17 +298,13 @@ void place_number_update()
         if (count_down16(o + counter) == 0) {
             write8(o + ol::flags, read8(o + ol::flags) & ~ol::hidden);
             write8(o + ol::draw_mode, dm::smoothed);
-            write16(o + ol::screen_x, read16(o + ol::screen_x) - 2u);
-            write16(o + ol::zoom_x, read16(o + ol::zoom_x) - place_shrink_zoom);
-            write16(o + ol::zoom_y, read16(o + ol::zoom_y) - place_shrink_zoom);
+            shrink_place(o);
             write16(o + counter, place_shrink_frames);
             write8(o + state, place_shrinking);
         }
         break;
     case place_shrinking:
-        write16(o + ol::screen_x, read16(o + ol::screen_x) - 2u);
-        write16(o + ol::zoom_x, read16(o + ol::zoom_x) - place_shrink_zoom);
-        write16(o + ol::zoom_y, read16(o + ol::zoom_y) - place_shrink_zoom);
+        shrink_place(o);
         if (count_down16(o + counter) == 0) {
             write8(o + ol::draw_mode, dm::plain);
             write8(o + state, place_settled);

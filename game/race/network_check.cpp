@@ -18,6 +18,7 @@
 #include "game/race/game_data.h"
 #include "game/race/link_exchange.h"
 #include "game/race/link_record.h"
+#include "game/race/race_copies.h"
 #include "runtime/memory.h"
 #include "runtime/v60_ops.h"
 #include "runtime/world.h"
@@ -126,8 +127,6 @@ bool master_settings_in_range(const uint8_t *record)
     return std::all_of(std::begin(master_settings), std::end(master_settings),
                        [record](const master_setting &m) { return setting_in_range(m.setting, read8(record + m.record)); });
 }
-
-bool isdn_mode() { return *settings_at(sl::isdn_mode) != 0; }
 
 uint8_t link_byte(uint32_t word) { return static_cast<uint8_t>(zeb_read16(word)); }
 bool board_ready() { return (zeb_read16(link_status_address) & link_ready) != 0; }
@@ -579,7 +578,7 @@ void link_take_master_settings()
     // Every seat's entry number, for the seats the link holds (eight at most).
     const uint32_t seats = std::min<uint32_t>(world->v20E041, link_seat_count);
     for (uint32_t i = 0; i < seats; i++)
-        *world_variable(seat_entry_numbers_address + i) = read8(work_ram(seat_link_records + lr::size * i) + lr::entry_number);
+        *world_variable(seat_entry_numbers_address + i) = read8(work_ram(received_record_address(i)) + lr::entry_number);
 
     const uint8_t *master = work_ram(seat_link_records);
     take_course_records(master + lr::race_part);

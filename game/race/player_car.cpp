@@ -26,6 +26,7 @@
 #include "game/race/road_projection.h"
 #include "game/race/screen_fields.h"
 #include "game/road/car_radio.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -81,10 +82,8 @@ uint32_t own_seat() { return read8(screen + sf::link_seat); }
 bool demo() { return read8(screen + sf::flags_91) & sf::attract_or_demo; }
 uint32_t model() { return read8(player_car + pc::car_model); }
 uint8_t own_place() { return read8(screen + rs::seat_places + (own_seat() & 7)); }
-const uint8_t *group_copy() { return work_ram(read32(screen + rs::group_copy)); }
 // A received count; the lists by group size start at a group of one.
 uint32_t group_size() { return std::max<uint32_t>(read8(group_copy() + lr::group_count), 1); }
-uint8_t *own_link() { return work_ram(read32(screen + sf::own_link_record)); }
 uint8_t *steering_reaction() { return world_variable(steering_reaction_address + (read8(screen + sf::index) & 1)); }
 
 void set_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) | bit); }
@@ -289,7 +288,7 @@ void start_state()
     if (read8(screen + rs::is_handling_seat) != 0) {
         // the time setting is a signed adjustment of -5..+5 seconds
         const int32_t adjustment = read8s(work_ram(time_setting_address));
-        write16(own_link() + lr::group_time_left, static_cast<uint32_t>(adjustment * steps_a_second + time_left_base));
+        write16(own_link_record() + lr::group_time_left, static_cast<uint32_t>(adjustment * steps_a_second + time_left_base));
     }
     player_car_start_engine_sound();
     player_car_animate();
@@ -310,7 +309,7 @@ void countdown_state()
     write8(o + po::state, po::state_race);
     write8(player_car + pc::moving, 0xFF);
     if (!demo()) {
-        write8(own_link() + lr::started, 0xFF);
+        write8(own_link_record() + lr::started, 0xFF);
         write8(screen + rs::clock_runs, 0xFF);
     }
     race_state();
@@ -373,7 +372,7 @@ void goal_state()
     case goal_begin:
         write8(o + po::step, goal_wait_time);
         write8(o + po::goal_sequence, 0xFF);
-        count_up(own_link() + lr::checkpoints);
+        count_up(own_link_record() + lr::checkpoints);
         write16(o + po::stop_segment, read16(player_car + pc::car_segment_number));
         clear_crash_state();
         player_car_clear_hit();
@@ -383,9 +382,9 @@ void goal_state()
     case goal_wait_time: {
         const uint32_t time = read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + (own_seat() & 7)));
         if (time != 0) {
-            write16(own_link() + lr::goal_time, time);
+            write16(own_link_record() + lr::goal_time, time);
             write32(player_car + pc::race_time, time * 10);
-            write8(own_link() + lr::goal_mark, 0xFF);
+            write8(own_link_record() + lr::goal_mark, 0xFF);
             write8(o + po::step, goal_run_on);
             const uint8_t *stop = goal_stops_data + gs::size * own_place();
             write16(o + po::stop_segment, read16(o + po::stop_segment) + read16(stop + gs::segments));

@@ -16,6 +16,7 @@
 #include "game/race/road_layout.h"
 #include "game/race/road_projection.h"
 #include "game/race/screen_fields.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -30,7 +31,6 @@ namespace sf = screen_fields;
 namespace rs = race_state_layout;
 namespace ol = object_layout;
 
-uint8_t *own_link() { return work_ram(read32(screen + sf::own_link_record)); }
 const uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }
 
 // Rival view states.
@@ -196,7 +196,7 @@ void player_car_set_horizon()
 void player_car_publish()
 {
     const uint8_t *o = current_object;
-    uint8_t *link = own_link();
+    uint8_t *link = own_link_record();
     const bool isdn = isdn_mode();
     uint32_t written = view_ring_record(0), used = written;
     if (!isdn) {
@@ -346,7 +346,7 @@ void rival_alarm_update()
 
 void clear_published_car()
 {
-    uint8_t *link = own_link();
+    uint8_t *link = own_link_record();
     write8(link + lr::published, 0);
     const uint32_t i = (read8(screen + sf::view_ring_index) + 1u) & (vr::count - 1);
     write8(screen + sf::view_ring_index, i);

@@ -260,7 +260,7 @@ void set_spray(uint8_t *s, const uint8_t *animations, uint32_t places, uint32_t 
 
 void original_race_cars_start()
 {
-    const uint8_t *group = work_ram(read32(screen + rs::group_copy));
+    const uint8_t *group = group_copy();
     const uint32_t cars = std::min<uint32_t>(read8(group + lr::group_count), rs::group_most);
     const uint32_t own_entry = read8(own_race_copy() + lr::entry_number);
     for (uint32_t i = 0; i < cars; i++) {

@@ -21,6 +21,7 @@
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
 #include "game/road/car_radio.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -49,8 +50,6 @@ constexpr uint16_t text_palette = 0x90;
 constexpr uint16_t steps_a_second = 30;
 
 uint8_t *car_object() { return work_ram(read32(player_car + pc::object)); }
-const uint8_t *group_copy() { return work_ram(read32(screen + rs::group_copy)); }
-uint8_t *own_link() { return work_ram(read32(screen + sf::own_link_record)); }
 uint32_t own_seat() { return read8(screen + sf::link_seat) & 7; }
 bool leading() { return read8(screen + rs::own_place) == 0; }
 int32_t group_time_left() { return read16s(group_copy() + lr::group_time_left); }
@@ -150,8 +149,7 @@ void draw_part(uint8_t mode, uint32_t layer, row_place at, int32_t offset, uint3
     write16(o + ol::animation, animation);
     write16(o + ol::palette, palette);
     write8(o + ol::frame, frame);
-    write16(o + ol::zoom_x, zoom);
-    write16(o + ol::zoom_y, zoom);
+    screen_object::zoom(o, zoom);
     draw_object();
 }
 
@@ -389,7 +387,7 @@ void goal_update()
         }
         return;
     case 1: {
-        if (read8(own_link() + lr::goal_mark) == 0)
+        if (read8(own_link_record() + lr::goal_mark) == 0)
             return;
         write8(player_car + pc::goal_reached, 0xFF);
         place_object(dm::sprite, 412, 160, 144);
@@ -508,9 +506,7 @@ void branch_arrow_update()
             return;
         }
         write16(o + ol::screen_y, static_cast<uint32_t>(y));
-        const uint32_t zoom = read16(o + ol::zoom_x) + 6u;
-        write16(o + ol::zoom_x, zoom);
-        write16(o + ol::zoom_y, zoom);
+        screen_object::zoom(o, read16(o + ol::zoom_x) + 6u);
         break;
     }
     }

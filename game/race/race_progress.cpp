@@ -7,8 +7,10 @@
 #include "board/board.h"
 #include "game/operator/settings.h"
 #include "game/race/link_record.h"
+#include "game/race/race_copies.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -27,15 +29,10 @@ constexpr uint8_t mode_ranking = 5;
 constexpr uint8_t mode_entry_invitation = 7;
 constexpr int32_t steps_a_second = 30;
 
-uint8_t *own_record() { return work_ram(read32(screen + sf::own_link_record)); }
 uint32_t own_seat() { return read8(screen + sf::link_seat); }
 // Seat numbers index tables of eight; this screen's own comes from the link board.
-uint8_t *received(uint32_t seat) { return work_ram(seat_link_records + (seat & 7) * lr::size); }
-uint8_t *race_copy(uint32_t seat)
-{
-    return work_ram(race_copies_base + read32(race_copy_offsets_data + 4 * (seat & 7)));
-}
-uint8_t *group_copy() { return work_ram(read32(screen + rs::group_copy)); }
+uint8_t *received(uint32_t seat) { return work_ram(received_record_address(seat)); }
+uint8_t *race_copy(uint32_t seat) { return work_ram(race_copy_address(seat)); }
 uint32_t seat_count() { return std::min<uint32_t>(world->v20E041, link_seat_count); }
 uint32_t group_count(const uint8_t *record) { return std::min<uint32_t>(read8(record + lr::group_count), rs::group_most); }
 uint8_t group_seat(const uint8_t *record, uint32_t place) { return read8(record + lr::group_seats + place); }
@@ -61,7 +58,7 @@ int32_t first_asking_seat()
 // The master's part: one entry a pass, and only once its previous event has come back.
 void master_entries()
 {
-    uint8_t *own = own_record();
+    uint8_t *own = own_link_record();
     if (read8(received(0) + lr::entry_echo) != read8(own + lr::entry_serial))
         return;
     const uint32_t c = read16(own + lr::entry_countdown);
@@ -115,7 +112,7 @@ void ranking_and_invitation()
 
 void entry_events()
 {
-    uint8_t *own = own_record();
+    uint8_t *own = own_link_record();
     const uint8_t serial = read8(received(0) + lr::entry_serial);
     if (serial == read8(own + lr::entry_echo))
         return;
@@ -153,7 +150,7 @@ void entry_events()
 // The handling seat's event: one a pass, and the next only once every car has echoed it.
 void publish_checkpoint_event()
 {
-    uint8_t *own = own_record();
+    uint8_t *own = own_link_record();
     const uint8_t *group = group_copy();
     const uint32_t n = group_count(group);
     const uint8_t serial = read8(own + lr::event_serial);
@@ -198,7 +195,7 @@ void run_clock()
 {
     if (read8(screen + rs::clock_runs) == 0)
         return;
-    uint8_t *own = own_record();
+    uint8_t *own = own_link_record();
     write32(own + lr::group_race_time, read32(own + lr::group_race_time) + race_time_step);
     const uint16_t left = read16(own + lr::group_time_left);
     if (left != 0)
@@ -211,7 +208,7 @@ bool finished(const uint8_t *copy) { return read8(copy + lr::goal_mark) != 0; }
 // several; a car short of the goal never passes one that has finished.
 void sort_places()
 {
-    uint8_t *own = own_record();
+    uint8_t *own = own_link_record();
     const uint32_t count = group_count(own);
     if (count < 2 || read8(screen + rs::clock_runs) == 0)
         return;
@@ -256,7 +253,7 @@ void apply_checkpoint_event()
     if (serial == read8(screen + rs::event_serial_applied))
         return;
     write8(screen + rs::event_serial_applied, serial);
-    write8(own_record() + lr::checkpoint_echo, serial);
+    write8(own_link_record() + lr::checkpoint_echo, serial);
     const uint32_t s = read8(group + lr::event_seat);
     const uint32_t c = read8(group + lr::event_checkpoint);
     const uint32_t p = read8(group + lr::event_place);
@@ -300,10 +297,10 @@ void original_race_progress_update()
 
 void race_record_clear()
 {
-    std::memset(own_record() + lr::race_part, 0, lr::race_part_end - lr::race_part);
+    std::memset(own_link_record() + lr::race_part, 0, lr::race_part_end - lr::race_part);
 }
 
-void set_player_ready() { write8(own_record() + lr::ready, flag_on); }
+void set_player_ready() { write8(own_link_record() + lr::ready, flag_on); }
 
 uint32_t players_not_ready()
 {

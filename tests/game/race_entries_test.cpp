@@ -1,6 +1,8 @@
 // Race entries over the link, and the readiness of a race group's players.
 #include "link_fixture.h"
 
+#include "game/operator/settings.h"
+
 TEST(race_entries, the_master_opens_entries_with_the_countdown_of_its_machines)
 {
     struct open_case { const char *name; uint8_t link_off, machines, received; uint16_t countdown; };
@@ -15,7 +17,7 @@ TEST(race_entries, the_master_opens_entries_with_the_countdown_of_its_machines)
         SCOPED_TRACE(c.name);
         link_fixture f;
         f.use_screen(0);
-        write8(work_ram(0x20E620), c.link_off);
+        write8(settings_at(settings_layout::communication), c.link_off);
         write8(work_ram(link_machines_address), c.machines);
         write8(screen + rs::entries_received, c.received);
         write8(f.seat_record(1) + lr::join_request, 255);

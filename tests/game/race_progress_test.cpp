@@ -19,7 +19,7 @@ struct group_fixture : link_fixture {
         copy_group();
     }
     // What the link makes of the own record: the group copy the seats read.
-    static void copy_group() { std::memcpy(seat_record(0), own(0), 128); }
+    static void copy_group() { std::memcpy(seat_record(0), own(0), lr::size); }
     static void position(uint8_t seat, uint16_t segment, uint16_t distance)
     {
         write16(seat_record(seat) + lr::car_segment, segment);
@@ -133,16 +133,30 @@ TEST(race_progress, two_cars_through_one_stage_end_give_two_events_in_turn)
         write8(f.own(s) + lr::stage, 4);
         write16(f.own(s) + lr::lateral, s == 0 ? 0x8010 : 0x0010);
     }
+    // the event the handling seat publishes for a car through the stage end
+    const auto expect_event = [own](uint8_t serial, uint8_t seat, uint8_t place, uint8_t side, uint16_t time) {
+        EXPECT_EQ(read8(own + lr::event_serial), serial);
+        EXPECT_EQ(read8(own + lr::event_seat), seat);
+        EXPECT_EQ(read8(own + lr::event_checkpoint), 0u);
+        EXPECT_EQ(read8(own + lr::event_place), place);
+        EXPECT_EQ(read8(own + lr::event_side), side);
+        EXPECT_EQ(read16(own + lr::event_time), time);
+    };
+    // a screen that has applied it: the cars through, the seat in the car's place, and the
+    // car's place and time by seat and by place
+    const auto expect_applied = [&f](uint32_t screen_index, uint8_t place, uint8_t seat, uint16_t time) {
+        const uint8_t *r = f.record_of(screen_index);
+        EXPECT_EQ(read8(r + rs::checkpoint_cars), place + 1u);
+        EXPECT_EQ(read8(r + rs::checkpoint_place_seats + place), seat);
+        EXPECT_EQ(read8(r + rs::checkpoint_seat_places + seat), place);
+        EXPECT_EQ(read16(r + rs::checkpoint_seat_times + 2 * seat), time);
+        EXPECT_EQ(read16(r + rs::checkpoint_place_times + 2 * place), time);
+    };
     f.exchange();
     f.use_screen(0);
 
     original_race_progress_update();
-    EXPECT_EQ(read8(own + lr::event_serial), 1u);
-    EXPECT_EQ(read8(own + lr::event_seat), 0u);
-    EXPECT_EQ(read8(own + lr::event_checkpoint), 0u);
-    EXPECT_EQ(read8(own + lr::event_place), 0u);
-    EXPECT_EQ(read8(own + lr::event_side), 1u);
-    EXPECT_EQ(read16(own + lr::event_time), 1234u);
+    expect_event(1, 0, 0, 1, 1234);
     // the next stage is the fork of stage 4 on side 1, stage 10, which starts with 30 s:
     // (3 + 30) x 30 steps
     EXPECT_EQ(read16s(own + lr::group_time_left), 1000 + 30 * 33);
@@ -168,33 +182,20 @@ TEST(race_progress, two_cars_through_one_stage_end_give_two_events_in_turn)
         EXPECT_EQ(read8(r + rs::stage_ends_decided), 1u);
         EXPECT_EQ(read8(r + rs::fork_side), 1u);
         EXPECT_EQ(read8(r + rs::next_stage_decided), 10u);
-        EXPECT_EQ(read8(r + rs::checkpoint_cars), 1u);
-        EXPECT_EQ(read8(r + rs::checkpoint_place_seats), 0u);
-        EXPECT_EQ(read8(r + rs::checkpoint_seat_places + 0), 0u);
-        EXPECT_EQ(read16(r + rs::checkpoint_seat_times), 1234u);
-        EXPECT_EQ(read16(r + rs::checkpoint_place_times), 1234u);
+        expect_applied(s, 0, 0, 1234);
         EXPECT_EQ(read8(r + rs::seat_checkpoints_applied), 1u);
     }
     EXPECT_EQ(read8(own + lr::event_serial), 1u);
 
     // every copy echoes now: the second car's event, second place, no extension
     both_screens();
-    EXPECT_EQ(read8(own + lr::event_serial), 2u);
-    EXPECT_EQ(read8(own + lr::event_seat), 1u);
-    EXPECT_EQ(read8(own + lr::event_place), 1u);
-    EXPECT_EQ(read8(own + lr::event_side), 0u);
-    EXPECT_EQ(read16(own + lr::event_time), 1235u);
+    expect_event(2, 1, 1, 0, 1235);
     EXPECT_EQ(read16s(own + lr::group_time_left), 1000 + 30 * 33);
     both_screens();
     for (uint32_t s : {0u, 1u}) {
         SCOPED_TRACE(s);
-        const uint8_t *r = f.record_of(s);
-        EXPECT_EQ(read8(r + rs::stage_ends_decided), 1u);  // only the first car decides
-        EXPECT_EQ(read8(r + rs::checkpoint_cars), 2u);
-        EXPECT_EQ(read8(r + rs::checkpoint_place_seats + 1), 1u);
-        EXPECT_EQ(read8(r + rs::checkpoint_seat_places + 1), 1u);
-        EXPECT_EQ(read16(r + rs::checkpoint_seat_times + 2), 1235u);
-        EXPECT_EQ(read16(r + rs::checkpoint_place_times + 2), 1235u);
+        EXPECT_EQ(read8(f.record_of(s) + rs::stage_ends_decided), 1u);  // only the first car decides
+        expect_applied(s, 1, 1, 1235);
     }
 }
 
@@ -219,7 +220,7 @@ TEST(race_progress, the_goal_extends_no_time)
     original_race_progress_update();
     EXPECT_EQ(read8(screen + rs::stage_ends_decided), 0u);  // the goal decides no branch
     EXPECT_EQ(read8(screen + rs::checkpoint_cars + 5), 1u);
-    EXPECT_EQ(read16(screen + rs::checkpoint_seat_times + 2 * 40), read16(own + lr::event_time));
+    EXPECT_EQ(read16(screen + rs::checkpoint_seat_times + 2 * 40), 5678u);  // checkpoint 5, seat 0
     EXPECT_EQ(read16(screen + rs::checkpoint_place_times + 2 * 40), 5678u);  // checkpoint 5, place 0
 }
 
