@@ -13,6 +13,8 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
+#include <algorithm>
+
 namespace {
 using namespace route_map_parts;
 
@@ -87,7 +89,10 @@ void route_map_leg_car_show()
         const uint32_t m = read8(leg + mo::marker);
         // a race that ended short of a fork part leaves a marker from a negative distance: past
         // every place the leg has, where the game read beyond its table; the car has no place
-        // on the leg then, so it shows nothing and stays where it is
+        // on the leg then, so it shows nothing and stays where it is. A car that drove a fork
+        // leg's stage to its very end is given the marker one past the leg's last place, where
+        // the game took the next variant's first place (or read past the table): it stands at
+        // the leg's last place.
         if (m > (l == 0 ? start_leg_last_marker : l == 1 ? first_fork_leg_last_marker : fork_leg_last_marker))
             return;
         car_look(o, so::on_screen_mode, 404, so::player_car_model());
@@ -97,9 +102,10 @@ void route_map_leg_car_show()
         if (l == 0) {
             r = route_map_start_leg_car_places_data + mo::place_size * m;
         } else if (l == 1) {
-            r = route_map_first_fork_leg_car_places_data + mo::place_size * (first_fork_places * first_branch() + m);
+            r = route_map_first_fork_leg_car_places_data +
+            mo::place_size * (first_fork_places * first_branch() + std::min(m, first_fork_places - 1));
         } else {
-            r = route_map_fork_leg_car_places_data + mo::place_size * (fork_places * fork_leg_variant(l) + m);
+            r = route_map_fork_leg_car_places_data + mo::place_size * (fork_places * fork_leg_variant(l) + std::min(m, fork_places - 1));
             const uint8_t stage = leg_stage(l);
             x = table_s16(route_map_stage_xs_data, stage);
             y = table_s16(route_map_stage_ys_data, stage);

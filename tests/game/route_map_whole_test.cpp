@@ -77,11 +77,14 @@ TEST_F(route_map_screen, the_leg_car_stands_where_the_marker_says_on_its_leg)
         int16_t x, y;
         uint8_t frame;
     };
-    // first branch 1 (shift 80); the branch at fork 2 is 1; the stage after fork 1 is 9 (27, 18)
+    // first branch 1 (shift 80); the branch at fork 2 is 1; the stage after fork 1 is 9 (27, 18).
+    // A stage driven to its very end gives the marker one past the leg's places: the last place.
     constexpr car_case cases[] = {
         {"leg 0", 0, 5, 105 + 80, 55 + 107, 65},
         {"leg 1", 1, 2, 216 + 2 + 80, 30 + 107, 67},
         {"leg 3", 3, 11, 300 + 32 + 16 + 11 + 27 + 80, 20 + 18 + 107, 81},
+        {"leg 1 driven to its end", 1, 8, 216 + 7 + 80, 30 + 107, 72},
+        {"leg 3 driven to its end", 3, 12, 300 + 32 + 16 + 11 + 27 + 80, 20 + 18 + 107, 81},
     };
     write8(screen + rs::fork_side, 1);
     write8(screen + rs::fork_side + 2, 1);
