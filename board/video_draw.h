@@ -63,6 +63,7 @@ void observe_tilemap(int layer);
 
 // ---- sprites (board/video_sprites.cpp, board/video_sprite_jobs.cpp) -------------------
 
+// Walks the list from first_entry, drawing rows first_row to last_row of both screens.
 void draw_sprite_list(int first_entry, int first_row, int last_row);
 // Set by tests to draw sprites with the plain C++ loops where SSE2 ones are built (both must
 // give the same pixels).

@@ -316,14 +316,14 @@ void set_sprite_side()
 
 namespace {
 
-// A walk's state at the list's start, drawing rows first_row[s] to last_row[s] of screen s.
-sprite_walk start_walk(const int (&first_row)[2], const int (&last_row)[2])
+// A walk's state at the list's start, drawing rows first_row to last_row of both screens.
+sprite_walk start_walk(int first_row, int last_row)
 {
     sprite_walk w;
     const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
     for (int s = 0; s < 2; s++) {
-        w.first_row[s] = w.top[s] = first_row[s];
-        w.last_row[s] = w.bottom[s] = last_row[s];
+        w.first_row[s] = w.top[s] = first_row;
+        w.last_row[s] = w.bottom[s] = last_row;
     }
     w.last_column = wide ? video_wide_mode_last_column : 319 + 2 * video.sprite_side;
     w.left = 0;
@@ -394,7 +394,7 @@ template <class Draw> void walk_commands(int first_entry, sprite_walk &w, Draw d
 
 }  // namespace
 
-void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2])
+void draw_sprite_list(int first_entry, int first_row, int last_row)
 {
     sprite_walk w = start_walk(first_row, last_row);
     sprite_walk_memory memory;
@@ -404,10 +404,8 @@ void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&la
 
 void bin_sprite_list(int first_entry, sprite_bins &bins)
 {
-    const int first[2] = {0, 0}, last[2] = {video_rows - 1, video_rows - 1};
-    sprite_walk w = start_walk(first, last);
-    bins.count = 0;
-    bins.states = 0;
+    sprite_walk w = start_walk(0, video_rows - 1);
+    int count = 0, states = 0;
     uint32_t state_changes = 0;
     walk_commands(first_entry, w, [&](const sprite_walk &at, uint32_t e) {
         // (the same tests draw_sprite makes first: a sprite that no band draws is left out)
@@ -417,22 +415,22 @@ void bin_sprite_list(int first_entry, sprite_bins &bins)
         const sprite_rows rows = rows_of(at, screen, sprite_word_of(e, 0), sprite_word_of(e, 2), sprite_word_of(e, 4));
         if (rows.first_i > rows.last_i)
             return;
-        if (bins.states == 0 || at.changes != state_changes) {
-            bins.walks[bins.states++] = at;
+        if (states == 0 || at.changes != state_changes) {
+            bins.walks[states++] = at;
             state_changes = at.changes;
         }
-        sprite_bin &b = bins.bins[bins.count++];
+        sprite_bin &b = bins.bins[count++];
         b.entry = static_cast<uint16_t>(e & sprite_entry_mask);
-        b.state = static_cast<uint16_t>(bins.states - 1);
+        b.state = static_cast<uint16_t>(states - 1);
         const int step = rows.flip_y ? -1 : 1;
         const int a = rows.start_row + step * rows.first_i, z = rows.start_row + step * rows.last_i;
         b.first_row = static_cast<int16_t>(std::min(a, z));
         b.last_row = static_cast<int16_t>(std::max(a, z));
         // (release: the bins and their walks, to every band that sees the count)
-        if (bins.count % sprite_bins_handed_at_once == 0)
-            bins.published.store(bins.count, std::memory_order_release);
+        if (count % sprite_bins_handed_at_once == 0)
+            bins.published.store(count, std::memory_order_release);
     });
-    bins.published.store(bins.count, std::memory_order_release);
+    bins.published.store(count, std::memory_order_release);
     bins.walked.store(true, std::memory_order_release);
 }
 
@@ -470,12 +468,6 @@ void draw_sprite_bins(const sprite_bins &bins, int first_row, int last_row)
             draw_sprite(w, memory, b.entry);
         }
     }
-}
-
-void draw_sprite_list(int first_entry, int first_row, int last_row)
-{
-    const int first[2] = {first_row, first_row}, last[2] = {last_row, last_row};
-    walk_sprite_list(first_entry, first, last);
 }
 
 }  // namespace zeb_video_draw

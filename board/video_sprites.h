@@ -308,9 +308,6 @@ void draw_sprite_rows_shuffled(const sprite_draw &d, const sprite_walk &w, const
 void draw_held_avx2(const sprite_draw &d, const sprite_walk &w, const sprite_rows &rows, uint32_t step_y);
 #endif
 
-// Walks the list from first_entry, drawing rows first_row[s] to last_row[s] of screen s.
-void walk_sprite_list(int first_entry, const int (&first_row)[2], const int (&last_row)[2]);
-
 // The list walked once for the whole picture: the sprites that draw some row, in list order,
 // each with the rows it draws and the walk's state it is drawn with, so that a band of rows
 // draws its own sprites without walking the list and passing over all the others.
@@ -320,7 +317,6 @@ struct sprite_bin {
     int16_t first_row, last_row;      // the rows it draws (of its screen)
 };
 struct sprite_bins {
-    int count, states;  // (the walk's own: the bands read published)
     // The bins handed to the bands so far, and whether the walk is done: the walk hands them
     // over a few at a time, so that a band draws the first while the rest are still walked.
     // Both are cleared before the walk's job is posted. (On a cache line of their own, which
@@ -334,7 +330,7 @@ struct sprite_bins {
 };
 constexpr int sprite_bins_handed_at_once = 32;
 void bin_sprite_list(int first_entry, sprite_bins &bins);
-// Draws rows first_row to last_row of both screens from the bins, as walk_sprite_list would,
+// Draws rows first_row to last_row of both screens from the bins, as draw_sprite_list would,
 // as they are handed over, until the walk is done.
 void draw_sprite_bins(const sprite_bins &bins, int first_row, int last_row);
 

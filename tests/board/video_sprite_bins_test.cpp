@@ -151,7 +151,7 @@ TEST(video_workers_sprite_bins, a_band_that_catches_up_with_the_walk_draws_what_
 
     static sprite_bins bins;
     bin_sprite_list(0, bins);
-    const int count = bins.count;
+    const int count = bins.published.load(std::memory_order_relaxed);
     ASSERT_GE(count, 8);
     bins.published.store(0, std::memory_order_relaxed);
     bins.walked.store(false, std::memory_order_relaxed);
