@@ -213,6 +213,12 @@ void test_mode_draw_number(uint32_t digits, uint32_t &value, uint32_t &attribute
     attribute = character;
 }
 
+void test_mode_put_number(uint32_t digits, uint32_t value, uint32_t cell)
+{
+    uint32_t attribute = test_mode_number_attribute;
+    test_mode_draw_number(digits, value, attribute, cell);
+}
+
 void test_mode_draw_count(uint32_t value, uint32_t digits, int32_t cell_index, uint32_t attribute_pair, uint32_t cell)
 {
     const uint32_t plural_cell = cell + 2 * static_cast<uint32_t>(cell_index);
@@ -354,10 +360,7 @@ void test_mode_put_text(uint32_t cell, uint32_t text, uint32_t attribute)
 void test_mode_menu_show_write_count()
 {
     test_mode_draw_texts(0, test_mode_places.write_count_text);
-    uint32_t count = read16(settings_at(sl::write_count));
-    uint32_t attribute = test_mode_number_attribute;
-    uint32_t cell = write_count_cell;
-    test_mode_draw_number(write_count_digits, count, attribute, cell);
+    test_mode_put_number(write_count_digits, read16(settings_at(sl::write_count)), write_count_cell);
 }
 
 void test_mode_menu()

@@ -136,6 +136,8 @@ void test_mode_clear_text();
 // cells 0. Out: the value left when the field was too small, the character of the last digit
 // drawn, the cell it went to.
 void test_mode_draw_number(uint32_t digits, uint32_t &value, uint32_t &attribute, uint32_t &cell);
+// The same in the number attribute, for the pages that want none of its outputs.
+void test_mode_put_number(uint32_t digits, uint32_t value, uint32_t cell);
 // The number with a plural 'S' cell (or character 0 below 2) at cell index cells from cell;
 // pair: digits' attribute << 8 | the plural cell's attribute.
 void test_mode_draw_count(uint32_t value, uint32_t digits, int32_t cell_index, uint32_t attribute_pair,

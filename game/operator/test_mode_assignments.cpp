@@ -91,12 +91,6 @@ void set_setting(uint32_t offset, uint32_t value) { write8(settings_at(offset), 
 
 uint8_t page_cursor() { return world->v20E703; }
 
-void draw_number(uint32_t digits, uint32_t value, uint32_t cell)
-{
-    uint32_t attribute = test_mode_number_attribute;
-    test_mode_draw_number(digits, value, attribute, cell);
-}
-
 void put_word(uint32_t cell, const char *word, uint8_t attribute)
 {
     for (; *word; word++, cell += 2)
@@ -330,7 +324,7 @@ void test_mode_game_assignments_run()
 void test_mode_game_assignments_draw()
 {
     const uint8_t difficulty = setting(sl::difficulty);
-    draw_number(2, difficulty + 1u, difficulty_cell);
+    test_mode_put_number(2, difficulty + 1u, difficulty_cell);
     const uint32_t lit = 2u * difficulty;
     for (uint32_t i = 0; i < lit; i++) {
         const uint32_t cell = difficulty_bar + 2 * i;
@@ -346,7 +340,7 @@ void test_mode_game_assignments_draw()
             continue;
         }
         put_word(row, value > 0 ? "+" : "-", test_mode_number_attribute);
-        draw_number(2, static_cast<uint32_t>(value > 0 ? value : -value), row + 2);
+        test_mode_put_number(2, static_cast<uint32_t>(value > 0 ? value : -value), row + 2);
         put_word(row + 6, seconds_word, seconds_attribute);
     }
     test_mode_draw_texts(0, read32(steering_wheel_reaction_texts_data + 4 * (setting(sl::steering_reaction) & 1)));
@@ -416,7 +410,7 @@ void test_mode_coin_assignments_draw()
     uint8_t number = setting(sl::coin_setting);
     if (number > manual_setting)  // only an edited image holds more
         number = manual_setting;
-    draw_number(2, number + 1u, coin_setting_cell);
+    test_mode_put_number(2, number + 1u, coin_setting_cell);
     draw_coin_description(read32(coin_setting_descriptions_data + 4 * number));
 }
 
@@ -431,7 +425,7 @@ void test_mode_coin_assignments_manual_draw()
     } else if (bonus == free_play_on) {
         test_mode_draw_texts(0, bonus_free_play_text);
     } else {
-        draw_number(1, bonus, text_layer_address + data_read16(bonus_adder_text) - 2);
+        test_mode_put_number(1, bonus, text_layer_address + data_read16(bonus_adder_text) - 2);
         test_mode_draw_texts(0, bonus_adder_text);
     }
     test_mode_draw_count(multiplier, 1, coins_plural_cell, counts_attributes, manual_multiplier_cell);
@@ -486,7 +480,7 @@ void test_mode_network_assignments_draw()
 {
     test_mode_draw_texts(0, read32(communication_texts_data + 4 * (setting(sl::communication) & 1)));
     test_mode_draw_texts(0, read32(privilege_mode_texts_data + 4 * world->v20E754));
-    draw_number(1, setting(sl::cabinet_number) + 1u, cabinet_cell);
+    test_mode_put_number(1, setting(sl::cabinet_number) + 1u, cabinet_cell);
     if (setting(sl::communication) != 0) {
         test_mode_colour_line(test_mode_unavailable, privilege_line);
         test_mode_colour_line(test_mode_unavailable, cabinet_cell);

@@ -50,12 +50,6 @@ constexpr uint8_t backup_clear_no = 1;
 uint32_t book16(uint32_t offset) { return zeb_read16(bl::address + offset); }
 uint32_t book32(uint32_t offset) { return zeb_read32(bl::address + offset); }
 
-void draw_number(uint32_t digits, uint32_t value, uint32_t cell)
-{
-    uint32_t attribute = test_mode_number_attribute;
-    test_mode_draw_number(digits, value, attribute, cell);
-}
-
 void draw_minutes_seconds(uint32_t value, uint32_t cell) { test_mode_draw_minutes_seconds(value, cell); }
 
 // A course record's time, one digit for each divisor of the game's steps.
@@ -137,8 +131,8 @@ void test_mode_bookkeeping_draw_totals()
 {
     const uint32_t coins_1 = book16(bl::coin_counters);
     const uint32_t coins_2 = book16(bl::coin_counters + 4);
-    draw_number(5, coins_1, 0x31F2B4);
-    draw_number(5, coins_2, 0x31F334);
+    test_mode_put_number(5, coins_1, 0x31F2B4);
+    test_mode_put_number(5, coins_2, 0x31F334);
     test_mode_draw_count(coins_1 + coins_2, 6, -2, counts_attributes, 0x31F3B2);
     const uint32_t coin_credits = book16(bl::coin_credits);
     const uint32_t service_credits = book16(bl::service_credits);
@@ -173,7 +167,7 @@ void test_mode_bookkeeping_draw_histogram()
     const uint32_t scale = most == 0 ? 0 : progress_scale / most;
     for (uint32_t k = 0; k < progress_counters; k++) {
         const uint32_t count = book16(bl::games_ended_in_stage + 2 * k);
-        draw_number(5, count, progress_count_end + test_mode_row * k - 8);
+        test_mode_put_number(5, count, progress_count_end + test_mode_row * k - 8);
         const uint32_t product = count * scale;
         const uint32_t length = (product >> progress_shift) + ((product >> (progress_shift - 1)) & 1);
         for (uint32_t i = 0; i < length; i++)

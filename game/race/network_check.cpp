@@ -516,7 +516,7 @@ void network_check_result(uint32_t machine)
         write8(own + lr::machine, machine);
         write8(own + lr::seat, seat);
         write8(s + sr::link_seat, seat);
-        write32(s + sr::own_race_copy, race_copies_base + read32(race_copy_offsets_data + 4 * seat));
+        write32(s + sr::own_race_copy, race_copy_address(seat));
         write32(s + sr::own_link_record, own_link_records + lr::size * i);
     }
     if (first_seat == 0) {

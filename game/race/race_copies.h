@@ -1,5 +1,6 @@
 // A seat's link records as this machine holds them: the record as received and the race copy
-// the race reads it through (work RAM 0x20E000 + race_copy_offsets[seat]); and the link mode.
+// the race reads it through (work RAM 0x20E000 + race_copy_offsets[seat]); the race copy the
+// screen's race group is read from; and the link mode.
 #pragma once
 
 #include <cstdint>

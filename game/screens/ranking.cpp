@@ -275,8 +275,8 @@ void ranking_record_character_update()
     switch (state) {
     case character_set_up:
         set_up_at(o, name_wheel::animation, character_palette, i,
-                  static_cast<int16_t>(read16s(ranking_record_character_xs_data + 2 * i) + slide_step),
-                  read16s(ranking_record_character_ys_data + 2 * i));
+                  static_cast<int16_t>(so::table_s16(ranking_record_character_xs_data, i) + slide_step),
+                  so::table_s16(ranking_record_character_ys_data, i));
         write8(o + ol::frame, read8(so::parent_of(o) + rr::text + i));
         write8(o + rc::slide, 1);
         write16(o + rc::life, record_character_life);

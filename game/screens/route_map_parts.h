@@ -39,7 +39,7 @@ inline uint8_t seat() { return read8(screen + sl::link_seat); }
 inline uint8_t first_branch() { return read8(screen + rs::fork_side); }
 inline uint8_t branch_at(uint32_t fork) { return read8(screen + rs::fork_side + fork); }
 inline uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
-inline int16_t table_s16(const uint8_t *table, uint32_t index) { return read16s(table + 2 * index); }
+using so::table_s16;
 
 inline uint32_t flags() { return read32(screen + rf::address); }
 inline bool flag(uint32_t bits) { return (flags() & bits) != 0; }

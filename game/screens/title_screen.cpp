@@ -28,8 +28,6 @@ namespace bp = title_board_palms_layout;
 namespace sg = title_seagull_layout;
 namespace pi = title_picture_layout;
 
-int16_t table_s16(const uint8_t *table, uint32_t index) { return read16s(table + 2 * index); }
-
 constexpr uint32_t car_number = 186, driver_number = 187, passenger_number = 188, palm_number = 189;
 constexpr uint32_t logo_number = 190, logo_copy_number = 191, logo_car_number = 192, stripe_number = 193;
 constexpr uint32_t board_palms_number = 194, seagull_number = 195, picture_number = 196;
@@ -127,8 +125,8 @@ void set_up_rider(const uint8_t *animations, const uint8_t *palettes, const uint
     const uint8_t a = read8(o + tr::animation_index);
     so::set_look(o, so::smoothed_mode, read16(so::parent_of(o) + ol::depth_layer) + 1u, so::table_u16(animations, a),
                  so::table_u16(palettes, a));
-    write16(o + tr::x_offset, static_cast<uint32_t>(table_s16(x_offsets, a)));
-    write16(o + tr::y_offset, static_cast<uint32_t>(table_s16(y_offsets, a)));
+    write16(o + tr::x_offset, static_cast<uint32_t>(so::table_s16(x_offsets, a)));
+    write16(o + tr::y_offset, static_cast<uint32_t>(so::table_s16(y_offsets, a)));
     so::set_state(o, first);
 }
 }  // namespace
@@ -221,7 +219,7 @@ void title_car_drive()
         so::unplace(o);
     }
     write16(o + tc::road_position, position);
-    const int16_t offset = table_s16(title_car_screen_offsets_data, so::seat_entry_number());
+    const int16_t offset = so::table_s16(title_car_screen_offsets_data, so::seat_entry_number());
     write16(o + ol::screen_x, position - static_cast<uint32_t>(offset));
     const uint32_t count = read16(o + tc::step_count);
     write16(o + tc::saved_y, read16(o + ol::screen_y));
