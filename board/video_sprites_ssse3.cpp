@@ -362,6 +362,10 @@ bool make_shuffle_groups(sprite_draw &d, int32_t position, int32_t step, sprite_
     // its first and last columns in the sprite, its lowest and highest.
     int low[sprite_groups_most];
     bool two = false;
+    // (set before the groups are found: columns too far apart give up on them, and what a walk
+    // keeps of them is copied all the same)
+    d.two_shuffles = false;
+    d.groups_in_place = false;
     int g = 0;
     for (int i = 0;; i += 8, g++) {
         const int at = i < last ? i : last;

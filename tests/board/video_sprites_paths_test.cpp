@@ -2,6 +2,7 @@
 // see-through plane byte the same, over lists made to reach the corners of both (groups of
 // eight columns cut at the picture's right edge, exclusion columns, shadows, planes, 8-bit
 // rows decoded two words at a time, rows ended early, tables, zoom both ways).
+#include "board/video_sprites.h"
 #include "support/video_scene.h"
 #include "video_fixture.h"
 
@@ -365,3 +366,33 @@ TEST_F(sprite_paths, zoomed_sprites_draw_alike_in_every_form)
         }
     }
 }
+
+#if defined(__SSE2__)
+// A sprite whose columns lie too far apart in its source for the byte shuffles (sixteen source
+// pixels a column at four bits: a group of eight spans 56 bytes, past the 32 two shuffles
+// reach) is left to the SSE2 loops; what the walk keeps of it must still be whole flags, made
+// and then found again, whatever the record held before (it is not zeroed: here a stack's
+// leftovers).
+TEST(sprite_groups, columns_too_far_apart_for_the_shuffles_keep_defined_flags)
+{
+    static sprite_draw d;
+    std::memset(&d, 0xD0, sizeof d);
+    d.bits8 = false;
+    d.pixels_per_word = 8;
+    d.left = 40;
+    d.width = 8;
+    d.last_group = 40;
+    d.reach = 16;
+    sprite_walk_memory memory;
+    start_walk_memory(memory);
+    const int32_t position = 0x00012340, step = 16 << 16;  // (a walk no other test keeps)
+    for (const char *look : {"made", "kept"}) {
+        EXPECT_FALSE(shuffle_groups(memory, d, position, step)) << look;
+        uint8_t two, in_place;
+        std::memcpy(&two, &d.two_shuffles, 1);
+        std::memcpy(&in_place, &d.groups_in_place, 1);
+        EXPECT_LE(two, 1) << look;
+        EXPECT_LE(in_place, 1) << look;
+    }
+}
+#endif
