@@ -77,12 +77,17 @@ void board_frame()
     benchmark::DoNotOptimize(sound_scene::next_frame(sound_time, n));
 }
 
-// Runs body once an iteration; the wall time of each, in microseconds (of the first 65,536).
-template <class Body> std::vector<double> each_timed(benchmark::State &state, Body body)
+void nothing() {}
+
+// Runs before and then body once an iteration; the wall time of each body, in microseconds (of
+// the first 65,536).
+template <class Body, class Before = void (*)()>
+std::vector<double> each_timed(benchmark::State &state, Body body, Before before = nothing)
 {
     std::vector<double> us;
     us.reserve(1 << 16);
     for (auto _ : state) {
+        before();
         const auto start = std::chrono::steady_clock::now();
         body();
         const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
@@ -134,9 +139,15 @@ void whole_board_frame(benchmark::State &state)
 // few passes, with lookups in one table that nobody writes), on the same pool. Its processor
 // time with 3 workers beside one thread's is the price of the hand-over and of the workers'
 // caches gone cold while they slept, with none of the frame's own data moving between threads.
+// Before each job the main thread may first work alone for a while on cells of its own, as it
+// does for the frame's sound: the workers then sleep that long between jobs, as they do in the
+// frame, and a machine that makes a thread slow for a while after it slept shows it here. That
+// time alone is not counted.
 constexpr int control_rows = 2 * video_rows, control_columns = 512, control_passes = 4;
 alignas(64) uint32_t control_cells[control_rows][control_columns];
 alignas(64) uint32_t control_table[1 << 16];
+
+alignas(64) uint32_t alone_cells[1 << 15];
 
 void work_own_rows(void *, int first_row, int last_row)
 {
@@ -148,18 +159,35 @@ void work_own_rows(void *, int first_row, int last_row)
     }
 }
 
-// Argument: the row workers.
+// The main thread's work alone for us microseconds; the processor time it took.
+uint64_t work_alone(int us)
+{
+    if (us == 0)
+        return 0;
+    const uint64_t cpu_before = thread_cpu_ns();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(us))
+        for (uint32_t &cell : alone_cells)
+            cell = cell * 1664525u + 1013904223u;
+    return thread_cpu_ns() - cpu_before;
+}
+
+// Arguments: the row workers, and how long the main thread works alone before each job (µs).
 void rows_sharing_nothing(benchmark::State &state)
 {
     for (uint32_t i = 0; i < (1u << 16); i++)
         control_table[i] = i * 2654435761u;
     if (state.range(0) > 0)
         zeb_workers_start(static_cast<int>(state.range(0)));
+    const int alone_us = static_cast<int>(state.range(1));
     zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1);
     const zeb_workers_counts jobs_before = zeb_workers_jobs();
     const uint64_t cpu_before = process_cpu_ns();
-    std::vector<double> job_us = each_timed(state, [] { zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1); });
-    const uint64_t cpu = process_cpu_ns() - cpu_before;
+    uint64_t alone_cpu = 0;
+    std::vector<double> job_us = each_timed(
+        state, [] { zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1); },
+        [&] { alone_cpu += work_alone(alone_us); });
+    const uint64_t cpu = process_cpu_ns() - cpu_before - alone_cpu;
     std::sort(job_us.begin(), job_us.end());
     if (!job_us.empty())
         state.counters["median_us"] = job_us[job_us.size() / 2];
@@ -173,6 +201,6 @@ void rows_sharing_nothing(benchmark::State &state)
 // (workers start once a process: the one-thread runs come first; the control job with workers
 // runs before the busy processes, which send the pool alone for up to seconds after them)
 BENCHMARK(whole_board_frame)->Args({0, 0})->Args({0, 1})->Args({0, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(rows_sharing_nothing)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(rows_sharing_nothing)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(rows_sharing_nothing)->Args({0, 0})->Args({0, 500})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(rows_sharing_nothing)->Args({3, 0})->Args({3, 500})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
