@@ -76,6 +76,7 @@ struct received_car_drawing {
     uint8_t object[object_area_layout::slot_size];  // the car's object before this frame's drawing
     uint16_t objects_linked;                        // the screen's count, likewise
     uint8_t crash_started;                          // the player car's flag, which the marker takes
+    uint8_t fork_camera_hold;                       // the player car's, which a car with riders clears
 };
 received_car_drawing received;
 
@@ -127,6 +128,7 @@ void begin_received_car(const uint8_t *o)
     std::memcpy(received.object, o, sizeof received.object);
     received.objects_linked = read16(screen + sl::objects_linked);
     received.crash_started = read8(player_car + pc::crash_started);
+    received.fork_camera_hold = read8(player_car + pc::fork_camera_hold);
 }
 
 // Links the car's entries, unless a read of its drawing missed: then they stay beyond the
@@ -137,6 +139,7 @@ void link_car(uint32_t layer, uint32_t end)
         std::memcpy(current_object, received.object, sizeof received.object);
         write16(screen + sl::objects_linked, received.objects_linked);
         write8(player_car + pc::crash_started, received.crash_started);
+        write8(player_car + pc::fork_camera_hold, received.fork_camera_hold);
         return;
     }
     race_car_draw_link(layer, end);
@@ -207,9 +210,9 @@ uint32_t draw_riders(uint8_t *o, const uint8_t *copy, uint32_t body_animation, u
             write8(player_car + pc::fork_camera_hold, 0xFF);
         return position;
     }
-    // the fork camera reads it for the screen's own car
-    if (own)
-        write8(player_car + pc::fork_camera_hold, 0);
+    // Only the own car sets the hold, but any car with riders takes it away: the car drawn
+    // last in the frame decides.
+    write8(player_car + pc::fork_camera_hold, 0);
 
     const bool body_mirrored = read16(o + rc::body_word) & mirrored;
     const bool swap = !body_mirrored && (read8(o + rc::model) != rider_model_with_kinds || kind == kind_swapped);

@@ -377,6 +377,29 @@ TEST_F(cars, a_rider_gesturing_is_not_drawn_and_a_body_without_riders_keeps_them
     EXPECT_EQ(draw(car).size(), 1u);  // no riders, sprays or puff while it stays set
 }
 
+// The fork camera's hold: only the screen's own car sets it, with a body frame that has no
+// riders; any car whose body frame has riders takes it away again, so a car drawn after the
+// own car decides what the fork camera sees.
+TEST_F(cars, the_fork_camera_hold_is_set_by_the_own_car_and_cleared_by_any_car_with_riders)
+{
+    group({0, 3});
+    const std::vector<uint8_t *> car_objects = start_cars();
+    ASSERT_EQ(car_objects.size(), 2u);
+    uint8_t *own = car_objects[0], *other = car_objects[1];
+
+    write16(received(0) + lr::animation, body_no_riders);
+    draw(own);
+    EXPECT_EQ(read8(player_car + pc::fork_camera_hold), 0xFF);
+    draw(other);  // plain body, riders on board
+    EXPECT_EQ(read8(player_car + pc::fork_camera_hold), 0);
+
+    write8(player_car + pc::fork_camera_hold, 0);
+    write16(received(3) + lr::animation, body_no_riders);
+    draw(other);  // another car's body without riders leaves the hold alone
+    EXPECT_EQ(read8(other + rc::no_riders), 0xFF);
+    EXPECT_EQ(read8(player_car + pc::fork_camera_hold), 0);
+}
+
 TEST_F(cars, a_spray_starts_with_its_wheel_and_plays_to_its_last_frame)
 {
     uint8_t *car = start_cars()[0];
@@ -667,6 +690,8 @@ TEST_F(received_cars, a_code_past_the_game_data_leaves_the_car_undrawn_and_as_it
             // before the start the car's crash marker would take the player car's crash
             write8(player_car + pc::crash_started, before_start ? 0xFF : 0);
             write8(player_car + pc::crash_sound, 80);
+            // and its riders would take the fork camera's hold away
+            write8(player_car + pc::fork_camera_hold, 0xFF);
             uint8_t *car = racing_car();
             uint8_t *r = received(seat);
             const uint32_t good = c.width == 2 ? read16(r + c.field) : read8(r + c.field);
@@ -682,6 +707,7 @@ TEST_F(received_cars, a_code_past_the_game_data_leaves_the_car_undrawn_and_as_it
             EXPECT_EQ(object_of(car), expected);
             EXPECT_EQ(linked(), linked_before);
             EXPECT_EQ(read8(player_car + pc::crash_started), before_start ? 0xFF : 0);
+            EXPECT_EQ(read8(player_car + pc::fork_camera_hold), 0xFF);
 
             // In reach again: the car draws as one that never missed a frame.
             c.width == 2 ? write16(r + c.field, good) : write8(r + c.field, good);
