@@ -180,6 +180,10 @@ struct address_plan {
     int prefix_length;
 };
 
+// (printed by its fields: the test's registration would otherwise print the record's bytes,
+// its padding among them)
+void PrintTo(const address_plan &p, std::ostream *os) { *os << p.name << " " << p.first << "0/" << p.prefix_length; }
+
 struct lan_netns : ::testing::TestWithParam<address_plan> {};
 
 TEST_P(lan_netns, four_machines_find_the_room_share_blocks_and_survive_losses)
