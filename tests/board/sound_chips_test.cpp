@@ -535,8 +535,10 @@ TEST(sound_chips, a_steady_frame_allocates_nothing)
         sound_chips_end_frame(t += 333334);
     uint32_t counts[20];
     {
+        // the counter is live (a call of the operator itself: a compiler may leave out the
+        // allocation of a new-expression or a container whose memory nothing reads)
         const uint64_t seen = allocation_count();
-        std::vector<int> probe(16);  // the counter is live
+        ::operator delete(::operator new(16));
         EXPECT_GT(allocation_count(), seen);
     }
     const uint64_t before = allocation_count();
