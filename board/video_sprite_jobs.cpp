@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 namespace zeb_video_draw {
 
@@ -18,8 +19,10 @@ void erase_screen_rows(int screen, int buffer, int first_row, int last_row)
     if (first_row > last_row)
         return;
     const size_t rows = static_cast<size_t>(last_row - first_row + 1);
-    std::fill(video.sprites[screen][buffer][first_row], video.sprites[screen][buffer][first_row] + rows * video_columns,
-              sprite_pixel_none);
+    // (row by row: a pointer into one row may not be taken past that row's end)
+    for (int row = first_row; row <= last_row; row++)
+        std::fill(std::begin(video.sprites[screen][buffer][row]), std::end(video.sprites[screen][buffer][row]),
+                  sprite_pixel_none);
     if (screen == 0 ? video.extra_palette == 1 : (video.extra_palette & 1) != 0)
         std::memset(video.see_through[screen][buffer][first_row], 0, rows * video_columns);
 }
