@@ -45,7 +45,10 @@ struct controls_fixture : testing::Test {
     }
     static void key(SDL_Scancode code, bool down, SDL_Keymod mod = SDL_KMOD_NONE)
     {
-        SDL_Event e{};
+        // (zeroed whole: braces need set only a union's first member, here the type, and the keys read
+        // the repeat flag besides)
+        SDL_Event e;
+        SDL_zero(e);
         e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
         e.key.scancode = code;
         e.key.down = down;
@@ -369,7 +372,8 @@ TEST_F(controls_fixture, f3_turns_the_smooth_filter_on_and_off_and_a_repeat_does
     key(SDL_SCANCODE_F3, true);
     on_controls_update();
     EXPECT_TRUE(arcade_controls.smooth);
-    SDL_Event e{};
+    SDL_Event e;
+    SDL_zero(e);
     e.type = SDL_EVENT_KEY_DOWN;
     e.key.scancode = SDL_SCANCODE_F3;
     e.key.down = true;
@@ -408,7 +412,8 @@ bool went_on;
 
 void escape_then_go_on()
 {
-    SDL_Event e{};
+    SDL_Event e;
+    SDL_zero(e);
     e.type = SDL_EVENT_KEY_DOWN;
     e.key.scancode = SDL_SCANCODE_ESCAPE;
     e.key.down = true;
@@ -419,7 +424,8 @@ void escape_then_go_on()
 
 void quit_then_go_on()
 {
-    SDL_Event e{};
+    SDL_Event e;
+    SDL_zero(e);
     e.type = SDL_EVENT_QUIT;
     SDL_PushEvent(&e);
     on_controls_update();
