@@ -255,9 +255,10 @@ TEST(assets_pack, bytes_that_are_not_as_a_pack_is)
 
 TEST(assets_pack, a_table_outside_the_pieces)
 {
-    small_pack p;
+    // (before the pack: its end lets go of the tables bound, these among them)
     const uint8_t *data = nullptr;
     const game_table_entry outside[] = {{"outside_table", 0x2000, &data}};
+    small_pack p;
     bytes b = p.file;
     small_pack::set32(b, 8, pack_tables_hash({outside, 1}, game_assets_version()));
     assets_tables = {outside, 1};
