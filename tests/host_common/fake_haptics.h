@@ -32,7 +32,8 @@ struct fake_haptics_record {
 extern fake_haptics_record fake_haptics;
 
 // Installs the fake (fresh) and starts the force feedback on it; the destructor puts SDL's
-// table back and stops the force feedback.
+// table back and stops the force feedback, which closes the pads still open: a test declares
+// its pads before the scope, so they outlive it.
 struct fake_haptics_scope {
     fake_haptics_scope();
     ~fake_haptics_scope();

@@ -37,8 +37,8 @@ calls frame(fake_pad &p, const frame_settings &s)
 
 TEST(forces, the_spring_weakens_while_sliding_and_comes_back_seven_frames_after)
 {
-    fake_haptics_scope scope;
     fake_pad p = wheel();
+    fake_haptics_scope scope;
     testing::internal::CaptureStderr();
     // 50 x 32767 / 100 = 16383
     EXPECT_EQ(frame(p, {50, 0, false, 20, false}),
@@ -58,8 +58,8 @@ TEST(forces, the_spring_weakens_while_sliding_and_comes_back_seven_frames_after)
 
 TEST(forces, the_motor_shakes_only_with_vibration_on)
 {
-    fake_haptics_scope scope;
     fake_pad p = wheel();
+    fake_haptics_scope scope;
     frame(p, {0, 0, true, 20, false});
     // vibration 0: the motor bit alone does not shake; sliding shakes at the slip strength
     EXPECT_EQ(frame(p, {0, 0, true, 20, false}), calls{});
@@ -71,8 +71,8 @@ TEST(forces, the_motor_shakes_only_with_vibration_on)
 
 TEST(forces, nothing_is_opened_while_every_setting_is_0)
 {
-    fake_haptics_scope scope;
     fake_pad p = wheel();
+    fake_haptics_scope scope;
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(frame(p, {0, 0, true, 0, true}), calls{});
     // one setting on: opened on this very frame
@@ -84,8 +84,8 @@ TEST(forces, nothing_is_opened_while_every_setting_is_0)
 
 TEST(forces, a_pad_without_haptics_rumbles_the_shake)
 {
-    fake_haptics_scope scope;
     fake_pad p = rumble_pad();
+    fake_haptics_scope scope;
     testing::internal::CaptureStderr();
     // 50 x 65535 / 100 = 32767, and half of it, for 100 ms every frame
     EXPECT_EQ(frame(p, {0, 50, true, 0, false}),
@@ -99,8 +99,8 @@ TEST(forces, a_pad_without_haptics_rumbles_the_shake)
 
 TEST(forces, a_refused_rumble_is_not_stopped)
 {
-    fake_haptics_scope scope;
     fake_pad p = rumble_pad();
+    fake_haptics_scope scope;
     p.rumbles = false;
     frame(p, {0, 50, true, 0, false});
     EXPECT_EQ(frame(p, {0, 50, false, 0, false}), calls{});
@@ -108,8 +108,8 @@ TEST(forces, a_refused_rumble_is_not_stopped)
 
 TEST(forces, after_a_hold_the_next_frame_runs_the_spring_again_and_the_shake_anew)
 {
-    fake_haptics_scope scope;
     fake_pad p = wheel();
+    fake_haptics_scope scope;
     frame(p, {50, 60, true, 0, false});
     forces_hold();
     EXPECT_EQ(take_calls(), (calls{"stop 1"}));
@@ -119,8 +119,8 @@ TEST(forces, after_a_hold_the_next_frame_runs_the_spring_again_and_the_shake_ane
 
 TEST(forces, the_keep_alive_runs_the_spring_again_every_600_frames)
 {
-    fake_haptics_scope scope;
     fake_pad p = wheel();
+    fake_haptics_scope scope;
     // the frame that makes the spring counts 1, so the 600th frame runs it again
     EXPECT_EQ(frame(p, {50, 0, false, 0, false}).back(), "run 0 for ever");
     for (int f = 2; f < 600; f++)
@@ -134,8 +134,8 @@ TEST(forces, the_keep_alive_runs_the_spring_again_every_600_frames)
 
 TEST(forces, a_spring_that_ended_is_run_again_at_the_next_status_check)
 {
-    fake_haptics_scope scope;
     fake_pad p = wheel();
+    fake_haptics_scope scope;
     p.features |= SDL_HAPTIC_STATUS;
     frame(p, {50, 0, false, 0, false});
     fake_haptics.playing = false;
@@ -153,8 +153,8 @@ TEST(forces, a_spring_that_ended_is_run_again_at_the_next_status_check)
 
 TEST(forces, a_centring_of_0_destroys_the_spring)
 {
-    fake_haptics_scope scope;
     fake_pad p = wheel();
+    fake_haptics_scope scope;
     frame(p, {40, 10, false, 0, false});
     EXPECT_EQ(frame(p, {0, 10, false, 0, false}), (calls{"destroy 0"}));
     EXPECT_EQ(frame(p, {25, 10, false, 0, false}), (calls{"create 1 spring 8191", "run 1 for ever"}));
@@ -162,8 +162,8 @@ TEST(forces, a_centring_of_0_destroys_the_spring)
 
 TEST(forces, a_device_with_autocentre_only_takes_the_level_there)
 {
-    fake_haptics_scope scope;
     fake_pad p = wheel();
+    fake_haptics_scope scope;
     p.features = SDL_HAPTIC_AUTOCENTER;
     testing::internal::CaptureStderr();
     EXPECT_EQ(frame(p, {50, 0, false, 30, false}),
@@ -193,10 +193,10 @@ TEST(forces, devices_that_are_not_kept_and_their_lines)
     };
     for (const case_ &c : cases) {
         SCOPED_TRACE(c.logged);
+        fake_pad p = c.pad;
         fake_haptics_scope scope;
         fake_haptics.started = c.started;
         forces_start();
-        fake_pad p = c.pad;
         testing::internal::CaptureStderr();
         EXPECT_EQ(frame(p, {50, 50, true, 0, false}), c.made);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.logged);
@@ -205,8 +205,8 @@ TEST(forces, devices_that_are_not_kept_and_their_lines)
 
 TEST(forces, failures_to_make_the_effects_are_logged)
 {
-    fake_haptics_scope scope;
     fake_pad p = wheel();
+    fake_haptics_scope scope;
     fake_haptics.create_fails = true;
     testing::internal::CaptureStderr();
     frame(p, {50, 50, true, 0, false});
@@ -218,9 +218,9 @@ TEST(forces, failures_to_make_the_effects_are_logged)
 
 TEST(forces, a_new_pad_or_a_released_one_starts_the_record_afresh)
 {
-    fake_haptics_scope scope;
     fake_pad first = wheel();
     fake_pad second = rumble_pad();
+    fake_haptics_scope scope;
     frame(first, {50, 0, false, 0, false});
     EXPECT_EQ(frame(second, {50, 50, true, 0, false}),
               (calls{"close Wheel", "hint SDL2_COMPAT 1", "hint SDL2_COMPAT 0", "rumble 32767 16383 100"}));
@@ -243,10 +243,10 @@ TEST(forces, a_new_pad_or_a_released_one_starts_the_record_afresh)
 
 TEST(forces, the_device_vibrator_renews_its_rumble_every_10_frames)
 {
-    fake_haptics_scope scope;
     fake_pad other = make_pad(4, "Other");
-    other.haptic_name = "SOMETHING";
     fake_pad vibrator = make_pad(5, "Vibrator");
+    fake_haptics_scope scope;
+    other.haptic_name = "SOMETHING";
     vibrator.haptic_name = "VIBRATOR_SERVICE";
     fake_haptics.devices = {&other, &vibrator};
     forces_device(50, true, 0, false);
