@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <iterator>
 
 namespace zeb_video_draw {
@@ -16,15 +15,15 @@ namespace {
 // extra-palette mode asks (screen 1's when the mode is exactly 1, screen 2's when its bit 0 is set).
 void erase_screen_rows(int screen, int buffer, int first_row, int last_row)
 {
-    if (first_row > last_row)
-        return;
-    const size_t rows = static_cast<size_t>(last_row - first_row + 1);
+    const bool planes = screen == 0 ? video.extra_palette == 1 : (video.extra_palette & 1) != 0;
     // (row by row: a pointer into one row may not be taken past that row's end)
-    for (int row = first_row; row <= last_row; row++)
+    for (int row = first_row; row <= last_row; row++) {
         std::fill(std::begin(video.sprites[screen][buffer][row]), std::end(video.sprites[screen][buffer][row]),
                   sprite_pixel_none);
-    if (screen == 0 ? video.extra_palette == 1 : (video.extra_palette & 1) != 0)
-        std::memset(video.see_through[screen][buffer][first_row], 0, rows * video_columns);
+        if (planes)
+            std::fill(std::begin(video.see_through[screen][buffer][row]), std::end(video.see_through[screen][buffer][row]),
+                      uint8_t{0});
+    }
 }
 
 // The same for both screens.
