@@ -5,7 +5,8 @@
 // the cores, then twice that). Each frame is timed: besides the mean, the counters give the
 // median and the 90th percentile of a frame's wall time and the processor time a frame takes
 // over all of this program's threads (the busy processes are not counted), and the main
-// thread's alone. A control job whose rows share nothing runs beside it.
+// thread's alone. The same frame also runs with the game's time between the sprite event and
+// the composition, and a control job whose rows share nothing runs beside it.
 #include "asset_system/assets.h"
 #include "board/row_workers.h"
 #include "board/video_draw.h"
@@ -196,11 +197,53 @@ void rows_sharing_nothing(benchmark::State &state)
     put_job_shares(state, jobs_before);
 }
 
+// The whole board frame with the game's time between the sprite event and the composition, as
+// the board runs them: the main thread works alone for game_us after the event (that time is
+// counted neither in the frame's wall time nor in its processor time), so the workers sleep
+// through it, as they sleep through the frame's sound. Arguments: the row workers, game_us.
+void board_frame_with_game(benchmark::State &state)
+{
+    set_up(static_cast<int>(state.range(0)));
+    board_frame();
+    board_frame();
+    const int game_us = static_cast<int>(state.range(1));
+    const zeb_workers_counts jobs_before = zeb_workers_jobs();
+    const uint64_t cpu_before = process_cpu_ns();
+    uint64_t game_cpu = 0;
+    std::vector<double> frame_us;
+    frame_us.reserve(1 << 16);
+    for (auto _ : state) {
+        if (video.fade_frames_left == 0)
+            video_scene::start_fade();
+        const auto start = std::chrono::steady_clock::now();
+        zeb_video_sprites(true, true);
+        const auto game_start = std::chrono::steady_clock::now();
+        game_cpu += work_alone(game_us);
+        const auto game_end = std::chrono::steady_clock::now();
+        zeb_video_show_screens(3);
+        zeb_video_draw_frame();
+        uint32_t n = 0;
+        benchmark::DoNotOptimize(sound_scene::next_frame(sound_time, n));
+        const std::chrono::duration<double, std::micro> took = (std::chrono::steady_clock::now() - start) - (game_end - game_start);
+        if (frame_us.size() < frame_us.capacity())
+            frame_us.push_back(took.count());
+    }
+    const uint64_t cpu = process_cpu_ns() - cpu_before - game_cpu;
+    std::sort(frame_us.begin(), frame_us.end());
+    if (!frame_us.empty())
+        state.counters["median_us"] = frame_us[frame_us.size() / 2];
+    state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / static_cast<double>(state.iterations());
+    state.counters["workers"] = zeb_workers_count();
+    put_job_shares(state, jobs_before);
+}
+
 }  // namespace
 
 // (workers start once a process: the one-thread runs come first; the control job with workers
 // runs before the busy processes, which send the pool alone for up to seconds after them)
 BENCHMARK(whole_board_frame)->Args({0, 0})->Args({0, 1})->Args({0, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(board_frame_with_game)->Args({0, 300})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(rows_sharing_nothing)->Args({0, 0})->Args({0, 500})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(rows_sharing_nothing)->Args({3, 0})->Args({3, 500})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(board_frame_with_game)->Args({3, 300})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();

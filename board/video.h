@@ -66,6 +66,7 @@ struct zeb_video {
     layer_buffer layers[mix_layer_ids];  // by mixer id; 6 (sprites) is never drawn
     uint16_t sprites[2][2][video_rows][video_columns];  // [screen][buffer]
     int displayed_sprite_buffer;
+    bool sprite_list_held;  // the sprite event's list is drawn in the composition's job
     screen_picture pictures[2];
     uint8_t clip_run_of_row[clip_run_lists];
     uint16_t clip_runs[clip_run_lists][clip_run_length];
@@ -104,8 +105,11 @@ uint16_t zeb_video_sprite_pixel_color(int screen, uint16_t pixel);
 
 // ---- frame composition -------------------------------------------------------------------
 
-// The sprite event: erase the displayed buffers, and on draw swap and draw the list.
+// The sprite event: erase the displayed buffers, and on draw swap and draw the list. With the
+// row workers the list is drawn as the frame is composed, from what the board held at the
+// event: a reader of the sprite buffers before then calls zeb_video_finish_sprites first.
 void zeb_video_sprites(bool erase, bool draw);
+void zeb_video_finish_sprites();
 // Composes every shown screen; the board's default frame-shown hook.
 void zeb_video_draw_frame();
 void zeb_video_show_screens(uint32_t bits);

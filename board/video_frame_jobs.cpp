@@ -190,6 +190,10 @@ struct screens_job {
     };
     row_part parts[zeb_workers_most + 1];
     int part_count;
+    // The sprite event's list is drawn in this job: the caller's band walks it first, and each
+    // band draws the sprite rows of its own part before it takes any (the composition reads the
+    // buffers shown, the list goes into the others).
+    bool sprites;
 };
 constexpr int mix_rows_taken = 4;
 constexpr int frame_rows_taken = 8;
@@ -231,10 +235,14 @@ void screens_mix_taken_rows(screens_job *j, int, int)
 void screens_frame_rows(screens_job *j, int band, int)
 {
     if (band == 0) {
+        if (j->sprites)
+            walk_held_sprite_list();
         screens_colour_rows(j, 0, j->count * plain_colour_rows_count - 1);
         // (release: the colour tables, to every thread that sees the flag)
         j->colour_rows_made.store(true, std::memory_order_release);
     }
+    if (j->sprites)
+        draw_held_sprite_rows(video_rows * band / j->part_count, video_rows * (band + 1) / j->part_count - 1);
     // Rows whose layers are drawn wait for the colour tables before they are mixed; while the
     // tables are not ready the thread draws the layers of more rows rather than wait, and mixes
     // them all once they are (a thread waits only when it has no rows left to draw).
@@ -342,7 +350,9 @@ void compose_in_one_job(const frame_layers &which)
         j.parts[k].next.store(video_rows * k / j.part_count, std::memory_order_relaxed);
         j.parts[k].end = video_rows * (k + 1) / j.part_count;
     }
+    j.sprites = video.sprite_list_held;
     zeb_workers_rows(zeb_row_job<screens_frame_rows>, &j, 0, workers);
+    video.sprite_list_held = false;
     for (int k = 0; k < j.count; k++)
         end_colour_tables(j.set_ups[k]);
 }
@@ -357,6 +367,7 @@ void compose_screens(mix_setup *const *set_ups, int count, frame_layers &which)
         return;
     }
     // the layers, with both screens' colour rows in their job
+    finish_held_sprite_list();
     cost_colour_rows(screens);
     which.side = zeb_row_job<screens_colour_rows>;
     which.side_data = &screens;

@@ -39,9 +39,9 @@ inline uint32_t sprite_step(uint32_t numerator, uint32_t size)
     return static_cast<uint32_t>(numerator * step_reciprocals[size] >> step_shift);
 }
 
-inline uint16_t sprite_word_of(uint32_t entry, int word)
+inline uint16_t sprite_word_of(const uint8_t *ram, uint32_t entry, int word)
 {
-    return read16(zeb_board.sprite_ram + (entry & sprite_entry_mask) * sprite_entry_bytes + 2u * word);
+    return read16(ram + (entry & sprite_entry_mask) * sprite_entry_bytes + 2u * word);
 }
 
 // The colour of pen value v, or d.none when it is not drawn.
@@ -145,24 +145,25 @@ void report_sprite(const sprite_draw &d, uint32_t address, unsigned row_words, u
 
 void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entry)
 {
-    const uint16_t w3 = sprite_word_of(entry, 3);
+    const sprite_list_inputs &in = *w.in;
+    const uint16_t w3 = sprite_word_of(in.ram, entry, 3);
     const unsigned screen = sprite_screen(w3);
     // A sprite of a screen the walk has no rows of, or wholly outside its rows, is passed over
     // first (unless the observer wants every sprite reported, drawn or not).
-    const bool observed = zeb_video_sprite_observer != nullptr;
+    const bool observed = in.observed;
     if (w.top[screen] > w.bottom[screen] && !observed)
         return;
-    const uint16_t w0 = sprite_word_of(entry, 0), w2 = sprite_word_of(entry, 2), w4 = sprite_word_of(entry, 4);
+    const uint16_t w0 = sprite_word_of(in.ram, entry, 0), w2 = sprite_word_of(in.ram, entry, 2), w4 = sprite_word_of(in.ram, entry, 4);
     const sprite_rows rows = rows_of(w, screen, w0, w2, w4);
     if (rows.first_i > rows.last_i && !observed)
         return;
-    const uint16_t w1 = sprite_word_of(entry, 1), w5 = sprite_word_of(entry, 5), w6 = sprite_word_of(entry, 6),
-                   w7 = sprite_word_of(entry, 7);
+    const uint16_t w1 = sprite_word_of(in.ram, entry, 1), w5 = sprite_word_of(in.ram, entry, 5), w6 = sprite_word_of(in.ram, entry, 6),
+                   w7 = sprite_word_of(in.ram, entry, 7);
     sprite_draw d;  // (not zeroed: its colour tables are filled below when it is drawn)
     d.transparent = 0;
     d.bank = w.bank_of[sprite_bank(w3)];
     d.screen = static_cast<int>(screen);
-    if (!(video.shown_screens >> d.screen & 1))
+    if (!(in.shown_screens >> d.screen & 1))
         return;
     d.bits8 = w0 & sprite_8bit;
     d.pixels_per_word = d.bits8 ? 4 : 8;
@@ -179,12 +180,12 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     d.no_end_code = w0 & sprite_no_end_code;
     d.colour_bits = static_cast<uint16_t>(0x8000 | (w7 & (d.bits8 ? sprite_colour_8bit : sprite_colour_4bit)));
     d.indirect = w0 & sprite_indirect;
-    const uint8_t *latched = zeb_board.sprite_latched;
+    const uint8_t *latched = in.latched;
     if (d.indirect) {
         const uint32_t table_entry = w0 & sprite_table_follows ? entry + 1 : (w7 & sprite_table_entry);
         const uint16_t top_bit = static_cast<uint16_t>((latched[sprite_control_pattern_column] & 1) << 15);
         for (int i = 0; i < 16; i++) {
-            const uint16_t h = sprite_word_of(table_entry + i / 8, i % 8);
+            const uint16_t h = sprite_word_of(in.ram, table_entry + i / 8, i % 8);
             d.table[i] = static_cast<uint16_t>((h & (d.bits8 ? 0xFFF0 : 0xFFFF)) | top_bit);
         }
         d.transparent = transparent_bits[latched[sprite_control_pattern_row] & 3][latched[sprite_control_pattern_column] & 3];
@@ -197,10 +198,10 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     const uint32_t step_y = sprite_step(Hs << 16, static_cast<uint32_t>(Hd));
 
     const uint32_t address = (static_cast<uint32_t>(sprite_address_high(w2)) << 16) | w6;
-    if (zeb_video_sprite_observer != nullptr && !d.from_sprite_ram)
+    if (in.observed && !d.from_sprite_ram)
         report_sprite(d, address, P, Hs);
 
-    int x = sext12(w5) + video.sprite_side + (w0 & sprite_add_origin_x ? w.origin_x : 0);
+    int x = sext12(w5) + in.side + (w0 & sprite_add_origin_x ? w.origin_x : 0);
     switch (sprite_anchor_x(w0)) {
     case sprite_anchor_far: x -= Wd - 1; break;
     case sprite_anchor_near: break;
@@ -216,8 +217,9 @@ void draw_sprite(const sprite_walk &w, sprite_walk_memory &memory, uint32_t entr
     const int shown_left = std::max(x, w.left), shown_right = std::min(x + Wd - 1, w.right);
     if (shown_left > shown_right || rows.first_i > rows.last_i)
         return;
-    d.buffer = &video.sprites[d.screen][video.displayed_sprite_buffer ^ 1][0][0];
-    d.planes = video.extra_palette ? &video.see_through[d.screen][video.displayed_sprite_buffer ^ 1][0][0] : nullptr;
+    d.ram = in.ram;
+    d.buffer = &video.sprites[d.screen][in.buffer][0][0];
+    d.planes = in.extra_palette ? &video.see_through[d.screen][in.buffer][0][0] : nullptr;
     const int first_n = flip_x ? start_column - shown_right : shown_left - x;
     const int last_n = flip_x ? start_column - shown_left : shown_right - x;
     const unsigned word_shift = d.bits8 ? 18 : 19;  // 16.16 to words of 4 or 8 pixels
@@ -314,18 +316,33 @@ void set_sprite_side()
     video.sprite_side = zeb_board.sprite_latched[sprite_control_wide] & 1 ? 0 : video.wide_side;
 }
 
+sprite_list_inputs sprite_inputs_now()
+{
+    sprite_list_inputs in;
+    in.ram = zeb_board.sprite_ram;
+    std::copy(std::begin(zeb_board.sprite_latched), std::end(zeb_board.sprite_latched), in.latched);
+    in.buffer = video.displayed_sprite_buffer ^ 1;
+    in.shown_screens = video.shown_screens;
+    in.side = video.sprite_side;
+    in.wide_side = video.wide_side;
+    in.extra_palette = video.extra_palette;
+    in.observed = zeb_video_sprite_observer != nullptr;
+    return in;
+}
+
 namespace {
 
 // A walk's state at the list's start, drawing rows first_row to last_row of both screens.
-sprite_walk start_walk(int first_row, int last_row)
+sprite_walk start_walk(const sprite_list_inputs &in, int first_row, int last_row)
 {
     sprite_walk w;
-    const bool wide = zeb_board.sprite_latched[sprite_control_wide] & 1;
+    w.in = &in;
+    const bool wide = in.latched[sprite_control_wide] & 1;
     for (int s = 0; s < 2; s++) {
         w.first_row[s] = w.top[s] = first_row;
         w.last_row[s] = w.bottom[s] = last_row;
     }
-    w.last_column = wide ? video_wide_mode_last_column : 319 + 2 * video.sprite_side;
+    w.last_column = wide ? video_wide_mode_last_column : 319 + 2 * in.side;
     w.left = 0;
     w.right = w.last_column;
     w.ex_top = 0;
@@ -333,7 +350,7 @@ sprite_walk start_walk(int first_row, int last_row)
     w.ex_left = 0;
     w.ex_right = -1;
     w.origin_x = w.origin_y = 0;
-    w.wide_clip = video.wide_side != 0 && !wide;
+    w.wide_clip = in.wide_side != 0 && !wide;
     const uint32_t banks = video.sprite_bank_count != 0 ? video.sprite_bank_count : 1;
     for (uint32_t b = 0; b < 4; b++)
         w.bank_of[b] = static_cast<uint8_t>(b % banks);
@@ -346,40 +363,42 @@ sprite_walk start_walk(int first_row, int last_row)
 template <class Draw> void walk_commands(int first_entry, sprite_walk &w, Draw draw)
 {
     uint32_t e = static_cast<uint32_t>(first_entry);
+    const uint8_t *ram = w.in->ram;
+    const int side = w.in->side;
     for (int n = 0; n < sprite_walk_limit; n++) {
-        const uint16_t w0 = sprite_word_of(e, 0);
+        const uint16_t w0 = sprite_word_of(ram, e, 0);
         switch (sprite_command(w0)) {
         case sprite_command_end:
             return;
         case sprite_command_jump:
             if (w0 & sprite_jump_sets_origin) {
-                w.origin_y = sext12(sprite_word_of(e, 1));
-                w.origin_x = sext12(sprite_word_of(e, 2));
+                w.origin_y = sext12(sprite_word_of(ram, e, 1));
+                w.origin_x = sext12(sprite_word_of(ram, e, 2));
                 w.changes++;
             }
             e = w0 & sprite_jump_target;
             break;
         case sprite_command_clip:
             if (w0 & sprite_set_clip) {
-                const int left = sext12(sprite_word_of(e, 2)), right = sext12(sprite_word_of(e, 3));
+                const int left = sext12(sprite_word_of(ram, e, 2)), right = sext12(sprite_word_of(ram, e, 3));
                 if (w.wide_clip && left <= 0 && right >= 319) {
                     w.left = 0;
                     w.right = w.last_column;
                 } else {
-                    w.left = std::max(0, left + video.sprite_side);
-                    w.right = std::min(w.last_column, right + video.sprite_side);
+                    w.left = std::max(0, left + side);
+                    w.right = std::min(w.last_column, right + side);
                 }
-                const int top = sext12(w0), bottom = sext12(sprite_word_of(e, 1));
+                const int top = sext12(w0), bottom = sext12(sprite_word_of(ram, e, 1));
                 for (int s = 0; s < 2; s++) {
                     w.top[s] = std::max(w.first_row[s], top);
                     w.bottom[s] = std::min(w.last_row[s], bottom);
                 }
             }
             if (w0 & sprite_set_exclusion) {
-                w.ex_top = sext12(sprite_word_of(e, 4));
-                w.ex_bottom = sext12(sprite_word_of(e, 5));
-                w.ex_left = sext12(sprite_word_of(e, 6)) + video.sprite_side;
-                w.ex_right = sext12(sprite_word_of(e, 7)) + video.sprite_side;
+                w.ex_top = sext12(sprite_word_of(ram, e, 4));
+                w.ex_bottom = sext12(sprite_word_of(ram, e, 5));
+                w.ex_left = sext12(sprite_word_of(ram, e, 6)) + side;
+                w.ex_right = sext12(sprite_word_of(ram, e, 7)) + side;
             }
             w.changes++;
             e++;
@@ -394,25 +413,33 @@ template <class Draw> void walk_commands(int first_entry, sprite_walk &w, Draw d
 
 }  // namespace
 
-void draw_sprite_list(int first_entry, int first_row, int last_row)
+void draw_sprite_list(const sprite_list_inputs &in, int first_entry, int first_row, int last_row)
 {
-    sprite_walk w = start_walk(first_row, last_row);
+    sprite_walk w = start_walk(in, first_row, last_row);
     sprite_walk_memory memory;
     start_walk_memory(memory);
     walk_commands(first_entry, w, [&memory](const sprite_walk &at, uint32_t e) { draw_sprite(at, memory, e); });
 }
 
-void bin_sprite_list(int first_entry, sprite_bins &bins)
+void draw_sprite_list(int first_entry, int first_row, int last_row)
 {
-    sprite_walk w = start_walk(0, video_rows - 1);
+    draw_sprite_list(sprite_inputs_now(), first_entry, first_row, last_row);
+}
+
+void bin_sprite_list(const sprite_list_inputs &in, int first_entry, sprite_bins &bins)
+{
+    // (the walks kept in the bins read the bins' own copy of the inputs)
+    bins.in = in;
+    sprite_walk w = start_walk(bins.in, 0, video_rows - 1);
+    const uint8_t *ram = bins.in.ram;
     int count = 0, states = 0;
     uint32_t state_changes = 0;
     walk_commands(first_entry, w, [&](const sprite_walk &at, uint32_t e) {
         // (the same tests draw_sprite makes first: a sprite that no band draws is left out)
-        const unsigned screen = sprite_screen(sprite_word_of(e, 3));
-        if (at.top[screen] > at.bottom[screen] || !(video.shown_screens >> screen & 1))
+        const unsigned screen = sprite_screen(sprite_word_of(ram, e, 3));
+        if (at.top[screen] > at.bottom[screen] || !(bins.in.shown_screens >> screen & 1))
             return;
-        const sprite_rows rows = rows_of(at, screen, sprite_word_of(e, 0), sprite_word_of(e, 2), sprite_word_of(e, 4));
+        const sprite_rows rows = rows_of(at, screen, sprite_word_of(ram, e, 0), sprite_word_of(ram, e, 2), sprite_word_of(ram, e, 4));
         if (rows.first_i > rows.last_i)
             return;
         if (states == 0 || at.changes != state_changes) {

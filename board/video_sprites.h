@@ -20,6 +20,21 @@
 
 namespace zeb_video_draw {
 
+// What a list's draw reads of the board besides the graphics, taken as the draw starts: the
+// sprite event's draw may be held for the composition's job (see zeb_video_sprites), while the
+// game writes the next list and the host may change the screens shown.
+struct sprite_list_inputs {
+    const uint8_t *ram;           // the sprite RAM, or a copy of it
+    uint8_t latched[8];           // the control registers latched at the swap
+    int buffer;                   // the sprite buffers drawn into
+    uint32_t shown_screens;
+    int side, wide_side;          // the side sprite x takes, and the side asked for
+    uint8_t extra_palette;
+    bool observed;                // the sprite observer was set: the list is drawn on its thread
+};
+// The inputs as the board and the video hold them now, drawing into the back buffers.
+sprite_list_inputs sprite_inputs_now();
+
 // What one walk keeps from command to command. The walk draws rows first_row to last_row of
 // each screen (none of a screen where first > last); the clip rows are cut to them.
 struct sprite_walk {
@@ -32,6 +47,7 @@ struct sprite_walk {
     bool wide_clip;                   // Wf: a whole-arcade clip becomes the whole picture
     uint8_t bank_of[4];               // the bank each bank number of a command reads
     uint32_t changes;                 // clip and origin commands so far
+    const sprite_list_inputs *in;
 };
 
 constexpr int row_pixels_max = 63 * 8;  // the longest source row: 63 words of 8 pixels
@@ -97,6 +113,7 @@ struct sprite_draw {
     // otherwise), and the address it starts at.
     const uint32_t *source_words;
     uint32_t source_address;
+    const uint8_t *ram;        // the sprite RAM the list is read from
     uint16_t *buffer;          // the back buffer of the screen
     uint8_t *planes;           // its see-through plane, or null outside the extra-palette mode
 };
@@ -205,8 +222,8 @@ inline uint32_t fetch_row(const sprite_draw &d, uint32_t address, source_row &ro
     const uint32_t mask = d.bits8 ? 0xFF : 0xF, end = d.no_end_code ? 0x100 : d.end_code;
     const uint32_t last = d.last_word;
     if (d.from_sprite_ram) {
-        const auto word_at = [address](uint32_t k) {
-            const uint8_t *p = zeb_board.sprite_ram + 4u * ((address + k) & 0x7FFF);
+        const auto word_at = [address, ram = d.ram](uint32_t k) {
+            const uint8_t *p = ram + 4u * ((address + k) & 0x7FFF);
             return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
         };
         return read_row_words(word_at, last + 1, mask, end, row.words);
@@ -317,6 +334,7 @@ struct sprite_bin {
     int16_t first_row, last_row;      // the rows it draws (of its screen)
 };
 struct sprite_bins {
+    sprite_list_inputs in;  // the list's, from the walk
     // The bins handed to the bands so far, and whether the walk is done: the walk hands them
     // over a few at a time, so that a band draws the first while the rest are still walked.
     // Both are cleared before the walk's job is posted. (On a cache line of their own, which
@@ -329,7 +347,8 @@ struct sprite_bins {
     sprite_walk walks[sprite_walk_limit / 2 + 1];
 };
 constexpr int sprite_bins_handed_at_once = 32;
-void bin_sprite_list(int first_entry, sprite_bins &bins);
+void bin_sprite_list(const sprite_list_inputs &in, int first_entry, sprite_bins &bins);
+void draw_sprite_list(const sprite_list_inputs &in, int first_entry, int first_row, int last_row);
 // Draws rows first_row to last_row of both screens from the bins, as draw_sprite_list would,
 // as they are handed over, until the walk is done.
 void draw_sprite_bins(const sprite_bins &bins, int first_row, int last_row);

@@ -29,6 +29,7 @@ std::vector<uint64_t> sprite_event_hashes()
             std::memset(video.sprites, 0x5A, sizeof video.sprites);
             std::memset(video.see_through, 0xA5, sizeof video.see_through);
             zeb_video_sprites(true, true);
+            zeb_video_finish_sprites();
             hashes.push_back(fnv1a64_of(video.sprites, sizeof video.sprites));
             hashes.push_back(fnv1a64_of(video.see_through, sizeof video.see_through));
         }

@@ -103,7 +103,8 @@ std::vector<uint64_t> sprite_hashes()
             std::memset(video.sprites, 0x5A, sizeof video.sprites);
             const uint64_t shared_before = zeb_workers_jobs().shared;
             zeb_video_sprites(false, true);
-            // (with workers the event is a job shared with them: the bands draw the bins)
+            zeb_video_finish_sprites();
+            // (with workers the list is a job shared with them: the bands draw the bins)
             if (zeb_workers_count() > 0 && zeb_workers_jobs().shared != shared_before + 1)
                 std::exit(4);
             hashes.push_back(fnv1a64_of(video.sprites, sizeof video.sprites));
@@ -144,7 +145,7 @@ TEST(video_workers_sprite_bins, a_band_that_catches_up_with_the_walk_draws_what_
     const uint64_t walked_alone = fnv1a64_of(video.sprites, sizeof video.sprites);
 
     static sprite_bins bins;
-    bin_sprite_list(0, bins);
+    bin_sprite_list(sprite_inputs_now(), 0, bins);
     const int count = bins.published.load(std::memory_order_relaxed);
     ASSERT_GE(count, 8);
     bins.published.store(0, std::memory_order_relaxed);

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 using zeb_video_draw::video;
@@ -35,7 +40,148 @@ std::vector<uint64_t> scene_hashes()
     return hashes;
 }
 
+// The board as the scene's sprite event finds it: its list, the extra-palette mode that draws
+// the see-through planes, both screens shown and the widest side.
+uint8_t scene_sprite_ram[zeb_sprite_ram_size];
+uint8_t scene_latched[8];
+
+void restore_event_inputs()
+{
+    std::memcpy(zeb_board.sprite_ram, scene_sprite_ram, sizeof scene_sprite_ram);
+    std::memcpy(zeb_board.sprite_latched, scene_latched, sizeof scene_latched);
+    zeb_video_use_extra_palette(3);
+    zeb_video_show_screens(3);
+    zeb_video_set_wide_side(video_widest_side);
+}
+
+// What the game and the host may change between the sprite event and the composition: the next
+// list, the control registers latched at the next swap, the screens shown, the side and the
+// extra-palette mode.
+void change_event_inputs()
+{
+    for (uint8_t &b : zeb_board.sprite_ram)
+        b ^= 0xA5;
+    zeb_board.sprite_latched[sprite_control_wide] ^= 1;
+    zeb_board.sprite_latched[sprite_control_pattern_column] ^= 1;
+    zeb_video_show_screens(1);
+    zeb_video_set_wide_side(10);
+    zeb_video_use_extra_palette(0);
+}
+
+void build_event_scene()
+{
+    video_scene::build();
+    std::memcpy(scene_sprite_ram, zeb_board.sprite_ram, sizeof scene_sprite_ram);
+    std::memcpy(scene_latched, zeb_board.sprite_latched, sizeof scene_latched);
+    restore_event_inputs();
+}
+
+uint64_t sprite_buffers_hash()
+{
+    return fnv1a64_of(video.sprites, sizeof video.sprites) ^ fnv1a64_of(video.see_through, sizeof video.see_through) * 3;
+}
+
+// Hashes of frames whose inputs change after the sprite event; of two events before one
+// composition; and of the sprite buffers after a set-up that follows an event.
+std::vector<uint64_t> held_list_hashes()
+{
+    build_event_scene();
+    std::vector<uint64_t> hashes;
+    const auto composed = [&hashes] {
+        zeb_video_draw_frame();
+        hashes.push_back(zeb_video_frame_hash());
+        hashes.push_back(sprite_buffers_hash());
+    };
+    for (int f = 0; f < 3; f++) {
+        restore_event_inputs();
+        zeb_video_sprites(true, true);
+        change_event_inputs();
+        composed();
+    }
+    restore_event_inputs();
+    zeb_video_sprites(true, true);
+    zeb_video_sprites(true, true);
+    composed();
+    zeb_video_sprites(true, true);
+    video_scene::build();
+    zeb_video_finish_sprites();
+    hashes.push_back(sprite_buffers_hash());
+    return hashes;
+}
+
 }  // namespace
+
+TEST(video_workers, a_list_is_drawn_from_what_the_board_held_at_its_event)
+{
+    // With workers the list is drawn as the frame is composed, after the changes.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exit_with_hashes_alone_and_on_workers(3, held_list_hashes), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+std::atomic<int> reports_on_main{0}, reports_elsewhere{0};
+std::thread::id main_thread;
+
+void count_report(int, uint32_t, int, int, bool, bool, const uint16_t *)
+{
+    (std::this_thread::get_id() == main_thread ? reports_on_main : reports_elsewhere)++;
+}
+
+// Exits 0 when, with 3 workers, a list drawn while the sprite observer is set is reported on the
+// main thread, and a list whose event came before the observer was set is not reported at all.
+void observer_sees_the_lists_of_its_events()
+{
+    start_workers_sharing_every_job(3);
+    main_thread = std::this_thread::get_id();
+    build_event_scene();
+    zeb_video_sprite_observer = count_report;
+    zeb_video_sprites(true, true);
+    zeb_video_draw_frame();
+    const int observed = reports_on_main;
+    zeb_video_sprite_observer = nullptr;
+    zeb_video_sprites(true, true);
+    zeb_video_sprite_observer = count_report;
+    zeb_video_draw_frame();
+    zeb_video_sprite_observer = nullptr;
+    std::exit(observed > 100 && reports_on_main == observed && reports_elsewhere == 0 ? 0 : 1);
+}
+
+}  // namespace
+
+TEST(video_workers, the_sprite_observer_sees_the_lists_of_the_events_it_was_set_at)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(observer_sees_the_lists_of_its_events(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(video_workers, what_changes_after_the_event_would_change_the_list)
+{
+    // The test above means something only if each change, made before the event, draws
+    // other sprites.
+    ASSERT_EQ(zeb_workers_count(), 0);
+    build_event_scene();
+    zeb_video_sprites(true, true);
+    const uint64_t unchanged = sprite_buffers_hash();
+    const std::function<void()> changes[] = {
+        [] {
+            for (uint8_t &b : zeb_board.sprite_ram)
+                b ^= 0xA5;
+        },
+        [] { zeb_board.sprite_latched[sprite_control_wide] ^= 1; },
+        [] { zeb_board.sprite_latched[sprite_control_pattern_column] ^= 1; },
+        [] { zeb_video_show_screens(1); },
+        [] { zeb_video_set_wide_side(10); },
+        [] { zeb_video_use_extra_palette(0); },
+    };
+    for (size_t i = 0; i < std::size(changes); i++) {
+        SCOPED_TRACE(i);
+        build_event_scene();
+        changes[i]();
+        zeb_video_sprites(true, true);
+        EXPECT_NE(sprite_buffers_hash(), unchanged);
+    }
+}
 
 TEST(video_workers, pictures_are_the_same_with_1_3_and_7_workers)
 {
