@@ -241,7 +241,9 @@ void screens_frame_rows(screens_job *j, int band, int)
         // (release: the colour tables, to every thread that sees the flag)
         j->colour_rows_made.store(true, std::memory_order_release);
     }
-    if (j->sprites)
+    // (a job posted just as the pool stops running alone has more bands than parts: the
+    // caller's part then holds every row)
+    if (j->sprites && band < j->part_count)
         draw_held_sprite_rows(video_rows * band / j->part_count, video_rows * (band + 1) / j->part_count - 1);
     // Rows whose layers are drawn wait for the colour tables before they are mixed; while the
     // tables are not ready the thread draws the layers of more rows rather than wait, and mixes
