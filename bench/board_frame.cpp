@@ -110,6 +110,18 @@ void put_job_shares(benchmark::State &state, const zeb_workers_counts &before)
     }
 }
 
+// The median of the times, the processor time an iteration (cpu_ns in all), the workers and
+// the shares of the jobs since before.
+void put_timed_counters(benchmark::State &state, std::vector<double> &us, uint64_t cpu_ns, const zeb_workers_counts &before)
+{
+    std::sort(us.begin(), us.end());
+    if (!us.empty())
+        state.counters["median_us"] = us[us.size() / 2];
+    state.counters["cpu_us"] = static_cast<double>(cpu_ns) / 1000.0 / static_cast<double>(state.iterations());
+    state.counters["workers"] = zeb_workers_count();
+    put_job_shares(state, before);
+}
+
 // Arguments: the row workers, and the busy processes in cores (0, 1 or 2 a core).
 void whole_board_frame(benchmark::State &state)
 {
@@ -188,13 +200,7 @@ void rows_sharing_nothing(benchmark::State &state)
     std::vector<double> job_us = each_timed(
         state, [] { zeb_workers_rows(work_own_rows, nullptr, 0, control_rows - 1); },
         [&] { alone_cpu += work_alone(alone_us); });
-    const uint64_t cpu = process_cpu_ns() - cpu_before - alone_cpu;
-    std::sort(job_us.begin(), job_us.end());
-    if (!job_us.empty())
-        state.counters["median_us"] = job_us[job_us.size() / 2];
-    state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / static_cast<double>(state.iterations());
-    state.counters["workers"] = zeb_workers_count();
-    put_job_shares(state, jobs_before);
+    put_timed_counters(state, job_us, process_cpu_ns() - cpu_before - alone_cpu, jobs_before);
 }
 
 // The whole board frame with the game's time between the sprite event and the composition, as
@@ -228,13 +234,7 @@ void board_frame_with_game(benchmark::State &state)
         if (frame_us.size() < frame_us.capacity())
             frame_us.push_back(took.count());
     }
-    const uint64_t cpu = process_cpu_ns() - cpu_before - game_cpu;
-    std::sort(frame_us.begin(), frame_us.end());
-    if (!frame_us.empty())
-        state.counters["median_us"] = frame_us[frame_us.size() / 2];
-    state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / static_cast<double>(state.iterations());
-    state.counters["workers"] = zeb_workers_count();
-    put_job_shares(state, jobs_before);
+    put_timed_counters(state, frame_us, process_cpu_ns() - cpu_before - game_cpu, jobs_before);
 }
 
 }  // namespace
