@@ -6,7 +6,8 @@
 // median and the 90th percentile of a frame's wall time and the processor time a frame takes
 // over all of this program's threads (the busy processes are not counted), and the main
 // thread's alone. The same frame also runs with the game's time between the sprite event and
-// the composition, and a control job whose rows share nothing runs beside it.
+// the composition, and with one thread and three workers in turns in one process; a control
+// job whose rows share nothing runs beside it.
 #include "asset_system/assets.h"
 #include "board/row_workers.h"
 #include "board/video_draw.h"
@@ -237,6 +238,80 @@ void board_frame_with_game(benchmark::State &state)
     put_timed_counters(state, frame_us, process_cpu_ns() - cpu_before - game_cpu, jobs_before);
 }
 
+// The one-thread frame and the three-worker frame in turns in one process, a block of frames
+// each, so that both meet the same spell of the machine (a guest's speed swings by a quarter
+// from one second to the next): the pool runs alone through the one-thread blocks, sent there
+// by its own rule on a clock of the benchmark's, and shares every job of the others. Counters:
+// each one's processor time a frame (all threads) and median frame, and the median over the
+// turns of the three-worker frame's processor time over the one-thread frame's. Argument: the
+// frames a block.
+uint64_t clock_offset_ns;
+uint64_t no_time() { return 0; }
+uint64_t paired_clock_ns()
+{
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()) + clock_offset_ns;
+}
+
+void paired_one_thread_and_workers(benchmark::State &state)
+{
+    set_up(3);
+    zeb_workers_rule &rule = zeb_workers_sharing_rule;
+    const zeb_workers_rule kept = rule;
+    constexpr uint64_t alone_ns = 1'000'000'000'000'000;  // longer than any run
+    rule.now_ns = paired_clock_ns;
+    rule.alone_least_ns = rule.alone_most_ns = alone_ns;
+    const int per_block = static_cast<int>(state.range(0));
+    std::vector<double> cpu[2], median[2], ratio;
+    bool usable = true;
+    for (auto _ : state) {
+        double block_cpu[2];
+        for (int workers : {0, 3}) {
+            if (workers == 0) {
+                // every job late (the caller seen as held back for all the time it drew), until
+                // the pool goes alone
+                rule.late_ns = 0;
+                rule.thread_cpu_ns = no_time;
+                for (int n = 0; n < 64 && zeb_workers_sharing() > 0; n++)
+                    board_frame();
+                usable = usable && zeb_workers_sharing() == 0;
+            } else {
+                clock_offset_ns += 2 * alone_ns;
+                rule.late_ns = UINT64_MAX;
+                rule.thread_cpu_ns = kept.thread_cpu_ns;
+            }
+            board_frame();
+            std::vector<double> us;
+            const uint64_t cpu_before = process_cpu_ns();
+            for (int f = 0; f < per_block; f++) {
+                const auto start = std::chrono::steady_clock::now();
+                board_frame();
+                us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            }
+            const int k = workers == 0 ? 0 : 1;
+            block_cpu[k] = static_cast<double>(process_cpu_ns() - cpu_before) / 1000.0 / per_block;
+            cpu[k].push_back(block_cpu[k]);
+            std::nth_element(us.begin(), us.begin() + per_block / 2, us.end());
+            median[k].push_back(us[per_block / 2]);
+        }
+        ratio.push_back(block_cpu[1] / block_cpu[0]);
+    }
+    rule = kept;
+    if (!usable) {
+        state.SkipWithError("the pool did not go alone");
+        return;
+    }
+    const auto middle = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["cpu_us_1"] = middle(cpu[0]);
+    state.counters["cpu_us_3"] = middle(cpu[1]);
+    state.counters["median_us_1"] = middle(median[0]);
+    state.counters["median_us_3"] = middle(median[1]);
+    state.counters["cpu_ratio"] = middle(ratio);
+}
+
 }  // namespace
 
 // (workers start once a process: the one-thread runs come first; the control job with workers
@@ -246,4 +321,5 @@ BENCHMARK(board_frame_with_game)->Args({0, 300})->Unit(benchmark::kMicrosecond)-
 BENCHMARK(rows_sharing_nothing)->Args({0, 0})->Args({0, 500})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(rows_sharing_nothing)->Args({3, 0})->Args({3, 500})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(board_frame_with_game)->Args({3, 300})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(paired_one_thread_and_workers)->Arg(150)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -35,8 +35,9 @@ worker_pool pool = {0, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHR
 // every microsecond it sleeps past the others' last band is the frame's. What it sees is only a
 // hint, taken up under the lock. The watch is bound in time, not in rounds (a pause takes from
 // a few to over a hundred cycles, by the processor). A worker done with a job sleeps at once:
-// the frame's two jobs, the sprite event's and the composition's, lie apart (the game and the
-// frame's sound come between), so a watch for the next job all but never sees it and only burns
+// the frame has one job, the composition's (which draws the sprite event's list too), and the
+// game and the frame's sound come between it and the next, so a watch for the next job all but
+// never sees it and only burns
 // the processor, and a worker that wakes late loses nothing, since the caller has started on
 // the rows. Laptops pay for spinning, and on a busy machine a thread that spins uses up the
 // share the scheduler would give it when it wakes.
