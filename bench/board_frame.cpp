@@ -70,16 +70,17 @@ void set_up(int workers)
 
 uint64_t sound_time;
 
-void board_frame()
+void nothing() {}
+
+// The board frame, with between() run between the sprite event and the composition.
+template <class Between = void (*)()> void board_frame(Between between = nothing)
 {
     if (video.fade_frames_left == 0)
         video_scene::start_fade();
-    video_scene::frame();
+    video_scene::frame(between);
     uint32_t n = 0;
     benchmark::DoNotOptimize(sound_scene::next_frame(sound_time, n));
 }
-
-void nothing() {}
 
 // Runs before and then body once an iteration; the wall time of each body, in microseconds (of
 // the first 65,536).
@@ -111,13 +112,18 @@ void put_job_shares(benchmark::State &state, const zeb_workers_counts &before)
     }
 }
 
-// The median of the times, the processor time an iteration (cpu_ns in all), the workers and
-// the shares of the jobs since before.
+// The median of the values, which it sorts (0 for none).
+double median_of(std::vector<double> &v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median of the times (sorted), the processor time an iteration (cpu_ns in all), the
+// workers and the shares of the jobs since before.
 void put_timed_counters(benchmark::State &state, std::vector<double> &us, uint64_t cpu_ns, const zeb_workers_counts &before)
 {
-    std::sort(us.begin(), us.end());
-    if (!us.empty())
-        state.counters["median_us"] = us[us.size() / 2];
+    state.counters["median_us"] = median_of(us);
     state.counters["cpu_us"] = static_cast<double>(cpu_ns) / 1000.0 / static_cast<double>(state.iterations());
     state.counters["workers"] = zeb_workers_count();
     put_job_shares(state, before);
@@ -133,18 +139,12 @@ void whole_board_frame(benchmark::State &state)
     busy_processes load(cores * static_cast<unsigned>(state.range(1)));
     const zeb_workers_counts jobs_before = zeb_workers_jobs();
     const uint64_t cpu_before = process_cpu_ns(), main_before = thread_cpu_ns();
-    std::vector<double> frame_us = each_timed(state, board_frame);
+    std::vector<double> frame_us = each_timed(state, [] { board_frame(); });
     const uint64_t cpu = process_cpu_ns() - cpu_before, main_cpu = thread_cpu_ns() - main_before;
-    std::sort(frame_us.begin(), frame_us.end());
-    if (!frame_us.empty()) {
-        state.counters["median_us"] = frame_us[frame_us.size() / 2];
+    put_timed_counters(state, frame_us, cpu, jobs_before);
+    if (!frame_us.empty())
         state.counters["p90_us"] = frame_us[frame_us.size() * 9 / 10];
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["cpu_us"] = static_cast<double>(cpu) / 1000.0 / frames;
-    state.counters["main_cpu_us"] = static_cast<double>(main_cpu) / 1000.0 / frames;
-    state.counters["workers"] = zeb_workers_count();
-    put_job_shares(state, jobs_before);
+    state.counters["main_cpu_us"] = static_cast<double>(main_cpu) / 1000.0 / static_cast<double>(state.iterations());
     state.counters["busy"] = static_cast<double>(load.pids.size());
 }
 
@@ -217,24 +217,18 @@ void board_frame_with_game(benchmark::State &state)
     const zeb_workers_counts jobs_before = zeb_workers_jobs();
     const uint64_t cpu_before = process_cpu_ns();
     uint64_t game_cpu = 0;
-    std::vector<double> frame_us;
-    frame_us.reserve(1 << 16);
-    for (auto _ : state) {
-        if (video.fade_frames_left == 0)
-            video_scene::start_fade();
+    std::vector<double> game_wall_us;
+    game_wall_us.reserve(1 << 16);
+    const auto game = [&] {
         const auto start = std::chrono::steady_clock::now();
-        zeb_video_sprites(true, true);
-        const auto game_start = std::chrono::steady_clock::now();
         game_cpu += work_alone(game_us);
-        const auto game_end = std::chrono::steady_clock::now();
-        zeb_video_show_screens(3);
-        zeb_video_draw_frame();
-        uint32_t n = 0;
-        benchmark::DoNotOptimize(sound_scene::next_frame(sound_time, n));
-        const std::chrono::duration<double, std::micro> took = (std::chrono::steady_clock::now() - start) - (game_end - game_start);
-        if (frame_us.size() < frame_us.capacity())
-            frame_us.push_back(took.count());
-    }
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        if (game_wall_us.size() < game_wall_us.capacity())
+            game_wall_us.push_back(took.count());
+    };
+    std::vector<double> frame_us = each_timed(state, [&] { board_frame(game); });
+    for (size_t i = 0; i < frame_us.size(); i++)
+        frame_us[i] -= game_wall_us[i];
     put_timed_counters(state, frame_us, process_cpu_ns() - cpu_before - game_cpu, jobs_before);
 }
 
@@ -291,8 +285,7 @@ void paired_one_thread_and_workers(benchmark::State &state)
             const int k = workers == 0 ? 0 : 1;
             block_cpu[k] = static_cast<double>(process_cpu_ns() - cpu_before) / 1000.0 / per_block;
             cpu[k].push_back(block_cpu[k]);
-            std::nth_element(us.begin(), us.begin() + per_block / 2, us.end());
-            median[k].push_back(us[per_block / 2]);
+            median[k].push_back(median_of(us));
         }
         ratio.push_back(block_cpu[1] / block_cpu[0]);
     }
@@ -301,15 +294,11 @@ void paired_one_thread_and_workers(benchmark::State &state)
         state.SkipWithError("the pool did not go alone");
         return;
     }
-    const auto middle = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["cpu_us_1"] = middle(cpu[0]);
-    state.counters["cpu_us_3"] = middle(cpu[1]);
-    state.counters["median_us_1"] = middle(median[0]);
-    state.counters["median_us_3"] = middle(median[1]);
-    state.counters["cpu_ratio"] = middle(ratio);
+    state.counters["cpu_us_1"] = median_of(cpu[0]);
+    state.counters["cpu_us_3"] = median_of(cpu[1]);
+    state.counters["median_us_1"] = median_of(median[0]);
+    state.counters["median_us_3"] = median_of(median[1]);
+    state.counters["cpu_ratio"] = median_of(ratio);
 }
 
 }  // namespace

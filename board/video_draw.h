@@ -68,19 +68,17 @@ void draw_sprite_list(int first_entry, int first_row, int last_row);
 // Set by tests to draw sprites with the plain C++ loops where SSE2 ones are built (both must
 // give the same pixels).
 extern bool sprite_plain_loops;
-// Draws the list from first_entry over the whole picture, the back buffers blanked first when
-// erase is set: on this thread when the sprite observer is set or the pool runs alone, else on
-// the row workers.
-void draw_sprite_list_all(int first_entry, bool erase = false);
+// Draws the list from first_entry over the whole picture, into the back buffers: on this thread
+// when the sprite observer is set or the pool runs alone, else on the row workers.
+void draw_sprite_list_all(int first_entry);
 // The side sprites use: 0 when latched sprite control register 6 bit 0 is set.
 void set_sprite_side();
 // The sprite event's list held for the composition's job (video.sprite_list_held): the caller's
 // band walks it before any band draws its rows, then each band of rows is drawn once, by any
-// thread, and the list is done once every row is. finish_held_sprite_list draws it at once,
+// thread, and the list is done once every row is. zeb_video_finish_sprites draws it at once,
 // on the workers, for whatever reads or draws into the sprite buffers first.
 void walk_held_sprite_list();
 void draw_held_sprite_rows(int first_row, int last_row);
-void finish_held_sprite_list();
 
 // ---- mixer (board/video_mixer.cpp, board/video_mix_tables.cpp) ------------------------
 

@@ -102,8 +102,9 @@ void zeb_video_draw_frame()
         compose_screens(mixed, mixed_count, which);
     if (fade_mixed_here)
         video.fade_frames_left--;
-    // (a list held for a composition that did not come: no screen was mixed)
-    finish_held_sprite_list();
+    // (a list held for a composition that did not draw it: no screen was mixed, or the tile
+    // observer's form of it ran)
+    zeb_video_finish_sprites();
 }
 
 screen_picture *zeb_video_frame(int screen, int *width)

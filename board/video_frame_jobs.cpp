@@ -368,8 +368,8 @@ void compose_screens(mix_setup *const *set_ups, int count, frame_layers &which)
         compose_in_one_job(which);
         return;
     }
-    // the layers, with both screens' colour rows in their job
-    finish_held_sprite_list();
+    // the layers, with both screens' colour rows in their job (a list held is drawn once the
+    // frame is composed)
     cost_colour_rows(screens);
     which.side = zeb_row_job<screens_colour_rows>;
     which.side_data = &screens;

@@ -131,7 +131,6 @@ void zeb_video_fade_tilemap(int screen, int layer, int frames)
 void zeb_video_overlay_sprites(const uint8_t *list, uint32_t length)
 {
     static uint8_t sprite_ram_saved[overlay_most];
-    finish_held_sprite_list();
     const int shown = video.displayed_sprite_buffer;
     if (!overlay_on)
         for (int s = 0; s < 2; s++)

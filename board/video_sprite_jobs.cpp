@@ -75,17 +75,6 @@ void draw_binned_list_rows(binned_list_job *job, int first_row, int last_row)
     draw_binned_band(job, first_row, last_row);
 }
 
-// Sets up the binned job (its inputs already in place).
-void begin_binned_list(int first_entry, bool erase)
-{
-    binned_list_job &job = binned_job;
-    job.first_entry = first_entry;
-    job.erase = erase;
-    // (the job's start orders these stores before every thread's first look)
-    job.bins.published.store(0, std::memory_order_relaxed);
-    job.bins.walked.store(false, std::memory_order_relaxed);
-}
-
 // Draws the list from first_entry with these inputs: on this thread when the sprite observer is
 // set or the pool runs alone; else on the workers, or held when hold is set.
 void draw_list(const sprite_list_inputs &in, int first_entry, bool erase, bool hold)
@@ -101,7 +90,11 @@ void draw_list(const sprite_list_inputs &in, int first_entry, bool erase, bool h
     }
     binned_list_job &job = binned_job;
     job.in = in;
-    begin_binned_list(first_entry, erase);
+    job.first_entry = first_entry;
+    job.erase = erase;
+    // (the job's start orders these stores before every thread's first look)
+    job.bins.published.store(0, std::memory_order_relaxed);
+    job.bins.walked.store(false, std::memory_order_relaxed);
     if (hold) {
         std::memcpy(job.ram, in.ram, sizeof job.ram);
         job.in.ram = job.ram;
@@ -113,17 +106,21 @@ void draw_list(const sprite_list_inputs &in, int first_entry, bool erase, bool h
 
 }  // namespace
 
-void draw_sprite_list_all(int first_entry, bool erase)
+void draw_sprite_list_all(int first_entry)
 {
-    finish_held_sprite_list();
-    draw_list(sprite_inputs_now(), first_entry, erase, false);
+    zeb_video_finish_sprites();
+    draw_list(sprite_inputs_now(), first_entry, false, false);
 }
 
 void walk_held_sprite_list() { bin_sprite_list(binned_job.in, binned_job.first_entry, binned_job.bins); }
 
 void draw_held_sprite_rows(int first_row, int last_row) { draw_binned_band(&binned_job, first_row, last_row); }
 
-void finish_held_sprite_list()
+}  // namespace zeb_video_draw
+
+using namespace zeb_video_draw;
+
+void zeb_video_finish_sprites()
 {
     if (!video.sprite_list_held)
         return;
@@ -131,13 +128,9 @@ void finish_held_sprite_list()
     zeb_workers_rows(zeb_row_job<draw_binned_list_rows>, &binned_job, 0, video_rows - 1);
 }
 
-}  // namespace zeb_video_draw
-
-using namespace zeb_video_draw;
-
 void zeb_video_sprites(bool erase, bool draw)
 {
-    finish_held_sprite_list();
+    zeb_video_finish_sprites();
     if (!draw) {
         if (erase)
             erase_sprite_rows(video.displayed_sprite_buffer, video.extra_palette, 0, video_rows - 1);
@@ -147,5 +140,3 @@ void zeb_video_sprites(bool erase, bool draw)
     set_sprite_side();
     draw_list(sprite_inputs_now(), 0, erase, true);
 }
-
-void zeb_video_finish_sprites() { finish_held_sprite_list(); }

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -57,15 +56,22 @@ void restore_event_inputs()
 // What the game and the host may change between the sprite event and the composition: the next
 // list, the control registers latched at the next swap, the screens shown, the side and the
 // extra-palette mode.
+void (*const event_input_changes[])() = {
+    [] {
+        for (uint8_t &b : zeb_board.sprite_ram)
+            b ^= 0xA5;
+    },
+    [] { zeb_board.sprite_latched[sprite_control_wide] ^= 1; },
+    [] { zeb_board.sprite_latched[sprite_control_pattern_column] ^= 1; },
+    [] { zeb_video_show_screens(1); },
+    [] { zeb_video_set_wide_side(10); },
+    [] { zeb_video_use_extra_palette(0); },
+};
+
 void change_event_inputs()
 {
-    for (uint8_t &b : zeb_board.sprite_ram)
-        b ^= 0xA5;
-    zeb_board.sprite_latched[sprite_control_wide] ^= 1;
-    zeb_board.sprite_latched[sprite_control_pattern_column] ^= 1;
-    zeb_video_show_screens(1);
-    zeb_video_set_wide_side(10);
-    zeb_video_use_extra_palette(0);
+    for (const auto change : event_input_changes)
+        change();
 }
 
 void build_event_scene()
@@ -163,21 +169,10 @@ TEST(video_workers, what_changes_after_the_event_would_change_the_list)
     build_event_scene();
     zeb_video_sprites(true, true);
     const uint64_t unchanged = sprite_buffers_hash();
-    const std::function<void()> changes[] = {
-        [] {
-            for (uint8_t &b : zeb_board.sprite_ram)
-                b ^= 0xA5;
-        },
-        [] { zeb_board.sprite_latched[sprite_control_wide] ^= 1; },
-        [] { zeb_board.sprite_latched[sprite_control_pattern_column] ^= 1; },
-        [] { zeb_video_show_screens(1); },
-        [] { zeb_video_set_wide_side(10); },
-        [] { zeb_video_use_extra_palette(0); },
-    };
-    for (size_t i = 0; i < std::size(changes); i++) {
+    for (size_t i = 0; i < std::size(event_input_changes); i++) {
         SCOPED_TRACE(i);
         build_event_scene();
-        changes[i]();
+        event_input_changes[i]();
         zeb_video_sprites(true, true);
         EXPECT_NE(sprite_buffers_hash(), unchanged);
     }

@@ -302,12 +302,18 @@ inline void start_fade()
     reg(tile_pages_bottom(0), 0x0706);
 }
 
-// One board frame of video: the sprite event, then both screens composed.
-inline void frame()
+// One board frame of video: the sprite event, then between() (what the game does until the
+// frame is shown), then both screens composed.
+template <class Between> inline void frame(Between between)
 {
     zeb_video_sprites(true, true);
+    between();
     zeb_video_show_screens(3);
     zeb_video_draw_frame();
+}
+inline void frame()
+{
+    frame([] {});
 }
 
 }  // namespace video_scene
