@@ -232,7 +232,7 @@ void screens_mix_taken_rows(screens_job *j, int, int)
 }
 
 // (the job is one call a thread, its rows the thread's band: band 0 is the caller's)
-void screens_frame_rows(screens_job *j, int band, int)
+void screens_frame_rows(screens_job *j, int band, int last_band)
 {
     if (band == 0) {
         if (j->sprites)
@@ -241,10 +241,11 @@ void screens_frame_rows(screens_job *j, int band, int)
         // (release: the colour tables, to every thread that sees the flag)
         j->colour_rows_made.store(true, std::memory_order_release);
     }
-    // (a job posted just as the pool stops running alone has more bands than parts: the
-    // caller's part then holds every row)
-    if (j->sprites && band < j->part_count)
-        draw_held_sprite_rows(video_rows * band / j->part_count, video_rows * (band + 1) / j->part_count - 1);
+    // the list's sprite rows of the parts of the call's bands (one band a call while the job is
+    // shared as it was cut)
+    if (j->sprites)
+        for (int p = band; p <= last_band; p++)
+            draw_held_sprite_rows(video_rows * p / j->part_count, video_rows * (p + 1) / j->part_count - 1);
     // Rows whose layers are drawn wait for the colour tables before they are mixed; while the
     // tables are not ready the thread draws the layers of more rows rather than wait, and mixes
     // them all once they are (a thread waits only when it has no rows left to draw).
