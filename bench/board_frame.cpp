@@ -6,8 +6,8 @@
 // median and the 90th percentile of a frame's wall time and the processor time a frame takes
 // over all of this program's threads (the busy processes are not counted), and the main
 // thread's alone. The same frame also runs with the game's time between the sprite event and
-// the composition, and with one thread and three workers in turns in one process; a control
-// job whose rows share nothing runs beside it.
+// the composition, and with one thread and three workers in turns in one process, back to back
+// and one a display frame; a control job whose rows share nothing runs beside it.
 #include "asset_system/assets.h"
 #include "board/row_workers.h"
 #include "board/video_draw.h"
@@ -235,10 +235,12 @@ void board_frame_with_game(benchmark::State &state)
 // The one-thread frame and the three-worker frame in turns in one process, a block of frames
 // each, so that both meet the same spell of the machine (a guest's speed swings by a quarter
 // from one second to the next): the pool runs alone through the one-thread blocks, sent there
-// by its own rule on a clock of the benchmark's, and shares every job of the others. Counters:
-// each one's processor time a frame (all threads) and median frame, and the median over the
-// turns of the three-worker frame's processor time over the one-thread frame's. Argument: the
-// frames a block.
+// by its own rule on a clock of the benchmark's, and shares every job of the others. The frames
+// run back to back, or one a display frame as a player's machine runs them: then every thread
+// sleeps for most of each frame, and a thread that has slept may draw far slower than one that
+// has not. Counters: each one's processor time a frame (all threads) and median frame, and the
+// median over the turns of the three-worker frame's processor time over the one-thread frame's.
+// Arguments: the frames a block, and the display frame in microseconds (0: back to back).
 uint64_t clock_offset_ns;
 uint64_t no_time() { return 0; }
 uint64_t paired_clock_ns()
@@ -256,6 +258,15 @@ void paired_one_thread_and_workers(benchmark::State &state)
     rule.now_ns = paired_clock_ns;
     rule.alone_least_ns = rule.alone_most_ns = alone_ns;
     const int per_block = static_cast<int>(state.range(0));
+    const auto period = std::chrono::microseconds(state.range(1));
+    auto next_frame = std::chrono::steady_clock::now();
+    // (a frame that ends late starts the display frames again from its end, as a display does)
+    const auto wait_for_display = [&] {
+        if (period.count() == 0)
+            return;
+        next_frame = std::max(next_frame + period, std::chrono::steady_clock::now());
+        std::this_thread::sleep_until(next_frame);
+    };
     std::vector<double> cpu[2], median[2], ratio;
     bool usable = true;
     for (auto _ : state) {
@@ -266,18 +277,24 @@ void paired_one_thread_and_workers(benchmark::State &state)
                 // the pool goes alone
                 rule.late_ns = 0;
                 rule.thread_cpu_ns = no_time;
-                for (int n = 0; n < 64 && zeb_workers_sharing() > 0; n++)
+                for (int n = 0; n < 64 && zeb_workers_sharing() > 0; n++) {
+                    wait_for_display();
                     board_frame();
+                }
                 usable = usable && zeb_workers_sharing() == 0;
             } else {
                 clock_offset_ns += 2 * alone_ns;
                 rule.late_ns = UINT64_MAX;
                 rule.thread_cpu_ns = kept.thread_cpu_ns;
             }
+            wait_for_display();
             board_frame();
             std::vector<double> us;
+            // (a sleeping thread takes no processor time: the waits for the display count for
+            // nothing but the wake)
             const uint64_t cpu_before = process_cpu_ns();
             for (int f = 0; f < per_block; f++) {
+                wait_for_display();
                 const auto start = std::chrono::steady_clock::now();
                 board_frame();
                 us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
@@ -310,5 +327,6 @@ BENCHMARK(board_frame_with_game)->Args({0, 300})->Unit(benchmark::kMicrosecond)-
 BENCHMARK(rows_sharing_nothing)->Args({0, 0})->Args({0, 500})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(rows_sharing_nothing)->Args({3, 0})->Args({3, 500})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(board_frame_with_game)->Args({3, 300})->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(paired_one_thread_and_workers)->Arg(150)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(paired_one_thread_and_workers)->Args({150, 0})->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(paired_one_thread_and_workers)->Args({30, 16'667})->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(whole_board_frame)->Args({3, 0})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMicrosecond)->UseRealTime();
