@@ -287,8 +287,12 @@ void paired_one_thread_and_workers(benchmark::State &state)
                 rule.late_ns = UINT64_MAX;
                 rule.thread_cpu_ns = kept.thread_cpu_ns;
             }
-            wait_for_display();
-            board_frame();
+            // (a tenth of a block first, untimed: the threads' caches then hold what this form
+            // leaves in them, as after the frames before it in a program)
+            for (int f = 0; f < std::max(1, per_block / 10); f++) {
+                wait_for_display();
+                board_frame();
+            }
             std::vector<double> us;
             // (a sleeping thread takes no processor time: the waits for the display count for
             // nothing but the wake)
