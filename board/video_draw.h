@@ -73,12 +73,10 @@ extern bool sprite_plain_loops;
 void draw_sprite_list_all(int first_entry);
 // The side sprites use: 0 when latched sprite control register 6 bit 0 is set.
 void set_sprite_side();
-// The sprite event's list held for the composition's job (video.sprite_list_held): the caller's
-// band walks it before any band draws its rows, then each band of rows is drawn once, by any
-// thread, and the list is done once every row is. zeb_video_finish_sprites draws it at once,
-// on the workers, for whatever reads or draws into the sprite buffers first.
-void walk_held_sprite_list();
-void draw_held_sprite_rows(int first_row, int last_row);
+// The sprite event's list held for the composition's job (video.sprite_list_held), drawn whole
+// on the calling thread (erased first when the event asked for it). zeb_video_finish_sprites
+// draws it at once, on the workers, for whatever reads or draws into the sprite buffers first.
+void draw_held_sprite_list();
 
 // ---- mixer (board/video_mixer.cpp, board/video_mix_tables.cpp) ------------------------
 

@@ -183,16 +183,19 @@ struct screens_job {
     alignas(64) std::atomic<bool> colour_rows_made;
     // The one job's picture rows in one part a thread, each with the next row to take: a thread
     // takes its own part's rows first, then what is left of the others'. Job after job a thread
-    // so draws and mixes the same rows, whose sprite rows and picture rows it has in its cache.
+    // so draws and mixes the same rows, whose picture rows it has in its cache.
     struct alignas(64) row_part {
         std::atomic<int> next;
         int end;
     };
     row_part parts[zeb_workers_most + 1];
     int part_count;
-    // The sprite event's list is drawn in this job: the caller's band walks it first, and each
-    // band draws the sprite rows of its own part before it takes any (the composition reads the
-    // buffers shown, the list goes into the others).
+    // The sprite event's list is drawn in this job, whole, by the caller once the colour rows
+    // are made, while the workers take picture rows (the composition reads the buffers shown,
+    // the list goes into the others). One thread then runs the sprites' code and reads their
+    // graphics, where rows cut into parts had every thread do so, walking a list of bins first
+    // and drawing the sprites that cross a part's edge twice: a thread that wakes from its sleep
+    // with its caches cold pays for every kind of work it takes up.
     bool sprites;
 };
 constexpr int mix_rows_taken = 4;
@@ -231,21 +234,17 @@ void screens_mix_taken_rows(screens_job *j, int, int)
     }
 }
 
-// (the job is one call a thread, its rows the thread's band: band 0 is the caller's)
-void screens_frame_rows(screens_job *j, int band, int last_band)
+// (the job is one call a thread, its rows the thread's bands, band 0 the caller's: a call
+// takes picture rows whatever bands it is given)
+void screens_frame_rows(screens_job *j, int band, int)
 {
     if (band == 0) {
-        if (j->sprites)
-            walk_held_sprite_list();
         screens_colour_rows(j, 0, j->count * plain_colour_rows_count - 1);
         // (release: the colour tables, to every thread that sees the flag)
         j->colour_rows_made.store(true, std::memory_order_release);
+        if (j->sprites)
+            draw_held_sprite_list();
     }
-    // the list's sprite rows of the parts of the call's bands (one band a call while the job is
-    // shared as it was cut)
-    if (j->sprites)
-        for (int p = band; p <= last_band; p++)
-            draw_held_sprite_rows(video_rows * p / j->part_count, video_rows * (p + 1) / j->part_count - 1);
     // Rows whose layers are drawn wait for the colour tables before they are mixed; while the
     // tables are not ready the thread draws the layers of more rows rather than wait, and mixes
     // them all once they are (a thread waits only when it has no rows left to draw).

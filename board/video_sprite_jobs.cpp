@@ -43,9 +43,10 @@ void erase_sprite_rows(int buffer, uint8_t extra_palette, int first_row, int las
 //
 // The sprite event's list is held for the composition's job when it would be drawn on the
 // workers: the list goes into the back buffers, which the frame does not show, and one job a
-// frame in place of two spares every worker a wake and a sleep. The inputs are taken at the
-// event, the sprite RAM copied, since the game writes the next list before the frame is
-// composed. Whatever reads the sprite buffers, or draws into them, first finishes a list held.
+// frame in place of two spares every worker a wake and a sleep. There the caller draws it whole
+// while the workers compose the picture. The inputs are taken at the event, the sprite RAM
+// copied, since the game writes the next list before the frame is composed. Whatever reads the
+// sprite buffers, or draws into them, first finishes a list held.
 struct binned_list_job {
     int first_entry;
     bool erase;
@@ -112,9 +113,13 @@ void draw_sprite_list_all(int first_entry)
     draw_list(sprite_inputs_now(), first_entry, false, false);
 }
 
-void walk_held_sprite_list() { bin_sprite_list(binned_job.in, binned_job.first_entry, binned_job.bins); }
-
-void draw_held_sprite_rows(int first_row, int last_row) { draw_binned_band(&binned_job, first_row, last_row); }
+void draw_held_sprite_list()
+{
+    binned_list_job &job = binned_job;
+    if (job.erase)
+        erase_sprite_rows(job.in.buffer, job.in.extra_palette, 0, video_rows - 1);
+    draw_sprite_list(job.in, job.first_entry, 0, video_rows - 1);
+}
 
 }  // namespace zeb_video_draw
 
