@@ -76,17 +76,22 @@ void draw_binned_list_rows(binned_list_job *job, int first_row, int last_row)
     draw_binned_band(job, first_row, last_row);
 }
 
+// The whole list on this thread, walked as it is drawn (an erase asked for with the draw comes
+// first, so the list lands in the buffer that was shown, freshly blanked).
+void draw_whole_list(const sprite_list_inputs &in, int first_entry, bool erase)
+{
+    if (erase)
+        erase_sprite_rows(in.buffer, in.extra_palette, 0, video_rows - 1);
+    draw_sprite_list(in, first_entry, 0, video_rows - 1);
+}
+
 // Draws the list from first_entry with these inputs: on this thread when the sprite observer is
 // set or the pool runs alone; else on the workers, or held when hold is set.
 void draw_list(const sprite_list_inputs &in, int first_entry, bool erase, bool hold)
 {
-    // (alone, the caller walks the list as it draws: there are no bands to share it; an erase
-    // asked for with the draw comes first, so the list lands in the buffer that was shown,
-    // freshly blanked)
+    // (alone there are no bands to share the list)
     if (in.observed || zeb_workers_sharing() == 0) {
-        if (erase)
-            erase_sprite_rows(in.buffer, in.extra_palette, 0, video_rows - 1);
-        draw_sprite_list(in, first_entry, 0, video_rows - 1);
+        draw_whole_list(in, first_entry, erase);
         return;
     }
     binned_list_job &job = binned_job;
@@ -113,13 +118,7 @@ void draw_sprite_list_all(int first_entry)
     draw_list(sprite_inputs_now(), first_entry, false, false);
 }
 
-void draw_held_sprite_list()
-{
-    binned_list_job &job = binned_job;
-    if (job.erase)
-        erase_sprite_rows(job.in.buffer, job.in.extra_palette, 0, video_rows - 1);
-    draw_sprite_list(job.in, job.first_entry, 0, video_rows - 1);
-}
+void draw_held_sprite_list() { draw_whole_list(binned_job.in, binned_job.first_entry, binned_job.erase); }
 
 }  // namespace zeb_video_draw
 
