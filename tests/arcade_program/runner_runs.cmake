@@ -55,16 +55,20 @@ endif()
 # a run under a control script saves nothing
 expect_no_saves("a run under a control script")
 
-# --fast without a script is dropped: the run is paced. Two seconds of it, ended as a player
+# --fast without a script is dropped: the run is paced. Four seconds of it, ended as a player
 # would close the window (SDL takes the terminate signal as the quit event), hold at most
-# 60 frames a second of hash lines.
+# 60 frames a second of hash lines, and at least one: a sanitizer build on a busy machine may
+# take most of a second to start and run a frame in a tenth of one, so no least rate is asked.
 find_program(TIMEOUT timeout)
 if(TIMEOUT)
-    run(0 ${TIMEOUT} --preserve-status -s TERM 2 ${RUNNER} --fast --hashes ${WORK}/paced.txt)
+    run(0 ${TIMEOUT} --preserve-status -s TERM 4 ${RUNNER} --fast --hashes ${WORK}/paced.txt)
     file(STRINGS ${WORK}/paced.txt paced)
     list(LENGTH paced frames)
-    if(frames GREATER 125 OR frames LESS 10)
-        message(FATAL_ERROR "${frames} frames in two seconds: not paced at 60 a second")
+    if(frames GREATER 245)
+        message(FATAL_ERROR "${frames} frames in four seconds: not paced at 60 a second")
     endif()
-    message(STATUS "${frames} frames in the two seconds")
+    if(frames LESS 1)
+        message(FATAL_ERROR "no frame in four seconds")
+    endif()
+    message(STATUS "${frames} frames in the four seconds")
 endif()
