@@ -1,6 +1,6 @@
 // The board's video: tile, text and bitmap layers drawn once a frame, each screen's sprite
-// frame buffers drawn from what the board holds at the sprite event (on the row workers, as
-// the frame is next composed), and a mixer per screen that composes the layers
+// frame buffers drawn from what the board holds at the sprite event (with row workers, as the
+// frame is next composed), and a mixer per screen that composes the layers
 // and sprites into a picture of 0x00RRGGBB pixels. Everything is held in one static record,
 // `video` (the board's own, board/video_draw.h); the row loops run on the row workers
 // (board/row_workers.h).

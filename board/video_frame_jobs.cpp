@@ -192,10 +192,10 @@ struct screens_job {
     int part_count;
     // The sprite event's list is drawn in this job, whole, by the caller once the colour rows
     // are made, while the workers take picture rows (the composition reads the buffers shown,
-    // the list goes into the others). One thread then runs the sprites' code and reads their
-    // graphics, where rows cut into parts had every thread do so, walking a list of bins first
-    // and drawing the sprites that cross a part's edge twice: a thread that wakes from its sleep
-    // with its caches cold pays for every kind of work it takes up.
+    // the list goes into the others). One thread so runs all of the sprites' code and reads
+    // their graphics: a thread woken from its sleep pays for each kind of work it takes up, and
+    // cut by rows the list would have every thread read the bins and draw the sprites that
+    // cross a part's edge twice.
     bool sprites;
 };
 constexpr int mix_rows_taken = 4;

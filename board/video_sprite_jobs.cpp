@@ -1,5 +1,6 @@
 // The sprite event: the erase and swap of the double-buffered sprite pictures, and the list
-// drawn on the row workers, the list walked once and each band drawing the sprites of its rows.
+// held for the frame's composition, or drawn at once: alone, or on the row workers, the list
+// walked once and each band drawing the sprites of its rows.
 #include "board/row_workers.h"
 #include "board/video_sprites.h"
 
@@ -34,19 +35,18 @@ void erase_sprite_rows(int buffer, uint8_t extra_palette, int first_row, int las
         erase_screen_rows(s, buffer, extra_palette, first_row, last_row);
 }
 
-// The row-worker form: a band holds the same rows of both screens, the rows that the same
-// thread then draws the layers of and mixes, job after job (see compose_screens), so that the
-// sprite rows it reads there, and erases a frame later, are in its own cache. The list is
-// walked once, by the caller as its band starts, into the bins from which each band draws only
-// the sprites that reach its rows; the workers erase their rows meanwhile (and are slow to
-// wake in any case), then draw the bins as the walk hands them over.
-//
-// The sprite event's list is held for the composition's job when it would be drawn on the
-// workers: the list goes into the back buffers, which the frame does not show, and one job a
-// frame in place of two spares every worker a wake and a sleep. There the caller draws it whole
-// while the workers compose the picture. The inputs are taken at the event, the sprite RAM
+// The sprite event's list is held for the composition's job when the workers would share it:
+// the list goes into the back buffers, which the frame does not show, and there the caller
+// draws it whole while the workers compose the picture, so that the frame has one job and the
+// list's draw overlaps the others' rows. The inputs are taken at the event, the sprite RAM
 // copied, since the game writes the next list before the frame is composed. Whatever reads the
 // sprite buffers, or draws into them, first finishes a list held.
+//
+// A list drawn at once on the workers (one finished early, or one not held) is cut in bands of
+// the same rows of both screens: it is walked once, by the caller as its band starts, into the
+// bins from which each band draws only the sprites that reach its rows; the workers erase their
+// rows meanwhile (and are slow to wake in any case), then draw the bins as the walk hands them
+// over.
 struct binned_list_job {
     int first_entry;
     bool erase;
@@ -60,20 +60,15 @@ binned_list_job binned_job;
 static_assert(video_rows > zeb_workers_most);
 
 // A band's erase and sprites, once the walk hands the bins over.
-void draw_binned_band(binned_list_job *job, int first_row, int last_row)
-{
-    if (job->erase)
-        erase_sprite_rows(job->in.buffer, job->in.extra_palette, first_row, last_row);
-    draw_sprite_bins(job->bins, first_row, last_row);
-}
-
 void draw_binned_list_rows(binned_list_job *job, int first_row, int last_row)
 {
     // (the caller's band is the first: it alone walks the list, so the bins never wait on a
     // thread the machine has not woken)
     if (first_row == 0)
         bin_sprite_list(job->in, job->first_entry, job->bins);
-    draw_binned_band(job, first_row, last_row);
+    if (job->erase)
+        erase_sprite_rows(job->in.buffer, job->in.extra_palette, first_row, last_row);
+    draw_sprite_bins(job->bins, first_row, last_row);
 }
 
 // The whole list on this thread, walked as it is drawn (an erase asked for with the draw comes
