@@ -109,24 +109,6 @@ bool host_saves_paths(const host_program &program, const char *saves_folder)
     return eeprom && backup;
 }
 
-bool host_save_file(const char *path, const uint8_t *data, size_t size)
-{
-    char temporary[host_path_size + 8];
-    const int length = std::snprintf(temporary, sizeof temporary, "%s.partial", path);
-    if (!path[0] || length < 0 || static_cast<size_t>(length) >= sizeof temporary)
-        return false;
-    FILE *f = std::fopen(temporary, "wb");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(data, 1, size, f) == size;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temporary, path) != 0) {
-        std::remove(temporary);
-        return false;
-    }
-    return true;
-}
-
 void load_eeprom()
 {
     uint8_t bytes[eeprom_file_size];

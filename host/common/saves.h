@@ -2,6 +2,7 @@
 // that outlive a run: the serial EEPROM and the bookkeeping block of the shared sound RAM.
 #pragma once
 
+#include "asset_system/save_file.h"
 #include "host/common/host_common.h"
 
 #include <cstddef>
@@ -42,7 +43,3 @@ void load_eeprom();
 void save_eeprom();
 void load_backup_ram();
 void save_backup_ram();
-
-// Writes the bytes to a temporary file beside path and renames it over path, so that a save
-// cut short leaves the old file whole. False (and the old file untouched) on any failure.
-bool host_save_file(const char *path, const uint8_t *data, size_t size);
