@@ -45,5 +45,3 @@ void coin_prompt_message_update() { original_coin_prompt_message_update(); }
 void ignition_key_prompt_update() { original_ignition_key_prompt_update(); }
 void credit_display_update() { original_credit_display_update(); }
 
-int32_t screen_more_left = 0;
-int32_t screen_more_right = 0;
