@@ -174,3 +174,9 @@ uint8_t *variable_at(uint32_t address)
     uint8_t *v = world_variable(address);
     return v ? v : pointer_to(address);
 }
+
+void write_page_select(uint32_t address, uint32_t value)
+{
+    write16(variable_at(address), value & 0xFFFF);
+    write16(variable_at(address + 2), value >> 16);
+}

@@ -55,3 +55,6 @@ uint8_t *world_variable(uint32_t address);
 // variable that starts there, else the memory there (pointer_to). For code that takes such
 // addresses from game data or indexes a run of variables.
 uint8_t *variable_at(uint32_t address);
+// A 32-bit value stored at a variable's address as two halfwords, low half first, each through
+// variable_at: how the game and the console set a tile layer's page select.
+void write_page_select(uint32_t address, uint32_t value);

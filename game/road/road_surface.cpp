@@ -178,8 +178,7 @@ void select_pages()
     const int32_t k = biased < 0 ? 0 : std::min(biased >> position_shift, last_position);
     const uint32_t pair = static_cast<uint32_t>(k) + positions * (clamped_lanes(read8(o + rs::lanes_in_use)) - road_fewest_lanes);
     const uint32_t to = read32(o + rs::page_select);
-    write16(variable_at(to), read16(o + rs::page_words + 4 * pair));
-    write16(variable_at(to + 2), read16(o + rs::page_words + 4 * pair + 2));
+    write_page_select(to, read32(o + rs::page_words + 4 * pair));
 }
 
 void start_tiles_change(uint32_t which)

@@ -164,8 +164,7 @@ void ranking_background_load()
     // the page numbers in reverse byte order, low half first
     const uint32_t reversed = (pages >> 24) | ((pages >> 8) & 0xFF00) | ((pages << 8) & 0xFF0000) | (pages << 24);
     const uint32_t page_word = read32(o + rb::register_set + 4 * rb::page_word);
-    write16(variable_at(page_word), reversed & 0xFFFF);
-    write16(variable_at(page_word + 2), reversed >> 16);
+    write_page_select(page_word, reversed);
     write16(background_register(o, rb::scroll_x), so::table_u16(ranking_background_scroll_xs_data, s));
     write16(background_register(o, rb::scroll_y), static_cast<uint16_t>(background_scroll_y));
     const uint32_t mixer = table_word(ranking_mixer_addresses_data, s);

@@ -54,12 +54,7 @@ constexpr uint8_t dj_whole_map = 56, dj_after_whole_map = 57;
 uint8_t *shadow(const uint8_t *o, uint32_t k) { return variable_at(read32(o + rm::register_set + 4 * k)); }
 int16_t get(const uint8_t *o, uint32_t k) { return read16s(shadow(o, k)); }
 void put(const uint8_t *o, uint32_t k, int32_t v) { write16(shadow(o, k), static_cast<uint32_t>(v)); }
-void put_pair(const uint8_t *o, uint32_t k, uint32_t word)
-{
-    const uint32_t at = read32(o + rm::register_set + 4 * k);
-    write16(variable_at(at), word & 0xFFFF);
-    write16(variable_at(at + 2), word >> 16);
-}
+void put_pair(const uint8_t *o, uint32_t k, uint32_t word) { write_page_select(read32(o + rm::register_set + 4 * k), word); }
 void put_zoom(const uint8_t *o, int32_t z)
 {
     put(o, rg::zoom_x, z);
