@@ -65,14 +65,14 @@ TEST_F(lan_link_blocks, a_block_is_read_as_far_as_its_whole_entries_go)
     }
 }
 
-TEST_F(lan_link_blocks, a_peer_that_publishes_nothing_leaves_the_stored_records_alone)
+TEST_F(lan_link_blocks, a_block_of_no_entries_leaves_the_stored_records_alone_and_is_not_refused)
 {
     host_race(1);
     deliver(*this, 0, link_block({marked(2, 0x22)}));
     ASSERT_EQ(net.seat_records[2][lr::world_x], 0x22);
-    peers[0].block.clear();  // the start's answer, an empty block, is all the session holds
-    tick(3);
+    deliver(*this, 0, {0});  // a machine with nothing to send
     EXPECT_EQ(net.seat_records[2][lr::world_x], 0x22);
+    EXPECT_TRUE(logged().empty());
 }
 
 TEST_F(lan_link_blocks, machine_3_ignores_its_own_seat_and_a_seat_another_live_machine_owns)

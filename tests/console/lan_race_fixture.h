@@ -72,7 +72,7 @@ struct lan_race : ::testing::Test {
         int on_wire;
         lan_session *s;
         bool stopped;                // not ticked: hung or off the network
-        std::vector<uint8_t> block;  // published every tick when not empty
+        std::vector<uint8_t> block;  // published every tick in game when not empty
     };
     std::vector<peer> peers;
     std::vector<std::string> log;
@@ -129,7 +129,8 @@ struct lan_race : ::testing::Test {
         const int m = wire.add_machine(ip(192, 168, 1, static_cast<uint32_t>(11 + peers.size())));
         wire.current = m;
         const lan_settings settings = console_lan_settings;
-        peers.push_back(peer{m, lan_open(&settings, name, players), false, {}});
+        // a machine with no seats to send still publishes its count byte every frame
+        peers.push_back(peer{m, lan_open(&settings, name, players), false, {0}});
         EXPECT_NE(peers.back().s, nullptr);
         return static_cast<int>(peers.size() - 1);
     }
@@ -161,6 +162,13 @@ struct lan_race : ::testing::Test {
             tick();
         }
         return done();
+    }
+
+    // Peer i quits: it leaves as a program that quits does.
+    void close_peer(int i)
+    {
+        lan_close(at(i));
+        peers[i].s = nullptr;
     }
 
     void join_us(int i)
