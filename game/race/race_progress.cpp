@@ -55,6 +55,18 @@ int32_t first_asking_seat()
     return -1;
 }
 
+}  // namespace
+
+uint32_t entry_frames_by_link()
+{
+    // the table has a row for each number of machines, and row 0 for the link off
+    const uint32_t machines = read8(settings_at(settings_layout::communication)) != 0
+                                  ? 0
+                                  : std::min<uint32_t>(read8(work_ram(link_machines_address)), link_machine_count);
+    return read16(entry_frames_by_machines_data + 2 * machines);
+}
+
+namespace {
 // The master's part: one entry a pass, and only once its previous event has come back.
 void master_entries()
 {
@@ -72,13 +84,8 @@ void master_entries()
     } else {
         uint32_t frames = c - 1;
         countdown = c == 0 ? 0 : c - 1;
-        if (c == 0) {
-            // the table has a row for each number of machines, and row 0 for the link off
-            const uint32_t machines = read8(settings_at(settings_layout::communication)) != 0
-                                          ? 0
-                                          : std::min<uint32_t>(read8(work_ram(link_machines_address)), link_machine_count);
-            frames = read16(entry_frames_by_machines_data + 2 * machines);
-        }
+        if (c == 0)
+            frames = entry_frames_by_link();
         const int32_t seat = first_asking_seat();
         if (seat >= 0) {
             write8(screen + rs::seat_entered + static_cast<uint32_t>(seat), flag_on);

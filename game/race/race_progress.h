@@ -16,6 +16,9 @@ void set_player_ready();
 // 1 while a seat of the race group is not ready to leave the game, else 0.
 uint32_t players_not_ready();
 
+// The entry countdown a first entry starts, in screen steps, for the machines of the link.
+uint32_t entry_frames_by_link();
+
 // Entry countdowns in screen steps.
 constexpr uint16_t entry_countdown_last_seat = 40;  // once the last free seat has entered
 // Milliseconds of race time a screen step.

@@ -29,11 +29,8 @@ void backdrop_translucent_update() { original_backdrop_translucent_update(); }
 bool backdrop_off_screen() { return original_backdrop_off_screen(); }
 void send_sound_requests() { original_send_sound_requests(); }
 uint8_t check_game_start(uint8_t mode, uint32_t inputs) { return original_check_game_start(mode, inputs); }
-void link_send_records() { original_link_send_records(); }
-void link_receive_records() { original_link_receive_records(); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
-void network_check_stand_alone() { original_network_check_stand_alone(); }
 void race_cars_start() { original_race_cars_start(); }
 void stage_indicator_draw() { original_stage_indicator_draw(); }
 void waiting_banner_show() { original_waiting_banner_show(); }
