@@ -34,7 +34,6 @@ void link_receive_records() { original_link_receive_records(); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
 void network_check_stand_alone() { original_network_check_stand_alone(); }
-void race_cars_start() { original_race_cars_start(); }
 void stage_indicator_draw() { original_stage_indicator_draw(); }
 void waiting_banner_show() { original_waiting_banner_show(); }
 void car_select_run() { original_car_select_run(); }
