@@ -34,7 +34,6 @@ namespace pc = player_car_layout;
 namespace gf = ghost_file_layout;
 namespace ol = object_layout;
 
-constexpr uint8_t ghost_magic[4] = {'T', 'M', 'Z', 'G'};
 constexpr uint32_t path_size = ghost_folder_size + 32;
 constexpr uint32_t stages_listed = 6;          // the player car's list of stages driven
 constexpr uint16_t far_behind = 1024;          // segments: behind the camera, never drawn
@@ -139,29 +138,6 @@ bool ghost_file_path(char *path, size_t size, uint32_t n)
     return length > 0 && static_cast<size_t>(length) < size;
 }
 
-bool ghost_file_parse(const uint8_t *bytes, size_t length, ghost_slot *slot)
-{
-    if (bytes == nullptr || length < ghost_head_size || std::memcmp(bytes + gf::magic, ghost_magic, 4) != 0)
-        return false;
-    const uint32_t count = read32(bytes + gf::frame_count);
-    if (count == 0 || count > ghost_frames_most)
-        return false;
-    const uint64_t frames_size = static_cast<uint64_t>(count) * ghost_frame_size;
-    if (static_cast<uint64_t>(length) - ghost_head_size < frames_size)
-        return false;
-    uint8_t *frames = static_cast<uint8_t *>(std::malloc(frames_size));
-    if (frames == nullptr)
-        return false;
-    std::memcpy(frames, bytes + gf::frames, frames_size);
-    std::free(slot->frame_buffer);
-    slot->frame_buffer = frames;
-    slot->frame_count = count;
-    slot->best_time = read32(bytes + gf::best_time);
-    slot->car = read8(bytes + gf::car);
-    slot->entry = read8(bytes + gf::entry);
-    return true;
-}
-
 void console_ghost_folder(const char *folder)
 {
     if (folder == nullptr)
@@ -239,7 +215,7 @@ void save(int32_t slot)
     uint8_t *bytes = static_cast<uint8_t *>(std::malloc(size));
     if (bytes == nullptr)
         return;  // the run stays in memory
-    std::memcpy(bytes + gf::magic, ghost_magic, 4);
+    std::memcpy(bytes + gf::magic, ghost_file_magic, 4);
     write32(bytes + gf::frame_count, s.frame_count);
     write32(bytes + gf::best_time, s.best_time);
     write8(bytes + gf::car, s.car);

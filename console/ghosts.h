@@ -20,6 +20,7 @@ constexpr uint32_t ghost_copy_slot = 2;                  // the race copy the gh
 constexpr uint32_t ghost_handler = 0xFE0003;             // console object 3
 
 // The head of a ghost file, little-endian.
+constexpr uint8_t ghost_file_magic[4] = {'T', 'M', 'Z', 'G'};
 namespace ghost_file_layout {
 constexpr uint32_t magic = 0;            // "TMZG"
 constexpr uint32_t frame_count = 4;      // u32
