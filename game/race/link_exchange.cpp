@@ -123,29 +123,33 @@ void link_name_sanitise(uint8_t *name)
     }
 }
 
+void link_record_sanitise(uint8_t *r, bool with_race_part)
+{
+    keep_seat(r + lr::seat);
+    keep_seat(r + lr::entry_number);
+    write8(r + lr::record_car_model, read8(r + lr::record_car_model) & 7);
+    link_name_sanitise(r + lr::record_name);
+    keep_at_most(r + lr::group_count, static_cast<uint8_t>(link_seat_count));
+    for (uint32_t i = 0; i < link_seat_count; i++)
+        keep_seat(r + lr::group_seats + i);
+    if (!with_race_part)
+        return;
+    keep_at_most(r + lr::chosen_car, 8);
+    write8(r + lr::car_model, read8(r + lr::car_model) & 7);
+    write8(r + lr::view_ring_index, read8(r + lr::view_ring_index) & 7);
+    keep_at_most(r + lr::checkpoints, lr::checkpoints_at_goal);
+    keep_at_most(r + lr::stage, lr::last_stage);
+    keep_seat(r + lr::event_seat);
+    keep_at_most(r + lr::event_checkpoint, lr::goal_checkpoint_event);
+    keep_at_most(r + lr::event_place, static_cast<uint8_t>(link_seat_count - 1));
+    write8(r + lr::event_side, read8(r + lr::event_side) & 1);
+}
+
 void link_records_sanitise()
 {
-    for (uint32_t seat = 0; seat < link_seat_count; seat++) {
-        uint8_t *r = work_ram(seat_link_records + seat * lr::size);
-        keep_seat(r + lr::seat);
-        keep_seat(r + lr::entry_number);
-        write8(r + lr::record_car_model, read8(r + lr::record_car_model) & 7);
-        link_name_sanitise(r + lr::record_name);
-        keep_at_most(r + lr::group_count, static_cast<uint8_t>(link_seat_count));
-        for (uint32_t i = 0; i < link_seat_count; i++)
-            keep_seat(r + lr::group_seats + i);
-        if (seat == 0 && link_course_records_in_transit)
-            continue;
-        keep_at_most(r + lr::chosen_car, 8);
-        write8(r + lr::car_model, read8(r + lr::car_model) & 7);
-        write8(r + lr::view_ring_index, read8(r + lr::view_ring_index) & 7);
-        keep_at_most(r + lr::checkpoints, lr::checkpoints_at_goal);
-        keep_at_most(r + lr::stage, lr::last_stage);
-        keep_seat(r + lr::event_seat);
-        keep_at_most(r + lr::event_checkpoint, lr::goal_checkpoint_event);
-        keep_at_most(r + lr::event_place, static_cast<uint8_t>(link_seat_count - 1));
-        write8(r + lr::event_side, read8(r + lr::event_side) & 1);
-    }
+    for (uint32_t seat = 0; seat < link_seat_count; seat++)
+        link_record_sanitise(work_ram(seat_link_records + seat * lr::size),
+                             !(seat == 0 && link_course_records_in_transit));
     // The master settings travel in seat 0's record only.
     uint8_t *master = work_ram(seat_link_records);
     for (uint32_t i = 0; i < lr::time_adjustment_count; i++) {

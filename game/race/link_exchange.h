@@ -14,6 +14,10 @@ void link_isdn_receive_records();
 
 // Brings the received records at 0x20FC00 into range: they come from other machines.
 void link_records_sanitise();
+// The same for one record in link record layout wherever it lies (a race copy filled from a
+// file, for one); without the race part only the head +0x00..+0x2F is brought into range. The
+// master's time adjustments are the all-seats function's alone.
+void link_record_sanitise(uint8_t *record, bool with_race_part);
 // The name rule of published records: a character the name entry cannot give becomes a space.
 void link_name_sanitise(uint8_t *name);
 

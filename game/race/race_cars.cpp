@@ -261,13 +261,9 @@ void set_spray(uint8_t *s, const uint8_t *animations, uint32_t places, uint32_t 
 }
 }  // namespace
 
-void original_race_cars_start()
+void race_car_start_seat(uint32_t seat, uint32_t own_entry, uint8_t *objects[race_car_object_count])
 {
-    const uint8_t *group = group_copy();
-    const uint32_t cars = std::min<uint32_t>(read8(group + lr::group_count), rs::group_most);
-    const uint32_t own_entry = read8(own_race_copy() + lr::entry_number);
-    for (uint32_t i = 0; i < cars; i++) {
-        const uint32_t seat = read8(group + lr::group_seats + i) & 7;
+    {
         const uint32_t copy_address = race_copy_address(seat);
         const uint8_t *copy = work_ram(copy_address);
         // model and entry number come sanitised from the link
@@ -301,13 +297,28 @@ void original_race_cars_start()
         write16(passenger + 0x14, owner);
         write8(passenger + 0x09, model + 8);
         write8(passenger + 0x0A, 0);
+        uint32_t started = 0;
+        for (uint8_t *o : {car, driver, passenger})
+            objects[started++] = o;
         for (const uint32_t rider : {model, model + 8}) {
             uint8_t *gesture = start_object_numbered(rider_gesture_number);
             write8(gesture + 0x09, rider);
             write8(gesture + 0x0A, model);
             write8(gesture + 0x0B, seat);
             write16(gesture + 0x14, owner);
+            objects[started++] = gesture;
         }
+    }
+}
+
+void original_race_cars_start()
+{
+    const uint8_t *group = group_copy();
+    const uint32_t cars = std::min<uint32_t>(read8(group + lr::group_count), rs::group_most);
+    const uint32_t own_entry = read8(own_race_copy() + lr::entry_number);
+    for (uint32_t i = 0; i < cars; i++) {
+        uint8_t *objects[race_car_object_count];
+        race_car_start_seat(read8(group + lr::group_seats + i) & 7, own_entry, objects);
     }
     end_object();
 }

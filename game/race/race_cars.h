@@ -83,6 +83,10 @@ constexpr uint32_t race_car_most_entries = 10;
 // A car whose seat is neither screen's: its record came over the link from another machine.
 bool race_car_of_another_machine(const uint8_t *car);
 
+// Starts seat's race car object with its driver, passenger and two rider gestures, as the
+// starter does for each group seat; objects gets the five in that order.
+constexpr uint32_t race_car_object_count = 5;
+void race_car_start_seat(uint32_t seat, uint32_t own_entry, uint8_t *objects[race_car_object_count]);
 void original_race_cars_start();
 void race_cars_start();  // 79: the console's in the enhanced program, the game's in the arcade program
 void race_car_draw();    // 80

@@ -31,7 +31,6 @@ void send_sound_requests() { original_send_sound_requests(); }
 uint8_t check_game_start(uint8_t mode, uint32_t inputs) { return original_check_game_start(mode, inputs); }
 void course_records_update() { original_course_records_update(); }
 void race_progress_update() { original_race_progress_update(); }
-void race_cars_start() { original_race_cars_start(); }
 void stage_indicator_draw() { original_stage_indicator_draw(); }
 void waiting_banner_show() { original_waiting_banner_show(); }
 void car_select_run() { original_car_select_run(); }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using menu_drawing = drawing_fixture;
+using menu_drawing = console_drawing_fixture;
 
 TEST_F(menu_drawing, a_text_is_one_entry_a_letter_linked_as_the_layer_s_newest_group)
 {
