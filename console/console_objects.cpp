@@ -71,7 +71,11 @@ bool console_code(uint32_t number)
 
 uint32_t console_find_object(uint32_t handler, uint32_t after)
 {
-    const uint32_t record = work_ram_address(screen);
+    return console_find_object_in(work_ram_address(screen), handler, after);
+}
+
+uint32_t console_find_object_in(uint32_t record, uint32_t handler, uint32_t after)
+{
     const uint32_t first = record - object_area_below + al::slots;
     uint32_t at = first;
     if (after != 0) {

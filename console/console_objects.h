@@ -33,3 +33,5 @@ bool console_code(uint32_t number);
 // handler, searched from the slot after `after` (from the first slot when after is 0); 0 when
 // there is none, and when after is no slot of the current screen.
 uint32_t console_find_object(uint32_t handler, uint32_t after);
+// The same over the slots of the screen whose record is at board address record.
+uint32_t console_find_object_in(uint32_t record, uint32_t handler, uint32_t after);

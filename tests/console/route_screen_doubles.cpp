@@ -1,0 +1,10 @@
+// Stand-ins for the route screens, which the console does not build yet: settable answers.
+#include "route_screen_doubles.h"
+
+#include "console/route_screens.h"
+
+bool route_select_runs = false;
+bool side_map_runs = false;
+
+bool console_route_select_running() { return route_select_runs; }
+bool console_side_map_running() { return side_map_runs; }
