@@ -8,7 +8,7 @@
 #include "can_restart_double.h"
 #include "console/console_host.h"
 #include "console/pause_pictures.h"
-#include "drawing_fixture.h"
+#include "text_fixture.h"
 
 namespace {
 
@@ -19,12 +19,12 @@ struct letter {
     uint16_t colour;
 };
 
-struct pause_pictures : drawing_fixture {
+struct pause_pictures : text_fixture {
     std::vector<uint8_t> buffer = std::vector<uint8_t>(4096, 0xEE);
 
     void SetUp() override
     {
-        drawing_fixture::SetUp();
+        text_fixture::SetUp();
         can_restart_answer = true;
         // the overlay takes screen 1's size bits whichever screen is current
         write16(work_ram(0x20801A), 0x0400);
@@ -33,7 +33,7 @@ struct pause_pictures : drawing_fixture {
     void TearDown() override
     {
         can_restart_answer = false;
-        drawing_fixture::TearDown();
+        text_fixture::TearDown();
     }
     uint16_t word(uint32_t entry, uint32_t k) const { return read16(buffer.data() + 16 * entry + 2 * k); }
     // The letters before the end entry, checked to be text entries of screen 1.
