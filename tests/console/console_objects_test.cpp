@@ -75,11 +75,16 @@ TEST_F(console_objects, a_handler_not_built_answers_false)
     EXPECT_EQ(note.handler, 2);
 }
 
-TEST_F(console_objects, the_console_s_own_list_holds_eight_rows)
+TEST_F(console_objects, the_console_s_own_list_holds_eight_rows_and_its_unbuilt_ones_answer_false)
 {
     console_objects_install(nullptr);
     EXPECT_EQ(&console_objects_in_use(), &console_own_objects);
     EXPECT_EQ(console_own_objects.count, 8u);
+    for (uint32_t n = 0; n < console_object_count; ++n) {
+        if (console_own_objects.handlers[n] == nullptr) {
+            EXPECT_FALSE(console_code(console_object_base + n)) << n;
+        }
+    }
 }
 
 TEST_F(console_objects, attach_sets_the_runtime_hook_and_the_extra_palette)
@@ -109,6 +114,18 @@ TEST_F(console_objects_death, a_slot_with_a_number_past_the_eight_stops_the_run)
     uint8_t *o = start_object();
     write32(o + ol::handler, 0xFE0008);
     EXPECT_EXIT(run_objects(), testing::ExitedWithCode(3), "No function has number 16646152");
+}
+
+TEST_F(console_objects_death, a_slot_whose_handler_is_not_built_stops_the_run)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    console_handler some[console_object_count] = {noting_handler<0>};
+    const console_object_list partly = {some, console_object_count};
+    console_objects_install(&partly);
+    console_attach();
+    uint8_t *o = start_object();
+    write32(o + ol::handler, 0xFE0004);
+    EXPECT_EXIT(run_objects(), testing::ExitedWithCode(3), "No function has number 16646148");
 }
 
 TEST_F(console_objects, a_console_number_survives_the_world_s_projection)

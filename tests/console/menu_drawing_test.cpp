@@ -4,12 +4,12 @@
 
 #include "board/video_draw.h"
 #include "console/menu_drawing.h"
-#include "drawing_fixture.h"
+#include "text_fixture.h"
 #include "runtime/world.h"
 
 namespace {
 
-using menu_drawing = console_drawing_fixture;
+using menu_drawing = text_fixture;
 
 TEST_F(menu_drawing, a_text_is_one_entry_a_letter_linked_as_the_layer_s_newest_group)
 {

@@ -9,7 +9,7 @@
 #include "console_fixture.h"
 #include "game/engine/screen_record.h"
 
-struct console_drawing_fixture : console_fixture {
+struct text_fixture : console_fixture {
     static constexpr uint32_t words_0_1 = 0x0802010A;   // text_sprite_words_0_1
     static constexpr uint32_t sizes = 0x24000C15;       // text_sprite_size: only the top six bits of each half count
     static constexpr uint16_t font = 0x4000;            // text_sprite_font
