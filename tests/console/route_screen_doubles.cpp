@@ -8,3 +8,6 @@ bool side_map_runs = false;
 
 bool console_route_select_running() { return route_select_runs; }
 bool console_side_map_running() { return side_map_runs; }
+
+bool console_routes_frame(uint8_t, uint32_t) { return false; }
+int32_t console_side_map_frame(bool) { return 0; }
