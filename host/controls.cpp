@@ -7,7 +7,6 @@
 #include "host/common/saves.h"
 #include "host/text_lines.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,15 +164,6 @@ struct reader {
     const char *name;
     uint32_t line;
 
-    void say(const char *format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        char message[160];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(message, sizeof message, format, args);
-        va_end(args);
-        std::fprintf(stderr, "%s:%u: %s\n", name, static_cast<unsigned>(line), message);
-    }
 };
 
 // "[player N]": true with the player (0, 1, or -1 for any other number).
@@ -187,7 +177,7 @@ bool section(reader &r, text t, int32_t *player)
     const word_text number(trim(rest.substr(0, close)));
     int32_t n = 0;
     if (close == text::npos || !number.plain || !parse_signed(number.chars, &n)) {
-        r.say("a section is \"[player 1]\" or \"[player 2]\"; the lines up to the next one are left out");
+        text_lines_say(r.name, r.line, "a section is \"[player 1]\" or \"[player 2]\"; the lines up to the next one are left out");
         n = 0;
     }
     *player = n == 1 ? 0 : n == 2 ? 1 : -1;
@@ -211,7 +201,7 @@ bool version_line(reader &r, text t, int32_t *version)
     if (number.plain && parse_signed(number.chars, &v))
         *version = v;
     else
-        r.say("version takes a whole number; it stays %d", static_cast<int>(*version));
+        text_lines_say(r.name, r.line, "version takes a whole number; it stays %d", static_cast<int>(*version));
     return true;
 }
 
@@ -241,28 +231,7 @@ void binding_line(text t, int32_t player)
         });
 }
 
-struct appender {
-    char *out;
-    size_t capacity, length;
-    bool ok;
-
-    void add(const char *format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        if (!ok)
-            return;
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(out + length, capacity - length, format, args);
-        va_end(args);
-        if (n < 0 || static_cast<size_t>(n) >= capacity - length) {
-            ok = false;
-            return;
-        }
-        length += static_cast<size_t>(n);
-    }
-};
-
-void binding_text(appender &a, const control_binding &b)
+void binding_text(text_out &a, const control_binding &b)
 {
     a.add("%s =", b.name);
     bool first = true;
@@ -336,7 +305,7 @@ int32_t controls_read(const char *name, const uint8_t *data, size_t size)
     while (text_lines_next(lines, controls_line_most, line)) {
         r.line = lines.number;
         if (line.cut)
-            r.say("the line is over %u characters; the rest of it is left out",
+            text_lines_say(r.name, r.line, "the line is over %u characters; the rest of it is left out",
                   static_cast<unsigned>(controls_line_most));
         const text t = trim(text(line.text, line.length));
         if (version_line(r, t, &version) || section(r, t, &player))
@@ -350,7 +319,7 @@ int32_t controls_read(const char *name, const uint8_t *data, size_t size)
 
 size_t controls_text(char *out, size_t capacity)
 {
-    appender a{out, capacity, 0, capacity > 0};
+    text_out a = text_out_of(out, capacity);
     a.add("%s", file_comment);
     a.add("version = %d\n", static_cast<int>(file_version));
     for (int32_t p = 0; p < 2; p++) {

@@ -7,7 +7,6 @@
 #include "host/common/saves.h"
 #include "host/text_lines.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,15 +86,6 @@ struct reader {
     const char *name;
     uint32_t line;
 
-    void say(const char *format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        char message[160];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(message, sizeof message, format, args);
-        va_end(args);
-        std::fprintf(stderr, "%s:%u: %s\n", name, static_cast<unsigned>(line), message);
-    }
 
     // The value as an int32, or a message naming the key and the value it keeps.
     bool number(const settings_key &k, text value, int32_t kept, int32_t *out)
@@ -108,7 +98,7 @@ struct reader {
         }
         if (fits && parse_signed(digits, out))
             return true;
-        say("%s takes a whole number; it stays %d", k.key, static_cast<int>(kept));
+        text_lines_say(name, line, "%s takes a whole number; it stays %d", k.key, static_cast<int>(kept));
         return false;
     }
 
@@ -121,7 +111,7 @@ struct reader {
             if (!number(k, value, field, &v))
                 return;
             if (v < k.low || v > k.high) {
-                say("%s %d is out of range; it stays %d", k.key, static_cast<int>(v), static_cast<int>(field));
+                text_lines_say(name, line, "%s %d is out of range; it stays %d", k.key, static_cast<int>(v), static_cast<int>(field));
                 return;
             }
             field = v - v % k.step;
@@ -142,7 +132,7 @@ struct reader {
                     field = v;
                     return;
                 }
-            say("%s %d is out of range; it stays %d", k.key, static_cast<int>(v), static_cast<int>(field));
+            text_lines_say(name, line, "%s %d is out of range; it stays %d", k.key, static_cast<int>(v), static_cast<int>(field));
             return;
         }
         case pixels_word: {
@@ -154,7 +144,7 @@ struct reader {
                     field = i;
                     return;
                 }
-            say("pixels is sharp, smooth, bilinear or crt; it stays %s",
+            text_lines_say(name, line, "pixels is sharp, smooth, bilinear or crt; it stays %s",
                 field >= 0 && field < 4 ? pixels_words[field] : "sharp");
             return;
         }
@@ -168,7 +158,7 @@ struct reader {
         // the name goes to other machines on the LAN and into the menus' letters
         for (char c : value)
             if (c < 0x20 || c > 0x7E) {
-                say("name takes printable characters only; it stays \"%s\"", s.name);
+                text_lines_say(name, line, "name takes printable characters only; it stays \"%s\"", s.name);
                 return;
             }
         if (value.empty())
@@ -186,28 +176,6 @@ const settings_key *key_named(text key)
             return &k;
     return nullptr;
 }
-
-// Appends to a text of a fixed capacity; ok turns false once something did not fit.
-struct appender {
-    char *out;
-    size_t capacity, length;
-    bool ok;
-
-    void add(const char *format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        if (!ok)
-            return;
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(out + length, capacity - length, format, args);
-        va_end(args);
-        if (n < 0 || static_cast<size_t>(n) >= capacity - length) {
-            ok = false;
-            return;
-        }
-        length += static_cast<size_t>(n);
-    }
-};
 
 }  // namespace
 
@@ -231,7 +199,7 @@ void window_settings_read(const char *name, const uint8_t *data, size_t size)
     while (text_lines_next(lines, settings_line_most, line)) {
         r.line = lines.number;
         if (line.cut)
-            r.say("the line is over %u characters; the rest of it is left out",
+            text_lines_say(r.name, r.line, "the line is over %u characters; the rest of it is left out",
                   static_cast<unsigned>(settings_line_most));
         const text t = trim_front(text(line.text, line.length));
         const size_t equals = t.find('=');
@@ -267,7 +235,7 @@ void load_window_settings()
 
 size_t window_settings_text(const window_settings &s, char *out, size_t capacity)
 {
-    appender a{out, capacity, 0, capacity > 0};
+    text_out a = text_out_of(out, capacity);
     for (const settings_key &k : settings_keys) {
         switch (k.kind) {
         case ranged:

@@ -1,5 +1,6 @@
 #include "host/text_lines.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,4 +60,30 @@ text_file_result text_file_load(const char *path, uint8_t **data, size_t *size)
     *data = bytes;
     *size = static_cast<size_t>(n);
     return text_file_loaded;
+}
+
+void text_lines_say(const char *name, uint32_t line, const char *format, ...)
+{
+    char message[200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    std::fprintf(stderr, "%s:%u: %s\n", name, static_cast<unsigned>(line), message);
+}
+
+void text_out::add(const char *format, ...)
+{
+    if (!ok)
+        return;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(out + length, capacity - length, format, args);
+    va_end(args);
+    if (n < 0 || static_cast<size_t>(n) >= capacity - length) {
+        ok = false;
+        out[length] = '\0';
+        return;
+    }
+    length += static_cast<size_t>(n);
 }

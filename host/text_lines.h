@@ -31,3 +31,18 @@ constexpr uint64_t text_file_most = 1u << 20;
 enum text_file_result { text_file_loaded, text_file_missing, text_file_too_big };
 // Loaded: data (free it with std::free; null for an empty file) and size.
 text_file_result text_file_load(const char *path, uint8_t **data, size_t *size);
+
+// "NAME:LINE: message" and a line feed on standard error: what a reader says of a line it
+// refuses.
+void text_lines_say(const char *name, uint32_t line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+// Writing one of those files into a buffer of a fixed capacity: ok turns false (and the text
+// stops growing) once a part does not fit with its terminating zero.
+struct text_out {
+    char *out;
+    size_t capacity;
+    size_t length;
+    bool ok;
+    void add(const char *format, ...) __attribute__((format(printf, 2, 3)));
+};
+constexpr text_out text_out_of(char *out, size_t capacity) { return {out, capacity, 0, capacity > 0}; }
