@@ -163,7 +163,6 @@ void each_item(text list, int most, take_item take)
 struct reader {
     const char *name;
     uint32_t line;
-
 };
 
 // "[player N]": true with the player (0, 1, or -1 for any other number).
@@ -177,7 +176,8 @@ bool section(reader &r, text t, int32_t *player)
     const word_text number(trim(rest.substr(0, close)));
     int32_t n = 0;
     if (close == text::npos || !number.plain || !parse_signed(number.chars, &n)) {
-        text_lines_say(r.name, r.line, "a section is \"[player 1]\" or \"[player 2]\"; the lines up to the next one are left out");
+        text_lines_say(r.name, r.line,
+                       "a section is \"[player 1]\" or \"[player 2]\"; the lines up to the next one are left out");
         n = 0;
     }
     *player = n == 1 ? 0 : n == 2 ? 1 : -1;
@@ -465,7 +465,8 @@ int32_t controls_axis_travel(int32_t player, SDL_Gamepad *pad, int32_t control)
     for (int32_t code : control_bindings[player][control].button) {
         if (code < axis_button_first || code >= button_code_count)
             continue;
-        const int32_t t = axis_button_travel(code, SDL_GetGamepadAxis(pad, axis_buttons[code - axis_button_first].axis));
+        const SDL_GamepadAxis axis = axis_buttons[code - axis_button_first].axis;
+        const int32_t t = axis_button_travel(code, SDL_GetGamepadAxis(pad, axis));
         most = t > most ? t : most;
     }
     return most;

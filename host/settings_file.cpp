@@ -86,6 +86,11 @@ struct reader {
     const char *name;
     uint32_t line;
 
+    void out_of_range(const settings_key &k, int32_t v, int32_t kept)
+    {
+        text_lines_say(name, line, "%s %d is out of range; it stays %d", k.key, static_cast<int>(v),
+                       static_cast<int>(kept));
+    }
 
     // The value as an int32, or a message naming the key and the value it keeps.
     bool number(const settings_key &k, text value, int32_t kept, int32_t *out)
@@ -111,7 +116,7 @@ struct reader {
             if (!number(k, value, field, &v))
                 return;
             if (v < k.low || v > k.high) {
-                text_lines_say(name, line, "%s %d is out of range; it stays %d", k.key, static_cast<int>(v), static_cast<int>(field));
+                out_of_range(k, v, field);
                 return;
             }
             field = v - v % k.step;
@@ -132,7 +137,7 @@ struct reader {
                     field = v;
                     return;
                 }
-            text_lines_say(name, line, "%s %d is out of range; it stays %d", k.key, static_cast<int>(v), static_cast<int>(field));
+            out_of_range(k, v, field);
             return;
         }
         case pixels_word: {
