@@ -53,6 +53,9 @@ void settings_launcher_mode(const char *mode);
 void follow_screen();
 // Full screen, the window's size and vsync as the record says.
 void apply_window_settings();
+// The unscaled window size apply_window_settings sets for the screens and the wide kind in
+// force now: the controls hook re-applies the window when it differs from the one applied.
+void wanted_window_size(int32_t *width, int32_t *height);
 // Vsync as the record and --fast say; nothing without a renderer.
 void apply_vsync();
 

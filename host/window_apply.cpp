@@ -108,13 +108,19 @@ void follow_screen()
                  wide_kind_name(kind));
 }
 
+void wanted_window_size(int32_t *width, int32_t *height)
+{
+    // both screens show the arcade's width: no wide columns then
+    const bool both = console_both_screens();
+    unscaled_window_size(both, console_window_settings.two_players,
+                         console_wide_shown_width(both ? 0 : console_wide_in_effect()), width, height);
+}
+
 void apply_window_settings()
 {
     const window_settings &s = console_window_settings;
-    const bool both = console_both_screens();
     int32_t width = 0, height = 0;
-    unscaled_window_size(both, s.two_players, console_wide_shown_width(both ? 0 : console_wide_in_effect()),
-                         &width, &height);
+    wanted_window_size(&width, &height);
     if (SDL_Window *window = host_settings.window) {
         const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
         if (full != (s.full_screen != 0))

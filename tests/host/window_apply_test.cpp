@@ -200,6 +200,12 @@ TEST_F(window_on_display, the_window_takes_the_largest_scale_that_fits_the_displ
     EXPECT_EQ(w, 796);
     EXPECT_EQ(h, 448);
     EXPECT_EQ(host_settings.window_width, 398);
+    int32_t want_w = 0, want_h = 0;
+    wide_screen_doubles.wide_in_effect = 5;
+    wanted_window_size(&want_w, &want_h);
+    EXPECT_EQ(want_w, 536) << "what the hook compares with the size applied";
+    EXPECT_EQ(want_h, 224);
+    wide_screen_doubles.wide_in_effect = 1;
 
     // both screens: kind 0's width whatever the kind in force
     wide_screen_doubles.both_screens = true;
