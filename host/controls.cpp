@@ -306,7 +306,7 @@ int32_t controls_read(const char *name, const uint8_t *data, size_t size)
         r.line = lines.number;
         if (line.cut)
             text_lines_say(r.name, r.line, "the line is over %u characters; the rest of it is left out",
-                  static_cast<unsigned>(controls_line_most));
+                           static_cast<unsigned>(controls_line_most));
         const text t = trim(text(line.text, line.length));
         if (version_line(r, t, &version) || section(r, t, &player))
             continue;

@@ -63,7 +63,6 @@ constexpr settings_key settings_keys[] = {
 static_assert(sizeof settings_keys / sizeof settings_keys[0] == 22, "the file holds 22 keys");
 
 constexpr const char *pixels_words[4] = {"sharp", "smooth", "bilinear", "crt"};
-constexpr size_t word_most = 31;  // a longer pixels word is none of them
 constexpr size_t name_most = sizeof window_settings{}.name - 1;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -145,12 +144,12 @@ struct reader {
             if (value.empty())
                 return;
             for (int32_t i = 0; i < 4; i++)
-                if (value.size() <= word_most && value == pixels_words[i]) {
+                if (value == pixels_words[i]) {
                     field = i;
                     return;
                 }
             text_lines_say(name, line, "pixels is sharp, smooth, bilinear or crt; it stays %s",
-                field >= 0 && field < 4 ? pixels_words[field] : "sharp");
+                           field >= 0 && field < 4 ? pixels_words[field] : "sharp");
             return;
         }
         case layout_word:
@@ -205,7 +204,7 @@ void window_settings_read(const char *name, const uint8_t *data, size_t size)
         r.line = lines.number;
         if (line.cut)
             text_lines_say(r.name, r.line, "the line is over %u characters; the rest of it is left out",
-                  static_cast<unsigned>(settings_line_most));
+                           static_cast<unsigned>(settings_line_most));
         const text t = trim_front(text(line.text, line.length));
         const size_t equals = t.find('=');
         if (equals == text::npos)
