@@ -274,6 +274,25 @@ bool parse_unsigned(const char *text, int base, uint64_t *out)
     return true;
 }
 
+bool parse_signed(const char *text, int32_t *out)
+{
+    if (!text || !*text || *text == '+')
+        return false;
+    const char *digits = *text == '-' ? text + 1 : text;
+    if (!*digits)
+        return false;
+    for (const char *c = digits; *c; c++)
+        if (*c < '0' || *c > '9')
+            return false;
+    errno = 0;
+    char *end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (*end != 0 || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+}
+
 int compare_events(const void *a, const void *b)
 {
     const auto *x = static_cast<const zeb_script_event *>(a);

@@ -69,3 +69,6 @@ int compare_events(const void *a, const void *b);
 // Whole-text unsigned number in base 10 or 16: false for empty text, a sign, trailing
 // characters or overflow.
 bool parse_unsigned(const char *text, int base, uint64_t *out);
+// Whole-text decimal int32, "-" allowed: false for empty text, "+", blanks, trailing
+// characters or a value outside int32 (what sscanf's %d would take or leave undefined).
+bool parse_signed(const char *text, int32_t *out);

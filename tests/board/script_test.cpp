@@ -277,6 +277,23 @@ TEST(control_script_numbers, parse_unsigned)
     EXPECT_FALSE(parse_unsigned("10000000000000000", 16, &v));
 }
 
+TEST(control_script_numbers, parse_signed_takes_a_whole_decimal_int32)
+{
+    int32_t v = 7;
+    EXPECT_TRUE(parse_signed("0", &v));
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(parse_signed("2147483647", &v));
+    EXPECT_EQ(v, INT32_MAX);
+    EXPECT_TRUE(parse_signed("-2147483648", &v));
+    EXPECT_EQ(v, INT32_MIN);
+    EXPECT_TRUE(parse_signed("-05", &v));
+    EXPECT_EQ(v, -5);
+    v = 7;
+    for (const char *bad : {"", "-", "+1", "3x", " 1", "1 ", "2147483648", "-2147483649", "99999999999", "0x10", "--1"})
+        EXPECT_FALSE(parse_signed(bad, &v)) << bad;
+    EXPECT_EQ(v, 7) << "a refused text leaves the number";
+}
+
 TEST(control_script_order, compare_events)
 {
     zeb_script_event a{}, b{};

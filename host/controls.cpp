@@ -1,0 +1,492 @@
+// The controls file and the bindings it holds: read at start-up, written whole after every
+// change made on the CONTROLS page. Keys and buttons are stored by SDL's names, so a hand
+// edit reads as SDL spells them.
+#include "host/controls.h"
+
+#include "board/script.h"
+#include "host/common/saves.h"
+#include "host/text_lines.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+const bool *sdl_keyboard(int *count) { return SDL_GetKeyboardState(count); }
+
+}  // namespace
+
+controls_state host_controls = {{}, sdl_keyboard};
+
+control_binding control_bindings[2][control_count];
+
+const axis_button axis_buttons[axis_button_count] = {
+    {26, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 1, nullptr},
+    {27, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 1, nullptr},
+    {28, SDL_GAMEPAD_AXIS_LEFTY, -1, "leftstickup"},
+    {29, SDL_GAMEPAD_AXIS_LEFTY, 1, "leftstickdown"},
+    {30, SDL_GAMEPAD_AXIS_RIGHTY, -1, "rightstickup"},
+    {31, SDL_GAMEPAD_AXIS_RIGHTY, 1, "rightstickdown"},
+    {32, SDL_GAMEPAD_AXIS_RIGHTX, -1, "rightstickleft"},
+    {33, SDL_GAMEPAD_AXIS_RIGHTX, 1, "rightstickright"},
+};
+
+const SDL_Scancode default_keys[2][control_count][2] = {
+    {{SDL_SCANCODE_LEFT}, {SDL_SCANCODE_RIGHT}, {SDL_SCANCODE_UP}, {SDL_SCANCODE_DOWN}, {SDL_SCANCODE_Q},
+     {SDL_SCANCODE_A}, {SDL_SCANCODE_SPACE}, {SDL_SCANCODE_LEFTBRACKET}, {SDL_SCANCODE_RIGHTBRACKET},
+     {SDL_SCANCODE_RETURN, SDL_SCANCODE_1}},
+    {{SDL_SCANCODE_J}, {SDL_SCANCODE_L}, {SDL_SCANCODE_I}, {SDL_SCANCODE_K}, {SDL_SCANCODE_O}, {SDL_SCANCODE_U},
+     {SDL_SCANCODE_H}, {SDL_SCANCODE_N}, {SDL_SCANCODE_M}, {SDL_SCANCODE_2}},
+};
+
+const int32_t default_buttons[control_count][3] = {
+    {SDL_GAMEPAD_BUTTON_DPAD_LEFT, no_button, no_button},
+    {SDL_GAMEPAD_BUTTON_DPAD_RIGHT, no_button, no_button},
+    {27, SDL_GAMEPAD_BUTTON_SOUTH, no_button},
+    {26, SDL_GAMEPAD_BUTTON_EAST, no_button},
+    {SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, no_button, no_button},
+    {SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, no_button, no_button},
+    {SDL_GAMEPAD_BUTTON_NORTH, no_button, no_button},
+    {SDL_GAMEPAD_BUTTON_DPAD_DOWN, no_button, no_button},
+    {SDL_GAMEPAD_BUTTON_DPAD_UP, no_button, no_button},
+    {SDL_GAMEPAD_BUTTON_START, no_button, no_button},
+};
+
+namespace {
+
+using text = std::string_view;
+
+constexpr const char *control_words[control_count] = {
+    "steer_left", "steer_right", "gas", "brake", "shift_up", "shift_down", "music", "song_back", "song_next", "start",
+};
+
+constexpr int32_t file_version = 2;
+constexpr int32_t right_trigger = 27, left_trigger = 26;
+
+// The file splits a line at "," and "|": the keys whose SDL names hold either are written
+// by a word of their own.
+struct key_alias {
+    SDL_Scancode key;
+    const char *word;
+};
+constexpr key_alias key_aliases[] = {
+    {SDL_SCANCODE_COMMA, "Comma"},
+    {SDL_SCANCODE_KP_COMMA, "Keypad Comma"},
+    {SDL_SCANCODE_KP_VERTICALBAR, "Keypad VerticalBar"},
+    {SDL_SCANCODE_KP_DBLVERTICALBAR, "Keypad DoubleVerticalBar"},
+};
+
+constexpr char file_comment[] =
+    "; The console's controls, a section a player: a control a line, its keys (SDL's names), then after |\n"
+    "; its game controller buttons, triggers and sticks' ways (leftstickup, leftstickdown, rightstickup,\n"
+    "; rightstickdown, rightstickleft, rightstickright: a trigger or a stick's way presses the gas and the\n"
+    "; brake as far as it goes). OPTIONS > CONTROLS writes this file; it can be changed by hand too, and\n"
+    "; there a control can have 2 keys and 3 buttons.\n";
+
+constexpr int32_t stick_dead_zone = 4000;
+constexpr int32_t travel_most = 32767;
+constexpr int32_t binding_push = 16384;  // how far an axis moves to bind it
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_line_end(char c) { return is_blank(c) || c == '\r' || c == '\n'; }
+
+text trim(text t)
+{
+    while (!t.empty() && is_blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && is_line_end(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+// A word of a line as a C string for SDL (lines are at most 255 characters). A NUL inside
+// would hide the word's tail from SDL: such a word names nothing.
+struct word_text {
+    char chars[controls_line_most + 1];
+    bool plain;
+    explicit word_text(text w) : plain(w.size() <= controls_line_most && w.find('\0') == text::npos)
+    {
+        const size_t n = plain ? w.size() : 0;
+        std::memcpy(chars, w.data(), n);
+        chars[n] = '\0';
+    }
+};
+
+bool valid_player(int32_t player) { return player == 0 || player == 1; }
+bool valid_control(int32_t control) { return control >= 0 && control < control_count; }
+
+void set_defaults(int32_t player)
+{
+    for (int32_t c = 0; c < control_count; c++) {
+        control_binding &b = control_bindings[player][c];
+        b.name = control_words[c];
+        b.key[0] = default_keys[player][c][0];
+        b.key[1] = default_keys[player][c][1];
+        for (int i = 0; i < 3; i++)
+            b.button[i] = default_buttons[c][i];
+    }
+}
+
+// The control gets the button into its first free slot unless it has it already.
+void add_button(control_binding &b, int32_t code)
+{
+    for (int32_t v : b.button)
+        if (v == code)
+            return;
+    for (int32_t &v : b.button)
+        if (v == no_button) {
+            v = code;
+            return;
+        }
+}
+
+// Each item between the separators, trimmed, empty ones skipped, at most most of them.
+template <typename take_item>
+void each_item(text list, int most, take_item take)
+{
+    int taken = 0;
+    while (taken < most) {
+        const size_t comma = list.find(',');
+        const text item = trim(list.substr(0, comma));
+        if (!item.empty()) {
+            take(taken, item);
+            taken++;
+        }
+        if (comma == text::npos)
+            break;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+struct reader {
+    const char *name;
+    uint32_t line;
+};
+
+// "[player N]": true with the player (0, 1, or -1 for any other number).
+bool section(reader &r, text t, int32_t *player)
+{
+    constexpr text head = "[player";
+    if (t.substr(0, head.size()) != head)
+        return false;
+    text rest = t.substr(head.size());
+    const size_t close = rest.find(']');
+    const word_text number(trim(rest.substr(0, close)));
+    int32_t n = 0;
+    if (close == text::npos || !number.plain || !parse_signed(number.chars, &n)) {
+        text_lines_say(r.name, r.line,
+                       "a section is \"[player 1]\" or \"[player 2]\"; the lines up to the next one are left out");
+        n = 0;
+    }
+    *player = n == 1 ? 0 : n == 2 ? 1 : -1;
+    return true;
+}
+
+// "version = N": true once the line is a version line (the number taken when it is one).
+bool version_line(reader &r, text t, int32_t *version)
+{
+    constexpr text head = "version";
+    if (t.substr(0, head.size()) != head)
+        return false;
+    text rest = t.substr(head.size());
+    while (!rest.empty() && is_blank(rest.front()))
+        rest.remove_prefix(1);
+    if (rest.empty() || rest.front() != '=')
+        return false;
+    rest.remove_prefix(1);
+    const word_text number(trim(rest));
+    int32_t v = 0;
+    if (number.plain && parse_signed(number.chars, &v))
+        *version = v;
+    else
+        text_lines_say(r.name, r.line, "version takes a whole number; it stays %d", static_cast<int>(*version));
+    return true;
+}
+
+void binding_line(text t, int32_t player)
+{
+    const size_t equals = t.find('=');
+    const text word = trim(t.substr(0, equals));
+    control_binding *b = nullptr;
+    for (int32_t c = 0; c < control_count; c++)
+        if (word == control_words[c])
+            b = &control_bindings[player][c];
+    if (!b)
+        return;
+    b->key[0] = b->key[1] = 0;
+    b->button[0] = b->button[1] = b->button[2] = no_button;
+    const text after = t.substr(equals + 1);
+    const size_t bar = after.find('|');
+    each_item(after.substr(0, bar), 2,
+              [&](int slot, text item) {
+                  const word_text w(item);
+                  b->key[slot] = w.plain ? controls_key_of_word(w.chars) : 0;
+              });
+    if (bar != text::npos)
+        each_item(after.substr(bar + 1), 3, [&](int slot, text item) {
+            const word_text w(item);
+            b->button[slot] = w.plain ? controls_button_of_word(w.chars) : no_button;
+        });
+}
+
+void binding_text(text_out &a, const control_binding &b)
+{
+    a.add("%s =", b.name);
+    bool first = true;
+    for (int32_t key : b.key) {
+        const char *w = controls_key_word(key);
+        if (!w)
+            continue;
+        a.add("%s%s", first ? " " : ", ", w);
+        first = false;
+    }
+    a.add(" |");
+    first = true;
+    for (int32_t code : b.button) {
+        const char *w = controls_button_word(code);
+        if (!w)
+            continue;
+        a.add("%s%s", first ? " " : ", ", w);
+        first = false;
+    }
+    a.add("\n");
+}
+
+}  // namespace
+
+const char *controls_key_word(int32_t scancode)
+{
+    if (scancode <= 0 || scancode >= SDL_SCANCODE_COUNT)
+        return nullptr;
+    for (const key_alias &a : key_aliases)
+        if (a.key == scancode)
+            return a.word;
+    const char *name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    return name && *name ? name : nullptr;
+}
+
+int32_t controls_key_of_word(const char *word)
+{
+    for (const key_alias &a : key_aliases)
+        if (SDL_strcasecmp(word, a.word) == 0)
+            return a.key;
+    return SDL_GetScancodeFromName(word);
+}
+
+const char *controls_button_word(int32_t code)
+{
+    if (code >= axis_button_first && code < button_code_count) {
+        const axis_button &a = axis_buttons[code - axis_button_first];
+        return a.word ? a.word : SDL_GetGamepadStringForAxis(a.axis);
+    }
+    if (code >= 0 && code < axis_button_first)
+        return SDL_GetGamepadStringForButton(static_cast<SDL_GamepadButton>(code));
+    return nullptr;
+}
+
+int32_t controls_button_of_word(const char *word)
+{
+    for (const axis_button &a : axis_buttons) {
+        const char *w = a.word ? a.word : SDL_GetGamepadStringForAxis(a.axis);
+        if (w && SDL_strcasecmp(word, w) == 0)
+            return a.code;
+    }
+    return SDL_GetGamepadButtonFromString(word);
+}
+
+int32_t controls_read(const char *name, const uint8_t *data, size_t size)
+{
+    reader r{name, 0};
+    int32_t version = 1, player = 0;
+    text_lines lines = text_lines_of(data, size);
+    text_line line;
+    while (text_lines_next(lines, controls_line_most, line)) {
+        r.line = lines.number;
+        if (line.cut)
+            text_lines_say(r.name, r.line, "the line is over %u characters; the rest of it is left out",
+                           static_cast<unsigned>(controls_line_most));
+        const text t = trim(text(line.text, line.length));
+        if (version_line(r, t, &version) || section(r, t, &player))
+            continue;
+        if (player < 0 || t.empty() || t.front() == ';' || t.front() == '#' || t.find('=') == text::npos)
+            continue;
+        binding_line(t, player);
+    }
+    return version;
+}
+
+size_t controls_text(char *out, size_t capacity)
+{
+    text_out a = text_out_of(out, capacity);
+    a.add("%s", file_comment);
+    a.add("version = %d\n", static_cast<int>(file_version));
+    for (int32_t p = 0; p < 2; p++) {
+        a.add("\n[player %d]\n", static_cast<int>(p + 1));
+        for (const control_binding &b : control_bindings[p])
+            binding_text(a, b);
+    }
+    return a.ok ? a.length : 0;
+}
+
+void controls_save()
+{
+    if (!host_controls.path[0] || host_saves.script_runs)
+        return;
+    char body[8192];
+    const size_t n = controls_text(body, sizeof body);
+    if (n)
+        host_save_file(host_controls.path, reinterpret_cast<const uint8_t *>(body), n);
+}
+
+void controls_open(const char *path)
+{
+    set_defaults(0);
+    set_defaults(1);
+    host_controls.path[0] = '\0';
+    if (!path || std::strlen(path) >= host_path_size)
+        return;
+    std::memcpy(host_controls.path, path, std::strlen(path) + 1);
+    uint8_t *data = nullptr;
+    size_t size = 0;
+    switch (text_file_load(path, &data, &size)) {
+    case text_file_missing:
+        controls_save();
+        return;
+    case text_file_too_big:
+        // not rewritten with the defaults: only a binding the player makes replaces it
+        std::fprintf(stderr, "%s: the file is over 1 MiB and is not read\n", path);
+        return;
+    case text_file_loaded:
+        break;
+    }
+    const int32_t version = controls_read(path, data, size);
+    std::free(data);
+    if (version > 1)
+        return;
+    for (auto &player : control_bindings) {
+        add_button(player[control_gas], right_trigger);
+        add_button(player[control_brake], left_trigger);
+    }
+    controls_save();
+}
+
+void controls_defaults(int32_t player)
+{
+    if (!valid_player(player))
+        return;
+    set_defaults(player);
+    controls_save();
+}
+
+void controls_bind_key(int32_t player, int32_t control, int32_t scancode)
+{
+    if (!valid_player(player) || !valid_control(control) || scancode <= 0 || scancode >= SDL_SCANCODE_COUNT)
+        return;
+    for (int32_t c = 0; c < control_count; c++) {
+        int32_t *key = control_bindings[player][c].key;
+        if (c == control)
+            continue;
+        if (key[1] == scancode)
+            key[1] = 0;
+        if (key[0] == scancode) {
+            key[0] = key[1];
+            key[1] = 0;
+        }
+    }
+    control_bindings[player][control].key[0] = scancode;
+    control_bindings[player][control].key[1] = 0;
+    controls_save();
+}
+
+void controls_bind_button(int32_t player, int32_t control, int32_t code)
+{
+    if (!valid_player(player) || !valid_control(control) || code < 0 || code >= button_code_count)
+        return;
+    for (int32_t c = 0; c < control_count; c++) {
+        int32_t *button = control_bindings[player][c].button;
+        if (c == control)
+            continue;
+        int kept = 0;
+        for (int i = 0; i < 3; i++)
+            if (button[i] != code)
+                button[kept++] = button[i];
+        while (kept < 3)
+            button[kept++] = no_button;
+    }
+    int32_t *button = control_bindings[player][control].button;
+    button[0] = code;
+    button[1] = button[2] = no_button;
+    controls_save();
+}
+
+bool controls_holds(int32_t player, SDL_Gamepad *pad, int32_t control)
+{
+    if (!valid_player(player) || !valid_control(control))
+        return false;
+    const control_binding &b = control_bindings[player][control];
+    int count = 0;
+    const bool *keys = host_controls.keyboard ? host_controls.keyboard(&count) : nullptr;
+    for (int32_t key : b.key)
+        if (keys && key > 0 && key < count && keys[key])
+            return true;
+    if (!pad)
+        return false;
+    for (int32_t code : b.button)
+        if (code >= 0 && code < axis_button_first && SDL_GetGamepadButton(pad, static_cast<SDL_GamepadButton>(code)))
+            return true;
+    return false;
+}
+
+int32_t axis_button_travel(int32_t code, int32_t value)
+{
+    if (code < axis_button_first || code >= button_code_count)
+        return 0;
+    const axis_button &a = axis_buttons[code - axis_button_first];
+    const int64_t v = int64_t{value} * a.direction;
+    if (v > travel_most - 1)
+        return travel_most;
+    const bool trigger = a.word == nullptr;
+    if (trigger)
+        return v > 0 ? static_cast<int32_t>(v) : 0;
+    if (v <= stick_dead_zone)
+        return 0;
+    // 4000-32767 rescaled to 0-32767
+    return static_cast<int32_t>((v * travel_most - int64_t{stick_dead_zone} * travel_most) /
+                                (travel_most - stick_dead_zone));
+}
+
+int32_t controls_axis_travel(int32_t player, SDL_Gamepad *pad, int32_t control)
+{
+    if (!pad || !valid_player(player) || !valid_control(control))
+        return 0;
+    int32_t most = 0;
+    for (int32_t code : control_bindings[player][control].button) {
+        if (code < axis_button_first || code >= button_code_count)
+            continue;
+        const SDL_GamepadAxis axis = axis_buttons[code - axis_button_first].axis;
+        const int32_t t = axis_button_travel(code, SDL_GetGamepadAxis(pad, axis));
+        most = t > most ? t : most;
+    }
+    return most;
+}
+
+int32_t controls_axis_button(SDL_GamepadAxis axis, int32_t value)
+{
+    const bool less = value <= -binding_push, more = value >= binding_push;
+    switch (axis) {
+    case SDL_GAMEPAD_AXIS_LEFTY:
+        return less ? 28 : more ? 29 : no_button;
+    case SDL_GAMEPAD_AXIS_RIGHTY:
+        return less ? 30 : more ? 31 : no_button;
+    case SDL_GAMEPAD_AXIS_RIGHTX:
+        return less ? 32 : more ? 33 : no_button;
+    case SDL_GAMEPAD_AXIS_LEFT_TRIGGER:
+        return more ? left_trigger : no_button;
+    case SDL_GAMEPAD_AXIS_RIGHT_TRIGGER:
+        return more ? right_trigger : no_button;
+    default:
+        return no_button;
+    }
+}
