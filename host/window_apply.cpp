@@ -3,6 +3,7 @@
 #include "host/settings.h"
 
 #include "console/console_host.h"
+#include "console/wide_screen.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,6 @@ namespace {
 constexpr int32_t screen_height = 224;
 constexpr int32_t fit_margin = 64;  // room left around the window for the desktop's bars
 constexpr int32_t scale_most = 6;
-
-enum : int32_t { wide_off = 0, wide_16_9 = 1, wide_20_9 = 2, wide_16_10 = 3, wide_21_9 = 5 };
 
 // The display shape: the desktop of the window's display while windowed, else what the
 // renderer draws on. False with neither.
@@ -56,18 +55,7 @@ int32_t wide_kind_of_shape(int32_t width, int32_t height)
 
 const char *wide_kind_name(int32_t kind)
 {
-    switch (kind) {
-    case wide_21_9:
-        return "21:9";
-    case wide_20_9:
-        return "20:9";
-    case wide_16_9:
-        return "16:9";
-    case wide_16_10:
-        return "16:10";
-    default:
-        return "OFF";
-    }
+    return kind > wide_off && kind < wide_kind_count && kind != wide_auto ? wide_kinds[kind] : wide_kinds[wide_off];
 }
 
 void unscaled_window_size(bool both_screens, uint8_t two_players, int32_t shown_width, int32_t *width,
