@@ -211,10 +211,11 @@ const uint8_t *route_data(uint32_t address)
 
 uint32_t route_address(const void *pointer)
 {
-    const uint8_t *p = static_cast<const uint8_t *>(pointer);
-    if (p < routes.buffer || p >= routes.buffer + routes.length)
+    // as integers: a pointer into another object is no pointer into the buffer
+    const uintptr_t p = reinterpret_cast<uintptr_t>(pointer), first = reinterpret_cast<uintptr_t>(routes.buffer);
+    if (p < first || p - first >= routes.length)
         return 0;
-    return routes_base + static_cast<uint32_t>(p - routes.buffer);
+    return routes_base + static_cast<uint32_t>(p - first);
 }
 
 void build_shared()

@@ -235,6 +235,21 @@ TEST_F(ghosts, a_save_that_cannot_be_renamed_keeps_the_run_in_memory_and_leaves_
     EXPECT_NE(stat((ghost_path(0) + ".partial").c_str(), &st), 0);
 }
 
+TEST_F(ghosts, a_faster_run_whose_file_cannot_be_written_leaves_the_old_file_whole)
+{
+    const std::vector<uint8_t> old = ghost_file_bytes(5, 9000, 1, 1);
+    put_ghost(0, old);
+    // the temporary file cannot be made: a folder stands in its place
+    ASSERT_TRUE(write_file(ghost_path(0) + ".partial/kept", "x"));
+    console_ghost_start();
+    write8(screen + race_state_layout::clock_runs, 0xFF);
+    step_race(0);
+    reach_goal(21, 8000);
+    EXPECT_EQ(saved(0), old);
+    EXPECT_EQ(ghost.slots[0].best_time, 8000u);   // the run stays in memory
+    EXPECT_EQ(ghost.slots[0].frame_count, 1u);
+}
+
 TEST_F(ghosts, a_faster_run_replaces_the_old_file_whole)
 {
     put_ghost(0, ghost_file_bytes(5, 9000, 1, 1));

@@ -66,7 +66,9 @@ TEST_F(routes_fixture, the_served_part_is_the_written_length_and_nothing_around_
     EXPECT_EQ(route_address(routes.buffer), 0x900000u);
     EXPECT_EQ(route_address(routes.buffer + 19), 0x900013u);
     EXPECT_EQ(route_address(routes.buffer + 20), 0u);
-    EXPECT_EQ(route_address(reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(routes.buffer) - 1)), 0u);
+    const uint8_t elsewhere = 0;
+    EXPECT_EQ(route_address(&elsewhere), 0u);
+    EXPECT_EQ(route_address(&routes.length), 0u);
 }
 
 TEST_F(routes_fixture, reverse_courses_end_stage_0_on_the_goal_and_fork_each_stage_to_its_predecessors)
