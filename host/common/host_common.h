@@ -12,6 +12,7 @@ struct host_program {
     const char *title;    // window and message-box title
     const char *stem;     // file names: "%s.log", "%s.eeprom", "%s.bookkeeping"
     const char *version;  // in the log's banner, or null
+    bool keeps_pack;      // loads its own velmora.assets first and writes it when missing
 };
 extern const host_program velmora_program;
 extern const host_program arcade_program;
@@ -35,6 +36,10 @@ constexpr size_t host_path_size = 1024;
 // When the base path (24 to 1023 characters) ends in ".app/Contents/Resources/", the folder
 // that holds the bundle (up to and including its last "/"): true. Else false and folder empty.
 bool app_folder(const char *base_path, char folder[host_path_size]);
+
+// Where a program writes its assets folder and its pack: the saves folder, else the base
+// folder, else the current folder ("").
+const char *host_assets_home(const char *saves_folder, const char *base_path);
 
 // Whether the file at path opens for reading.
 bool host_readable(const char *path);
