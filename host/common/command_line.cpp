@@ -103,7 +103,12 @@ bool host_hash_close(const host_program &program, const host_hash_set &files)
 {
     bool closed = true;
     for (host_hash_file *h : files) {
-        if (h->file && std::fclose(h->file) != 0 && closed) {
+        if (!h->file)
+            continue;
+        // a flush that failed before the close (stdio's own, or a fflush of every stream)
+        // has dropped its lines and leaves nothing for the close to report
+        const bool lost = std::ferror(h->file) != 0;
+        if ((std::fclose(h->file) != 0 || lost) && closed) {
             fail(program, host_hash_failure, h->path);
             closed = false;
         }

@@ -54,8 +54,8 @@ void host_hash_frame_lines(const host_program &program, const host_hash_file &ha
                            const host_hash_file &video_hashes, uint64_t n);
 // The sound hash line of game frame n.
 void host_hash_sound_line(const host_program &program, const host_hash_file &sound_hashes, uint64_t n);
-// Closes each open file; a close that fails (its last lines may not have reached the disk)
-// shows the hash failure with its path, once: false.
+// Closes each open file; a file whose lines did not all reach the disk (a failed flush or
+// close) shows the hash failure with its path, once for all: false.
 bool host_hash_close(const host_program &program, const host_hash_set &files);
 // Closes each open file without a word, on a way out that has already failed.
 void host_hash_discard(const host_hash_set &files);
