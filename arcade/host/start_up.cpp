@@ -6,7 +6,6 @@
 #include "asset_system/assets_load.h"
 #include "asset_system/paths.h"
 #include "board/board.h"
-#include "board/row_workers.h"
 #include "board/script.h"
 #include "board/sound_chips.h"
 #include "board/video.h"
@@ -18,14 +17,12 @@
 #include "runtime/program.h"
 #include "sound_program/sound_cpu.h"
 
-#include <cstdio>
 #include <ctime>
 
 namespace {
 
 constexpr int window_width = 1280;
 constexpr int window_height = 448;
-constexpr int most_row_workers = 3;
 constexpr size_t script_error_size = 512;
 
 constexpr host_hash_set hash_files = {&arcade_host.hashes, &arcade_host.video_hashes, &arcade_host.sound_hashes};
@@ -67,17 +64,8 @@ bool arcade_open_window()
     arcade_host.window = SDL_CreateWindow(arcade_program.title, window_width, window_height, SDL_WINDOW_RESIZABLE);
     if (!arcade_host.window)
         return false;
-    arcade_host.renderer = SDL_CreateRenderer(arcade_host.window, nullptr);
-    if (!arcade_host.renderer)
-        arcade_host.renderer = SDL_CreateRenderer(arcade_host.window, "software");
-    if (!arcade_host.renderer)
+    if (!host_make_renderer(arcade_host.window, &arcade_host.renderer, &arcade_host.texture))
         return false;
-    arcade_host.texture = SDL_CreateTexture(arcade_host.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, host_texture_width, host_texture_height);
-    if (!arcade_host.texture)
-        return false;
-    SDL_SetTextureScaleMode(arcade_host.texture, SDL_SCALEMODE_NEAREST);
-    SDL_SetTextureBlendMode(arcade_host.texture, SDL_BLENDMODE_NONE);
     apply_vsync();
     host_log_sdl(arcade_host.renderer);
     return true;
@@ -130,9 +118,7 @@ int arcade_main(int argc, char **argv)
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
         return stop_with(strings, "SDL could not start.", SDL_GetError());
     forces_start();
-    const int cores = SDL_GetNumLogicalCPUCores();
-    zeb_workers_start(cores - 1 < most_row_workers ? cores - 1 : most_row_workers);
-    std::fprintf(stderr, "video: %d threads beside the game's\n", zeb_workers_count());
+    host_start_row_workers();
 
     host_options options;
     if (!host_read_options(argc, argv, &options))

@@ -3,6 +3,7 @@
 
 #include "asset_system/extract.h"
 #include "asset_system/paths.h"
+#include "board/row_workers.h"
 #include "host/common/saves.h"
 #include "runtime/program.h"
 
@@ -72,6 +73,14 @@ void on_irq_changed(bool level)
 
 void on_log(const char *)
 {
+}
+
+void host_start_row_workers()
+{
+    constexpr int most_row_workers = 3;
+    const int cores = SDL_GetNumLogicalCPUCores();
+    zeb_workers_start(cores - 1 < most_row_workers ? cores - 1 : most_row_workers);
+    std::fprintf(stderr, "video: %d threads beside the game's\n", zeb_workers_count());
 }
 
 int host_prepare(int argc, char **argv)

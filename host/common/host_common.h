@@ -48,6 +48,10 @@ bool host_readable(const char *path);
 void on_irq_changed(bool level);
 void on_log(const char *text);
 
+// The video row workers beside the game's thread: at most 3, and one core left to the game;
+// logs "video: %d threads beside the game's" with the number started.
+void host_start_row_workers();
+
 // The --prepare run, looked for before anything else: -1 when no argument is "--prepare",
 // else the exit status (0 extracted, 2 no ROM set given, 3 the extraction failed).
 int host_prepare(int argc, char **argv);

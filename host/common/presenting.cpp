@@ -14,6 +14,22 @@ const char *or_none(const char *name)
 
 } // namespace
 
+bool host_make_renderer(SDL_Window *window, SDL_Renderer **renderer, SDL_Texture **texture)
+{
+    *renderer = SDL_CreateRenderer(window, nullptr);
+    if (!*renderer)
+        *renderer = SDL_CreateRenderer(window, "software");
+    if (!*renderer)
+        return false;
+    *texture = SDL_CreateTexture(*renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, host_texture_width,
+                                 host_texture_height);
+    if (!*texture)
+        return false;
+    SDL_SetTextureScaleMode(*texture, SDL_SCALEMODE_NEAREST);
+    SDL_SetTextureBlendMode(*texture, SDL_BLENDMODE_NONE);
+    return true;
+}
+
 SDL_Rect host_picture_fit(int output_width, int output_height, int texture_width, int texture_height)
 {
     if (texture_width <= 0 || texture_height <= 0 || output_width <= 0 || output_height <= 0)

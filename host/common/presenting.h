@@ -12,6 +12,11 @@
 constexpr int host_texture_width = 1072;
 constexpr int host_texture_height = 448;
 
+// The window's renderer (SDL's default, else the software one) and the host_texture_width x
+// host_texture_height streaming texture (ARGB8888, nearest scaling, no blending); false with
+// SDL's error.
+bool host_make_renderer(SDL_Window *window, SDL_Renderer **renderer, SDL_Texture **texture);
+
 // Where a texture area of tw x th goes in an output of ow x oh: scaled to fit whole by
 // s = min(ow / tw, oh / th), trunc(s x tw) by trunc(s x th), centred (integer halves).
 // Worked in integers, for in doubles 1920 x 1200 with a 398-column picture leaves a column
