@@ -11,12 +11,12 @@
 #include <SDL3/SDL.h>
 
 #include <cstdint>
-#include <cstdio>
 
 struct zeb_script;
 
 // ---- command line --------------------------------------------------------------------------
 
+// The command line both programs share (host/common/command_line.h), under this program's names.
 inline constexpr const char *arcade_usage = host_usage;
 using arcade_options = host_options;
 inline constexpr auto &arcade_read_options = host_read_options;
