@@ -3,38 +3,27 @@
 // the pacing). There is no settings file, no menu and no pause.
 #pragma once
 
+#include "host/common/assets_search.h"
+#include "host/common/command_line.h"
 #include "host/common/host_common.h"
+#include "host/common/pacing.h"
 
 #include <SDL3/SDL.h>
 
 #include <cstdint>
-#include <cstdio>
 
 struct zeb_script;
 
 // ---- command line --------------------------------------------------------------------------
 
-extern const char arcade_usage[];
-
-struct arcade_options {
-    const char *script;        // --script FILE
-    const char *hashes;        // --hashes FILE
-    const char *video_hashes;  // --video-hashes FILE
-    const char *sound_hashes;  // --sound-hashes FILE
-    const char *assets;        // --assets FILE (a pack when the path holds ".assets", else a folder)
-    const char *game;          // --game SET
-    bool fast;                 // --fast, kept only with a script
-};
-
-// False for an option it does not know, or one that takes a value with none after it.
-bool arcade_read_options(int argc, char **argv, arcade_options *options);
+// The command line both programs share (host/common/command_line.h), under this program's names.
+inline constexpr const char *arcade_usage = host_usage;
+using arcade_options = host_options;
+inline constexpr auto &arcade_read_options = host_read_options;
 
 // ---- program state -------------------------------------------------------------------------
 
-struct arcade_hash_file {
-    FILE *file;        // null: not written
-    const char *path;
-};
+using arcade_hash_file = host_hash_file;
 
 struct arcade_host_record {
     SDL_Window *window;
@@ -64,37 +53,25 @@ extern arcade_controls_record arcade_controls;
 // The controls as the program starts: the wheel straight ahead, no pads, every key up.
 void arcade_controls_reset();
 
-// The clock of the pacing and of the late-frame test: SDL's performance counter and delay,
-// behind a table so that tests can run a clock of their own.
-struct arcade_clock_calls {
-    uint64_t (*counter)();
-    uint64_t (*frequency)();
-    void (*sleep_ms)(uint32_t milliseconds);
-};
-extern arcade_clock_calls arcade_clock;
-extern const arcade_clock_calls arcade_sdl_clock;
+// The clock of the pacing and of the late-frame test, as both programs share it.
+using arcade_clock_calls = host_clock_calls;
+inline host_clock_calls &arcade_clock = host_clock;
+inline const host_clock_calls &arcade_sdl_clock = host_sdl_clock;
 
 // ---- start-up ------------------------------------------------------------------------------
 
 // The whole program: start-up, the run and the shutdown; the exit status.
 int arcade_main(int argc, char **argv);
 
-// The folders searched for the assets, in order: the base folder, the folder that holds the
-// application bundle, the saves folder, the current folder (""); each ends in a separator.
-constexpr int arcade_search_most = 4;
-struct arcade_search {
-    char folders[arcade_search_most][host_path_size];
-    int count;
-};
-void arcade_search_folders(const char *base, const char *saves, arcade_search *search);
-
-enum arcade_assets_result {
-    arcade_assets_loaded,
-    arcade_assets_failed,     // assets_problem holds the loader's text
-    arcade_assets_abandoned,  // the first-run window was closed without assets
-};
-// Loads the assets named by --assets, else the first found in the search folders, else takes
-// them out of the ROM set through the first-run window. Never writes a pack.
+// The search folders and the assets, as both programs find them (host/common/assets_search.h).
+constexpr int arcade_search_most = host_search_most;
+using arcade_search = host_search;
+inline constexpr auto &arcade_search_folders = host_search_folders;
+using arcade_assets_result = host_assets_result;
+constexpr host_assets_result arcade_assets_loaded = host_assets_loaded;
+constexpr host_assets_result arcade_assets_failed = host_assets_failed;
+constexpr host_assets_result arcade_assets_abandoned = host_assets_abandoned;
+// This program keeps no pack of its own and never writes one.
 arcade_assets_result arcade_load_assets(const arcade_options &options, const arcade_search &search,
                                         const char *base, const char *saves);
 
@@ -114,10 +91,10 @@ void on_frame_shown();
 void on_frame_done();
 
 // Where a picture of width x 224 pixels goes in an output of W x H: scaled to fit whole and
-// centred.
+// centred (host_picture_fit).
 SDL_Rect arcade_picture_place(int output_width, int output_height, int picture_width);
 // Steps 2-5 of the frame hook: both composed pictures uploaded, scaled and presented.
 void arcade_show_pictures();
 // Waits until the next frame is due (60 a second); a quarter second behind, the schedule
-// starts again from now.
+// starts again from now (host_pace).
 void arcade_pace();

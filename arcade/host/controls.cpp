@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/script.h"
 #include "host/common/forces.h"
+#include "host/common/presenting.h"
 #include "runtime/program.h"
 #include "runtime/world.h"
 
@@ -28,7 +29,6 @@ constexpr int32_t pedal_fall = 48;
 constexpr int32_t stick_dead_zone = 4001;  // |x| from this on steers
 constexpr int32_t stick_travel = 112;      // either way from straight ahead
 constexpr int32_t axis_most = 32767;
-constexpr uint64_t pointer_hides_after_ms = 2000;
 
 // Seat 1's keys, by the control script's name of the bit they clear.
 struct key_input {
@@ -142,19 +142,12 @@ void key_pressed(const SDL_KeyboardEvent &key)
 // False once the run is to stop.
 bool read_events()
 {
-    const uint64_t now = SDL_GetTicks();
-    if (now - arcade_controls.pointer_moved >= pointer_hides_after_ms && SDL_CursorVisible())
-        SDL_HideCursor();
+    host_pointer_rest(arcade_controls.pointer_moved);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (host_pointer_event(event, &arcade_controls.pointer_moved))
+            continue;
         switch (event.type) {
-        case SDL_EVENT_MOUSE_MOTION:
-        case SDL_EVENT_MOUSE_BUTTON_DOWN:
-        case SDL_EVENT_MOUSE_WHEEL:
-            arcade_controls.pointer_moved = SDL_GetTicks();
-            if (!SDL_CursorVisible())
-                SDL_ShowCursor();
-            break;
         case SDL_EVENT_QUIT:
             return false;
         case SDL_EVENT_KEY_DOWN:

@@ -3,15 +3,12 @@
 #include "arcade/host/arcade_host.h"
 
 #include "board/video.h"
-
-#include <algorithm>
+#include "host/common/presenting.h"
 
 namespace {
 
 constexpr int picture_rows = video_rows;                      // 224
 constexpr int picture_pitch = video_columns * sizeof(uint32_t);  // 2144 bytes
-constexpr int texture_width = 1072;
-constexpr int texture_height = 448;
 
 void upload(int screen, int x, int *width)
 {
@@ -28,8 +25,8 @@ SDL_Texture *scaled_texture(int f)
         return arcade_controls.scaled;
     if (arcade_controls.scaled)
         SDL_DestroyTexture(arcade_controls.scaled);
-    arcade_controls.scaled = SDL_CreateTexture(arcade_host.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                               SDL_TEXTUREACCESS_TARGET, f * texture_width, f * texture_height);
+    arcade_controls.scaled = SDL_CreateTexture(arcade_host.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                               f * host_texture_width, f * host_texture_height);
     arcade_controls.scaled_times = f;
     if (arcade_controls.scaled) {
         SDL_SetTextureScaleMode(arcade_controls.scaled, SDL_SCALEMODE_LINEAR);
@@ -38,20 +35,11 @@ SDL_Texture *scaled_texture(int f)
     return arcade_controls.scaled;
 }
 
-double scale_of(int output_width, int output_height, int picture_width)
-{
-    return std::min(static_cast<double>(output_width) / picture_width,
-                    static_cast<double>(output_height) / picture_rows);
-}
-
 } // namespace
 
 SDL_Rect arcade_picture_place(int output_width, int output_height, int picture_width)
 {
-    const double s = scale_of(output_width, output_height, picture_width);
-    const int w = static_cast<int>(s * picture_width);
-    const int h = static_cast<int>(s * picture_rows);
-    return {(output_width - w) / 2, (output_height - h) / 2, w, h};
+    return host_picture_fit(output_width, output_height, picture_width, picture_rows);
 }
 
 void arcade_show_pictures()
@@ -74,7 +62,7 @@ void arcade_show_pictures()
     if (!arcade_controls.smooth) {
         SDL_RenderTexture(renderer, arcade_host.texture, &from, &to);
     } else {
-        const int f = std::max(1, static_cast<int>(scale_of(output_width, output_height, width)));
+        const int f = host_fit_times(output_width, output_height, width, picture_rows);
         if (SDL_Texture *scaled = scaled_texture(f)) {
             const SDL_FRect large = {0, 0, static_cast<float>(f * width), static_cast<float>(f * picture_rows)};
             SDL_SetRenderTarget(renderer, scaled);
@@ -85,13 +73,7 @@ void arcade_show_pictures()
         }
     }
 
-    // under vsync a frame already late would hold the game back a further frame: left out
-    if (arcade_host.vsync_on &&
-        arcade_clock.counter() > arcade_host.next_frame + arcade_clock.frequency() / 60) {
-        arcade_host.frames_left_out++;
-        return;
-    }
-    SDL_RenderPresent(renderer);
+    host_present(renderer, arcade_host.vsync_on, arcade_host.next_frame, &arcade_host.frames_left_out);
 }
 
 void on_frame_shown()

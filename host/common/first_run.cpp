@@ -2,6 +2,7 @@
 #include "host/common/first_run.h"
 
 #include "asset_system/extract.h"
+#include "asset_system/paths.h"
 #include "host/common/host_common.h"
 
 #include <cctype>
@@ -22,13 +23,6 @@ constexpr size_t longest_path = 1023;
 
 constexpr char box_text[] = "The game takes its graphics and sounds from the arcade ROM set (tamzel.zip, the World "
                             "set). Put tamzel.zip beside the game and start it again.%s%s";
-
-// folder + name, false when it would be cut (then it is no path of ours).
-bool join(char (&path)[host_path_size], const char *folder, const char *name)
-{
-    const int length = std::snprintf(path, sizeof path, "%s%s", folder, name);
-    return length >= 0 && static_cast<size_t>(length) < sizeof path;
-}
 
 bool extracted(const char *set, const char *assets_folder, char *message)
 {
@@ -60,10 +54,11 @@ bool extracted_from(const char *folder, const char *assets_folder, char *message
     if (!folder)
         folder = "";
     char zip[host_path_size], rom[host_path_size], inside_zip[host_path_size], inside_first[host_path_size];
-    if (join(zip, folder, "tamzel.zip") && host_readable(zip))
+    if (path_join(zip, folder, "tamzel.zip") && host_readable(zip))
         return extracted(zip, assets_folder, message);
-    if (join(rom, folder, "rom") && join(inside_zip, rom, "/tamzel.zip") &&
-        join(inside_first, rom, "/qrx-72904.ic37") && (host_readable(inside_zip) || host_readable(inside_first)))
+    if (path_join(rom, folder, "rom") && path_join(inside_zip, rom, "/tamzel.zip") &&
+        path_join(inside_first, rom, "/qrx-72904.ic37") &&
+        (host_readable(inside_zip) || host_readable(inside_first)))
         return extracted(rom, assets_folder, message);
     return false;
 }

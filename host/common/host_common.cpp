@@ -2,15 +2,16 @@
 #include "host/common/host_common.h"
 
 #include "asset_system/extract.h"
+#include "asset_system/paths.h"
+#include "board/row_workers.h"
 #include "host/common/saves.h"
 #include "runtime/program.h"
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
-const host_program velmora_program = {"Velmora", "velmora", "1.4.3"};
-const host_program arcade_program = {"Velmora Arcade", "tamzel", nullptr};
+const host_program velmora_program = {"Velmora", "velmora", "1.4.3", true};
+const host_program arcade_program = {"Velmora Arcade", "tamzel", nullptr, false};
 
 const message_box_calls sdl_message_boxes = {SDL_ShowSimpleMessageBox};
 message_box_calls message_boxes = sdl_message_boxes;
@@ -51,6 +52,11 @@ bool app_folder(const char *base_path, char folder[host_path_size])
     return true;
 }
 
+const char *host_assets_home(const char *saves_folder, const char *base_path)
+{
+    return saves_folder ? saves_folder : base_path ? base_path : "";
+}
+
 bool host_readable(const char *path)
 {
     FILE *f = std::fopen(path, "rb");
@@ -67,6 +73,14 @@ void on_irq_changed(bool level)
 
 void on_log(const char *)
 {
+}
+
+void host_start_row_workers()
+{
+    constexpr int most_row_workers = 3;
+    const int cores = SDL_GetNumLogicalCPUCores();
+    zeb_workers_start(cores - 1 < most_row_workers ? cores - 1 : most_row_workers);
+    std::fprintf(stderr, "video: %d threads beside the game's\n", zeb_workers_count());
 }
 
 int host_prepare(int argc, char **argv)
@@ -86,16 +100,13 @@ int host_prepare(int argc, char **argv)
         std::fflush(stdout);
         return 2;
     }
-    std::string folder = "assets";
-    if (char *saves = saves_folder()) {
-        folder = std::string(saves) + "assets";
-        SDL_free(saves);
-    } else if (const char *base = SDL_GetBasePath()) {
-        folder = std::string(base) + "assets";
-    }
+    char *saves = saves_folder();
+    char folder[host_path_size];
+    const bool fits = path_join(folder, host_assets_home(saves, saves ? nullptr : SDL_GetBasePath()), "assets");
+    SDL_free(saves);
     std::fputs("progress 0.1 Reading the ROM set\n", stdout);
     std::fflush(stdout);
-    if (const char *problem = game_assets_extract(set, folder.c_str())) {
+    if (const char *problem = fits ? game_assets_extract(set, folder) : "the assets folder's path is too long") {
         std::printf("The graphics and sounds did not come out of the ROM set: %s\n", problem);
         std::fflush(stdout);
         return 3;

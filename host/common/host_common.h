@@ -12,6 +12,7 @@ struct host_program {
     const char *title;    // window and message-box title
     const char *stem;     // file names: "%s.log", "%s.eeprom", "%s.bookkeeping"
     const char *version;  // in the log's banner, or null
+    bool keeps_pack;      // loads its own velmora.assets first and writes it when missing
 };
 extern const host_program velmora_program;
 extern const host_program arcade_program;
@@ -36,12 +37,20 @@ constexpr size_t host_path_size = 1024;
 // that holds the bundle (up to and including its last "/"): true. Else false and folder empty.
 bool app_folder(const char *base_path, char folder[host_path_size]);
 
+// Where a program writes its assets folder and its pack: the saves folder, else the base
+// folder, else the current folder ("").
+const char *host_assets_home(const char *saves_folder, const char *base_path);
+
 // Whether the file at path opens for reading.
 bool host_readable(const char *path);
 
 // The board's hooks: the interrupt line goes to the runtime; the board's log is left out.
 void on_irq_changed(bool level);
 void on_log(const char *text);
+
+// The video row workers beside the game's thread: at most 3, and one core left to the game;
+// logs "video: %d threads beside the game's" with the number started.
+void host_start_row_workers();
 
 // The --prepare run, looked for before anything else: -1 when no argument is "--prepare",
 // else the exit status (0 extracted, 2 no ROM set given, 3 the extraction failed).

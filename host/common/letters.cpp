@@ -1,7 +1,8 @@
 // Bitmap letters from font.bmp.
 #include "host/common/letters.h"
 
-#include <cstdio>
+#include "asset_system/paths.h"
+
 #include <cstring>
 
 namespace {
@@ -39,8 +40,7 @@ bool letters_load(SDL_Renderer *renderer, const char *folder, letters_record *le
 {
     letters->texture = nullptr;
     char path[1024];
-    const int length = std::snprintf(path, sizeof path, "%sfont.bmp", folder ? folder : "");
-    if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+    if (!path_join(path, folder, "font.bmp"))
         return false;
     SDL_Surface *loaded = SDL_LoadBMP(path);
     if (!loaded)

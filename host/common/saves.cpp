@@ -1,6 +1,7 @@
 // The saves folder, the log and the two board memories kept between runs.
 #include "host/common/saves.h"
 
+#include "asset_system/paths.h"
 #include "board/board.h"
 
 #include <cstdio>
@@ -11,17 +12,6 @@
 host_saves_record host_saves;
 
 namespace {
-
-// snprintf into a path buffer; false (and an empty path) when it would be cut.
-bool path_of(char (&path)[host_path_size], const char *format, const char *folder, const char *stem, int n = 0)
-{
-    const int length = std::snprintf(path, sizeof path, format, folder ? folder : "", stem, n);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof path) {
-        path[0] = 0;
-        return false;
-    }
-    return true;
-}
 
 // Reads exactly size bytes from the start of the file at path.
 bool read_start(const char *path, uint8_t *data, size_t size)
@@ -50,7 +40,7 @@ char *saves_folder_from(const char *base_path)
                 std::memcpy(candidate, holder, std::strlen(holder) + 1);
             // a bundle with no "/" before its name keeps the whole base path
             char portable[host_path_size];
-            if (path_of(portable, "%s%s", candidate, "portable.txt") && host_readable(portable))
+            if (path_join(portable, candidate, "portable.txt") && host_readable(portable))
                 return SDL_strdup(candidate);
         }
     }
@@ -65,9 +55,9 @@ char *saves_folder()
 bool host_log_rotate(const host_program &program, const char *saves_folder, time_t start)
 {
     char newest[host_path_size], first[host_path_size], second[host_path_size];
-    if (!path_of(newest, "%s%s.log", saves_folder, program.stem) ||
-        !path_of(first, "%s%s.%d.log", saves_folder, program.stem, 1) ||
-        !path_of(second, "%s%s.%d.log", saves_folder, program.stem, 2))
+    if (!path_join(newest, saves_folder, program.stem, ".log") ||
+        !path_join(first, saves_folder, program.stem, ".1.log") ||
+        !path_join(second, saves_folder, program.stem, ".2.log"))
         return false;
     std::remove(second);
     std::rename(first, second);
@@ -104,8 +94,8 @@ void host_log_open(const host_program &program, const char *saves_folder, time_t
 
 bool host_saves_paths(const host_program &program, const char *saves_folder)
 {
-    const bool eeprom = path_of(host_saves.eeprom_path, "%s%s.eeprom", saves_folder, program.stem);
-    const bool backup = path_of(host_saves.backup_ram_path, "%s%s.bookkeeping", saves_folder, program.stem);
+    const bool eeprom = path_join(host_saves.eeprom_path, saves_folder, program.stem, ".eeprom");
+    const bool backup = path_join(host_saves.backup_ram_path, saves_folder, program.stem, ".bookkeeping");
     return eeprom && backup;
 }
 
