@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -22,16 +21,6 @@ namespace {
 bool exists(const std::string &path)
 {
     return std::filesystem::exists(path);
-}
-
-// The names in a folder, sorted: a save leaves no temporary file of its own there.
-std::vector<std::string> names_in(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string bytes_text(const uint8_t *data, size_t size)
