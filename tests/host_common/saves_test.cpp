@@ -326,17 +326,19 @@ TEST_F(saves_fixture, a_save_that_cannot_be_made_keeps_the_old_file_and_stays_du
     ASSERT_TRUE(write_file(eeprom_file(), pattern(128, 2)));
     ASSERT_TRUE(write_file(backup_file(), pattern(250, 2)));
     load_backup_ram();
+    zeb_board.eeprom_state.changed = 1;
+    backup_ram()[0] ^= 0xFF;
     // no file can be opened, not even the temporary one (a folder's permissions would not stop
-    // a test run as root)
+    // a test run as root); only the saves run meanwhile, for the sanitizers' checks open pipes
     rlimit files{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
     const rlimit none = {0, files.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    zeb_board.eeprom_state.changed = 1;
-    backup_ram()[0] ^= 0xFF;
+    const int limited = setrlimit(RLIMIT_NOFILE, &none);
     save_eeprom();
     save_backup_ram();
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    const int restored = setrlimit(RLIMIT_NOFILE, &files);
+    ASSERT_EQ(limited, 0);
+    ASSERT_EQ(restored, 0);
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"velmora.bookkeeping", "velmora.eeprom"}));
     EXPECT_EQ(read_file(eeprom_file()), pattern(128, 2));
     EXPECT_EQ(read_file(backup_file()), pattern(250, 2));
