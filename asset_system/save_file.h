@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Writes the bytes to a temporary file beside path and renames it over path, so that a save
-// cut short leaves the old file whole. False (and the old file untouched) on any failure.
+// Writes the bytes to a temporary file of this process's own beside path, flushes them to the
+// disk, renames the file over path and flushes the folder, so that a save cut short, a power
+// cut or another program saving the same file at once leaves one whole file. False (the old
+// file untouched, no temporary file left) on any failure.
 bool host_save_file(const char *path, const uint8_t *data, size_t size);

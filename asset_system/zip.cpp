@@ -132,13 +132,16 @@ int zip_read_files(const uint8_t *archive, uint64_t size, const rom_file *table,
         uint64_t unpacked = read32(c + 24);
         const uint64_t name_length = read16(c + 28), extra_length = read16(c + 30), comment_length = read16(c + 32);
         uint64_t local = read32(c + 42);
+        // an entry whose zip64 values are not there is damaged, and passed over like any other
+        bool whole = true;
         if (packed == in_zip64 || unpacked == in_zip64 || local == in_zip64) {
             const uint64_t extra = at + central_entry_size + name_length;
-            if (extra > size || size - extra < extra_length ||
-                !zip64_values(archive + extra, extra_length, &unpacked, &packed, &local))
-                return 0;
+            whole = extra <= size && size - extra >= extra_length &&
+                    zip64_values(archive + extra, extra_length, &unpacked, &packed, &local);
         }
         at += central_entry_size + name_length + extra_length + comment_length;
+        if (!whole)
+            continue;
 
         for (uint32_t s = 0; s < count; s++) {
             if (slots[s] != nullptr || table[s].crc32 != crc || table[s].size != unpacked)

@@ -14,6 +14,7 @@ struct rom_file {
 
 // Fills the still-empty slots (null) of a file table from the entries that match them: a
 // new buffer (free with std::free) of the file's size for each. 0 when the archive has no
-// end record, a central directory entry is broken, or its zip64 records are, else 1. Entry
-// names are never read.
+// end record, a central directory entry lies outside it or lacks its signature, or its zip64
+// end records are broken, else 1. A damaged entry (its data outside the archive, its zip64
+// values missing, its bytes not its CRC-32) is passed over. Entry names are never read.
 int zip_read_files(const uint8_t *archive, uint64_t size, const rom_file *table, uint32_t count, uint8_t **slots);

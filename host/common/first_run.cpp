@@ -38,6 +38,49 @@ bool breaks_after(char c)
     return c == ' ' || c == '/' || c == '\\';
 }
 
+// The devices' arrivals and departures that come while the window waits are the program's:
+// SDL tells of a pad only once, and the pads plugged in before the start are told of here.
+// They are held and given back to SDL's queue as the window closes; the window's own input
+// (keys, the mouse, the pads' buttons) ends with it.
+constexpr int held_most = 64;
+struct held_events {
+    SDL_Event events[held_most];
+    int count;
+};
+
+bool is_device_event(uint32_t type)
+{
+    return type == SDL_EVENT_JOYSTICK_ADDED || type == SDL_EVENT_JOYSTICK_REMOVED ||
+           type == SDL_EVENT_GAMEPAD_ADDED || type == SDL_EVENT_GAMEPAD_REMOVED || type == SDL_EVENT_GAMEPAD_REMAPPED;
+}
+
+// A departure takes back what was held of that device (SDL never gives its id to another), so
+// a pad plugged in and out again and again does not fill the list; past held_most the rest
+// are dropped.
+void hold(held_events *held, const SDL_Event &event)
+{
+    const bool joystick_gone = event.type == SDL_EVENT_JOYSTICK_REMOVED;
+    const bool gamepad_gone = event.type == SDL_EVENT_GAMEPAD_REMOVED;
+    if (joystick_gone || gamepad_gone) {
+        const SDL_JoystickID id = joystick_gone ? event.jdevice.which : event.gdevice.which;
+        int kept = 0;
+        for (int i = 0; i < held->count; i++) {
+            const SDL_Event &e = held->events[i];
+            const bool same = joystick_gone ? e.type == SDL_EVENT_JOYSTICK_ADDED && e.jdevice.which == id
+                                            : (e.type == SDL_EVENT_GAMEPAD_ADDED || e.type == SDL_EVENT_GAMEPAD_REMAPPED) &&
+                                                  e.gdevice.which == id;
+            if (!same)
+                held->events[kept++] = e;
+        }
+        const bool was_held = kept < held->count;
+        held->count = kept;
+        if (was_held)
+            return;
+    }
+    if (held->count < held_most)
+        held->events[held->count++] = event;
+}
+
 } // namespace
 
 void first_run_message(char *message, const char *problem)
@@ -152,13 +195,17 @@ bool first_run(const char *title, const char *program_folder, const char *saves_
     SDL_SetEventEnabled(SDL_EVENT_DROP_FILE, true);
     draw_window(renderer, &letters, title, message, false);
     bool done = false;
+    held_events held;
+    held.count = 0;
     for (;;) {
         SDL_Event event;
         if (!SDL_WaitEvent(&event))
             break;
         if (event.type == SDL_EVENT_QUIT)
             break;
-        if (event.type == SDL_EVENT_WINDOW_EXPOSED) {
+        if (is_device_event(event.type)) {
+            hold(&held, event);
+        } else if (event.type == SDL_EVENT_WINDOW_EXPOSED) {
             draw_window(renderer, &letters, title, message, false);
         } else if (event.type == SDL_EVENT_DROP_FILE && event.drop.data) {
             // SDL owns the dropped text. A longer path than ours is refused, never cut.
@@ -179,5 +226,7 @@ bool first_run(const char *title, const char *program_folder, const char *saves_
     letters_free(&letters);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
+    if (held.count > 0)
+        SDL_PeepEvents(held.events, held.count, SDL_ADDEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST);
     return done;
 }

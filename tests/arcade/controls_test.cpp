@@ -5,13 +5,18 @@
 
 #include "board/board.h"
 #include "board/script.h"
+#include "host/common/first_run.h"
+#include "rom_sets.h"
 #include "runtime/program.h"
 #include "support/game_task.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -443,4 +448,46 @@ TEST_F(controls_fixture, escape_or_the_quit_event_stops_the_run)
         EXPECT_FALSE(went_on);
         SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
     }
+}
+
+TEST_F(controls_fixture, a_pad_plugged_in_before_the_first_run_window_drives_seat_1_after_a_drop)
+{
+    // SDL tells of the pads there at the start as the program begins, while the window waits;
+    // the second is unplugged before the drop
+    const size_t pad = attach_pad();
+    const size_t gone = attach_pad();
+    detach_pad(gone);
+
+    temp_dir dir;
+    const std::string program = dir.path + "/program/", saves = dir.path + "/saves/";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(saves);
+    std::filesystem::copy_file(std::string(VELMORA_FONT_FOLDER) + "font.bmp", program + "font.bmp");
+    ASSERT_TRUE(write_zipped_rom_set(dir.file("set.zip")));
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetEventEnabled(SDL_EVENT_DROP_FILE, true);
+    const std::string set = dir.file("set.zip");
+    SDL_Event drop{};
+    drop.type = SDL_EVENT_DROP_FILE;
+    drop.drop.data = set.c_str();
+    ASSERT_TRUE(SDL_PushEvent(&drop));
+    ASSERT_TRUE(first_run("Velmora Arcade", program.c_str(), saves.c_str(), (saves + "assets").c_str(), nullptr));
+
+    // as the program goes on after the first run: the window's own last events come first, and
+    // a frame's polling stops at SDL's mark of where it began, so the pad may come a frame later
+    arcade_controls_reset();
+    frames(2);
+    button(pad, SDL_GAMEPAD_BUTTON_START, true);
+    button(pad, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, true);
+    on_controls_update();
+    EXPECT_EQ(slot_id(0), attached[pad]);
+    EXPECT_EQ(slot_id(1), 0u);
+    // start1 is chip 0 port 4 bit 4, shift_up1 chip 0 port 0 bit 0; seat 2 has nothing
+    EXPECT_EQ(zeb_board.io_inputs[port4][0], 0xFF & ~0x10);
+    EXPECT_EQ(zeb_board.io_inputs[port0][0], 0xFF & ~0x01);
+    for (int slot : {port0, port1, port4})
+        EXPECT_EQ(zeb_board.io_inputs[slot][1], 0xFF) << "slot " << slot;
+    button(pad, SDL_GAMEPAD_BUTTON_START, false);
+    on_controls_update();
+    EXPECT_EQ(zeb_board.io_inputs[port4][0], 0xFF);
 }

@@ -272,30 +272,93 @@ TEST(rom_set_find, zip64_records_that_are_not_whole_or_in_place)
     const size_t name_length = good[central + 28];
     const size_t zip64_extra = central + 46 + name_length;
 
-    struct bad_case { const char *what; rom_bytes bytes; };
+    // a broken directory is no zip; an entry whose zip64 values or local header are not there
+    // is passed over (the first central entry holds the third file)
+    const std::string no_zip = "not a .zip", no_third = "no third.bin (or not this version of it)";
+    struct bad_case { const char *what; rom_bytes bytes; const std::string &problem; };
     const bad_case cases[] = {
-        {"a locator pointing past the end", with(locator + 8, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})},
+        {"a locator pointing past the end", with(locator + 8, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}), no_zip},
         {"a locator pointing too close to the end", with(locator + 8, {static_cast<uint8_t>(locator), static_cast<uint8_t>(locator >> 8),
-                                                                          static_cast<uint8_t>(locator >> 16), 0, 0, 0, 0, 0})},
-        {"a zip64 end record of another signature", with(record, {0x50, 0x4B, 0x06, 0x07})},
-        {"a directory past the end", with(record + 48, {0, 0, 0, 0, 0, 0, 0, 0x80})},
-        {"a directory one entry short", with(record + 32, {small_count + 1})},
-        {"a zip64 extra field of 16 bytes", with(zip64_extra + 2, {16})},
-        {"a zip64 extra field longer than the entry's extra", with(zip64_extra + 2, {200})},
-        {"no zip64 extra field", with(zip64_extra, {0x02, 0x00})},
-        {"a local header past the end", with(zip64_extra + 20, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})},
+                                                                          static_cast<uint8_t>(locator >> 16), 0, 0, 0, 0, 0}), no_zip},
+        {"a zip64 end record of another signature", with(record, {0x50, 0x4B, 0x06, 0x07}), no_zip},
+        {"a directory past the end", with(record + 48, {0, 0, 0, 0, 0, 0, 0, 0x80}), no_zip},
+        {"a directory one entry short", with(record + 32, {small_count + 1}), no_zip},
+        {"a zip64 extra field of 16 bytes", with(zip64_extra + 2, {16}), no_third},
+        {"a zip64 extra field longer than the entry's extra", with(zip64_extra + 2, {200}), no_third},
+        {"no zip64 extra field", with(zip64_extra, {0x02, 0x00}), no_third},
+        {"a local header past the end", with(zip64_extra + 20, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), no_third},
     };
     temp_dir dir;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(write_bytes(dir.file("set.zip"), c.bytes));
         found_files f;
-        const std::string problem = find_text(dir.file("set.zip"), f);
-        // a broken directory is no zip; an entry whose local header is not there is passed over
-        if (std::strcmp(c.what, "a local header past the end") == 0)
-            EXPECT_EQ(problem, "no third.bin (or not this version of it)");
-        else
-            EXPECT_EQ(problem, "not a .zip");
+        EXPECT_EQ(find_text(dir.file("set.zip"), f), c.problem);
+    }
+}
+
+namespace {
+
+// Where central entry `entry` of an archive without a comment begins (through the zip64 end
+// record when the end record's place reads 0xFFFFFFFF).
+size_t central_entry(const rom_bytes &zip, size_t entry)
+{
+    auto at32 = [&zip](size_t at) { return size_t{zip[at]} | size_t{zip[at + 1]} << 8 | size_t{zip[at + 2]} << 16 | size_t{zip[at + 3]} << 24; };
+    auto at16 = [&zip](size_t at) { return size_t{zip[at]} | size_t{zip[at + 1]} << 8; };
+    const size_t end = zip.size() - 22;
+    size_t at = at32(end + 16);
+    if (at == 0xFFFFFFFF)
+        at = at32(end - 20 - 56 + 48);  // the zip64 end record's low half: these archives are small
+    for (size_t e = 0; e < entry; e++)
+        at += 46 + at16(at + 28) + at16(at + 30) + at16(at + 32);
+    return at;
+}
+
+} // namespace
+
+TEST(zip_read_files, an_entry_of_all_ones_without_zip64_values_is_passed_over_and_the_others_read)
+{
+    const auto files = synthetic_rom_files(small_table, small_count);
+    // renamed_entries: central entry 0 holds the third file deflated, 1 the second stored, 2 the
+    // first deflated
+    struct damage_case {
+        const char *what;
+        zip_form form;
+        size_t entry;
+        size_t field;     // offset in the central entry of the four bytes set to all ones
+        uint32_t missing; // the file of that entry
+    };
+    const damage_case cases[] = {
+        {"a stored entry's compressed size", zip_form::plain, 1, 20, 1},
+        {"a deflated entry's compressed size", zip_form::plain, 0, 20, 2},
+        {"a local header offset", zip_form::plain, 2, 42, 0},
+        {"a size", zip_form::plain, 1, 24, 1},
+        // every entry of a zip64 archive reads all ones; here one has lost its zip64 extra field
+        // (its id made another's) while the two real zip64 entries beside it are read
+        {"a zip64 entry's extra field id", zip_form::zip64, 1, 0, 1},
+    };
+    for (const damage_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rom_bytes zip = zip_archive(renamed_entries(files), "", c.form);
+        const size_t at = central_entry(zip, c.entry);
+        if (c.form == zip_form::plain) {
+            std::fill_n(zip.begin() + static_cast<std::ptrdiff_t>(at + c.field), 4, uint8_t{0xFF});
+        } else {
+            const size_t extra = at + 46 + (zip[at + 28] | zip[at + 29] << 8);
+            ASSERT_EQ(zip[extra], 0x01);
+            zip[extra] = 0x02;
+        }
+        found_files f;
+        EXPECT_EQ(zip_read_files(zip.data(), zip.size(), small_table, small_count, f.slots), 1);
+        for (uint32_t i = 0; i < small_count; i++) {
+            SCOPED_TRACE(small_table[i].name);
+            if (i == c.missing) {
+                EXPECT_EQ(f.slots[i], nullptr);
+            } else {
+                ASSERT_NE(f.slots[i], nullptr);
+                EXPECT_TRUE(std::equal(files[i].begin(), files[i].end(), f.slots[i]));
+            }
+        }
     }
 }
 

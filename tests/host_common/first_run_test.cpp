@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -203,6 +205,45 @@ TEST_F(first_run_fixture, a_good_drop_after_a_bad_one_is_taken)
     EXPECT_TRUE(extracted());
     EXPECT_EQ(pictures.size(), 4u);  // asking, reading, asking with the message, reading
     EXPECT_TRUE(pictures.back().busy);
+}
+
+TEST_F(first_run_fixture, the_devices_told_of_while_the_window_waits_are_left_for_the_program)
+{
+    auto device = [](SDL_EventType type, SDL_JoystickID id) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = type;
+        e.jdevice.which = id;  // a gamepad event's id stands in the same place
+        ASSERT_TRUE(SDL_PushEvent(&e));
+    };
+    device(SDL_EVENT_JOYSTICK_ADDED, 7);
+    device(SDL_EVENT_GAMEPAD_ADDED, 7);
+    device(SDL_EVENT_JOYSTICK_ADDED, 8);
+    device(SDL_EVENT_GAMEPAD_ADDED, 8);
+    SDL_Event key;
+    SDL_zero(key);
+    key.type = SDL_EVENT_KEY_DOWN;
+    key.key.scancode = SDL_SCANCODE_ESCAPE;
+    key.key.down = true;
+    ASSERT_TRUE(SDL_PushEvent(&key));
+    // pad 8 comes and goes while the window waits; pad 9 went, told of before
+    device(SDL_EVENT_GAMEPAD_REMOVED, 8);
+    device(SDL_EVENT_JOYSTICK_REMOVED, 8);
+    device(SDL_EVENT_GAMEPAD_REMOVED, 9);
+    ASSERT_TRUE(write_zipped_rom_set(dir.file("good.zip")));
+    push_drop(dir.file("good.zip"));
+    EXPECT_TRUE(run());
+
+    // the window's input is its own; of the devices, what still stands, in order
+    SDL_Event left[16];
+    EXPECT_EQ(SDL_PeepEvents(left, 16, SDL_GETEVENT, SDL_EVENT_KEY_DOWN, SDL_EVENT_KEY_UP), 0);
+    const int n = SDL_PeepEvents(left, 16, SDL_GETEVENT, SDL_EVENT_JOYSTICK_AXIS_MOTION,
+                                 SDL_EVENT_GAMEPAD_STEAM_HANDLE_UPDATED);
+    std::vector<std::pair<uint32_t, SDL_JoystickID>> devices;
+    for (int i = 0; i < n; i++)
+        devices.emplace_back(left[i].type, left[i].jdevice.which);
+    EXPECT_EQ(devices, (std::vector<std::pair<uint32_t, SDL_JoystickID>>{
+                           {SDL_EVENT_JOYSTICK_ADDED, 7}, {SDL_EVENT_GAMEPAD_ADDED, 7}, {SDL_EVENT_GAMEPAD_REMOVED, 9}}));
 }
 
 TEST_F(first_run_fixture, closing_the_window_returns_false)

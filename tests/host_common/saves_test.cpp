@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST_F(saves_fixture, a_changed_eeprom_is_saved_as_its_words_in_order)
     }
     EXPECT_EQ(read_file(eeprom_file()), expected);
     EXPECT_EQ(zeb_board.eeprom_state.changed, 0);
-    EXPECT_FALSE(exists(eeprom_file() + ".partial"));
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"velmora.eeprom"});
 }
 
 TEST_F(saves_fixture, under_a_control_script_nothing_is_loaded_or_saved)
@@ -325,13 +326,20 @@ TEST_F(saves_fixture, a_save_that_cannot_be_made_keeps_the_old_file_and_stays_du
     ASSERT_TRUE(write_file(eeprom_file(), pattern(128, 2)));
     ASSERT_TRUE(write_file(backup_file(), pattern(250, 2)));
     load_backup_ram();
-    // the temporary file's name is taken by a folder
-    std::filesystem::create_directories(eeprom_file() + ".partial");
-    std::filesystem::create_directories(backup_file() + ".partial");
     zeb_board.eeprom_state.changed = 1;
     backup_ram()[0] ^= 0xFF;
+    // no file can be opened, not even the temporary one (a folder's permissions would not stop
+    // a test run as root); only the saves run meanwhile, for the sanitizers' checks open pipes
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit none = {0, files.rlim_max};
+    const int limited = setrlimit(RLIMIT_NOFILE, &none);
     save_eeprom();
     save_backup_ram();
+    const int restored = setrlimit(RLIMIT_NOFILE, &files);
+    ASSERT_EQ(limited, 0);
+    ASSERT_EQ(restored, 0);
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"velmora.bookkeeping", "velmora.eeprom"}));
     EXPECT_EQ(read_file(eeprom_file()), pattern(128, 2));
     EXPECT_EQ(read_file(backup_file()), pattern(250, 2));
     EXPECT_EQ(zeb_board.eeprom_state.changed, 1);
@@ -355,7 +363,7 @@ namespace {
     const bool kept = read_file(f.eeprom_file()) == pattern(128, 4) && read_file(f.backup_file()) == pattern(250, 4) &&
                       zeb_board.eeprom_state.changed == 1 &&
                       bytes_text(host_saves.backup_ram_saved, backup_ram_size) == pattern(250, 4) &&
-                      !exists(f.eeprom_file() + ".partial") && !exists(f.backup_file() + ".partial");
+                      names_in(f.folder) == std::vector<std::string>{"velmora.bookkeeping", "velmora.eeprom"};
     // _exit: the parent's temporary folders are not the child's to remove
     _exit(kept ? 0 : 1);
 }

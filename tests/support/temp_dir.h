@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct temp_dir {
     std::string path;
@@ -17,3 +18,5 @@ bool write_file(const std::string &path, const void *data, size_t size);
 bool write_file(const std::string &path, const std::string &text);
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string &path);
+// The names of the entries of a folder, sorted; none when it cannot be read.
+std::vector<std::string> names_in(const std::string &folder);
