@@ -142,8 +142,10 @@ void read_line(const char *text, size_t length, const char *path, uint32_t numbe
     c.device = guid;
     c.index = static_cast<int32_t>(index);
     c.is_axis = pedal ? 0 : axis;
-    c.half = static_cast<int32_t>(half);
-    c.inverted = inverted != 0;
+    // a button has no half nor inversion, and its line is written without them
+    const bool on_axis = pedal || axis;
+    c.half = on_axis ? static_cast<int32_t>(half) : 0;
+    c.inverted = on_axis && inverted != 0;
 }
 
 bool same_guid(const SDL_GUID &a, const SDL_GUID &b)

@@ -58,7 +58,7 @@ TEST(wheel_devices_file, lines_fill_the_wheel_and_the_five_controls)
                                 "gas " + g2 + " 1 0 1\n"
                                 "brake\t" + g2 + "  a2 -1\n"   // gas and brake are axes, with or without the a
                                 "shift_up " + g2 + " a5 0 1\n"
-                                "shift_down " + g2 + " 5\r\n"
+                                "shift_down " + g2 + " 5 1 1\r\n"  // a button: no half nor inversion
                                 "start " + g2.substr(0, 8) + "AAAA" + g2.substr(12) + " 31 7 7 extra\n"  // a button has no half
                                 "\n"
                                 "steer " + g1 + " 3\n"         // a word of no control

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 
@@ -38,6 +39,27 @@ struct wheel_setup_fixture : joystick_fixture {
     void press_button(const virtual_device &d, int b)
     {
         button(d, b, true);
+    }
+    // Steps 3 to 5 with a page that follows: each begins, its button is pressed and let go.
+    static SDL_JoystickID buttons_in_turn(const virtual_device &d, std::initializer_list<int> buttons)
+    {
+        SDL_JoystickID done = 0;
+        for (int b : buttons) {
+            frame();
+            button(d, b, true);
+            done = frame();
+            button(d, b, false);
+        }
+        return done;
+    }
+    // The wheel turned in step 0, then the page skips to step 3 (a wheel without pedals).
+    void wheel_without_pedals(const virtual_device &wheel)
+    {
+        wheel_setup_double.follows_page = true;
+        begin(0);
+        axis(wheel, 0, low);
+        frame();
+        wheel_setup_double.step = 3;
     }
 };
 
@@ -268,12 +290,7 @@ TEST_F(wheel_setup_fixture, a_second_set_up_replaces_only_this_wheel_s_line_for_
         frame();
         axis(wheel, 0, 0);
         SDL_JoystickID done = 0;
-        for (int b : {0, 1, 2}) {
-            frame();
-            button(wheel, b, true);
-            done = frame();
-            button(wheel, b, false);
-        }
+        done = buttons_in_turn(wheel, {0, 1, 2});
         EXPECT_EQ(done, wheel.id);
         const std::string line = w + ",Test Wheel,leftx:a0" + (round == 0 ? "" : "~") +
                                  ",rightshoulder:b0,leftshoulder:b1,start:b2,platform:Linux,";
@@ -292,12 +309,7 @@ TEST_F(wheel_setup_fixture, a_name_with_a_line_feed_or_a_comma_stays_on_one_line
     wheel_setup.setup.pedal_device[0] = wheel_setup.setup.pedal_device[1] = -1;
     wheel_setup_double.step = 3;  // no pedals: the page may go on without them
     SDL_JoystickID done = 0;
-    for (int b : {0, 1, 2}) {
-        frame();
-        button(wheel, b, true);
-        done = frame();
-        button(wheel, b, false);
-    }
+    done = buttons_in_turn(wheel, {0, 1, 2});
     EXPECT_EQ(done, wheel.id);
     EXPECT_EQ(read_file(mapping_path), std::string(mapping_file_comment) + guid_of(wheel) +
                                            ",Odd Wheel  X,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2,"
@@ -308,20 +320,11 @@ TEST_F(wheel_setup_fixture, a_layout_over_1023_characters_ends_the_set_up_and_st
 {
     // the GUID and comma (33), the name, and at least ",leftx:a0,": 980 characters of name overflow
     const std::string name(980, 'W');
-    wheel_setup_double.follows_page = true;
     virtual_device wheel = attach(name.c_str(), 1, 3, 0, {0});
-    begin(0);
-    axis(wheel, 0, low);
-    frame();
-    wheel_setup_double.step = 3;
+    wheel_without_pedals(wheel);
     SDL_JoystickID done = 1;
     testing::internal::CaptureStderr();
-    for (int b : {0, 1, 2}) {
-        frame();
-        button(wheel, b, true);
-        done = frame();
-        button(wheel, b, false);
-    }
+    done = buttons_in_turn(wheel, {0, 1, 2});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(done, 0u);
     EXPECT_EQ(wheel_setup_double.took_calls, 4);
@@ -375,12 +378,7 @@ TEST_F(wheel_setup_fixture, pedals_unplugged_before_the_end_are_dropped_not_read
     virtual_device stick = attach("Other Stick", 2, 0, 0, {low, low}, SDL_JOYSTICK_TYPE_UNKNOWN);
     EXPECT_EQ(wheel_setup.devices[1], stick.handle);  // the pedals' slot
     SDL_JoystickID done = 0;
-    for (int b : {0, 1, 2}) {
-        frame();
-        button(wheel, b, true);
-        done = frame();
-        button(wheel, b, false);
-    }
+    done = buttons_in_turn(wheel, {0, 1, 2});
     EXPECT_EQ(done, wheel.id);
     EXPECT_EQ(read_file(devices_path), wheel_devices_comment);
     EXPECT_FALSE(wheel_extras_is_part(SDL_GetJoystickGUIDForID(stick.id)));
@@ -391,18 +389,9 @@ TEST_F(wheel_setup_fixture, pedals_unplugged_before_the_end_are_dropped_not_read
 TEST_F(wheel_setup_fixture, remaining_buttons_take_the_seventeen_names_in_turn_and_no_more)
 {
     // no hat: the four dpad names are given too; 24 buttons, 3 taken, 17 named, 4 left without
-    wheel_setup_double.follows_page = true;
     virtual_device wheel = attach("Big Wheel", 1, 24, 0, {0});
-    begin(0);
-    axis(wheel, 0, low);
-    frame();
-    wheel_setup_double.step = 3;
-    for (int b : {20, 21, 22}) {
-        frame();
-        button(wheel, b, true);
-        frame();
-        button(wheel, b, false);
-    }
+    wheel_without_pedals(wheel);
+    buttons_in_turn(wheel, {20, 21, 22});
     EXPECT_EQ(last_line(read_file(mapping_path)),
               guid_of(wheel) + ",Big Wheel,leftx:a0,rightshoulder:b20,leftshoulder:b21,start:b22,a:b0,b:b1,x:b2,y:b3,"
                                "dpup:b4,dpdown:b5,dpleft:b6,dpright:b7,back:b8,leftstick:b9,rightstick:b10,misc1:b11,"
@@ -412,20 +401,11 @@ TEST_F(wheel_setup_fixture, remaining_buttons_take_the_seventeen_names_in_turn_a
 TEST_F(wheel_setup_fixture, a_mapping_file_that_cannot_be_written_is_logged_and_the_wheel_still_taken)
 {
     wheel_setup_open((dir.path + "/no such folder/gamecontrollerdb.txt").c_str());
-    wheel_setup_double.follows_page = true;
     virtual_device wheel = attach("Test Wheel", 1, 3, 0, {0});
-    begin(0);
-    axis(wheel, 0, low);
-    frame();
-    wheel_setup_double.step = 3;
+    wheel_without_pedals(wheel);
     SDL_JoystickID done = 0;
     testing::internal::CaptureStderr();
-    for (int b : {0, 1, 2}) {
-        frame();
-        button(wheel, b, true);
-        done = frame();
-        button(wheel, b, false);
-    }
+    done = buttons_in_turn(wheel, {0, 1, 2});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(done, wheel.id);
     const std::string line = guid_of(wheel) + ",Test Wheel,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2,"
@@ -441,4 +421,43 @@ TEST_F(wheel_setup_fixture, a_path_cut_at_its_buffer_is_neither_read_nor_written
     EXPECT_EQ(wheel_setup.file_path[0], '\0');
     wheel_setup_open(mapping_path.c_str());
     EXPECT_EQ(std::string(wheel_setup.file_path), mapping_path);
+}
+
+TEST_F(wheel_setup_fixture, a_mapping_file_over_16_mib_or_unreadable_is_left_as_it_is_and_sdl_has_the_layout)
+{
+    struct file_case {
+        const char *what;
+        bool folder;  // else a file one byte over the limit
+        const char *message;
+    };
+    constexpr file_case cases[] = {
+        {"too large", false, " is over 16 MiB: it is left as it is\n"},
+        {"a folder", true, " cannot be read: it is left as it is\n"},
+    };
+    for (const file_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(std::string(c.what) + ".txt");
+        if (c.folder) {
+            std::filesystem::create_directory(path);
+        } else {
+            write_file(path, "# big\n");
+            std::filesystem::resize_file(path, mapping_file_limit + 1);
+        }
+        wheel_setup = wheel_setup_record{};
+        wheel_setup_double = wheel_setup_double_record{};
+        wheel_setup_open(path.c_str());
+        virtual_device wheel = attach(c.folder ? "Folder Wheel" : "Big File Wheel", 1, 3, 0, {0});
+        wheel_without_pedals(wheel);
+        testing::internal::CaptureStderr();
+        const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(done, wheel.id);
+        EXPECT_TRUE(SDL_IsGamepad(wheel.id));
+        EXPECT_EQ(log.substr(log.find('\n') + 1), "SET UP WHEEL: " + path + c.message);
+        if (!c.folder) {
+            EXPECT_EQ(std::filesystem::file_size(path), mapping_file_limit + 1);
+            EXPECT_EQ(read_file(path).substr(0, 6), "# big\n");
+        }
+        detach(wheel);
+    }
 }
