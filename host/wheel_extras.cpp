@@ -1,5 +1,6 @@
 #include "host/wheel_extras.h"
 
+#include "asset_system/hex_digits.h"
 #include "asset_system/save_file.h"
 #include "host/text_file.h"
 #include "host/text_lines.h"
@@ -54,17 +55,6 @@ bool integer_of(const char *text, size_t length, int64_t &value)
     }
     value = negative ? -v : v;
     return true;
-}
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void refuse(const char *path, uint32_t line, const char *what, const field &f, const char *why)

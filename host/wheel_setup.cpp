@@ -13,6 +13,7 @@
 #include <iterator>
 
 wheel_setup_record wheel_setup;
+wheel_setup_calls wheel_setup_sdl = {SDL_AddGamepadMapping};
 
 namespace {
 
@@ -413,7 +414,7 @@ SDL_JoystickID finish()
     }
     std::fprintf(stderr, "SET UP WHEEL: %s\n", line.text);
     // 0 is an existing layout of this GUID replaced
-    if (SDL_AddGamepadMapping(line.text) < 0) {
+    if (wheel_setup_sdl.add_mapping(line.text) < 0) {
         std::fprintf(stderr, "SET UP WHEEL: SDL takes no layout: %s\n", SDL_GetError());
         console_wheel_setup_took();
         return 0;

@@ -47,6 +47,13 @@ struct wheel_setup_record {
 };
 extern wheel_setup_record wheel_setup;
 
+// SDL's taking of a layout goes through this table, so that tests can have one refused. The
+// default is SDL's.
+struct wheel_setup_calls {
+    int(SDLCALL *add_mapping)(const char *mapping);  // negative: refused
+};
+extern wheel_setup_calls wheel_setup_sdl;
+
 // The mapping file's path, the one SDL is given as its game controller configuration file.
 void wheel_setup_open(const char *path);
 void wheel_setup_device_added(SDL_JoystickID id);

@@ -29,6 +29,7 @@ struct joystick_fixture : testing::Test {
         wheel_setup = wheel_setup_record{};
         kept = wheel_extras{};
         wheel_setup_double = wheel_setup_double_record{};
+        wheel_setup_sdl = wheel_setup_calls{SDL_AddGamepadMapping};
     }
     void TearDown() override
     {

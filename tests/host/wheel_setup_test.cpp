@@ -52,6 +52,22 @@ struct wheel_setup_fixture : joystick_fixture {
         }
         return done;
     }
+    // With a page that follows: the wheel turned in step 0, the gas on axis 0 and the brake on
+    // axis 1 of the pedals pressed and let go in steps 1 and 2.
+    void wheel_and_pedals(const virtual_device &wheel, const virtual_device &pedals, int32_t turned)
+    {
+        wheel_setup_double.follows_page = true;
+        begin(0);
+        axis(wheel, 0, turned);
+        frame();
+        EXPECT_EQ(wheel_setup_double.step, 1);
+        for (int p = 0; p < 2; p++) {
+            frame();  // the step begins
+            press_axis(pedals, p, high, low);
+            frame();
+            EXPECT_EQ(wheel_setup_double.step, 2 + p);
+        }
+    }
     // The wheel turned in step 0, then the page skips to step 3 (a wheel without pedals).
     void wheel_without_pedals(const virtual_device &wheel)
     {
@@ -166,30 +182,12 @@ TEST_F(wheel_setup_fixture, a_pedal_still_held_completes_nothing_until_back_with
 
 TEST_F(wheel_setup_fixture, test_wheel_with_separate_pedals_gives_its_layout_and_the_pedals_line)
 {
-    wheel_setup_double.follows_page = true;
     virtual_device wheel = attach("Test Wheel", 1, 10, 1, {0});
     virtual_device pedals = attach("Test Pedals", 2, 0, 0, {low, low}, SDL_JOYSTICK_TYPE_UNKNOWN);
     EXPECT_FALSE(SDL_IsGamepad(wheel.id));
-    begin(0);
-    axis(wheel, 0, low);  // turned left
-    EXPECT_EQ(frame(), 0u);
-    EXPECT_EQ(wheel_setup_double.step, 1);
-    EXPECT_EQ(frame(), 0u);  // step 1 begins
-    press_axis(pedals, 0, high, low);
-    EXPECT_EQ(frame(), 0u);
-    EXPECT_EQ(wheel_setup_double.step, 2);
-    EXPECT_EQ(frame(), 0u);
-    press_axis(pedals, 1, high, low);
-    EXPECT_EQ(frame(), 0u);
-    EXPECT_EQ(wheel_setup_double.step, 3);
-    SDL_JoystickID done = 0;
+    wheel_and_pedals(wheel, pedals, low);  // turned left
     testing::internal::CaptureStderr();
-    for (int b : {4, 5, 9}) {
-        EXPECT_EQ(frame(), 0u);  // the step begins
-        button(wheel, b, true);
-        done = frame();
-        button(wheel, b, false);
-    }
+    const SDL_JoystickID done = buttons_in_turn(wheel, {4, 5, 9});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(wheel_setup_double.step, -1);
     EXPECT_EQ(wheel_setup_double.took_calls, 6);
@@ -278,19 +276,9 @@ TEST_F(wheel_setup_fixture, a_second_set_up_replaces_only_this_wheel_s_line_for_
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
         wheel_setup_double = wheel_setup_double_record{};
-        wheel_setup_double.follows_page = true;
-        begin(0);
-        axis(wheel, 0, round == 0 ? low : high);
-        frame();
-        frame();
-        press_axis(pedals, 0, high, low);
-        frame();
-        frame();
-        press_axis(pedals, 1, high, low);
-        frame();
+        wheel_and_pedals(wheel, pedals, round == 0 ? low : high);
         axis(wheel, 0, 0);
-        SDL_JoystickID done = 0;
-        done = buttons_in_turn(wheel, {0, 1, 2});
+        const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
         EXPECT_EQ(done, wheel.id);
         const std::string line = w + ",Test Wheel,leftx:a0" + (round == 0 ? "" : "~") +
                                  ",rightshoulder:b0,leftshoulder:b1,start:b2,platform:Linux,";
@@ -300,16 +288,9 @@ TEST_F(wheel_setup_fixture, a_second_set_up_replaces_only_this_wheel_s_line_for_
 
 TEST_F(wheel_setup_fixture, a_name_with_a_line_feed_or_a_comma_stays_on_one_line)
 {
-    wheel_setup_double.follows_page = true;
     virtual_device wheel = attach("Odd\nWheel,\tX", 1, 3, 0, {0});
-    begin(0);
-    axis(wheel, 0, low);
-    frame();
-    frame();
-    wheel_setup.setup.pedal_device[0] = wheel_setup.setup.pedal_device[1] = -1;
-    wheel_setup_double.step = 3;  // no pedals: the page may go on without them
-    SDL_JoystickID done = 0;
-    done = buttons_in_turn(wheel, {0, 1, 2});
+    wheel_without_pedals(wheel);
+    const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
     EXPECT_EQ(done, wheel.id);
     EXPECT_EQ(read_file(mapping_path), std::string(mapping_file_comment) + guid_of(wheel) +
                                            ",Odd Wheel  X,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2,"
@@ -322,9 +303,8 @@ TEST_F(wheel_setup_fixture, a_layout_over_1023_characters_ends_the_set_up_and_st
     const std::string name(980, 'W');
     virtual_device wheel = attach(name.c_str(), 1, 3, 0, {0});
     wheel_without_pedals(wheel);
-    SDL_JoystickID done = 1;
     testing::internal::CaptureStderr();
-    done = buttons_in_turn(wheel, {0, 1, 2});
+    const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(done, 0u);
     EXPECT_EQ(wheel_setup_double.took_calls, 4);
@@ -362,23 +342,13 @@ TEST_F(wheel_setup_fixture, unplugging_the_wheel_in_step_2_cancels_the_set_up)
 
 TEST_F(wheel_setup_fixture, pedals_unplugged_before_the_end_are_dropped_not_read_from_the_next_device_in_their_slot)
 {
-    wheel_setup_double.follows_page = true;
     virtual_device wheel = attach("Test Wheel", 1, 3, 0, {0});
     virtual_device pedals = attach("Test Pedals", 2, 0, 0, {low, low}, SDL_JOYSTICK_TYPE_UNKNOWN);
-    begin(0);
-    axis(wheel, 0, low);
-    frame();
-    frame();
-    press_axis(pedals, 0, high, low);
-    frame();
-    frame();
-    press_axis(pedals, 1, high, low);
-    frame();
+    wheel_and_pedals(wheel, pedals, low);
     detach(pedals);
     virtual_device stick = attach("Other Stick", 2, 0, 0, {low, low}, SDL_JOYSTICK_TYPE_UNKNOWN);
     EXPECT_EQ(wheel_setup.devices[1], stick.handle);  // the pedals' slot
-    SDL_JoystickID done = 0;
-    done = buttons_in_turn(wheel, {0, 1, 2});
+    const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
     EXPECT_EQ(done, wheel.id);
     EXPECT_EQ(read_file(devices_path), wheel_devices_comment);
     EXPECT_FALSE(wheel_extras_is_part(SDL_GetJoystickGUIDForID(stick.id)));
@@ -403,9 +373,8 @@ TEST_F(wheel_setup_fixture, a_mapping_file_that_cannot_be_written_is_logged_and_
     wheel_setup_open((dir.path + "/no such folder/gamecontrollerdb.txt").c_str());
     virtual_device wheel = attach("Test Wheel", 1, 3, 0, {0});
     wheel_without_pedals(wheel);
-    SDL_JoystickID done = 0;
     testing::internal::CaptureStderr();
-    done = buttons_in_turn(wheel, {0, 1, 2});
+    const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(done, wheel.id);
     const std::string line = guid_of(wheel) + ",Test Wheel,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2,"
@@ -460,4 +429,28 @@ TEST_F(wheel_setup_fixture, a_mapping_file_over_16_mib_or_unreadable_is_left_as_
         }
         detach(wheel);
     }
+}
+
+TEST_F(wheel_setup_fixture, a_layout_that_sdl_refuses_stores_nothing_and_hands_no_wheel_over)
+{
+    write_file(mapping_path, "# mine\n");
+    write_file(devices_path, "# old\n");
+    wheel_setup_sdl.add_mapping = [](const char *) {
+        SDL_SetError("no layout today");
+        return -1;
+    };
+    virtual_device wheel = attach("Test Wheel", 1, 3, 0, {0});
+    virtual_device pedals = attach("Test Pedals", 2, 0, 0, {low, low}, SDL_JOYSTICK_TYPE_UNKNOWN);
+    wheel_and_pedals(wheel, pedals, low);
+    testing::internal::CaptureStderr();
+    const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
+    const std::string log = testing::internal::GetCapturedStderr();
+    wheel_setup_sdl.add_mapping = SDL_AddGamepadMapping;
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(wheel_setup_double.took_calls, 6);
+    EXPECT_EQ(log.substr(log.find('\n') + 1), "SET UP WHEEL: SDL takes no layout: no layout today\n");
+    EXPECT_EQ(read_file(mapping_path), "# mine\n");
+    EXPECT_EQ(read_file(devices_path), "# old\n");
+    EXPECT_FALSE(SDL_IsGamepad(wheel.id));
+    EXPECT_FALSE(wheel_extras_is_part(SDL_GetJoystickGUIDForID(pedals.id)));
 }
