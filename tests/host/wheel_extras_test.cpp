@@ -335,4 +335,15 @@ TEST_F(extras_fixture, a_file_that_cannot_be_read_is_said_and_a_missing_one_is_n
     wheel_extras_open(path.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path + " cannot be read\n");
     EXPECT_FALSE(kept.wheel_recorded);
+    // over its limit: not read at all, though it starts as a good one
+    const std::string big = dir.file("big.txt");
+    write_file(big, "wheel " + g1 + "\n");
+    std::filesystem::resize_file(big, wheel_devices_file_limit + 1);
+    testing::internal::CaptureStderr();
+    wheel_extras_open(big.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), big + " is over 1 MiB: it is not read\n");
+    EXPECT_FALSE(kept.wheel_recorded);
+    std::filesystem::resize_file(big, wheel_devices_file_limit);
+    wheel_extras_open(big.c_str());
+    EXPECT_TRUE(kept.wheel_recorded);
 }
