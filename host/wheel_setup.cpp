@@ -101,10 +101,27 @@ bool is_wheel_axis(int32_t slot, int32_t axis)
     return slot == s.wheel_device && axis == s.wheel_axis;
 }
 
+// A control taken from the device now in the slot (not from one unplugged since).
+bool taken_here(int32_t slot, int32_t taken_slot, SDL_JoystickID taken_id)
+{
+    return slot == taken_slot && taken_id == id_of(slot);
+}
+
 bool is_pedal_axis(int32_t p, int32_t slot, int32_t axis)
 {
     const wheel_setup_state &s = wheel_setup.setup;
-    return slot == s.pedal_device[p] && axis == s.pedal_axis[p];
+    return taken_here(slot, s.pedal_device[p], s.pedal_id[p]) && axis == s.pedal_axis[p];
+}
+
+// Taken by an earlier button step (0 to k-1) as a button, or as an axis button.
+bool taken_before(int32_t k, int32_t slot, int32_t index, bool from_axis)
+{
+    const wheel_setup_state &s = wheel_setup.setup;
+    for (int32_t j = 0; j < k; j++)
+        if (taken_here(slot, s.button_device[j], s.button_id[j]) && s.button_is_axis[j] == from_axis &&
+            s.button_index[j] == index)
+            return true;
+    return false;
 }
 
 // Step 0: the axis turned furthest from a rest near its centre.
@@ -195,10 +212,7 @@ bool take_button(int32_t k)
             continue;
         for (int32_t b = 0; b < setup_button_count; b++) {
             const bool now = button_value(slot, b);
-            bool earlier = false;
-            for (int32_t j = 0; j < k; j++)
-                earlier |= s.button_device[j] == slot && !s.button_is_axis[j] && s.button_index[j] == b;
-            if (taken_slot < 0 && now && !s.pressed[slot][b] && !earlier) {
+            if (taken_slot < 0 && now && !s.pressed[slot][b] && !taken_before(k, slot, b, false)) {
                 taken_slot = slot;
                 taken_button = b;
             }
@@ -218,12 +232,7 @@ bool take_button(int32_t k)
     for (int32_t slot = 0; slot < setup_slot_count; slot++)
         for (int32_t a = 0; a < setup_axis_count; a++) {
             if (!wheel_setup.devices[slot] || is_wheel_axis(slot, a) || is_pedal_axis(0, slot, a) ||
-                is_pedal_axis(1, slot, a))
-                continue;
-            bool earlier = false;
-            for (int32_t j = 0; j < k; j++)
-                earlier |= s.button_device[j] == slot && s.button_is_axis[j] && s.button_index[j] == a;
-            if (earlier)
+                is_pedal_axis(1, slot, a) || taken_before(k, slot, a, true))
                 continue;
             const int32_t rest = s.rest[slot][a];
             int32_t d = axis_value(slot, a) - rest;

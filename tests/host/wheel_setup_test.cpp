@@ -454,3 +454,27 @@ TEST_F(wheel_setup_fixture, a_layout_that_sdl_refuses_stores_nothing_and_hands_n
     EXPECT_FALSE(SDL_IsGamepad(wheel.id));
     EXPECT_FALSE(wheel_extras_is_part(SDL_GetJoystickGUIDForID(pedals.id)));
 }
+
+TEST_F(wheel_setup_fixture, a_device_plugged_into_an_unplugged_pedal_s_slot_is_watched_afresh)
+{
+    wheel_setup_double.follows_page = true;
+    virtual_device wheel = attach("Test Wheel", 1, 3, 0, {0});
+    virtual_device gas = attach("Gas Pedal", 1, 0, 0, {low}, SDL_JOYSTICK_TYPE_UNKNOWN);
+    begin(0);
+    axis(wheel, 0, low);
+    frame();
+    frame();
+    press_axis(gas, 0, high, low);
+    frame();
+    EXPECT_EQ(frame(), 0u);  // step 2 begins
+    detach(gas);
+    // its axis 0 is no gas axis: the gas's device is gone, and this one rests where it arrived
+    virtual_device brake = attach("Brake Pedal", 1, 0, 0, {high}, SDL_JOYSTICK_TYPE_UNKNOWN);
+    EXPECT_EQ(wheel_setup.devices[1], brake.handle);
+    press_axis(brake, 0, low, high);
+    frame();
+    EXPECT_EQ(wheel_setup_double.step, 3);
+    EXPECT_EQ(buttons_in_turn(wheel, {0, 1, 2}), wheel.id);
+    EXPECT_EQ(read_file(devices_path), std::string(wheel_devices_comment) + "wheel " + guid_of(wheel) + "\nbrake " +
+                                           guid_of(brake) + " 0 0 1\n");
+}
