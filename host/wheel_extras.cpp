@@ -1,0 +1,351 @@
+#include "host/wheel_extras.h"
+
+#include "asset_system/hex_digits.h"
+#include "asset_system/save_file.h"
+#include "host/text_file.h"
+#include "host/text_lines.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+wheel_extras kept;
+
+const char wheel_devices_comment[] =
+    "# OPTIONS > STEERING > SET UP WHEEL: the wheel's controls on other devices (pedals, a shifter), a line\n"
+    "# a control: the device's GUID, then a pedal's axis, half (0 the whole axis) and inversion, or a button.\n";
+
+namespace {
+
+constexpr const char *control_words[extra_control_count] = {"gas", "brake", "shift_up", "shift_down", "start"};
+constexpr int32_t axis_most = 32767;
+constexpr int32_t pressed_from = 16384;  // an axis taken as a button: more than half its travel
+
+struct field {
+    const char *text;
+    size_t length;
+};
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool field_is(const field &f, const char *word)
+{
+    return f.length == std::strlen(word) && std::memcmp(f.text, word, f.length) == 0;
+}
+
+// A decimal integer with an optional sign, the whole field. Values past a few digits are kept
+// at a large bound, so that they are refused as out of range, never wrapped into it.
+bool integer_of(const char *text, size_t length, int64_t &value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < length && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    if (i == length)
+        return false;
+    int64_t v = 0;
+    for (; i < length; i++) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        if (v < 1000000)
+            v = v * 10 + (text[i] - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+void refuse(const char *path, uint32_t line, const char *what, const field &f, const char *why)
+{
+    std::fprintf(stderr, "%s:%u: %s%.*s %s\n", path, line, what, static_cast<int>(f.length), f.text, why);
+}
+
+// One line of at most wheel_devices_line_limit characters.
+void read_line(const char *text, size_t length, const char *path, uint32_t number, wheel_extras &into)
+{
+    field fields[5] = {};
+    int32_t count = 0;
+    size_t at = 0;
+    while (count < 5) {
+        while (at < length && is_blank(text[at]))
+            at++;
+        if (at == length)
+            break;
+        const size_t start = at;
+        while (at < length && !is_blank(text[at]))
+            at++;
+        fields[count++] = {text + start, at - start};
+    }
+    if (count < 2 || fields[0].text[0] == '#')
+        return;
+    const bool wheel = field_is(fields[0], "wheel");
+    int32_t control = -1;
+    for (int32_t c = 0; c < extra_control_count; c++)
+        if (field_is(fields[0], control_words[c]))
+            control = c;
+    if (!wheel && control < 0)
+        return;
+    SDL_GUID guid;
+    if (!guid_from_text(fields[1].text, fields[1].length, guid)) {
+        refuse(path, number, "", fields[1], "is not a GUID of 32 hexadecimal digits");
+        return;
+    }
+    if (wheel) {
+        into.wheel = guid;
+        into.wheel_recorded = 1;
+        return;
+    }
+    if (count < 3) {
+        refuse(path, number, "", fields[0], "names no axis or button");
+        return;
+    }
+    const field &third = fields[2];
+    const bool pedal = control <= extra_brake;
+    const bool axis = third.text[0] == 'a';
+    const size_t skip = axis ? 1 : 0;
+    int64_t index = 0;
+    if (!integer_of(third.text + skip, third.length - skip, index)) {
+        refuse(path, number, "", third, "is not an axis or a button");
+        return;
+    }
+    if ((pedal || axis) && (index < 0 || index >= extra_axis_count)) {
+        refuse(path, number, "axis ", third, "is outside 0-15");
+        return;
+    }
+    if (!pedal && !axis && (index < 0 || index >= extra_button_count)) {
+        refuse(path, number, "button ", third, "is outside 0-31");
+        return;
+    }
+    int64_t half = 0, inverted = 0;
+    if (count > 3 && (!integer_of(fields[3].text, fields[3].length, half) || half < -1 || half > 1)) {
+        refuse(path, number, "half ", fields[3], "is not -1, 0 or 1");
+        return;
+    }
+    if (count > 4 && !integer_of(fields[4].text, fields[4].length, inverted)) {
+        refuse(path, number, "inversion ", fields[4], "is not a number");
+        return;
+    }
+    extra_control &c = into.controls[control];
+    c.present = 1;
+    c.device = guid;
+    c.index = static_cast<int32_t>(index);
+    c.is_axis = pedal ? 0 : axis;
+    // a button has no half nor inversion, and its line is written without them
+    const bool on_axis = pedal || axis;
+    c.half = on_axis ? static_cast<int32_t>(half) : 0;
+    c.inverted = on_axis && inverted != 0;
+}
+
+bool same_guid(const SDL_GUID &a, const SDL_GUID &b)
+{
+    return std::memcmp(a.data, b.data, sizeof a.data) == 0;
+}
+
+void close_slots()
+{
+    for (SDL_Joystick *&slot : kept.slots)
+        if (slot) {
+            SDL_CloseJoystick(slot);
+            slot = nullptr;
+        }
+}
+
+// The axis value of an open device; 0 for an axis it does not have.
+int32_t axis_of(SDL_Joystick *joystick, int32_t axis)
+{
+    return axis < SDL_GetNumJoystickAxes(joystick) ? SDL_GetJoystickAxis(joystick, axis) : 0;
+}
+
+// A control's travel 0-32767 on its open device.
+int32_t travel_of(const extra_control &c, SDL_Joystick *joystick)
+{
+    const int32_t v = axis_of(joystick, c.index);
+    int32_t travel;
+    if (c.half > 0)
+        travel = v;
+    else if (c.half < 0)
+        travel = -v;
+    else
+        travel = c.inverted ? (axis_most - v) / 2 : (v + axis_most + 1) / 2;
+    return travel < 0 ? 0 : travel > axis_most ? axis_most : travel;
+}
+
+} // namespace
+
+bool guid_from_text(const char *text, size_t length, SDL_GUID &guid)
+{
+    if (length != 2 * sizeof guid.data)
+        return false;
+    for (size_t i = 0; i < sizeof guid.data; i++) {
+        const int high = hex_digit(text[2 * i]), low = hex_digit(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        guid.data[i] = static_cast<uint8_t>(high << 4 | low);
+    }
+    return true;
+}
+
+void wheel_devices_read(const uint8_t *data, size_t size, const char *path, wheel_extras &into)
+{
+    text_lines lines = text_lines_of(data, size);
+    text_line line;
+    while (text_lines_next(lines, wheel_devices_line_limit, line)) {
+        if (line.cut)
+            std::fprintf(stderr, "%s:%u: longer than 255 characters: the rest is left out\n", path, lines.number);
+        read_line(line.text, line.length, path, lines.number, into);
+    }
+}
+
+size_t wheel_devices_text(const wheel_extras &from, char *out, size_t capacity)
+{
+    size_t used = 0;
+    bool fits = true;
+    auto put = [&](const char *format, auto... values) {
+        const int n = std::snprintf(out + used, capacity - used, format, values...);
+        if (n < 0 || static_cast<size_t>(n) >= capacity - used)
+            fits = false;
+        else
+            used += static_cast<size_t>(n);
+    };
+    if (capacity == 0)
+        return 0;
+    put("%s", wheel_devices_comment);
+    if (from.wheel_recorded) {
+        char guid[guid_text_size];
+        SDL_GUIDToString(from.wheel, guid, sizeof guid);
+        put("wheel %s\n", guid);
+        for (int32_t k = 0; k < extra_control_count && fits; k++) {
+            const extra_control &c = from.controls[k];
+            if (!c.present)
+                continue;
+            SDL_GUIDToString(c.device, guid, sizeof guid);
+            if (k <= extra_brake)
+                put("%s %s %d %d %d\n", control_words[k], guid, c.index, c.half, c.inverted ? 1 : 0);
+            else if (c.is_axis)
+                put("%s %s a%d %d %d\n", control_words[k], guid, c.index, c.half, c.inverted ? 1 : 0);
+            else
+                put("%s %s %d\n", control_words[k], guid, c.index);
+        }
+    }
+    return fits ? used : 0;
+}
+
+void wheel_extras_open(const char *path)
+{
+    close_slots();
+    kept = wheel_extras{};
+    // a path that would be cut names another file: none is read or written
+    if (path == nullptr || std::strlen(path) >= sizeof kept.path)
+        return;
+    std::memcpy(kept.path, path, std::strlen(path) + 1);
+    const text_file file = text_file_read(kept.path, wheel_devices_file_limit);
+    if (file.state == text_file_too_large)
+        std::fprintf(stderr, "%s is over 1 MiB: it is not read\n", kept.path);
+    else if (file.state == text_file_unreadable)
+        std::fprintf(stderr, "%s cannot be read\n", kept.path);
+    if (file.state != text_file_whole)
+        return;
+    wheel_devices_read(file.data, static_cast<size_t>(file.size), kept.path, kept);
+    std::free(file.data);
+}
+
+void wheel_extras_save(SDL_GUID wheel, const extra_control controls[extra_control_count])
+{
+    close_slots();
+    kept.wheel = wheel;
+    kept.wheel_recorded = 0;
+    for (int32_t k = 0; k < extra_control_count; k++) {
+        kept.controls[k] = controls[k];
+        if (controls[k].present)
+            kept.wheel_recorded = 1;
+    }
+    if (kept.path[0] != '\0') {
+        char text[1024];
+        const size_t length = wheel_devices_text(kept, text, sizeof text);
+        if (length == 0 || !host_save_file(kept.path, reinterpret_cast<const uint8_t *>(text), length))
+            std::fprintf(stderr, "%s cannot be written\n", kept.path);
+    }
+    // also after a failed write: the new pedals are read from now on, not only once replugged
+    int count = 0;
+    SDL_JoystickID *ids = SDL_GetJoysticks(&count);
+    for (int i = 0; ids && i < count; i++)
+        wheel_extras_device_added(ids[i]);
+    SDL_free(ids);
+}
+
+void wheel_extras_device_added(SDL_JoystickID id)
+{
+    if (!is_wanted(SDL_GetJoystickGUIDForID(id)))
+        return;
+    for (SDL_Joystick *slot : kept.slots)
+        if (slot && SDL_GetJoystickID(slot) == id)
+            return;
+    for (SDL_Joystick *&slot : kept.slots)
+        if (!slot) {
+            slot = SDL_OpenJoystick(id);
+            return;
+        }
+}
+
+void wheel_extras_device_removed(SDL_JoystickID id)
+{
+    for (SDL_Joystick *&slot : kept.slots)
+        if (slot && SDL_GetJoystickID(slot) == id) {
+            SDL_CloseJoystick(slot);
+            slot = nullptr;
+        }
+}
+
+bool is_wanted(SDL_GUID guid)
+{
+    if (!kept.wheel_recorded)
+        return false;
+    for (const extra_control &c : kept.controls)
+        if (c.present && same_guid(c.device, guid))
+            return true;
+    return false;
+}
+
+bool wheel_extras_is_wheel(SDL_GUID guid)
+{
+    return kept.wheel_recorded && same_guid(kept.wheel, guid);
+}
+
+bool wheel_extras_is_part(SDL_GUID guid)
+{
+    return is_wanted(guid) && !wheel_extras_is_wheel(guid);
+}
+
+SDL_Joystick *part_of(int32_t control)
+{
+    if (control < 0 || control >= extra_control_count || !kept.wheel_recorded || !kept.controls[control].present)
+        return nullptr;
+    for (SDL_Joystick *slot : kept.slots)
+        if (slot && same_guid(SDL_GetJoystickGUID(slot), kept.controls[control].device))
+            return slot;
+    return nullptr;
+}
+
+int32_t wheel_extras_pedal(int32_t control)
+{
+    if (control != extra_gas && control != extra_brake)
+        return 0;
+    SDL_Joystick *joystick = part_of(control);
+    // a pedal that is not there is not pressed (a whole axis read as 0 would be half-way down)
+    return joystick ? travel_of(kept.controls[control], joystick) : 0;
+}
+
+bool wheel_extras_button(int32_t control)
+{
+    if (control < extra_shift_up || control > extra_start)
+        return false;
+    SDL_Joystick *joystick = part_of(control);
+    if (!joystick)
+        return false;
+    const extra_control &c = kept.controls[control];
+    if (c.is_axis)
+        return travel_of(c, joystick) >= pressed_from;
+    return c.index < SDL_GetNumJoystickButtons(joystick) && SDL_GetJoystickButton(joystick, c.index);
+}
