@@ -140,7 +140,7 @@ int find_member(const lan_member *members, int count, uint32_t id)
 
 void lan_link_take_block(int32_t machine, const uint8_t *block, size_t length)
 {
-    if (length == 0)
+    if (length == 0 || machine < 0 || machine >= net_max_machines)
         return;  // nothing published yet: the start's answer is an empty block
     const uint32_t count = block[0];
     if (count == 0)
