@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "game/race/course_records.h"
 #include "game/race/link_exchange.h"
+#include "game/race/race_progress.h"
 #include "lan/lan_session.h"
 #include "runtime/registers.h"
 
@@ -403,4 +404,35 @@ TEST_F(lan_link_frame, a_race_of_four_over_a_lossy_network_keeps_every_machine)
     for (uint32_t m = 1; m < 4; ++m)
         EXPECT_EQ(net.seat_records[2 * m][lr::world_x], 0x20 + m) << m;
     EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(lan_link_frame, the_game_s_entries_run_over_the_lan_and_close_at_40_once_both_players_entered)
+{
+    host_race(1);  // one player each: the players total is 2
+    block_entry two = entry_of(2);
+    two.record[lr::join_request] = 255;
+    peers[0].block = link_block({two});
+    tick(3);
+    // the game's pass of both screens each frame, after its receive
+    auto game_frame = [&] {
+        link_receive_records();
+        for (uint32_t address : {screen_1, screen_2}) {
+            screen = work_ram(address);
+            race_entries_update();
+        }
+        screen = nullptr;
+        tick();
+    };
+    game_frame();
+    EXPECT_EQ(read8(own_record(0) + lr::entry_event), 2);
+    EXPECT_EQ(read8(own_record(0) + lr::entry_serial), 1);
+    EXPECT_EQ(read16(own_record(0) + lr::entry_countdown), 450);  // 2 machines
+    write8(own_record(0) + lr::join_request, 255);  // screen 1's player asks too
+    for (int k = 0; k < 4 && read8(work_ram(screen_1) + rs::entries_received) < 2; ++k) {
+        EXPECT_GT(read16(own_record(0) + lr::entry_countdown), 440);
+        game_frame();
+    }
+    EXPECT_EQ(read8(own_record(0) + lr::entry_event), 0);
+    EXPECT_EQ(read8(work_ram(screen_1) + rs::entries_received), 2);
+    EXPECT_EQ(read16(own_record(0) + lr::entry_countdown), 40);  // not waiting for seats 1 and 3
 }
