@@ -48,7 +48,6 @@ inline void reset()
     restart = restart_record{};
     two_players_offered = 1;
     other_pages = other_page_calls{};
-    settings_to_race_calls = 0;
 }
 
 // Screen 1 in the title mode's running step (or another mode), its timer part run down.

@@ -27,6 +27,9 @@ struct settings_pages : menu_fixture {
         menu_fixture::TearDown();
     }
     static uint8_t *setting(uint32_t offset) { return settings_at(offset); }
+    // DIFFICULTY and the TIME settings as the race takes them, in the own first link record
+    static uint8_t *race_difficulty() { return work_ram(0x20FB0A); }
+    static uint8_t *race_time(uint32_t stage) { return work_ram(0x20FB0B + stage); }
     // Page p at line i, with OPTIONS' line to come back to.
     static void on(int32_t page, int32_t item)
     {
@@ -172,25 +175,27 @@ TEST_F(settings_pages, leaving_options_after_a_difficulty_change_saves_once)
         reset_menu();
         menu.music_started = 1;
         const uint16_t before = read16(setting(sl::write_count));
+        write8(race_difficulty(), 0xEE);
         on(page_options, 1);
         frame(menu_right);
         const uint8_t level = read8(setting(sl::difficulty));
         EXPECT_EQ(menu.settings_changed, 1);
-        EXPECT_EQ(settings_to_race_calls, 0);
+        EXPECT_EQ(read8(race_difficulty()), 0xEE);  // not yet
         menu.item = 9;
         frame(leave);
         EXPECT_EQ(menu.page, page_main);
         EXPECT_EQ(menu.item, 4);
         EXPECT_EQ(menu.settings_changed, 0);
-        EXPECT_EQ(settings_to_race_calls, 1);
+        EXPECT_EQ(read8(race_difficulty()), level);
         EXPECT_EQ(read16(setting(sl::write_count)), before + 1);
         EXPECT_EQ(zeb_board.eeprom[sl::difficulty / 2] & 0xFF, level);  // the byte is in the EEPROM
         EXPECT_EQ(zeb_board.eeprom[sl::write_count / 2], before + 1);
         // left again without a change: nothing written
+        write8(race_difficulty(), 0xEE);
         menu.page = page_options;
         menu.item = 9;
         frame(leave);
-        EXPECT_EQ(settings_to_race_calls, 1);
+        EXPECT_EQ(read8(race_difficulty()), 0xEE);
         EXPECT_EQ(read16(setting(sl::write_count)), before + 1);
     }
     EXPECT_EQ(read16(setting(sl::write_count)), count + 2);
@@ -203,12 +208,12 @@ TEST_F(settings_pages, a_time_change_is_saved_when_options_is_left_and_not_befor
     EXPECT_EQ(static_cast<int8_t>(read8(setting(sl::time_adjustments + 2))), 1);
     on(page_time, 6);
     frame(menu_accept);
-    EXPECT_EQ(settings_to_race_calls, 0);
+    EXPECT_EQ(read8(race_time(2)), 0);
     EXPECT_EQ(menu.page, page_options);
     console_offer_two_players(0);
     menu.item = 9;
     frame(menu_accept);
-    EXPECT_EQ(settings_to_race_calls, 1);
+    EXPECT_EQ(read8(race_time(2)), 1);
     EXPECT_EQ(zeb_board.eeprom[(sl::time_adjustments + 2) / 2] & 0xFF, 1);
     EXPECT_EQ(menu.item, 3);  // OPTIONS is the fourth line without 2 PLAYERS
 }
