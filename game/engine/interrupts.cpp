@@ -23,6 +23,7 @@
 #include "runtime/program.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "game/race/game_data.h"
 
 namespace {
 namespace sl = screen_layout;
@@ -138,7 +139,7 @@ void int_vector_40()  // function number 240
     write8(work_ram(game_frame_flag), flag_set);
     if ((world->v20E700 != 0 && index == 0) || world->v20E028 != 0)
         swap_tasks();
-    uint8_t *counter = variable_at(read32(screen_vblank_counters_data + 4 * index));
+    uint8_t *counter = variable_at(table_read32(screen_vblank_counters_data, 4 * index));
     write8(counter, read8(counter) + 1u);
 
     r12 = interrupted_r12;

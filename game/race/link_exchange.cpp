@@ -11,6 +11,7 @@
 #include "game/race/race_copies.h"
 #include "runtime/memory.h"
 #include "runtime/world.h"
+#include "game/race/game_data.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +65,7 @@ bool name_character(uint8_t c)
     if (c == 0 || c == name_space || c == name_rejected)
         return true;
     for (uint8_t i = 0; i < name_letter_count; i++)
-        if (read8(name_entry_letters_data + i) == c)
+        if (table_read8(name_entry_letters_data, i) == c)
             return true;
     return false;
 }

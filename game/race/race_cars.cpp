@@ -36,9 +36,7 @@ namespace lr = link_record_layout;
 namespace rs = race_state_layout;
 namespace sf = screen_fields;
 
-constexpr uint32_t frame_pieces = 2;         // animation_frame: u16 count, then 8-byte pieces
-constexpr uint32_t piece_size = 8;           // {command word, picture, y offset, x offset}
-constexpr uint32_t piece_picture = 2;
+constexpr uint32_t piece_picture = 2;        // fields of a frame's piece
 constexpr uint32_t piece_y = 4;
 constexpr uint32_t piece_x = 6;
 constexpr uint32_t picture_size = 4;         // sprite_size_steps: a picture's words 0-5 from here
@@ -276,18 +274,18 @@ void original_race_cars_start()
         write8(car + rc::seat, seat);
         write8(car + rc::model, model);
         write32(car + rc::race_copy, copy_address);
-        write16(car + rc::first_body_piece, read16(race_car_first_body_pieces_data + 2 * model));
-        write16(car + rc::first_body_animation, read16(race_car_first_body_animations_data + 2 * model));
-        const uint32_t places = read32(race_car_rider_places_data + 4 * model);
-        set_rider(car + rc::driver, places, read16(race_car_driver_animations_data + 2 * model),
-                  read16(race_car_driver_palettes_data + 2 * model), read8(race_car_driver_gesture_masks_data + model),
-                  read8(race_car_driver_frame_counts_data + model));
-        set_rider(car + rc::passenger, places + 4, read16(race_car_passenger_animations_data + 2 * model),
-                  read16(race_car_passenger_palettes_data + 2 * model),
-                  read8(race_car_passenger_gesture_masks_data + model), read8(race_car_passenger_frame_counts_data + model));
-        write16(car + rc::tag_palette, read16(race_car_tag_palettes_data + 2 * model));
-        write16(car + rc::tag_animation, read16(race_car_tag_animations_data + 2 * entry));
-        write8(car + rc::blink, read8(race_car_blink_starts_data + entry));
+        write16(car + rc::first_body_piece, table_read16(race_car_first_body_pieces_data, 2 * model));
+        write16(car + rc::first_body_animation, table_read16(race_car_first_body_animations_data, 2 * model));
+        const uint32_t places = table_read32(race_car_rider_places_data, 4 * model);
+        set_rider(car + rc::driver, places, table_read16(race_car_driver_animations_data, 2 * model),
+                  table_read16(race_car_driver_palettes_data, 2 * model), table_read8(race_car_driver_gesture_masks_data, model),
+                  table_read8(race_car_driver_frame_counts_data, model));
+        set_rider(car + rc::passenger, places + 4, table_read16(race_car_passenger_animations_data, 2 * model),
+                  table_read16(race_car_passenger_palettes_data, 2 * model),
+                  table_read8(race_car_passenger_gesture_masks_data, model), table_read8(race_car_passenger_frame_counts_data, model));
+        write16(car + rc::tag_palette, table_read16(race_car_tag_palettes_data, 2 * model));
+        write16(car + rc::tag_animation, table_read16(race_car_tag_animations_data, 2 * entry));
+        write8(car + rc::blink, table_read8(race_car_blink_starts_data, entry));
         write8(car + rc::entry_difference, entry - own_entry);
         set_spray(car + rc::spray_1, race_car_spray_2_animations_data, places + 8, copy_address + lr::wheel_2_effect, 2);
         set_spray(car + rc::spray_2, race_car_spray_1_animations_data, places + 12, copy_address + lr::wheel_1_effect, 1);
@@ -342,7 +340,7 @@ uint32_t race_car_put_frame(uint32_t animation, uint32_t frame, uint32_t palette
     const uint32_t palettes = table32(sprite_palettes_data, palette_index & 0xFFFF);
     const uint32_t count = car_read16(at);
     for (uint32_t i = 0; i < count; i++)
-        position = race_car_put_sprite(zoom, column, row, at + frame_pieces + piece_size * i, car_read16(palettes + 2 * i),
+        position = race_car_put_sprite(zoom, column, row, at + frame_pieces + frame_piece_size * i, car_read16(palettes + 2 * i),
                                        position);
     return position;
 }
@@ -476,7 +474,7 @@ void draw_car(uint8_t *o, uint32_t start)
     uint32_t zoom = zoom_full, layer = race_car_hidden_layer;
     bool visible = false;
     if (depth >= static_cast<int32_t>(depth_nearest) && depth <= static_cast<int32_t>(depth_farthest)) {
-        const int32_t scale = read16(perspective_scales_data + 2 * depth);
+        const int32_t scale = table_read16(perspective_scales_data, 2 * depth);
         const int32_t x = mul32(dot(matrix, dx, dy, dz), scale) >> 12;
         const int32_t height = mul32(dot(matrix + 12, dx, dy, dz), scale) >> 12;
         visible = x >= -race_car_column_bound - screen_more_left && x <= race_car_column_bound + screen_more_right &&
@@ -485,7 +483,7 @@ void draw_car(uint8_t *o, uint32_t start)
             column = x;
             row = -height;
             zoom = static_cast<uint32_t>(scale) >> 4;
-            layer = read16(depth_layers_by_depth_data + 2 * depth);
+            layer = table_read16(depth_layers_by_depth_data, 2 * depth);
         }
     }
     // the own car still runs its drawing, at the origin in a layer the list never shows

@@ -11,6 +11,7 @@
 #include "game/race/race_state.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "game/race/game_data.h"
 
 // Seat numbers index tables of eight.
 inline uint32_t received_record_address(uint32_t seat)
@@ -19,7 +20,7 @@ inline uint32_t received_record_address(uint32_t seat)
 }
 inline uint32_t race_copy_address(uint32_t seat)
 {
-    return race_copies_base + read32(race_copy_offsets_data + 4 * (seat & 7));
+    return race_copies_base + table_read32(race_copy_offsets_data, 4 * (seat & 7));
 }
 
 // The race copy the screen's race group is read from (its handling seat's).

@@ -14,6 +14,7 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "game/race/game_data.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,7 +44,7 @@ bool in_attract(uint8_t mode) { return mode >= mode_first_attract && mode <= mod
 // The next stage from a stage's fork by the side taken.
 uint8_t fork_next_stage(uint32_t stage, uint32_t side)
 {
-    return read8(fork_next_stages_data + ((2 * stage + side) & 0xFF));
+    return table_read8(fork_next_stages_data, ((2 * stage + side) & 0xFF));
 }
 
 // The first seat that asks to join and has not entered, or -1.
@@ -77,7 +78,7 @@ void master_entries()
             const uint32_t machines = read8(settings_at(settings_layout::communication)) != 0
                                           ? 0
                                           : std::min<uint32_t>(read8(work_ram(link_machines_address)), link_machine_count);
-            frames = read16(entry_frames_by_machines_data + 2 * machines);
+            frames = table_read16(entry_frames_by_machines_data, 2 * machines);
         }
         const int32_t seat = first_asking_seat();
         if (seat >= 0) {
@@ -183,7 +184,7 @@ void publish_checkpoint_event()
         if (c != rs::goal_checkpoint && place == 0) {
             const uint8_t next = fork_next_stage(read8(copy + lr::stage), side);
             const int8_t seconds = static_cast<int8_t>(read8(received(0) + lr::time_adjustments + c) +
-                                                       read8(stage_start_times_data + next));
+                                                       table_read8(stage_start_times_data, next));
             write16(own + lr::group_time_left,
                     static_cast<uint32_t>(read16s(own + lr::group_time_left) + steps_a_second * seconds));
         }
@@ -308,7 +309,7 @@ uint32_t players_not_ready()
     const uint32_t n = group_count(group);
     for (uint32_t j = 0; j < n; j++) {
         const uint32_t seat = group_seat(group, j) & 7;
-        const uint8_t *r = work_ram(seat_link_records + read32(race_copy_player_offsets_data + 4 * seat));
+        const uint8_t *r = work_ram(seat_link_records + table_read32(race_copy_player_offsets_data, 4 * seat));
         if (read8(r + lr::ready) == 0)
             return 1;
     }

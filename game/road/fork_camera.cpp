@@ -10,6 +10,7 @@
 #include "game/road/car_radio.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "game/race/game_data.h"
 
 namespace {
 namespace sl = screen_layout;
@@ -20,7 +21,7 @@ namespace fc = fork_camera_layout;
 constexpr uint32_t tilt = pc::fork_distance_offset;
 constexpr uint32_t lift = pc::fork_pitch_offset;   // the halfword after the tilt
 
-int16_t model_entry(const uint8_t *table, uint32_t model) { return read16s(table + 2 * model); }
+int16_t model_entry(const uint8_t *table, uint32_t model) { return table_read16s(table, 2 * uint64_t{model}); }
 
 }  // namespace
 

@@ -7,11 +7,12 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
+#include "game/race/game_data.h"
 
 void attract_lamps_update()
 {
     const unsigned index = screen_index();
     const uint32_t e = ((static_cast<uint32_t>(world->v20E02D) >> attract_lamp_blanks_shift) * 2 + index) & 0xFF;
-    write8(variable_at(lamp_record_1(index)), read8(attract_lamp_steps_data + 2 * e));
-    write8(variable_at(lamp_record_2(index)), read8(attract_lamp_steps_data + 2 * e + 1));
+    write8(variable_at(lamp_record_1(index)), table_read8(attract_lamp_steps_data, 2 * e));
+    write8(variable_at(lamp_record_2(index)), table_read8(attract_lamp_steps_data, 2 * e + 1));
 }

@@ -195,6 +195,15 @@ TEST(lcd, a_controller_reads_the_set_up_boot_text_and_characters_after_the_start
         EXPECT_EQ(port_writes[i].value & 3, i < 72 ? 0 : 3) << i;
 }
 
+TEST(lcd, custom_characters_without_their_end_byte_are_the_data_fault)
+{
+    lcd_fixture f;
+    // three patterns and no byte with bit 7 before the game data ends
+    f.image.put_bytes(0x150020, {0x1F, 0x11, 0x7E});
+    f.image.end_data_at(0x150023);
+    EXPECT_EXIT(lcd_start(), ::testing::ExitedWithCode(3), "Game data read at 150023, where no asset has data");
+}
+
 TEST(lcd, each_frame_sends_the_address_command_and_16_characters_with_the_lamps)
 {
     lcd_fixture f;
