@@ -132,7 +132,9 @@ void build_one(uint32_t mask)
         write8(player_car + pc::width_changing, 0);
     } else {
         const int32_t target = read16(player_car + pc::target_width);
-        const int32_t width = static_cast<uint16_t>(read16(player_car + pc::road_width) + step);
+        // the game cut the new width to 16 bits before comparing, so a narrowing to no lanes
+        // stepped below 0 and wrapped; compared in 32 bits it ends at the target
+        const int32_t width = read16(player_car + pc::road_width) + step;
         write16(player_car + pc::road_width, static_cast<uint32_t>(width));
         if ((step > 0 && width >= target) || (step < 0 && width <= target)) {
             write16(player_car + pc::road_width, static_cast<uint32_t>(target));
