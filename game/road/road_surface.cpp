@@ -282,10 +282,13 @@ void road_surface_fill_skipped_lines()
     const int32_t dx = read32s(o + rs::below_scroll_step), dw = read32s(o + rs::below_width_step);
     uint32_t scroll_at = read32(o + rs::below_scroll_at), select_at = read32(o + rs::below_select_at);
     const uint32_t stripe = read32(o + rs::below_stripe);
+    bool past_widest = false;
     for (int32_t r = line + 1; r < static_cast<int32_t>(road_picture_rows); ++r) {
         w = add32(w, dw);
-        // past the widest row the road's centre no longer moves
-        if ((w >> fraction_bits) <= widest)
+        // past the widest row the road's centre no longer moves, for every row below; the game
+        // tested each row again, so a road narrowing below it started moving again
+        past_widest = past_widest || (w >> fraction_bits) > widest;
+        if (!past_widest)
             x = add32(x, dx);
         write16(pointer_to(scroll_at), static_cast<uint32_t>(x >> fraction_bits));
         write16(pointer_to(select_at), line_select(w >> fraction_bits, stripe));
