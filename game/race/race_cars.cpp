@@ -63,6 +63,30 @@ constexpr uint32_t quiet_marker_palette = 76;
 constexpr uint32_t behind_most = 256;        // segments behind the view a car is still drawn
 constexpr int32_t behind_column_most = 88;
 
+// What a car's drawing changes beside the sprite list, kept to take the drawing back.
+struct car_state {
+    uint8_t object[object_area_layout::slot_size];  // the car's object before this frame's drawing
+    uint16_t objects_linked;                        // the screen's count, likewise
+    uint8_t crash_started;                          // the player car's flag, which the marker takes
+    uint8_t fork_camera_hold;                       // the player car's, which a car with riders clears
+};
+
+void keep_car_state(car_state &k, const uint8_t *o)
+{
+    std::memcpy(k.object, o, sizeof k.object);
+    k.objects_linked = read16(screen + sl::objects_linked);
+    k.crash_started = read8(player_car + pc::crash_started);
+    k.fork_camera_hold = read8(player_car + pc::fork_camera_hold);
+}
+
+void restore_car_state(const car_state &k, uint8_t *o)
+{
+    std::memcpy(o, k.object, sizeof k.object);
+    write16(screen + sl::objects_linked, k.objects_linked);
+    write8(player_car + pc::crash_started, k.crash_started);
+    write8(player_car + pc::fork_camera_hold, k.fork_camera_hold);
+}
+
 // The drawing of a car of another machine. Its animation, frame, palette and spray codes came
 // over the link and index game tables of no known length, so while it is drawn a read they
 // lead outside the game data gives 0 and marks the drawing missed instead of ending the
@@ -71,12 +95,17 @@ constexpr int32_t behind_column_most = 88;
 struct received_car_drawing {
     bool on;
     bool missed;
-    uint8_t object[object_area_layout::slot_size];  // the car's object before this frame's drawing
-    uint16_t objects_linked;                        // the screen's count, likewise
-    uint8_t crash_started;                          // the player car's flag, which the marker takes
-    uint8_t fork_camera_hold;                       // the player car's, which a car with riders clears
+    car_state before;
 };
 received_car_drawing received;
+
+// A drawing that only counts the entries the car would write, from the same reads, with
+// nothing written to the list or linked; the car is put back as it was afterwards.
+struct car_entry_count {
+    bool on;
+    uint32_t entries;
+};
+car_entry_count counting;
 
 uint8_t car_read8(uint32_t address)
 {
@@ -123,21 +152,17 @@ void begin_received_car(const uint8_t *o)
 {
     received.on = true;
     received.missed = false;
-    std::memcpy(received.object, o, sizeof received.object);
-    received.objects_linked = read16(screen + sl::objects_linked);
-    received.crash_started = read8(player_car + pc::crash_started);
-    received.fork_camera_hold = read8(player_car + pc::fork_camera_hold);
+    keep_car_state(received.before, o);
 }
 
 // Links the car's entries, unless a read of its drawing missed: then they stay beyond the
 // list's position, where the next drawing overwrites them, and the car is as it was.
 void link_car(uint32_t layer, uint32_t end)
 {
+    if (counting.on)
+        return;
     if (received.on && received.missed) {
-        std::memcpy(current_object, received.object, sizeof received.object);
-        write16(screen + sl::objects_linked, received.objects_linked);
-        write8(player_car + pc::crash_started, received.crash_started);
-        write8(player_car + pc::fork_camera_hold, received.fork_camera_hold);
+        restore_car_state(received.before, current_object);
         return;
     }
     race_car_draw_link(layer, end);
@@ -313,6 +338,10 @@ void original_race_cars_start()
 uint32_t race_car_put_sprite(uint32_t zoom, int32_t column, int32_t row, uint32_t piece, uint32_t palette,
                              uint32_t position)
 {
+    if (counting.on) {
+        counting.entries++;
+        return position + ll::entry_size;
+    }
     if (!sprite_entry_fits(position))
         return position;
     const uint32_t picture = table_address(sprite_size_steps_data) + picture_size * car_read16(piece + piece_picture);
@@ -403,13 +432,14 @@ uint32_t race_car_draw_spray(uint32_t spray, uint32_t wheel_flags, uint32_t plac
     std::memcpy(kept, s, sizeof kept);
     const bool missed_before = received.missed;
     const uint16_t linked = read16(screen + sl::objects_linked);
-    const uint32_t start = position;
+    const uint32_t start = position, counted = counting.entries;
     received.missed = false;
     position = draw_spray_code(s, frame, place_index, position);
     if (received.missed) {
         std::memcpy(s, kept, sizeof kept);
         write16(screen + sl::objects_linked, linked);
         position = start;
+        counting.entries = counted;
     }
     received.missed = missed_before;
     return position;
@@ -507,7 +537,7 @@ void draw_car(uint8_t *o, uint32_t start)
     uint32_t position = start + ll::entry_size;
     const uint32_t body_entry = position;
     position = race_car_put_frame(body_animation, body_frame, palette, zoom, column, row, position);
-    if (position != body_entry)
+    if (position != body_entry && !counting.on)
         write16(o + rc::body_word, read16(sprite_list_at(body_entry)));
     if (read8(o + rc::no_riders) == 0)
         position = draw_riders(o, copy, body_animation, body_frame, position);
@@ -543,11 +573,23 @@ void race_car_draw()
     uint8_t *o = current_object;
     write8(o + rc::blink, read8(o + rc::blink) + 1u);
     const uint32_t start = read32(screen + sl::sprite_position);
-    // the room for the whole car, or none of it is drawn
-    if (!(read32(screen + sl::sprite_limit) > start + ll::entry_size * (race_car_most_entries + 1)))
-        return;
-    if (race_car_of_another_machine(o))
+    const bool another_machine = race_car_of_another_machine(o);
+    // The room for the whole car and its link entry, or none of it is drawn: the game took
+    // the room as a fixed ten entries, though the pieces of a body, its riders and sprays
+    // come from game data.
+    if (another_machine)
         begin_received_car(o);
+    car_state kept;
+    keep_car_state(kept, o);
+    counting = {true, 0};
     draw_car(o, start);
+    counting.on = false;
+    restore_car_state(kept, o);
+    const uint64_t end = start + uint64_t{ll::entry_size} * (counting.entries + 1);
+    if (read32(screen + sl::sprite_limit) > end) {
+        if (another_machine)
+            begin_received_car(o);
+        draw_car(o, start);
+    }
     received.on = false;
 }
