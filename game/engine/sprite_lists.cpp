@@ -25,6 +25,7 @@ constexpr uint32_t switch_root_b = 8;
 constexpr uint32_t switch_state = 10;
 constexpr uint32_t switch_position = 12;
 constexpr uint32_t switch_limit = 16;
+constexpr uint32_t switch_record_size = 20;
 
 constexpr uint32_t piece_picture = 2;        // fields of a frame's piece
 constexpr uint32_t piece_y = 4;
@@ -147,7 +148,7 @@ void finish_sprite_list()
 {
     const uint32_t state = world->v20E020;  // byte 0x20E020, and 0x20E021 above it
     const uint32_t which = 4 * read8(screen + sl::index) + 2 * (state & 0xFF) + (state >> 8);
-    const uint8_t *r = data_at(table_read32(sprite_list_switches_data, 4 * which));
+    const uint8_t *r = data_span(table_read32(sprite_list_switches_data, 4 * which), switch_record_size);
     uint32_t t = read32(r + switch_list_start);
     if (read16(screen + sl::objects_linked) != 0) {
         for (uint32_t layer = 0; layer < dl::count; ++layer) {

@@ -228,11 +228,11 @@ void goal_actor_rider_place(uint32_t rider)
     const uint8_t *r = car + rider;
     const uint8_t *copy = own_race_copy();
     const uint32_t animation = table_read32(sprite_animations_data, 4 * read16(copy + lr::animation));
-    const uint8_t *frame = data_at(data_read32(animation + 4 + 4 * read8(copy + lr::animation_frame)));
+    const uint32_t frame = data_read32(animation + 4 + 4 * read8(copy + lr::animation_frame));
     write16(o + ol::palette, read16(r + race_car_rider_layout::palette));
     write16(o + ol::depth_layer, read16(car + rc::layer));
-    const uint32_t measure = (read16(frame + frame_view_measure) - read16(car + rc::first_body_piece)) & 0xFFFF;
-    const bool mirrored = (read16(frame + frame_flags) & mirrored_view) != 0;
+    const uint32_t measure = (data_read16(frame + frame_view_measure) - read16(car + rc::first_body_piece)) & 0xFFFF;
+    const bool mirrored = (data_read16(frame + frame_flags) & mirrored_view) != 0;
     const uint32_t view = measure / view_measure_step + (mirrored ? mirrored_places : 0);
     const uint32_t place = read32(r + race_car_rider_layout::places) + race_car_place_size * view;
     animation_start(read16(r + race_car_rider_layout::animation) + view);
@@ -240,8 +240,8 @@ void goal_actor_rider_place(uint32_t rider)
     const uint32_t zoom = read16(car + rc::zoom);
     set_zoom(o, zoom);
     // rounded to the nearest pixel
-    const int32_t tx = mul32(data_read16s(place) + read16s(frame + frame_x_offset), static_cast<int32_t>(zoom));
-    const int32_t ty = mul32(data_read16s(place + 2) + read16s(frame + frame_y_offset), static_cast<int32_t>(zoom));
+    const int32_t tx = mul32(data_read16s(place) + data_read16s(frame + frame_x_offset), static_cast<int32_t>(zoom));
+    const int32_t ty = mul32(data_read16s(place + 2) + data_read16s(frame + frame_y_offset), static_cast<int32_t>(zoom));
     write16(o + ol::screen_x, read16(car + rc::column) + static_cast<uint32_t>(round_shift(tx, 8)));
     write16(o + ol::screen_y, read16(car + rc::row) + static_cast<uint32_t>(round_shift(ty, 8)));
 }

@@ -138,7 +138,7 @@ int32_t offset_of(const row_step &r, int32_t scale)
 }
 
 // The previous step's record: in the ring, or in blank_sprite_places at a row's first step.
-const uint8_t *previous_record(const row_step &r) { return data_at(r.previous); }
+const uint8_t *previous_record(const row_step &r) { return data_span(r.previous, record_size); }
 bool same_picture(const row_step &r) { return read16(previous_record(r) + sm::tag) == read16(r.picture + pr::word_6); }
 
 // One repeat of a row of single sprites.
