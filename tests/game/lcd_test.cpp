@@ -443,6 +443,19 @@ TEST(lcd_face, a_script_steps_every_3_updates_and_its_end_falls_back_to_the_firs
     EXPECT_EQ(read8(screen + 0xF34), 3);
 }
 
+TEST(lcd_face, a_script_step_past_the_faces_is_the_data_fault)
+{
+    scroll_fixture f;
+    // face 127 of a table of three faces that end the game data
+    const uint32_t script = texts_address + 0x40;
+    f.image.put_bytes(script, {0x7F, 0x80});
+    f.image.end_data_at(0x150086);
+    write8(screen + 0xF35, 1);
+    write32(screen + 0xF30, script);
+    write8(screen + 0xF34, 1);
+    EXPECT_EXIT(lcd_update(), ::testing::ExitedWithCode(3), "Game data read at 150086, where no asset has data");
+}
+
 TEST(lcd_face, clear_lcd_blanks_the_line_and_stops_face_and_text)
 {
     scroll_fixture f;
