@@ -8,12 +8,12 @@
 #include "board/board.h"
 #include "game/operator/settings.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_copies.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace si = screen_inputs;

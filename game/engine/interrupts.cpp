@@ -17,13 +17,13 @@
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_exchange.h"
 #include "game/race/link_record.h"
 #include "runtime/memory.h"
 #include "runtime/program.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace sl = screen_layout;

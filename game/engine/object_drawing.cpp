@@ -7,12 +7,12 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/road_layout.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace sl = screen_layout;

@@ -7,11 +7,11 @@
 
 #include "asset_system/assets.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace sl = screen_layout;

@@ -6,10 +6,10 @@
 #include "board/board.h"
 #include "game/engine/screen_record.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace sq = sound_queue;

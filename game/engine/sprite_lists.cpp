@@ -6,10 +6,10 @@
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace sl = screen_layout;

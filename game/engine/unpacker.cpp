@@ -12,9 +12,9 @@
 
 #include "asset_system/assets.h"
 #include "board/board.h"
+#include "game/race/game_data.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace ql = unpack_queue_layout;

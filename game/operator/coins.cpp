@@ -11,13 +11,13 @@
 #include "game/engine/sound_requests.h"
 #include "game/operator/bookkeeping.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_progress.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace cs = seat_credit_state;

@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "game/engine/cabinet_inputs.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
@@ -16,7 +17,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -8,9 +8,9 @@
 #include "game/engine/cabinet_inputs.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/video_setup.h"
+#include "game/race/game_data.h"
 #include "runtime/memory.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace tl = test_mode_layout;

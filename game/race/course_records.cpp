@@ -5,13 +5,13 @@
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/operator/bookkeeping.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_copies.h"
 #include "game/race/race_state.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 

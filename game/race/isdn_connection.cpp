@@ -13,6 +13,7 @@
 #include "game/engine/text.h"
 #include "game/engine/video_setup.h"
 #include "game/operator/lcd.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/screens/attract_pieces.h"
 #include "game/screens/object_lists.h"
@@ -20,7 +21,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 

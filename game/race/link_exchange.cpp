@@ -6,12 +6,12 @@
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/network_check.h"
 #include "game/race/race_copies.h"
 #include "runtime/memory.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,11 +7,11 @@
 
 #include "asset_system/game_tables.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_state.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 // Seat numbers index tables of eight.
 inline uint32_t received_record_address(uint32_t seat)

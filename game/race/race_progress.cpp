@@ -6,6 +6,7 @@
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_copies.h"
 #include "game/race/race_state.h"
@@ -14,7 +15,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,13 +5,13 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_layout.h"
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 

@@ -9,6 +9,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_cars.h"
@@ -19,7 +20,6 @@
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace sl = screen_layout;

@@ -11,6 +11,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/hit_checks.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
@@ -20,7 +21,6 @@
 #include "game/screens/screen_objects.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace sl = screen_layout;

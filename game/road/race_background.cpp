@@ -11,6 +11,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/unpacker.h"
 #include "game/engine/video_setup.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "game/race/screen_fields.h"
 #include "game/road/road_scene.h"
@@ -20,7 +21,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 

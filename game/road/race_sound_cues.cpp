@@ -8,13 +8,13 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_state.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace sl = screen_layout;

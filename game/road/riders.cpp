@@ -9,6 +9,7 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
@@ -17,7 +18,6 @@
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 

@@ -7,12 +7,12 @@
 #include "asset_system/game_tables.h"
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "game/race/screen_fields.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace ol = object_layout;

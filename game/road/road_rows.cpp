@@ -9,12 +9,12 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_layout.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 

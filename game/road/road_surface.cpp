@@ -10,6 +10,7 @@
 #include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/video_setup.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_layout.h"
@@ -20,7 +21,6 @@
 #include "runtime/registers.h"
 #include "runtime/v60_ops.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/hit_checks.h"
 #include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
@@ -14,7 +15,6 @@
 #include "game/road/road_rows.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace ol = object_layout;

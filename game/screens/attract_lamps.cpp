@@ -1,13 +1,13 @@
 // The lamp pattern of the attract screens: both screens walk one table, each reading its own
 // entries between the other's.
 #include "asset_system/game_tables.h"
+#include "game/race/game_data.h"
 #include "game/screens/attract_pieces.h"
 #include "game/screens/game_modes.h"
 #include "game/screens/screen_steps.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 void attract_lamps_update()
 {

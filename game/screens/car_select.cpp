@@ -14,6 +14,7 @@
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
 #include "game/race/course.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_math.h"
@@ -30,7 +31,6 @@
 #include "runtime/registers.h"
 #include "runtime/v60_ops.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace ol = object_layout;

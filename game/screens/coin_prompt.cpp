@@ -8,11 +8,11 @@
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace ol = object_layout;

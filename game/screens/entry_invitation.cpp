@@ -10,6 +10,7 @@
 #include "game/engine/sound_requests.h"
 #include "game/engine/sprite_lists.h"
 #include "game/operator/lcd.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_projection.h"
@@ -23,7 +24,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/v60_ops.h"
-#include "game/race/game_data.h"
 
 #include <algorithm>
 

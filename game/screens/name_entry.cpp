@@ -13,6 +13,7 @@
 #include "game/engine/text.h"
 #include "game/operator/lcd.h"
 #include "game/race/course_records.h"
+#include "game/race/game_data.h"
 #include "game/race/hud_meters.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
@@ -29,7 +30,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace so = screen_object;

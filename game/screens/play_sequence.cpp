@@ -14,6 +14,7 @@
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
 #include "game/race/course_records.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
@@ -27,7 +28,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace gm = game_mode_layout;

@@ -14,6 +14,7 @@
 #include "game/engine/unpacker.h"
 #include "game/engine/video_setup.h"
 #include "game/race/course_records.h"
+#include "game/race/game_data.h"
 #include "game/race/hud_meters.h"
 #include "game/screens/name_entry.h"
 #include "game/screens/game_modes.h"
@@ -22,7 +23,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "game/race/game_data.h"
 
 namespace {
 namespace so = screen_object;

@@ -5,6 +5,7 @@
 // and route_map_banners.cpp (39, 40).
 #include "game/screens/route_map.h"
 
+#include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/engine/objects.h"
@@ -26,7 +27,6 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
-#include "asset_system/assets.h"
 
 namespace {
 using namespace route_map_parts;

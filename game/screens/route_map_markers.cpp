@@ -9,6 +9,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/text.h"
 #include "game/race/course_records.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
@@ -18,7 +19,6 @@
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace {
 using namespace route_map_parts;

@@ -5,6 +5,7 @@
 #include "asset_system/game_tables.h"
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
@@ -13,7 +14,6 @@
 #include "game/screens/screen_objects.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // ended in (36), the checkpoints and finish flag (37) and the direction sign (38).
 #include "game/screens/route_map.h"
 
+#include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "game/engine/objects.h"
 #include "game/engine/object_drawing.h"
@@ -12,7 +13,6 @@
 #include "game/screens/screen_objects.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "asset_system/assets.h"
 
 #include <algorithm>
 

@@ -8,10 +8,10 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "game/race/game_data.h"
 
 namespace screen_object {
 constexpr uint32_t state = 0x0C;
