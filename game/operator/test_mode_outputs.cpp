@@ -83,8 +83,10 @@ uint32_t output_word(uint32_t offset)
 
 void test_mode_output_test_draw()
 {
-    uint32_t index = 0;
-    for (const uint8_t *record = output_record(0); read16(record) != 0; record = output_record(++index)) {
+    for (uint32_t index = 0;; ++index) {
+        const uint8_t *record = output_record(index);
+        if (read16(record) == 0)
+            break;
         const uint32_t bit = read8(record + output_record_bit) & 31;
         const uint32_t on = (output_word(read8(record + output_record_word)) >> bit) & 1;
         test_mode_put_on_off(output_test_on_off_cells_data, text_layer_address + read16(record), on);

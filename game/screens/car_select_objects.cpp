@@ -474,9 +474,10 @@ void select_car_heading_show()
     uint8_t *o = current_object;
     const uint8_t *select = parent_of(o);
     if (state_of(o) == set_up) {
-        uint64_t at = 0;
-        for (const uint8_t *r; read16((r = table_span(select_instruction_pieces_data, at, ip::size)) + ip::animation) != 0;
-             at += ip::size) {
+        for (uint64_t at = 0;; at += ip::size) {
+            const uint8_t *r = table_span(select_instruction_pieces_data, at, ip::size);
+            if (read16(r + ip::animation) == 0)
+                break;
             uint8_t *p = so::start_child(function_instruction, select);
             write16(p + ip::piece_animation, read16(r + ip::animation));
             write16(p + ol::palette, read16(r + ip::palette));
