@@ -48,10 +48,15 @@ struct intro : drawing_fixture {
         image.bind("title_pictures", title_pictures);
         image.bind("title_car_animations", title_car_animations);
         image.bind("title_logo_car_palettes", title_logo_car_palettes);
-        // the logo: a block of 64 x 32 pixels; each car a block of 16 x 16
-        animation(logo_animation, 1, {frame({{0x0001, 0, -16, -32}})});
+        // the logo: a row of seven blocks, the third and fifth a little higher
+        animation(logo_animation, 1,
+                  {frame({{0x0001, 0, -16, -48}, {0x0001, 0, -16, -32}, {0x0001, 0, -20, -16}, {0x0001, 0, -16, 0},
+                          {0x0001, 0, -20, 16}, {0x0001, 0, -16, 32}, {0x0001, 0, -16, 48}})});
+        // each car shows its frame 9, a side view: four blocks in a row
+        const uint32_t other = frame({{0x0001, 0, 0, 0}});
+        const uint32_t side_view = frame({{0x0001, 0, -16, -32}, {0x0001, 0, -16, -16}, {0x0001, 0, -16, 0}, {0x0001, 0, -16, 16}});
         for (uint32_t r = 0; r < 8; r++)
-            animation(50 + r, 1, {frame({{0x0001, 0, -8, -8}})});
+            animation(50 + r, 1, {other, other, other, other, other, other, other, other, other, side_view});
         // the curtain's rectangle: the text sprite tables at their own addresses, no size bits
         for (const char *name : {"text_sprite_words_0_1", "text_sprite_size", "text_sprite_font", "text_sprite_palette"})
             image.bind(name);
@@ -214,6 +219,105 @@ TEST_F(intro, a_car_past_371_is_freed_without_drawing)
     step();
     EXPECT_EQ(read8(c + ol::flags), 0);
     EXPECT_EQ(read8(c + 1), 0);
+}
+
+// --- the pictures ---
+
+uint32_t intro_sprite_word(uint32_t index)
+{
+    // the rectangles' source, pen 0x10, which their empty colour table makes colour 0; every
+    // picture a solid block of pen 1
+    return index < 2 ? 0x10101010 : 0x11111111;
+}
+uint8_t blank_tile[256];
+const uint8_t *tile_list[1] = {blank_tile};
+
+uint16_t colour5(unsigned r, unsigned g, unsigned b) { return static_cast<uint16_t>((b & 31) << 10 | (g & 31) << 5 | (r & 31)); }
+
+struct intro_pictures : intro {
+    graphics_source source = {tile_list, 1, intro_sprite_word, 1, nullptr};
+
+    void SetUp() override
+    {
+        intro::SetUp();
+        palette(logo_palette, {0x0100, 0x0100, 0x0110, 0x0100, 0x0110, 0x0100, 0x0100});
+        for (uint32_t r = 0; r < 8; r++)
+            palette(70 + r, {0x0200 + 0x10 * r, 0x0200 + 0x10 * r, 0x0200 + 0x10 * r, 0x0200 + 0x10 * r});  // a word a piece
+        zeb_video_init_graphics(&source);
+        zeb_board.io_control[0] |= 2;  // screen 1 shown
+        write16(zeb_board.video_ram + video_control, 0);
+        write16(zeb_board.video_ram + video_layer_enable, 0x3F);  // sprites only over the background
+        write16(zeb_board.video_ram + video_background, background_per_line | 3 << 9);
+        uint16_t *pal = zeb_board.palette_ram[0];
+        for (unsigned y = 0; y < 224; ++y)
+            pal[0x600 + y] = colour5(6, 10 + y / 20, 20 + y / 30);  // a blue sky
+        pal[0x0101] = colour5(31, 28, 4);  // the logo: gold and orange
+        pal[0x0111] = colour5(31, 16, 2);
+        for (unsigned r = 0; r < 8; r++)
+            pal[0x0201 + 0x10 * r] = colour5(31 - 3 * r, 4 * r, 8 + 2 * r);  // the cars
+        uint16_t *m = zeb_board.mixer[0];
+        std::memset(m, 0, zeb_mixer_registers * sizeof m[0]);
+        m[mixer_group(0) / 2] = 7;
+        m[mixer_group(1) / 2] = 7;
+    }
+    void TearDown() override
+    {
+        zeb_video_set_wide_side(0);
+        intro::TearDown();
+    }
+    // The screen's chains joined from layer 0 up into a list from the start of sprite RAM, as
+    // the vertical blank joins them, and shown.
+    static std::vector<uint32_t> shown_frame()
+    {
+        uint32_t t = 0;
+        for (uint32_t layer = 0; layer < depth_layer_layout::count; ++layer) {
+            uint8_t *c = screen + screen_layout::depth_layers + depth_layer_layout::size * layer;
+            const uint16_t head = read16(c + depth_layer_layout::head);
+            if (head == 0)
+                continue;
+            write16(zeb_board.sprite_ram + t, head);
+            write16(c + depth_layer_layout::head, 0);
+            t = read16(c + depth_layer_layout::tail);
+        }
+        write16(zeb_board.sprite_ram + t, 0xC000);
+        write16(screen + screen_layout::objects_linked, 0);
+        zeb_video_sprites(true, true);
+        zeb_video_sprites(true, true);
+        zeb_video_finish_sprites();
+        zeb_video_show_screens(1);
+        zeb_video_draw_frame();
+        int width = 0;
+        const screen_picture *p = zeb_video_frame(0, &width);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < video_rows; ++y)
+            pixels.insert(pixels.end(), p->pixels[y], p->pixels[y] + width);
+        EXPECT_EQ(width, 320);
+        return pixels;
+    }
+};
+
+TEST_F(intro_pictures, frames_40_66_and_100)
+{
+    struct shot {
+        int32_t frame;
+        const char *name;
+        uint64_t hash;
+    };
+    const shot shots[] = {
+        {40, "intro_frame_40", 2534600967070779098ull},    // two cars at the left, the rest under the curtain
+        {66, "intro_frame_66", 5179759420542401954ull},    // the whole logo, the three cars over it
+        {100, "intro_frame_100", 4993281829119507466ull},  // the cars have gone
+    };
+    for (const shot &s : shots) {
+        while (scene.frame < s.frame) {
+            step();
+            shown_frame();
+        }
+        step();  // the step of frame s.frame
+        const std::vector<uint32_t> pixels = shown_frame();
+        keep_picture(s.name, pixels, 320, video_rows);
+        EXPECT_EQ(picture_hash(pixels, 320, video_rows), s.hash) << s.name;
+    }
 }
 
 }  // namespace
