@@ -171,6 +171,23 @@ TEST_F(front_end, screen_2_shows_the_side_map_only_while_screen_1_races_alone_on
 
 // --- screen 1 ---
 
+TEST_F(front_end, while_the_intro_runs_screen_1_is_held_idle_and_its_actions_are_taken)
+{
+    image.bind("title_palette", 0x124600);
+    scene = presentation_scene{};
+    console.actions = 0x04;
+    console.time_attack = 1;
+    EXPECT_EQ(step(0, mode_power_on), front_end_idle);
+    EXPECT_EQ(scene.frame, 1);
+    EXPECT_EQ(console.actions, 0u);
+    EXPECT_EQ(console.time_attack, 1);  // cleared only in the steps the intro leaves
+    EXPECT_TRUE(menu_frame_modes.empty());
+    scene.done = 1;
+    EXPECT_EQ(step(0, mode_power_on), mode_power_on);
+    EXPECT_EQ(console.time_attack, 0);
+    EXPECT_EQ(menu_frame_modes, std::vector<int32_t>{mode_power_on});
+}
+
 TEST_F(front_end, time_attack_keeps_the_clock_at_99_seconds_in_play_and_ends_outside_it)
 {
     console.time_attack = 1;
