@@ -49,6 +49,8 @@ namespace pl = player_car_layout;
 namespace sll = sprite_list_layout;
 
 constexpr uint32_t object_state = 0x0C;
+// Free play takes the first of the coin setting records whose first byte has bit 7, else 25.
+constexpr uint32_t coin_setting_record_count = 25;
 constexpr uint8_t coin_setting_marked = 0x80;
 // Coins to credit, multiplier, second multiplier 1 each, bonus adder 0xFF: the free play set.
 constexpr uint32_t free_play_coin_bytes = 0xFF010101;

@@ -13,7 +13,3 @@ void sprites_see_through(uint32_t from);
 void console_settings_to_race();
 // Every master setting into the machine's first own link record.
 void console_master_settings();
-
-// The coin setting the free play of the enhanced program takes: the first of the records whose
-// first byte has bit 7, or this when none has.
-constexpr uint32_t coin_setting_record_count = 25;

@@ -54,6 +54,22 @@ TEST_F(kept_car, a_seat_not_marked_starts_on_its_default_car)
     EXPECT_EQ(halfword(background_scroll), static_cast<uint16_t>(-5 * 128));
 }
 
+TEST_F(kept_car, the_second_seat_takes_its_own_kept_car_by_its_own_mark)
+{
+    write8(screen + screen_layout::index, 1);  // the car select as screen 2 runs it
+    for (const uint8_t marks : {uint8_t{3}, uint8_t{1}}) {
+        SCOPED_TRACE(int{marks});
+        clear_objects();
+        restart.keep_cars = marks;
+        restart.cars[0] = 3;
+        restart.cars[1] = 4;
+        start_car_select();
+        step();
+        step();
+        EXPECT_EQ(model(), marks == 3 ? 4 : 5);  // its kept car, or place 0's default
+    }
+}
+
 TEST_F(kept_car, the_kept_car_is_confirmed_at_once_whatever_the_wheel_and_the_inputs_come_back)
 {
     restart.keep_cars = 1;
