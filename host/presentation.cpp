@@ -321,6 +321,7 @@ void make_words_picture(const screen_picture frozen[2], const uint8_t *list, uin
         int width = 0;
         std::memcpy(&plain[s], zeb_video_frame(s, &width), sizeof plain[s]);
     }
+    zeb_video_set_fade_left(fade_left);  // both compositions at one fade frame
     zeb_video_overlay_sprites(list, length);
     zeb_video_draw_frame();
     for (int s = 0; s < 2; s++) {
