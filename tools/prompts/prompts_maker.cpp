@@ -4,6 +4,7 @@
 // overlay cell. Everything else is magenta, which the page leaves out. 544 x 304 pixels,
 // 24-bit. The letters are font.bmp's own (tools/font/glyphs.h).
 //   prompts_maker OUTPUT...   (the same picture to each path)
+#include "../bmp_file.h"
 #include "../font/glyphs.h"
 
 #include "host/controls.h"
@@ -243,18 +244,6 @@ bool draw_sheet()
     return true;
 }
 
-void put16(std::vector<uint8_t> &b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t> &b, uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -265,40 +254,5 @@ int main(int argc, char **argv)
     }
     if (!draw_sheet())
         return 1;
-    // a 24-bit BMP, rows from the bottom up, each row a multiple of 4 bytes long (1632 is)
-    constexpr uint32_t header = 14 + 40, row_bytes = width * 3, pixels = row_bytes * height;
-    static_assert(row_bytes % 4 == 0, "rows need no padding");
-    std::vector<uint8_t> bmp;
-    bmp.push_back('B');
-    bmp.push_back('M');
-    put32(bmp, header + pixels);
-    put32(bmp, 0);
-    put32(bmp, header);
-    put32(bmp, 40);
-    put32(bmp, width);
-    put32(bmp, height);
-    put16(bmp, 1);
-    put16(bmp, 24);
-    put32(bmp, 0);  // no compression
-    put32(bmp, pixels);
-    put32(bmp, 2835);  // 72 dots an inch
-    put32(bmp, 2835);
-    put32(bmp, 0);
-    put32(bmp, 0);
-    for (int y = height - 1; y >= 0; y--)
-        for (int x = 0; x < width; x++) {
-            const uint32_t c = sheet[static_cast<size_t>(y) * width + x];
-            bmp.push_back(static_cast<uint8_t>(c));
-            bmp.push_back(static_cast<uint8_t>(c >> 8));
-            bmp.push_back(static_cast<uint8_t>(c >> 16));
-        }
-    for (int i = 1; i < argc; i++) {
-        FILE *f = std::fopen(argv[i], "wb");
-        const bool written = f && std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
-        if (!f || std::fclose(f) != 0 || !written) {
-            std::fprintf(stderr, "prompts_maker: %s cannot be written\n", argv[i]);
-            return 1;
-        }
-    }
-    return 0;
+    return bmp_file::write_each("prompts_maker", bmp_file::bytes(sheet, width, height), argc - 1, argv + 1) ? 0 : 1;
 }
