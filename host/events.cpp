@@ -141,6 +141,8 @@ void toggle_full_screen()
         SDL_SetWindowFullscreen(window, full);
     s.full_screen = full ? 1 : 0;
     s.apply_pending = 1;
+    // the player's own choice now: the file keeps it, not what the launcher asked for the run
+    host_settings.full_screen_for_run = false;
 }
 
 void key_pressed(const SDL_KeyboardEvent &key)

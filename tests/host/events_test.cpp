@@ -288,10 +288,12 @@ TEST_F(events_fixture, return_in_a_pausable_race_asks_for_the_pause_and_sends_no
 TEST_F(events_fixture, alt_return_only_toggles_full_screen)
 {
     console_controls_double.can_pause = true;
+    host_settings.full_screen_for_run = true;  // the launcher's full screen, until the player chooses
     key(SDL_SCANCODE_LALT, true, SDL_KMOD_LALT);
     key(SDL_SCANCODE_RETURN, true, SDL_KMOD_LALT);
     on_controls_update();
     EXPECT_EQ(console_window_settings.full_screen, 1);
+    EXPECT_FALSE(host_settings.full_screen_for_run);
     EXPECT_TRUE(host_settings.settings_unsaved);  // applied and to be saved
     EXPECT_EQ(console_window_settings.apply_pending, 0);
     EXPECT_EQ(events.pause_requested, 0);
