@@ -5,7 +5,7 @@
 
 #include "board/script.h"
 #include "host/common/saves.h"
-#include "host/events.h"
+#include "host/key_state.h"
 #include "host/text_lines.h"
 
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include <string_view>
 
 // the keys as the key events told them (SDL's own state leaves out pushed events)
-controls_state host_controls = {{}, events_keyboard};
+controls_state host_controls = {{}, key_state_keys};
 
 control_binding control_bindings[2][control_count];
 

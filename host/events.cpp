@@ -11,6 +11,7 @@
 #include "host/common/forces.h"
 #include "host/common/presenting.h"
 #include "host/controls.h"
+#include "host/key_state.h"
 #include "host/settings.h"
 #include "host/wheel_extras.h"
 #include "host/wheel_setup.h"
@@ -178,7 +179,7 @@ void key_pressed(const SDL_KeyboardEvent &key)
 void set_key(SDL_Scancode code, bool down)
 {
     if (code > SDL_SCANCODE_UNKNOWN && code < SDL_SCANCODE_COUNT)
-        events.keys[code] = down;
+        key_state.held[code] = down;
 }
 
 // A pad's button or axis way bound while a control waits, from the edited player's own pad.
@@ -284,13 +285,7 @@ void events_reset()
             SDL_CloseGamepad(slot);
     events = start_state();
     events.pointer_moved = SDL_GetTicks();
-}
-
-const bool *events_keyboard(int *count)
-{
-    if (count)
-        *count = SDL_SCANCODE_COUNT;
-    return events.keys;
+    key_state = {};
 }
 
 int32_t key_steering(int32_t value, bool left, bool right, int32_t speed)
@@ -429,7 +424,7 @@ void on_controls_update()
 
     take_setup_wheel(wheel_setup_frame());
 
-    const uint32_t held = read_actions(events.keys);
+    const uint32_t held = read_actions(key_state.held);
     console_set_sides();
     const bool can_pause = console_can_pause();
     if (can_pause && (held & menu_pause) && !(events.actions_held & menu_pause)) {

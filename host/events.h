@@ -21,7 +21,6 @@ struct events_state {
     uint8_t actions_taken;        // an event used this frame's input
     uint8_t pause_requested;      // read and cleared by the frame end
     uint64_t pointer_moved;       // SDL ticks (ms) of the last mouse activity
-    bool keys[SDL_SCANCODE_COUNT];  // held keys, as the key events tell
     // Alt+Return toggled full screen: that Return stays out of the menu actions until released.
     bool return_swallowed;
     zeb_script *script;  // set by main: the control script, which takes the devices' place
@@ -32,17 +31,17 @@ extern events_state events;
 // The steering curve exponents by sensitivity 1-9.
 extern const double curves[9];
 
-// As the program starts: the wheels straight ahead, no pads, every key up, no script.
+// As the program starts: the wheels straight ahead, no pads, every key up (key_state), no
+// script.
 void events_reset();
 
 // The board's controls hook, at the start of every vertical blank.
 void on_controls_update();
 // Drains the event queue; false once it stopped the program (stop was called).
 bool read_events();
-// The menu_actions bits held now, from the keys (held keys by scancode) and both pads.
+// The menu_actions bits held now, from the keys (held keys by scancode, key_state.held) and
+// both pads.
 uint32_t read_actions(const bool keys[SDL_SCANCODE_COUNT]);
-// The key state kept from events, as controls_holds reads it.
-const bool *events_keyboard(int *count);
 
 // The parts that are plain numbers.
 // Key steering one frame on from value: speed 1-10, left and right held.
