@@ -15,7 +15,7 @@
 #include "game/engine/sound_requests.h"
 #include "game/operator/settings.h"
 #include "game/screens/game_modes.h"
-#include "other_pages_double.h"
+#include "settings_to_race_double.h"
 #include "text_fixture.h"
 
 struct menu_fixture : text_fixture {
@@ -51,7 +51,6 @@ struct menu_fixture : text_fixture {
         menu = menu_record{};
         restart = restart_record{};
         two_players_offered = 1;
-        other_pages = other_page_calls{};
         settings_to_race_calls = 0;
     }
     // Screen 1 in the title mode's running step, its timer part run down.
