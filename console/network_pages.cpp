@@ -95,7 +95,9 @@ void network_frame(uint32_t a)
         const int32_t item = network_lines[i];
         page_line(i, network_items[item]);
         if (item == network_name) {
-            page_value(i, console_window_settings.name);
+            char name[name_length + 1];  // the record's bytes, bounded as the NAME page reads them
+            std::snprintf(name, sizeof name, "%.8s", console_window_settings.name);
+            page_value(i, name);
         } else if (item == network_players) {
             char value[16];
             std::snprintf(value, sizeof value, "< %d >", console_network_players());

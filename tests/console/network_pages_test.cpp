@@ -146,6 +146,13 @@ TEST_F(network_pages, name_opens_with_the_name_in_eight_letters)
         EXPECT_STREQ(menu.name_edit, c.edit);
         EXPECT_FALSE(shows("NETWORK"));
     }
+    // a record whose nine bytes hold no end: eight letters are read and no more
+    std::memset(console_window_settings.name, 'Q', sizeof console_window_settings.name);
+    on(page_network, 2);
+    frame(0);
+    EXPECT_EQ(end_x(drawn("QQQQQQQQ")), 272);
+    frame(menu_accept);
+    EXPECT_STREQ(menu.name_edit, "QQQQQQQQ");
 }
 
 TEST_F(network_pages, the_name_s_letters_step_through_the_list_and_wrap)
