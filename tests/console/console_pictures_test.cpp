@@ -3,34 +3,11 @@
 // the program's bitmap font at the tables' font place.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "console/menu_drawing.h"
-#include "picture_board.h"
-#include "restart_state.h"
-#include "support/picture_check.h"
-#include "text_fixture.h"
+#include "picture_fixture.h"
 
 namespace {
 
-using namespace picture_board;
-
-struct console_pictures : text_fixture {
-    void SetUp() override
-    {
-        text_fixture::SetUp();
-        picture_board::set_up(image, words_0_1);
-        allow_restart(true);
-    }
-    void TearDown() override
-    {
-        allow_restart(false);
-        picture_board::tear_down();
-        text_fixture::TearDown();
-    }
-};
+using console_pictures = picture_fixture;
 
 TEST_F(console_pictures, a_page_with_texts_a_black_box_and_the_shade_over_its_upper_half)
 {

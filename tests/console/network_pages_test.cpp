@@ -291,13 +291,13 @@ TEST_F(network_pages, join_lists_the_rooms_refuses_a_full_one_and_joins_another)
 {
     // FULL's room of four, and OPEN's of one
     const size_t full = add_peer("FULL");
-    ASSERT_TRUE(lan_host(at(full)));
+    ASSERT_TRUE(lan_host(peer_session(full)));
     for (const char *name : {"B", "C", "D"})
         join(add_peer(name), address_of(full));
     const size_t open = add_peer("OPEN");
-    ASSERT_TRUE(lan_host(at(open)));
+    ASSERT_TRUE(lan_host(peer_session(open)));
     lan_member members[lan_max_members];
-    ASSERT_TRUE(tick_until([&] { return lan_members(at(full), members) == 4; }, 200));
+    ASSERT_TRUE(tick_until([&] { return lan_members(peer_session(full), members) == 4; }, 200));
     wire.current = own_wire;
 
     on(page_network, 1);
@@ -339,7 +339,7 @@ TEST_F(network_pages, join_lists_the_rooms_refuses_a_full_one_and_joins_another)
 TEST_F(network_pages, a_guest_waits_for_the_room_then_for_the_host_and_can_leave)
 {
     const size_t host = add_peer("HOST");
-    ASSERT_TRUE(lan_host(at(host)));
+    ASSERT_TRUE(lan_host(peer_session(host)));
     wire.current = own_wire;
     console_network_search();
     ASSERT_TRUE(tick_until([&] { return console_network_room_count() == 1; }, 200));
