@@ -88,6 +88,8 @@ constexpr int32_t line_x = 48, value_end_x = 272;
 void page_heading(const char *text);
 void page_line(int32_t line, const char *text);
 void page_value(int32_t line, const char *value);
+// A number's value through its format ("< %d >" ...).
+void value_number(int32_t line, const char *format, int32_t number);
 // The same in a colour of the page's own choosing, for pages whose chosen line is not menu.item.
 void page_line_in(int32_t line, uint16_t colour, const char *text);
 void page_value_in(int32_t line, uint16_t colour, const char *value);

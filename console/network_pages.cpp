@@ -99,9 +99,7 @@ void network_frame(uint32_t a)
             std::snprintf(name, sizeof name, "%.8s", console_window_settings.name);
             page_value(i, name);
         } else if (item == network_players) {
-            char value[16];
-            std::snprintf(value, sizeof value, "< %d >", console_network_players());
-            page_value(i, value);
+            value_number(i, "< %d >", console_network_players());
         }
     }
     if (problem[0])

@@ -35,12 +35,6 @@ void value_text(int32_t line, const char *format, const char *text)
     std::snprintf(value, sizeof value, format, text);
     page_value(line, value);
 }
-void value_number(int32_t line, const char *format, int32_t number)
-{
-    char value[24];
-    std::snprintf(value, sizeof value, format, number);
-    page_value(line, value);
-}
 void value_on_off(int32_t line, bool on) { page_value(line, on ? "< ON >" : "< OFF >"); }
 
 // The page's lines, in order.
@@ -91,6 +85,13 @@ enum : int32_t { line_controls, line_difficulty, line_time, line_video, line_sou
                  line_fps, line_two_music, line_options_back };
 
 }  // namespace
+
+void value_number(int32_t line, const char *format, int32_t number)
+{
+    char value[24];
+    std::snprintf(value, sizeof value, format, number);
+    page_value(line, value);
+}
 
 int32_t wrapped(int32_t v, int32_t d, int32_t low, int32_t high)
 {

@@ -50,13 +50,6 @@ void step_setting(int32_t line, int32_t d)
     w.apply_pending = 1;
 }
 
-void value_number(int32_t line, const char *format, int32_t number)
-{
-    char value[24];
-    std::snprintf(value, sizeof value, format, number);
-    page_value(line, value);
-}
-
 // A percent, 0 shown as OFF.
 void value_percent_or_off(int32_t line, int32_t percent)
 {
