@@ -4,6 +4,8 @@
 #include "board/video.h"
 #include "console/console_host.h"
 #include "console/ghosts.h"
+#include "console/route_select.h"
+#include "console/side_map.h"
 #include "game/engine/screen_record.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
