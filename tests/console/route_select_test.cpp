@@ -24,6 +24,7 @@ struct route_select : route_screens {
 
 TEST_F(route_select, sets_up_the_whole_map_on_its_first_frame)
 {
+    zeb_write16(0x600100, 0x1234);
     console_route_select_start(13);
     EXPECT_TRUE(console_route_select_running());
     EXPECT_EQ(pick.car, 5u);   // 13 & 7
@@ -47,7 +48,7 @@ TEST_F(route_select, sets_up_the_whole_map_on_its_first_frame)
     EXPECT_EQ(count_of(marker_number), 1u);
     EXPECT_EQ(read8(screen + screen_layout::fade_kind), 1);
     EXPECT_TRUE(fading());
-    EXPECT_EQ(read16(work_ram(0x600100)), 0);   // the sea
+    EXPECT_EQ(zeb_read16(0x600100), 0);   // the sea
 }
 
 TEST_F(route_select, the_left_column_sets_up_half_1)
