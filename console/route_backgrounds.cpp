@@ -80,7 +80,7 @@ void fade_list_now(uint32_t list)
 int32_t heading() { return sign_extend(read16(player_car + pc::camera_heading) & 0xFFF, 12); }
 
 // With wide screen, a change's page word for the far side is held until the heading allows it.
-void hold_wide_page(uint8_t *o, uint8_t entry_state, uint32_t old_word)
+void hold_wide_page(uint8_t *o, uint8_t entry_state, uint32_t old_word, uint32_t c)
 {
     const uint32_t s = read8(screen + sl::index) & 1;
     wide_page_slot &slot = wide_page_words[s];
@@ -91,7 +91,6 @@ void hold_wide_page(uint8_t *o, uint8_t entry_state, uint32_t old_word)
     const uint8_t state = read8(o + bg::state);
     const uint32_t pair = read32(o + bg::page_pair);
     const uint32_t now = page_word(pair);
-    const uint32_t c = read32(o + bg::next_pair);
     const uint32_t kind = ((c + 12) >> 2) & 3;
     if (side != 0 && entry_state == race_background_changing && state == race_background_changing && now != old_word &&
         c - held_records_first < held_records_span && (kind == 2 || kind == 3)) {
@@ -185,6 +184,7 @@ void race_background_update()
     const uint8_t entry_state = read8(o + bg::state);
     const uint8_t entry_step = read8(o + bg::step);
     const uint32_t old_word = page_word(read32(o + bg::page_pair));
+    const uint32_t entry_record = read32(o + bg::next_pair);
     const bool on_route = routes.mode != routes_none && read8(screen + sl::index) == 0;
     const bool play = read8(screen + sl::game_mode) == play_mode;
     const bool new_change = entry_state == race_background_changing && entry_step == 0;
@@ -228,5 +228,5 @@ void race_background_update()
                 write_page_select(read32(o + bg::page_pair), whole_page_word);
         }
     }
-    hold_wide_page(o, entry_state, old_word);
+    hold_wide_page(o, entry_state, old_word, entry_record);
 }

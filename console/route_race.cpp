@@ -182,7 +182,7 @@ bool reverse_frame(uint32_t actions)
 }
 
 int8_t setting_at(uint32_t k) { return static_cast<int8_t>(read8(work_ram(time_settings_address + k))); }
-int8_t start_time(uint32_t stage) { return static_cast<int8_t>(read8(stage_start_times_data + stage)); }
+int32_t start_time(uint32_t stage) { return read8(stage_start_times_data + stage); }
 
 // The game's extension for a checkpoint event just published, replaced by the route's own.
 void replace_extension(uint32_t d, uint32_t m)
@@ -191,19 +191,9 @@ void replace_extension(uint32_t d, uint32_t m)
     const uint32_t f = read8(own + lr::event_checkpoint), g = read8(own + lr::event_side) & 1;
     if (f >= level_count - 1)
         return;
-    const int32_t c = setting_at(f);
     const uint32_t next = read8(fork_next_stages_data + 2 * m + g);
-    const int32_t old = static_cast<int8_t>(c + start_time(next)) * steps_a_second;
-    int32_t now;
-    if (routes.mode == routes_full) {
-        now = static_cast<int8_t>(c + start_time(std::min(d + 1, last_stream_stage))) * steps_a_second;
-    } else {
-        const int32_t u = (c + start_time(level_stages[f])) * steps_a_second;
-        int32_t t = 0;
-        for (uint32_t k = 1; k + f <= 4; ++k)
-            t += setting_at(f + k) + start_time(level_stages[f + k]);
-        now = reverse_extension(u, t * steps_a_second);
-    }
+    const int32_t old = static_cast<int8_t>(setting_at(f) + start_time(next)) * steps_a_second;
+    const int32_t now = route_extension(f, d);
     write16(own + lr::group_time_left, static_cast<uint32_t>(read16(own + lr::group_time_left) + now - old));
 }
 }  // namespace
@@ -221,6 +211,18 @@ uint32_t full_level(uint32_t stage)
 uint32_t shown_level(uint32_t stage)
 {
     return stage == 0 ? 0 : stage <= 2 ? 1 : stage <= 6 ? 2 : stage <= 12 ? 3 : stage <= 20 ? 4 : 5;
+}
+
+int32_t route_extension(uint32_t f, uint32_t d)
+{
+    const int32_t c = setting_at(f);
+    if (routes.mode == routes_full)
+        return static_cast<int8_t>(c + start_time(std::min(d + 1, last_stream_stage))) * steps_a_second;
+    const int32_t u = (c + start_time(level_stages[f])) * steps_a_second;
+    int32_t t = 0;
+    for (uint32_t k = 1; k + f <= 4; ++k)
+        t += setting_at(f + k) + start_time(level_stages[f + k]);
+    return reverse_extension(u, t * steps_a_second);
 }
 
 int32_t reverse_extension(int32_t u, int32_t t)

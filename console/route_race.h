@@ -19,9 +19,12 @@ bool routes_path();
 // shows it.
 uint32_t full_level(uint32_t stage);
 uint32_t shown_level(uint32_t stage);
-// The REVERSE extension at a stage end of level position f (0-4): u the stage's own, t the
-// levels still to come, both in screen steps.
+// The REVERSE extension from u, the stage's own, and t, that of the levels still to come, in
+// screen steps: what is left of u once the start bonus is paid back.
 int32_t reverse_extension(int32_t u, int32_t t);
+// The route's time extension in screen steps at the end of level position f (0-4), the race on
+// stage d: FULL the next stage's time, REVERSE that of the level reached less the start bonus.
+int32_t route_extension(uint32_t f, uint32_t d);
 // A stored colour of the extra palette's upper half as the video takes it.
 uint16_t extra_colour_arranged(uint16_t stored);
 
