@@ -97,7 +97,6 @@ void hold_wide_page(uint8_t *o, uint8_t entry_state, uint32_t old_word, uint32_t
         const int32_t threshold = (kind == 2 ? arriving_heading : settling_heading) - side;
         slot = {self, now, threshold};
         write_page_select(pair, old_word);
-        return;
     }
     if (slot.object == 0)
         return;
