@@ -479,3 +479,64 @@ TEST_F(route_race, the_course_starts_from_the_built_route)
 }
 
 }  // namespace
+
+namespace {
+
+// The game's race progress publishes a stage end of the own car, first through it: its time
+// extension is the route's instead.
+struct route_extension_published : route_race {
+    void SetUp() override
+    {
+        route_race::SetUp();
+        constexpr uint32_t offsets = 0x188300;
+        image.put32(offsets + 4 * seat, copy - 0x20E000);
+        image.bind("race_copy_offsets", offsets);
+        image.put8(next_stages + 2 * 20, 21);   // stage 20's fork leads to 21
+        write8(screen + rs::rules_active, 0xFF);
+        write8(screen + rs::is_handling_seat, 0xFF);
+        write32(screen + rs::group_copy, own_link_records);
+        write8(own() + lr::group_count, 1);
+        write8(own() + lr::group_seats, seat);
+        write8(own() + lr::event_serial, 0);
+        write8(race() + lr::checkpoint_echo, 0);
+        write8(race() + lr::checkpoints, 2);     // the second stage end: checkpoint 1
+        write8(screen + rs::seat_checkpoints_published + seat, 1);
+        write16(race() + lr::lateral, 0);
+        write8(race() + lr::stage, 25);
+        write16(own() + lr::group_time_left, 1000);
+        for (uint32_t k = 0; k < 6; ++k)
+            write8(work_ram(time_settings_address + k), 0);
+    }
+};
+
+TEST_F(route_extension_published, full_gives_the_next_stage_time)
+{
+    routes.mode = routes_full;
+    race_progress_update();
+    EXPECT_EQ(read8(own() + lr::event_serial), 1);
+    EXPECT_EQ(read8(own() + lr::event_checkpoint), 1);
+    // the game added stage 21's 41 seconds from stage 20's fork; the route's next is 26's 46
+    EXPECT_EQ(read16(own() + lr::group_time_left), 1000 + 46 * 30);
+    EXPECT_EQ(read8(race() + lr::stage), 25);
+}
+
+TEST_F(route_extension_published, reverse_gives_the_level_time_less_the_bonus_left)
+{
+    routes.mode = routes_reverse;
+    routes.start_time_restored = 1;
+    race_progress_update();
+    // level position 1: stage 7's 27 seconds; the levels to come (23 + 21 + 20) x 30 cover 1770
+    EXPECT_EQ(read16(own() + lr::group_time_left), 1000 + 27 * 30);
+}
+
+TEST_F(route_extension_published, off_the_route_the_game_extension_stands)
+{
+    routes.mode = routes_none;
+    write8(race() + lr::stage, 20);
+    race_progress_update();
+    EXPECT_EQ(read16(own() + lr::group_time_left), 1000 + 41 * 30);
+    EXPECT_EQ(classic_time_calls, 1);
+    EXPECT_EQ(classic_time_previous, 0);
+}
+
+}  // namespace
