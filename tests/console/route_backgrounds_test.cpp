@@ -4,6 +4,11 @@
 // and the road object reader pointed at the routes' own streams.
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "game/engine/game_functions.h"
+#include "runtime/game_code.h"
+
 #include "game/race/screen_fields.h"
 #include "game/road/race_background.h"
 #include "game/road/road_object_stream.h"
@@ -412,6 +417,53 @@ TEST_F(route_backgrounds, a_start_line_runs_its_mapped_handler_see_through)
     const uint32_t before = position();
     presentation_start_line_update();
     EXPECT_EQ(position(), before);
+}
+
+std::vector<uint32_t> &handlers_run()
+{
+    static std::vector<uint32_t> run;
+    return run;
+}
+
+TEST_F(route_backgrounds, a_reverse_race_from_goal_21_runs_the_single_sceneries)
+{
+    std::array<game_function, game_function_count> functions{};
+    for (uint32_t n = 0; n < game_function_count; n++)
+        functions[n] = game_functions[n];
+    functions[108] = [] { handlers_run().push_back(108); };
+    functions[110] = [] { handlers_run().push_back(110); };
+    functions[114] = [] { handlers_run().push_back(114); };
+    functions[115] = [] { handlers_run().push_back(115); };
+    const game_code_list list = {game_code, game_code_count, functions.data(), game_function_count};
+    game_code_install(&list);
+    routes.start_line_map[0] = {0x2D900, 110};
+    routes.start_line_map[1] = {0x2D901, 115};
+    routes.start_line_map[2] = {0x2D902, 108};
+    routes.start_line_count = 3;
+    uint8_t *o = start_object();
+    current_object = o;
+    struct swap_case {
+        uint32_t mode, goal;
+        std::vector<uint32_t> run;
+    };
+    const swap_case cases[] = {
+        {routes_reverse, 21, {108, 114, 108}},
+        {routes_reverse, 22, {110, 115, 108}},
+        {routes_full, 0, {110, 115, 108}},
+        {routes_none, 0, {110, 115, 108}},
+    };
+    for (const swap_case &c : cases) {
+        SCOPED_TRACE(c.goal);
+        routes.mode = c.mode;
+        routes.reverse_goal = c.goal;
+        handlers_run().clear();
+        for (const uint32_t parameter : {0x2D900u, 0x2D901u, 0x2D902u}) {
+            write32(o + 0x18, parameter);
+            presentation_start_line_update();
+        }
+        EXPECT_EQ(handlers_run(), c.run);
+    }
+    game_code_install(&game_own_code);
 }
 
 }  // namespace

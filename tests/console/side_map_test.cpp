@@ -192,6 +192,22 @@ TEST_F(side_map, walks_the_legs_with_the_map_and_the_scroll)
     EXPECT_EQ(count_of(sign_number), 2u);
 }
 
+TEST_F(side_map, at_the_scroll_end_the_car_drives_on_over_the_map)
+{
+    // through leg 4 (kind 3): the scroll starts at 680 and is past its end of 672 throughout
+    image.put_halfwords(route_map_fixture::start_scroll_xs, {680, 10});
+    stage_of_first(2, 3, 100, 101, 60);   // just onto the fork road after level 2: c = 0
+    write8(first() + race_state_layout::stage_ends_decided, 3);
+    console_side_map_frame(true);
+    catch_up();
+    EXPECT_EQ(side.progress, 64 * 256);
+    EXPECT_EQ(side.car_x, 162 + 15 * 7);
+    EXPECT_EQ(side.map_x, 160 - 6 * 8 - 11 * 5 + 10);
+    EXPECT_EQ(second_reg(1), 680 + 6 * 8 + 11 * 5 - 10);
+    EXPECT_EQ(side.car_direction, 9);
+    EXPECT_EQ(side.signs_found, 3);
+}
+
 TEST_F(side_map, the_far_branch_of_the_first_fork_shows_the_other_half)
 {
     stage_of_first(2, 3, 100, 0, 60);
