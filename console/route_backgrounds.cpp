@@ -19,6 +19,7 @@
 #include "game/road/road_scene.h"
 #include "runtime/address.h"
 #include "runtime/fault.h"
+#include "game/screens/route_map_parts.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -50,7 +51,7 @@ constexpr uint8_t attribute_change_first = 4, attribute_change_last = 5;
 constexpr uint32_t held_records_first = 0x17AE4, held_records_span = 0x80;
 constexpr int32_t arriving_heading = 352, settling_heading = 96;
 
-uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
+using route_map_parts::table_word;
 // A background number names no stage past the last: the chain ends there.
 uint32_t stage_background(uint32_t stage) { return stage < routes_stage_count ? read8(stage_backgrounds_data + stage) : 0; }
 

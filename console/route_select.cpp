@@ -22,6 +22,7 @@
 #include "game/screens/route_map.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
+#include "game/screens/route_map_parts.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -54,7 +55,7 @@ constexpr uint16_t car_zoom = 0x50;
 constexpr uint8_t car_facing_up = 12;
 
 uint32_t screen_number() { return read8(screen + sl::index); }
-uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
+using route_map_parts::table_word;
 void put(uint32_t entry, int32_t value) { write16(route_map_register(entry), static_cast<uint32_t>(value)); }
 
 bool right_column(uint32_t goal) { return goal < column_height; }
@@ -89,10 +90,8 @@ void set_up()
     clear_text_layer();
     route_map_background(side, 0);
     const uint32_t s = screen_number();
-    console_page_select(read32(route_map_register_sets_data + route_map_layout::set_size * s + 4 * rg::map_pages),
-                        table_word(route_map_routes_pages_data, s));
-    console_page_select(read32(route_map_register_sets_data + route_map_layout::set_size * s + 4 * rg::overlay_pages),
-                        table_word(route_map_world_pages_data, s));
+    console_page_select(route_map_register_address(rg::map_pages), table_word(route_map_routes_pages_data, s));
+    console_page_select(route_map_register_address(rg::overlay_pages), table_word(route_map_world_pages_data, s));
     put(rg::zoom_x, 0x200);
     put(rg::zoom_y, 0x200);
     put(rg::centre_x, 0xA0);
@@ -140,10 +139,12 @@ void follow_marker()
 }
 }  // namespace
 
-uint8_t *route_map_register(uint32_t entry)
+uint32_t route_map_register_address(uint32_t entry)
 {
-    return variable_at(read32(route_map_register_sets_data + route_map_layout::set_size * screen_number() + 4 * entry));
+    return read32(route_map_register_sets_data + route_map_layout::set_size * screen_number() + 4 * entry);
 }
+
+uint8_t *route_map_register(uint32_t entry) { return variable_at(route_map_register_address(entry)); }
 
 void route_map_registers_changed()
 {

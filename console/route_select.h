@@ -46,6 +46,7 @@ void route_select_car_update();   // console object 4
 
 // The route map's register shadows of the current screen, by entry 0-15
 // (route_map_register_sets), and the mark that has the video take them all again.
+uint32_t route_map_register_address(uint32_t entry);
 uint8_t *route_map_register(uint32_t entry);
 void route_map_registers_changed();
 // The route map's background for the current screen and half (0 or 1): the set-up record at

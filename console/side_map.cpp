@@ -18,6 +18,7 @@
 #include "game/screens/route_map.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
+#include "game/screens/route_map_parts.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -61,7 +62,7 @@ uint32_t wanted_half()
     return read8(first() + rs::stage_ends_decided) >= 1 && first_branch(0) != 0 ? 1 : 0;
 }
 
-uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
+using route_map_parts::table_word;
 void put(uint32_t entry, int32_t value) { write16(route_map_register(entry), static_cast<uint32_t>(value)); }
 
 void set_up(uint32_t half)
@@ -78,10 +79,8 @@ void set_up(uint32_t half)
     write32(screen + route_map_flags::address, 0);
     route_map_background(half, sea_shown);
     const uint32_t s = read8(screen + sl::index);
-    console_page_select(read32(route_map_register_sets_data + route_map_layout::set_size * s + 4 * rg::map_pages),
-                        table_word(route_map_close_up_pages_data, s));
-    console_page_select(read32(route_map_register_sets_data + route_map_layout::set_size * s + 4 * rg::overlay_pages),
-                        0);
+    console_page_select(route_map_register_address(rg::map_pages), table_word(route_map_close_up_pages_data, s));
+    console_page_select(route_map_register_address(rg::overlay_pages), 0);
     put(rg::zoom_x, 0x200);
     put(rg::zoom_y, 0x200);
     put(rg::centre_x, 0);
