@@ -241,8 +241,19 @@ TEST_F(route_backgrounds, the_whole_page_word_holds_through_the_change_and_cross
     EXPECT_EQ(zeb_video_draw::video.fade_frames, 0);   // no heading: no crossfade
     write8(o + bg::step, 0);
     heading(5);
+    write8(screen + sf::current_stage, 5);
+    write32(screen + road_screen_layout::road_palette_fades, 0);
     race_background_update();
     EXPECT_EQ(zeb_video_draw::video.fade_frames, 24);
+    // the change's first step taken: the palettes forward to the stage, its road palette word kept
+    EXPECT_EQ(read8(o + bg::step), 1);
+    EXPECT_EQ(read32(screen + road_screen_layout::road_palette_fades), 0x0000AD00u);
+    write8(o + bg::step, 0);
+    write32(screen + road_screen_layout::road_palette_fades, 0);
+    write8(screen + road_screen_layout::background_request, 0xFF);   // the road's own change
+    race_background_update();
+    EXPECT_EQ(read32(screen + road_screen_layout::road_palette_fades), 0u);
+    write8(screen + road_screen_layout::background_request, 0);
 
     write8(o + bg::state, race_background_watching);
     write8(player_car + pc::stage_opened, 0);
