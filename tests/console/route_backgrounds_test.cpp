@@ -213,14 +213,26 @@ TEST_F(route_backgrounds, a_route_stage_opens_the_arcade_background_of_its_stage
 TEST_F(route_backgrounds, off_the_route_the_game_changes_as_it_would)
 {
     image.put8(backgrounds + 6, 9);
-    write8(screen + sf::current_stage, 6);
-    write8(screen + sf::road_number, 6);
-    write8(player_car + pc::branch_taken, 1);
-    write8(player_car + pc::stage_opened, 0xFF);
-    uint8_t *o = background(race_background_watching, 0, 0);
-    race_background_update();
-    EXPECT_EQ(read8(o + bg::background), 13);   // 2 x 6 + 1
-    EXPECT_EQ(whole_page_word, 0u);
+    struct context {
+        uint32_t mode;
+        unsigned screen_index;
+        uint8_t game_mode;
+    };
+    for (const context &c : {context{routes_none, 0, 6}, context{routes_full, 1, 6}, context{routes_full, 0, 5}}) {
+        SCOPED_TRACE(c.screen_index);
+        SCOPED_TRACE(c.mode);
+        routes.mode = c.mode;
+        use_screen(c.screen_index);
+        write8(screen + screen_layout::game_mode, c.game_mode);
+        write8(screen + sf::current_stage, 6);
+        write8(screen + sf::road_number, 6);
+        write8(player_car + pc::branch_taken, 1);
+        write8(player_car + pc::stage_opened, 0xFF);
+        uint8_t *o = background(race_background_watching, 0, 0);
+        race_background_update();
+        EXPECT_EQ(read8(o + bg::background), 13);   // 2 x 6 + 1
+        EXPECT_EQ(whole_page_word, 0u);
+    }
 }
 
 TEST_F(route_backgrounds, the_whole_page_word_holds_through_the_change_and_crossfades)
@@ -389,6 +401,30 @@ TEST_F(route_backgrounds, the_reader_takes_the_routes_streams)
         EXPECT_EQ(read8(o + 0x0C), 1);
         EXPECT_EQ(read32(o + 0x80), c.stream);
         EXPECT_EQ(read16(o + 0x84), c.state == 2 ? 77 : 5);
+    }
+}
+
+TEST_F(route_backgrounds, off_the_route_the_reader_takes_the_game_stream)
+{
+    constexpr uint32_t streams = 0x18F400, game_stream = 0x18F500, route_stream = 0x18F600;
+    image.put32(streams + 4 * 24, game_stream);
+    image.bind("road_object_streams", streams);
+    image.put_halfwords(game_stream, {0x7FFF, 0});
+    image.put_halfwords(route_stream, {0x7FFF, 0});
+    for (uint32_t k = 0; k < 10; ++k)
+        routes.reverse_goal_streams[k] = route_stream;
+    for (const auto &[screen_index, game_mode] : std::initializer_list<std::pair<unsigned, uint8_t>>{{1, 6}, {0, 5}}) {
+        SCOPED_TRACE(screen_index);
+        routes.mode = routes_reverse;
+        use_screen(screen_index);
+        write8(screen + screen_layout::game_mode, game_mode);
+        write8(screen + sf::road_number, 24);
+        uint8_t *o = start_object();
+        write32(o + object_layout::handler, 106);
+        current_object = o;
+        road_object_stream_read();
+        EXPECT_EQ(read8(o + 0x0C), 1);
+        EXPECT_EQ(read32(o + 0x80), game_stream);
     }
 }
 

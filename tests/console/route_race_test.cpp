@@ -540,3 +540,87 @@ TEST_F(route_extension_published, off_the_route_the_game_extension_stands)
 }
 
 }  // namespace
+
+namespace {
+
+// Screen 2 in play while a route runs, and screen 1 outside play: the wrappers are the game's.
+TEST_F(route_race, off_the_routes_path_the_wrappers_run_the_game_functions)
+{
+    constexpr uint32_t game_stream = 0x150000, route_stream = 0x150100;
+    image.put32(0x03CC00 + 4 * 7, game_stream);
+    image.bind("stage_courses");
+    image.put_bytes(game_stream, {0xFC, 0xFF, 0, 7, 10, 0, 0, 0, 2, 0});
+    image.put_bytes(route_stream, {0xFC, 0xFF, 0, 7, 10, 0, 0, 0, 3, 0});
+    image.put_words(register_lists + 48, {0x20F4C0, 0x20F4D0, 0x20F4E0, 0x20F4E2, 0x20F4E4, 0x20F4E6, 0x20F4E8,
+                                          0x20F4EA, 0x20F4EC, 0x20F4EE, 0xFFFFFFFF, 0x20F4F0});
+    struct context {
+        unsigned screen_index;
+        uint8_t mode;
+    };
+    for (const context &c : {context{1, 6}, context{0, 5}, context{0, 7}}) {
+        SCOPED_TRACE(c.screen_index);
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        forget();
+        routes.mode = routes_reverse;
+        routes.reverse_goal = 24;
+        use_screen(c.screen_index);
+        write32(screen + screen_layout::own_link_record, own_link_records + 0x80 * c.screen_index);
+        write32(screen + screen_layout::own_race_copy, copy + 0x80 * c.screen_index);
+        write8(screen + screen_layout::link_seat, seat);
+        write8(screen + screen_layout::game_mode, c.mode);
+        EXPECT_FALSE(routes_path());
+
+        // player_car_start_course: the game's stage course
+        for (uint32_t s = 0; s < 31; ++s)
+            routes.reverse_courses[s] = route_stream;
+        write8(screen + sf::start_stage, 7);
+        write16(screen + sf::view_distance, 0);
+        player_car_start_course();
+        EXPECT_EQ(read32(player_car + pc::course_read), game_stream);
+
+        // race_progress_update: the game's, then the CLASSIC time
+        classic_time_calls = 0;
+        write8(own() + lr::event_serial, 9);
+        race_progress_update();
+        EXPECT_EQ(classic_time_calls, 1);
+
+        // stage_indicator_draw: by the stages entered
+        current_object = started_object(92);
+        write8(screen + sf::current_stage, 30);
+        write8(screen + sf::stages_opened, 1);
+        write32(screen + screen_layout::sprite_position, list_start);
+        stage_indicator_draw();
+        EXPECT_EQ(texts().at(0).text, "LEVEL1");
+        // route_map_update: the game's map sets itself up, the play step stays
+        uint8_t *map = started_object(route_map_number);
+        current_object = map;
+        write8(screen + screen_layout::play_step, 14);
+        route_map_update();
+        EXPECT_EQ(state(map), 1);
+        EXPECT_EQ(read8(screen + screen_layout::play_step), 14);
+
+        // course_record_beaten: the game's check finds the time beaten
+        write8(race() + 0x80 * c.screen_index + lr::goal_mark, 0xFF);
+        write8(screen + sf::road_number, 23);
+        write8(screen + rs::seat_places + seat, 0);
+        write16(screen + rs::checkpoint_seat_times + 2 * (8 * 5 + seat), 500);
+        write16(work_ram(0x20E300 + 6 * 2 + 4), 900);
+        EXPECT_EQ(course_record_beaten(), 0u);
+        EXPECT_EQ(original_course_record_beaten(), 0u);
+    }
+}
+
+TEST_F(route_race, the_stage_indicator_of_screen_2_is_the_game_own)
+{
+    routes.mode = routes_full;
+    use_screen(1);
+    write8(screen + screen_layout::game_mode, 6);
+    current_object = started_object(92);
+    write8(screen + sf::current_stage, 30);
+    write8(screen + sf::stages_opened, 1);
+    write32(screen + screen_layout::sprite_position, list_start);
+    stage_indicator_draw();
+    EXPECT_EQ(texts().at(0).text, "LEVEL1");
+}
+
+}  // namespace
