@@ -4,9 +4,10 @@
 #include "board/video.h"
 #include "console/console_host.h"
 #include "console/ghosts.h"
+#include "game/engine/screen_record.h"
+// the route screens' objects
 #include "console/route_select.h"
 #include "console/side_map.h"
-#include "game/engine/screen_record.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"

@@ -7,7 +7,6 @@
 #include "board/video.h"
 #include "console/console_host.h"
 #include "console/console_objects.h"
-#include "console/ghosts.h"
 #include "console/route_select.h"
 #include "console/routes.h"
 #include "game/engine/objects.h"

@@ -29,8 +29,10 @@ int32_t route_extension(uint32_t f, uint32_t d);
 uint16_t extra_colour_arranged(uint16_t stored);
 
 // The front end's CLASSIC time, after the game's race progress of the frame, with the seat's
-// checkpoint event serial from before it.
-void console_classic_time(uint8_t previous_count);
+// checkpoint event serial from before it; and the replaced functions' see-through marking of
+// the sprite entries from `from` to the list's position.
+void console_classic_time(uint8_t previous_events);
+void sprites_see_through(uint32_t from);
 
 // Backgrounds (route_backgrounds.cpp).
 struct wide_page_slot {
