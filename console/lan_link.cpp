@@ -136,14 +136,17 @@ int find_member(const lan_member *members, int count, uint32_t id)
     return -1;
 }
 
-void take_block(int32_t machine, const uint8_t *block, size_t length)
+}  // namespace
+
+void lan_link_take_block(int32_t machine, const uint8_t *block, size_t length)
 {
-    if (length == 0)
+    if (length == 0 || machine < 0 || machine >= net_max_machines)
         return;  // nothing published yet: the start's answer is an empty block
     const uint32_t count = block[0];
-    if (count == 0 || length < 1 + link_block_entry_size) {
-        if (count != 0 || length != 1)
-            refuse(machine, refused_short_block, "block too short for an entry");
+    if (count == 0)
+        return;  // a machine with no seats to send
+    if (length < 1 + link_block_entry_size) {
+        refuse(machine, refused_short_block, "block too short for an entry");
         return;
     }
     const uint32_t seats = static_cast<uint32_t>(net_seat_count());
@@ -169,6 +172,7 @@ void take_block(int32_t machine, const uint8_t *block, size_t length)
         refuse(machine, refused_cut_entries, "block cut inside its entries");
 }
 
+namespace {
 void publish_block()
 {
     static uint8_t block[link_block_most];
@@ -197,7 +201,7 @@ void exchange_blocks()
         const int k = find_member(members, count, net.machine_ids[m]);
         if (k < 0)
             continue;
-        take_block(m, block, lan_block(net.session, k, block));
+        lan_link_take_block(m, block, lan_block(net.session, k, block));
     }
     publish_block();
     // The master closes the entries' wait as soon as every player of the LAN has entered, not

@@ -48,6 +48,9 @@ constexpr size_t link_block_entry_size = 1 + link_record_layout::exchanged;  // 
 constexpr size_t link_block_most = 1 + net_max_seats * link_block_entry_size;  // 905
 static_assert(link_block_most <= lan_max_block);
 
+// Machine m's (0-based) block as the session holds it: its entries, checked, into the stored
+// seat records.
+void lan_link_take_block(int32_t machine, const uint8_t *block, size_t length);
 // Sets the machine link up for a LAN race from the session's game members.
 void start_race();
 // The network pages' sentence for a LAN problem text.

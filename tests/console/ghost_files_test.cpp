@@ -3,6 +3,7 @@
 #include "ghost_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <sys/stat.h>
 
@@ -239,12 +240,19 @@ TEST_F(ghosts, a_faster_run_whose_file_cannot_be_written_leaves_the_old_file_who
 {
     const std::vector<uint8_t> old = ghost_file_bytes(5, 9000, 1, 1);
     put_ghost(0, old);
-    // the temporary file cannot be made: a folder stands in its place
-    ASSERT_TRUE(write_file(ghost_path(0) + ".partial/kept", "x"));
     console_ghost_start();
     write8(screen + race_state_layout::clock_runs, 0xFF);
     step_race(0);
+    // the temporary file cannot be made: no file opens while the goal saves (a folder's
+    // permissions would not stop a test run as root)
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit none = {0, files.rlim_max};
+    const int limited = setrlimit(RLIMIT_NOFILE, &none);
     reach_goal(21, 8000);
+    const int restored = setrlimit(RLIMIT_NOFILE, &files);
+    ASSERT_EQ(limited, 0);
+    ASSERT_EQ(restored, 0);
     EXPECT_EQ(saved(0), old);
     EXPECT_EQ(ghost.slots[0].best_time, 8000u);   // the run stays in memory
     EXPECT_EQ(ghost.slots[0].frame_count, 1u);

@@ -5,6 +5,8 @@
 #include "board/board.h"
 #include "game/race/course_records.h"
 #include "game/race/link_exchange.h"
+#include "game/race/race_progress.h"
+#include "lan/lan_session.h"
 #include "runtime/registers.h"
 
 namespace {
@@ -347,4 +349,90 @@ TEST_F(lan_link_start, without_a_session_the_frame_and_the_start_do_nothing)
     EXPECT_EQ(net.frame_count, 0);
     EXPECT_EQ(read8(work_ram(0x20E040)), 1);
     EXPECT_EQ(master_settings_calls, 0);
+}
+
+using lan_link_frame = lan_race;
+
+TEST_F(lan_link_frame, the_status_says_whether_a_screen_plays)
+{
+    host_race(1);
+    auto status_heard = [&] {
+        lan_member m[lan_max_members];
+        return lan_members(at(0), m) > 0 ? m[0].status : 0xFF;
+    };
+    tick(3);
+    EXPECT_EQ(status_heard(), 0);
+    set_mode(screen_2, 6);
+    tick(3);
+    EXPECT_EQ(status_heard(), 1);
+    set_mode(screen_2, 7);
+    tick(3);
+    EXPECT_EQ(status_heard(), 0);
+}
+
+TEST_F(lan_link_frame, counts_a_frame_only_when_it_works)
+{
+    console_network_frame();
+    EXPECT_EQ(net.frame_count, 0);  // no session, not linked
+    console_network_host();
+    tick(4);
+    EXPECT_EQ(net.frame_count, 4);
+}
+
+TEST_F(lan_link_frame, a_race_of_four_over_a_lossy_network_keeps_every_machine)
+{
+    console_lan_settings.loss_percent = 10;
+    host_race(3);
+    set_mode(screen_1, 6);
+    // lost joins can reach the host out of order: each peer sends its own machine's first seat
+    for (int i = 0; i < 3; ++i) {
+        uint8_t machine = 0;
+        for (uint8_t m = 0; m < 4; ++m)
+            if (net.machine_ids[m] == at(i)->own_id)
+                machine = m;
+        ASSERT_NE(machine, 0);
+        peers[i].block = link_block({marked(static_cast<uint8_t>(2 * machine), static_cast<uint8_t>(0x20 + machine))});
+    }
+    int waited = 0;
+    for (int k = 0; k < 600; ++k) {
+        tick();
+        waited += net.waiting;
+    }
+    EXPECT_EQ(waited, 0);
+    for (int32_t m = 0; m < 4; ++m)
+        EXPECT_EQ(net.gone[m], 0) << m;
+    for (uint32_t m = 1; m < 4; ++m)
+        EXPECT_EQ(net.seat_records[2 * m][lr::world_x], 0x20 + m) << m;
+    EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(lan_link_frame, the_game_s_entries_run_over_the_lan_and_close_at_40_once_both_players_entered)
+{
+    host_race(1);  // one player each: the players total is 2
+    block_entry two = entry_of(2);
+    two.record[lr::join_request] = 255;
+    peers[0].block = link_block({two});
+    tick(3);
+    // the game's pass of both screens each frame, after its receive
+    auto game_frame = [&] {
+        link_receive_records();
+        for (uint32_t address : {screen_1, screen_2}) {
+            screen = work_ram(address);
+            race_entries_update();
+        }
+        screen = nullptr;
+        tick();
+    };
+    game_frame();
+    EXPECT_EQ(read8(own_record(0) + lr::entry_event), 2);
+    EXPECT_EQ(read8(own_record(0) + lr::entry_serial), 1);
+    EXPECT_EQ(read16(own_record(0) + lr::entry_countdown), 450);  // 2 machines
+    write8(own_record(0) + lr::join_request, 255);  // screen 1's player asks too
+    for (int k = 0; k < 4 && read8(work_ram(screen_1) + rs::entries_received) < 2; ++k) {
+        EXPECT_GT(read16(own_record(0) + lr::entry_countdown), 440);
+        game_frame();
+    }
+    EXPECT_EQ(read8(own_record(0) + lr::entry_event), 0);
+    EXPECT_EQ(read8(work_ram(screen_1) + rs::entries_received), 2);
+    EXPECT_EQ(read16(own_record(0) + lr::entry_countdown), 40);  // not waiting for seats 1 and 3
 }

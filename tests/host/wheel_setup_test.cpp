@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int32_t low = -32768, high = 32767;
+// "Linux" here; the layouts name the platform they were made on
+const std::string this_platform = std::string("platform:") + SDL_GetPlatform() + ",";
 
 struct wheel_setup_fixture : joystick_fixture {
     std::string mapping_path = dir.file("gamecontrollerdb.txt");
@@ -196,8 +198,8 @@ TEST_F(wheel_setup_fixture, test_wheel_with_separate_pedals_gives_its_layout_and
 
     const std::string w = guid_of(wheel), p = guid_of(pedals);
     const std::string line = w + ",Test Wheel,leftx:a0,rightshoulder:b4,leftshoulder:b5,start:b9,a:b0,b:b1,x:b2,y:b3,"
-                                 "back:b6,leftstick:b7,rightstick:b8,dpup:h0.1,dpright:h0.2,dpdown:h0.4,dpleft:h0.8,"
-                                 "platform:Linux,";
+                                 "back:b6,leftstick:b7,rightstick:b8,dpup:h0.1,dpright:h0.2,dpdown:h0.4,dpleft:h0.8," +
+                                 this_platform;
     EXPECT_EQ(log, "SET UP WHEEL: " + line + "\n");
     EXPECT_EQ(read_file(mapping_path), std::string(mapping_file_comment) + line + "\n");
     EXPECT_EQ(read_file(devices_path), std::string(wheel_devices_comment) + "wheel " + w + "\ngas " + p +
@@ -256,7 +258,7 @@ TEST_F(wheel_setup_fixture, controls_on_the_wheel_take_the_axis_forms_and_a_padd
         EXPECT_EQ(frame(), wheel.id);
         EXPECT_EQ(wheel_setup_double.took_calls, 6);
         EXPECT_EQ(last_line(read_file(mapping_path)), guid_of(wheel) + "," + c.name + ",leftx:a0~," + c.pedals +
-                                                          "rightshoulder:a5,leftshoulder:b0,start:b1,platform:Linux,");
+                                                          "rightshoulder:a5,leftshoulder:b0,start:b1," + this_platform);
         // all on the wheel: the devices file holds the comment alone
         EXPECT_EQ(read_file(devices_path), wheel_devices_comment);
         detach(wheel);
@@ -269,9 +271,9 @@ TEST_F(wheel_setup_fixture, a_second_set_up_replaces_only_this_wheel_s_line_for_
     virtual_device pedals = attach("Test Pedals", 2, 0, 0, {low, low}, SDL_JOYSTICK_TYPE_UNKNOWN);
     const std::string w = guid_of(wheel);
     const std::string windows = w + ",Test Wheel,leftx:a0,platform:Windows,";
-    const std::string other = "03000000de280000ff11000001000000,Steam Virtual Gamepad,a:b0,platform:Linux,";
-    const std::string long_layout = "050000004c050000cc09000000010000,Long," + std::string(3000, 'x') + ",platform:Linux,";
-    write_file(mapping_path, "# mine\n" + windows + "\n" + w + ",Test Wheel,leftx:a0,platform:Linux,\n" + other + "\n" +
+    const std::string other = "03000000de280000ff11000001000000,Steam Virtual Gamepad,a:b0," + this_platform;
+    const std::string long_layout = "050000004c050000cc09000000010000,Long," + std::string(3000, 'x') + "," + this_platform;
+    write_file(mapping_path, "# mine\n" + windows + "\n" + w + ",Test Wheel,leftx:a0," + this_platform + "\n" + other + "\n" +
                                  long_layout + "\n");
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
@@ -281,7 +283,7 @@ TEST_F(wheel_setup_fixture, a_second_set_up_replaces_only_this_wheel_s_line_for_
         const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
         EXPECT_EQ(done, wheel.id);
         const std::string line = w + ",Test Wheel,leftx:a0" + (round == 0 ? "" : "~") +
-                                 ",rightshoulder:b0,leftshoulder:b1,start:b2,platform:Linux,";
+                                 ",rightshoulder:b0,leftshoulder:b1,start:b2," + this_platform;
         EXPECT_EQ(read_file(mapping_path), "# mine\n" + windows + "\n" + other + "\n" + long_layout + "\n" + line + "\n");
     }
 }
@@ -293,8 +295,8 @@ TEST_F(wheel_setup_fixture, a_name_with_a_line_feed_or_a_comma_stays_on_one_line
     const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
     EXPECT_EQ(done, wheel.id);
     EXPECT_EQ(read_file(mapping_path), std::string(mapping_file_comment) + guid_of(wheel) +
-                                           ",Odd Wheel  X,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2,"
-                                           "platform:Linux,\n");
+                                           ",Odd Wheel  X,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2," +
+                                           this_platform + "\n");
 }
 
 TEST_F(wheel_setup_fixture, a_layout_over_1023_characters_ends_the_set_up_and_stores_nothing)
@@ -353,7 +355,7 @@ TEST_F(wheel_setup_fixture, pedals_unplugged_before_the_end_are_dropped_not_read
     EXPECT_EQ(read_file(devices_path), wheel_devices_comment);
     EXPECT_FALSE(wheel_extras_is_part(SDL_GetJoystickGUIDForID(stick.id)));
     EXPECT_EQ(last_line(read_file(mapping_path)),
-              guid_of(wheel) + ",Test Wheel,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2,platform:Linux,");
+              guid_of(wheel) + ",Test Wheel,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2," + this_platform);
 }
 
 TEST_F(wheel_setup_fixture, remaining_buttons_take_the_seventeen_names_in_turn_and_no_more)
@@ -365,7 +367,7 @@ TEST_F(wheel_setup_fixture, remaining_buttons_take_the_seventeen_names_in_turn_a
     EXPECT_EQ(last_line(read_file(mapping_path)),
               guid_of(wheel) + ",Big Wheel,leftx:a0,rightshoulder:b20,leftshoulder:b21,start:b22,a:b0,b:b1,x:b2,y:b3,"
                                "dpup:b4,dpdown:b5,dpleft:b6,dpright:b7,back:b8,leftstick:b9,rightstick:b10,misc1:b11,"
-                               "paddle1:b12,paddle2:b13,paddle3:b14,paddle4:b15,touchpad:b16,platform:Linux,");
+                               "paddle1:b12,paddle2:b13,paddle3:b14,paddle4:b15,touchpad:b16," + this_platform);
 }
 
 TEST_F(wheel_setup_fixture, a_mapping_file_that_cannot_be_written_is_logged_and_the_wheel_still_taken)
@@ -377,8 +379,8 @@ TEST_F(wheel_setup_fixture, a_mapping_file_that_cannot_be_written_is_logged_and_
     const SDL_JoystickID done = buttons_in_turn(wheel, {0, 1, 2});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(done, wheel.id);
-    const std::string line = guid_of(wheel) + ",Test Wheel,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2,"
-                                              "platform:Linux,";
+    const std::string line = guid_of(wheel) + ",Test Wheel,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2," +
+                                              this_platform;
     EXPECT_EQ(log, "SET UP WHEEL: " + line + "\n" + dir.path + "/no such folder/gamecontrollerdb.txt cannot be written\n");
     EXPECT_TRUE(SDL_IsGamepad(wheel.id));
 }

@@ -1,0 +1,83 @@
+// The menus' pages: each a function over its lines that takes the frame's menu actions (after
+// the shared up/down moves of console_menu_frame), acts on the chosen line and draws the page
+// over screen 1's title. They live in their own namespace: the host has functions of the same
+// shape (a wheel set-up of no arguments among them) that would clash in one program.
+#pragma once
+
+#include <cstdint>
+
+namespace menu_pages {
+
+// The colours of the page being drawn: normal, chosen, heading.
+extern uint16_t colours[3];
+constexpr uint16_t page_colours[3] = {144, 240, 256};
+constexpr uint16_t network_colours[3] = {224, 192, 224};
+
+// The main page's lines and the & BRAMBLE page's.
+constexpr int32_t menu_item_count = 6;
+constexpr const char *menu_items[menu_item_count] = {"ARCADE", "2 PLAYERS", "NETWORK", "& BRAMBLE", "OPTIONS", "EXIT"};
+constexpr int32_t deluxe_item_count = 5;
+constexpr const char *deluxe_items[deluxe_item_count] = {"CLASSIC", "TIME ATTACK", "FULL", "REVERSE", "BACK"};
+
+// The main lines shown (indexes into menu_items) and the NETWORK lines shown (indexes into the
+// NETWORK page's items), rebuilt every frame from two_players_offered.
+extern int32_t menu_lines[menu_item_count];
+extern int32_t menu_line_count;
+constexpr int32_t network_item_count = 5;
+extern int32_t network_lines[network_item_count];
+extern int32_t network_line_count;
+
+// The position of line in lines, 0 when it is not shown.
+int32_t line_position(const int32_t *lines, int32_t count, int32_t line);
+
+// OPTIONS and the tables of its settings pages.
+constexpr int32_t options_item_count = 10;
+constexpr const char *options_items[options_item_count] = {"CONTROLS", "DIFFICULTY", "TIME", "VIDEO", "SOUND",
+                                                           "SOUND TEST", "STEERING", "FPS", "2P MUSIC", "BACK"};
+constexpr int32_t difficulty_count = 8;
+constexpr const char *difficulties[difficulty_count] = {"VERY EASY", "EASIER", "EASY", "NORMAL",
+                                                        "HARD", "HARDER", "VERY HARD", "HARDEST"};
+constexpr int32_t pixel_kind_count = 4;
+constexpr const char *pixel_kinds[pixel_kind_count] = {"SHARP", "SMOOTH", "BILINEAR", "CRT"};
+// The WIDE setting's steps: AUTO, OFF, 16:10, 16:9, 20:9, 21:9 (wide kinds, console/wide_screen.h).
+constexpr int32_t wide_order[6] = {4, 0, 3, 1, 2, 5};
+constexpr const char *version_text = "V1.4.3";
+constexpr const char *credit_text = "VELMORA 1.4.3";
+
+// The centred list of the main and & BRAMBLE pages: line i is texts[lines[i]] (texts[i] without
+// lines) at y 124 + 13 i, in a shade around the widest.
+void list_frame(const char *const *texts, const int32_t *lines, int32_t count);
+// Keeps the title from timing out into the car presentation; with hold, also keeps the title
+// object in its first state (no logo over the page).
+void hold_title(bool hold);
+// The title object exists and has not passed its logo's arrival.
+bool title_opening();
+
+// The common layout of the settings pages: the heading, line i's text and its value ending at
+// x 272 (chosen or not by menu.item), and the shade over the whole shown picture, drawn last.
+void page_heading(const char *text);
+void page_line(int32_t line, const char *text);
+void page_value(int32_t line, const char *value);
+void page_shade();
+// The step of left (-1, also with right) or right (+1) in the actions, else 0.
+int32_t page_step(uint32_t actions);
+
+// Saves DIFFICULTY and TIME to the EEPROM when one changed since the last save.
+void save_game_settings();
+
+// The pages, each called with the frame's actions.
+void options_frame(uint32_t actions);      // 3
+void time_frame(uint32_t actions);         // 4
+void sound_test_frame(uint32_t actions);   // 5
+void video_frame(uint32_t actions);        // 6
+void steering_frame(uint32_t actions);     // 7
+void input_test_frame(uint32_t actions);   // 8
+void wheel_setup_frame();                  // 9: the host takes the input
+void controls_frame(uint32_t actions);     // 10
+void network_frame(uint32_t actions);      // 11
+void name_frame(uint32_t actions);         // 12
+void rooms_frame(uint32_t actions);        // 13 JOIN
+void room_frame(uint32_t actions);         // 14
+void sound_frame(uint32_t actions);        // 15
+
+}  // namespace menu_pages
