@@ -181,10 +181,11 @@ int velmora_main(int argc, char **argv)
 
     program_reset();
     program_frame_done = on_frame_done;
-    if (velmora_host.game_installed)
-        velmora_host.game_installed();
     velmora_host.next_frame = host_clock.counter();
-    program_run();
+    if (velmora_host.entry)
+        program_run_from(velmora_host.entry);
+    else
+        program_run();
 
     save_eeprom();
     save_backup_ram();

@@ -59,9 +59,9 @@ struct velmora_host_record {
     int32_t frozen_widths[2];
     uint8_t pause_list[pause_list_size];
     uint8_t wait_list[wait_list_size];
-    // Null in the program. The test runner installs its game there, after program_reset
-    // and before the game runs.
-    void (*game_installed)();
+    // Where the game starts: null in the program, the game's own entry. The test runner
+    // starts its game data there.
+    void (*entry)();
 };
 extern velmora_host_record velmora_host;
 
