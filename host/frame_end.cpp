@@ -14,19 +14,16 @@
 #include "host/window_settings.h"
 #include "runtime/program.h"
 
-#include <cstring>
-
-static_assert(sizeof(screen_picture) == frozen_pixels * sizeof(uint32_t), "a frozen picture holds a whole screen picture");
 
 namespace {
 
 constexpr uint8_t wheel_motor_bit = 0x10;  // port 3's output of each seat's I/O chip
 constexpr uint32_t leave_bits = menu_accept | menu_back | menu_pause;
 
-void read_events()
+// False once the events stopped the program: a hold then ends at once.
+bool read_events()
 {
-    if (velmora_host_calls.read_events)
-        velmora_host_calls.read_events();
+    return !velmora_host_calls.read_events || velmora_host_calls.read_events();
 }
 
 void show_screens()
@@ -83,9 +80,8 @@ void freeze_pictures()
 {
     for (int s = 0; s < 2; s++) {
         int width = 0;
-        const screen_picture *p = zeb_video_frame(s, &width);
-        velmora_host.frozen_widths[s] = width < 0 ? 0 : width > frozen_width ? frozen_width : width;
-        std::memcpy(velmora_host.frozen[s], p->pixels, sizeof velmora_host.frozen[s]);
+        velmora_host.frozen[s] = *zeb_video_frame(s, &width);
+        velmora_host.frozen_widths[s] = width < 0 ? 0 : width > video_columns ? video_columns : width;
     }
 }
 
@@ -145,7 +141,8 @@ void network_wait()
     words_picture(velmora_host.wait_list, console_network_wait_sprites(velmora_host.wait_list, wait_list_size));
     show_frozen(true);
     while (console_network_waiting()) {
-        read_events();
+        if (!read_events())
+            break;
         show_screens();
         // paced under --fast too: the LAN's silence is counted in these ticks
         velmora_pace();
@@ -165,7 +162,8 @@ void pause_menu()
     uint32_t actions = previous;
     bool accepted = false;
     for (;;) {
-        read_events();
+        if (!read_events())
+            break;
         actions = read_actions();
         const uint32_t fresh = actions & ~previous;
         if (fresh & (menu_up | menu_down)) {

@@ -6,15 +6,14 @@
 #include "host/common/command_line.h"
 #include "host/common/host_common.h"
 
+#include "board/video.h"
+
 #include <SDL3/SDL.h>
 
 #include <cstdint>
 
 struct zeb_script;
 
-constexpr int frozen_width = 536;
-constexpr int frozen_height = 224;
-constexpr uint32_t frozen_pixels = frozen_width * frozen_height;
 constexpr uint32_t pause_list_size = 4096;  // the pause menu's overlay sprite list
 constexpr uint32_t wait_list_size = 1024;   // the network wait's
 constexpr int32_t pause_items = 3;          // CONTINUE, RESTART, QUIT GAME
@@ -26,12 +25,12 @@ enum : int32_t { pause_continue = 0, pause_restart = 1, pause_quit = 2 };
 struct velmora_calls {
     void (*controls_update)();  // the board's controls hook
     void (*load_prompts)(const char *folder);
-    void (*read_events)();
+    bool (*read_events)();  // false once it stopped the program
     void (*show_screens)();
     uint32_t (*read_actions)();  // the menu_actions bits held now
     // The shown picture of a pause or a network wait: both frozen pictures (screen 1 then
     // screen 2) greyed, with the overlay list's words over them.
-    void (*make_words_picture)(const uint32_t (*frozen)[frozen_pixels], const uint8_t *list, uint32_t length);
+    void (*make_words_picture)(const screen_picture frozen[2], const uint8_t *list, uint32_t length);
     // The frozen pictures shown in place of the live ones (with their widths), or no longer.
     void (*show_frozen)(bool shown, const int32_t widths[2]);
     bool (*take_pause_request)();  // the pause action was pressed where pausing is allowed
@@ -55,7 +54,7 @@ struct velmora_host_record {
     uint64_t next_frame;        // performance counter time the next frame is due
     uint64_t first_frame_done;
     // both screens as they stood when a pause or a network wait began
-    uint32_t frozen[2][frozen_pixels];
+    screen_picture frozen[2];
     int32_t frozen_widths[2];
     uint8_t pause_list[pause_list_size];
     uint8_t wait_list[wait_list_size];

@@ -46,14 +46,16 @@ struct calls_record {
     int32_t widths_shown[2];
     std::vector<int> words;         // make_words_picture: the list's first byte
     bool audio_paused_in_loop;      // the audio device paused while events are read
+    int stop_at;                    // the reading of events that stops the program (0: none)
 };
 calls_record calls;
 
-void fake_read_events()
+bool fake_read_events()
 {
     calls.events_read++;
     if (velmora_host.audio && SDL_AudioStreamDevicePaused(velmora_host.audio))
         calls.audio_paused_in_loop = true;
+    return calls.events_read != calls.stop_at;
 }
 void fake_show_screens() { calls.screens_shown++; }
 uint32_t fake_read_actions()
@@ -64,7 +66,7 @@ uint32_t fake_read_actions()
     calls.actions_read++;
     return calls.actions[i];
 }
-void fake_words(const uint32_t (*)[frozen_pixels], const uint8_t *list, uint32_t length)
+void fake_words(const screen_picture *, const uint8_t *list, uint32_t length)
 {
     calls.words.push_back(length ? list[0] : -1);
 }
@@ -185,6 +187,24 @@ TEST_F(hold_fixture, the_key_that_opened_the_pause_is_no_press_inside_it_and_eac
     EXPECT_EQ(frame_end_doubles.network_frames, 3);  // the three passes that did not leave
     EXPECT_EQ(calls.events_read, 4);
     EXPECT_EQ(frame_end_doubles.quit_calls + frame_end_doubles.restart_calls, 0);
+}
+
+TEST_F(hold_fixture, a_quit_event_in_a_hold_ends_it_at_once_with_nothing_accepted)
+{
+    calls.stop_at = 2;
+    calls.actions = {menu_down, menu_accept};
+    pause_menu();
+    EXPECT_EQ(calls.actions_read, 1u);
+    EXPECT_EQ(frame_end_doubles.quit_calls + frame_end_doubles.restart_calls, 0);
+    EXPECT_EQ(calls.frozen_shown, (std::vector<int>{1, 0}));
+
+    calls = {};
+    calls.stop_at = 3;
+    frame_end_doubles.waiting_passes = 10;
+    frame_end_doubles.network_frames = 0;
+    network_wait();
+    EXPECT_EQ(frame_end_doubles.network_frames, 2);
+    EXPECT_EQ(calls.frozen_shown, (std::vector<int>{1, 0}));
 }
 
 TEST_F(hold_fixture, after_a_two_second_pause_the_next_frame_is_due_a_frame_after_it)
