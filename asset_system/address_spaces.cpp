@@ -175,6 +175,47 @@ const uint8_t *data_at(uint32_t address)
     data_outside(address);
 }
 
+const uint8_t *data_span(uint32_t address, uint32_t length)
+{
+    const uint32_t top = address & 0xF00000;
+    if ((address & 0xFFFFFF) < 0x200000 || top == 0xF00000) {
+        const uint32_t at = program_fold(address);
+        const asset_piece *p = assets_find_piece(program, at);
+        if (!p || !p->bytes)
+            data_outside(address);
+        const uint32_t room = p->size - (at - p->address);
+        if (length > room)
+            data_outside(address + room);
+        return p->bytes + (at - p->address);
+    }
+    if (top == 0x200000) {
+        const uint32_t room = work_ram_size - (address & work_ram_mask);
+        if (length > room)
+            data_outside(address + room);
+        return work_ram(address);
+    }
+    // the console's data answers a byte at a time: each byte must follow the first
+    const uint8_t *first = data_at(address);
+    for (uint32_t i = 1; i < length; ++i)
+        if (data_at_or_null(address + i) != first + i)
+            data_outside(address + i);
+    return first;
+}
+
+const uint8_t *table_span(const uint8_t *table, uint64_t offset, uint32_t length)
+{
+    uint32_t address;
+    if (!program_data_address(table, &address))
+        fault_pointer_outside();
+    // the piece whose bytes hold the pointer; one just past a piece's end holds no byte
+    const asset_piece *p = assets_find_piece(program, address);
+    const bool inside = p && p->bytes && p->bytes + (address - p->address) == table;
+    const uint64_t room = inside ? p->address + uint64_t{p->size} - address : 0;
+    if (offset + length > room)
+        data_outside(address + static_cast<uint32_t>(room));
+    return table + offset;
+}
+
 const uint8_t *data_byte_at(uint32_t address, uint16_t /*lanes*/) { return data_at(address); }
 
 const uint8_t *data_if_any(uint32_t address)

@@ -80,6 +80,14 @@ const uint8_t *data_at(uint32_t address);       // never null: no data there is 
 // another machine's record steers, where missing data is that machine's fault, not ours.
 const uint8_t *data_at_or_null(uint32_t address);
 const uint8_t *data_if_any(uint32_t address);   // program ROM only; null where no data is
+// A pointer valid for length bytes of game data from address on, all inside the piece (or
+// work RAM, or the console's data) that holds the address; the first address outside it is
+// fatal as in data_at. Every read indexed by a count, an index or a walk from game data goes
+// through it, so an edited piece ends in the fault instead of reading past its buffer.
+const uint8_t *data_span(uint32_t address, uint32_t length);
+// The same for length bytes at offset into a named table (<name>_data) or any pointer into
+// the program pieces; a pointer into none of them is fatal.
+const uint8_t *table_span(const uint8_t *table, uint64_t offset, uint32_t length);
 // The board's reader of program ROM bytes (zeb_board.rom_byte); the lanes do not matter to it.
 const uint8_t *data_byte_at(uint32_t address, uint16_t lanes);
 int program_data_address(const void *pointer, uint32_t *address);

@@ -376,14 +376,17 @@ void skip_midi_data(const screen_sound &s, uint8_t first)
 
 void handle_midi_message(const screen_sound &s)
 {
-    z80_block(26, 4);  // ld a,(mailbox+59h); or a; ret z
-    const uint8_t waiting = read_ram(s.mailbox + mb::ring_count);
-    if (!waiting) {
+    z80_block(26, 4);  // ld hl,mailbox+59h; ld a,(hl); or a; ret z
+    const uint16_t count = static_cast<uint16_t>(s.mailbox + mb::ring_count);
+    if (!read_ram(count)) {
         z80_cycles(6);
         return;
     }
-    z80_block(17, 2);  // dec a; ld (mailbox+59h),a
-    z80_write8(s.mailbox + mb::ring_count, waiting - 1);
+    // One read-modify-write in one block, which the timer interrupt cannot split: the game
+    // wrote back the count it had read a block before, losing the messages the interrupt's
+    // sequencer had added meanwhile.
+    z80_block(11, 1);  // dec (hl)
+    z80_write8(count, read_ram(count) - 1);
     const uint8_t first = read_midi_byte(s);
     z80_block(27, 3);  // or a; jp p; ld (running status),a
     if (first & 0x80)
@@ -553,8 +556,10 @@ void release_note(const screen_sound &s, uint16_t part)
             continue;
         z80_block(27, 4);  // ld a,(controllers + channel); rla; jr c,hold
         if (read_ram(static_cast<uint16_t>(s.controllers + channel)) & 0x80) {
+            // the flags as they are now: the interrupt's drum scan may have asked for a
+            // release since they were read
             z80_block(23, 1);  // set 1,(ix+0)
-            z80_write8(v + vf::flags, flags | voice_held);
+            z80_write8(v + vf::flags, read_ram(v + vf::flags) | voice_held);
         } else if (fm) {
             stop_fm_voice(v);
         } else {

@@ -98,9 +98,9 @@ void boot()
     for (uint32_t i = 0; i < boot_e00000_size; ++i)
         zeb_write8(boot_e00000_address + i, data_read8(boot_e00000_source + i));
     for (uint32_t i = 0; i < boot_e80000_size; ++i)
-        zeb_write8(boot_e80000_address + i, read8(boot_e80000_bytes_data + i));
+        zeb_write8(boot_e80000_address + i, table_read8(boot_e80000_bytes_data, i));
     for (uint32_t i = 0; i < interrupt_control_boot_size; ++i)
-        zeb_write8(interrupt_controller_address + i, read8(boot_interrupt_control_bytes_data + i));
+        zeb_write8(interrupt_controller_address + i, table_read8(boot_interrupt_control_bytes_data, i));
     psw = 0;
     for (uint32_t r = 2; r <= 4; ++r)
         load_privileged(r, boot_privileged_value);
@@ -186,7 +186,7 @@ void start_tail()
     write32(work_ram(start_tail_cleared_word), 0);
     world->v20E00A = 0;
     world->v20E028 = flag_set;
-    const uint32_t list = read32(first_attract_car_lists_data + 4 * read8(work_ram(link_machines_address)));
+    const uint32_t list = table_read32(first_attract_car_lists_data, 4 * read8(work_ram(link_machines_address)));
     for (unsigned s : {screen_1, screen_2}) {
         uint8_t *r = record(s);
         write8(r + sl::first_attract_car, data_read8(list + read8(r + sl::first_attract_car_index)));

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "game/operator/settings.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_copies.h"
 #include "runtime/memory.h"
@@ -147,8 +148,8 @@ void read_switches_and_analog()
     world->v20E103 = static_cast<uint8_t>(before & ~s);
 
     const unsigned index = read8(screen + sr::index) & 1;
-    const uint8_t count = read8(analog_input_counts_data + index);
-    const uint32_t calibration = read32(analog_calibration_addresses_data + 4 * index);
+    const uint8_t count = table_read8(analog_input_counts_data, index);
+    const uint32_t calibration = table_read32(analog_calibration_addresses_data, 4 * index);
     for (unsigned i = 0; i < count; i++) {
         const uint8_t raw = read_analog_channel(analog_converter_address + 4 * index + 2 * i);
         const uint32_t slot = analog_screen_stride * index + i;

@@ -17,6 +17,7 @@
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_exchange.h"
 #include "game/race/link_record.h"
 #include "runtime/memory.h"
@@ -138,7 +139,7 @@ void int_vector_40()  // function number 240
     write8(work_ram(game_frame_flag), flag_set);
     if ((world->v20E700 != 0 && index == 0) || world->v20E028 != 0)
         swap_tasks();
-    uint8_t *counter = variable_at(read32(screen_vblank_counters_data + 4 * index));
+    uint8_t *counter = variable_at(table_read32(screen_vblank_counters_data, 4 * index));
     write8(counter, read8(counter) + 1u);
 
     r12 = interrupted_r12;

@@ -7,6 +7,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/road_layout.h"
@@ -179,11 +180,9 @@ void place_one_piece(const uint8_t *o, uint32_t &position)
 {
     if (!sprite_entry_fits(position))
         return;
-    const uint8_t *frame = data_at(current_frame_address());
-    const uint8_t *piece = frame + 2;
-    const uint8_t *picture =
-        sprite_size_steps_data + 4 * ((3 * read8(o + ol::size_step) + read16(piece + 2)) & 0xFFFF);
-    const uint8_t *palettes = data_at(read32(sprite_palettes_data + 4 * read16(o + ol::palette)));
+    const uint8_t *piece = frame_piece(current_frame_address(), 0);
+    const uint8_t *picture = size_step_picture(3 * read8(o + ol::size_step) + read16(piece + 2));
+    const uint8_t *palettes = data_span(table_read32(sprite_palettes_data, 4 * read16(o + ol::palette)), 2);
     uint16_t w[8];
     w[0] = read16(piece);
     w[1] = read16(picture + pr::word_1);
@@ -207,7 +206,7 @@ void place_entry(const uint8_t *o, bool with_screen_bits, uint32_t &position)
     const uint32_t from = read32(o + ol::animation);
     uint16_t w[8];
     for (uint32_t k = 0; k < 8; ++k)
-        w[k] = static_cast<uint16_t>(read8(data_at(from + 2 * k)) | read8(data_at(from + 2 * k + 1)) << 8);
+        w[k] = static_cast<uint16_t>(data_read8(from + 2 * k) | data_read8(from + 2 * k + 1) << 8);
     if (with_screen_bits)
         w[3] = static_cast<uint16_t>(w[3] | read16(screen + sl::entry_bits));
     put_sprite_entry(position, w, w);
@@ -239,7 +238,7 @@ void place_smoothed(uint8_t *o, uint32_t &position)
     write16(r + smooth_x, now.x);
     write32(o + ol::smoothing_record, record);
     write32(screen + sl::smoothing_position, (record + 16) & ~sl::smoothing_ring_wrap);
-    const uint32_t sign = read32(smoothed_flip_signs_data + 8 * (read8(o + ol::flags) >> 6));
+    const uint32_t sign = table_read32(smoothed_flip_signs_data, 8 * (read8(o + ol::flags) >> 6));
     position = put_smoothed_object_sprites(now, halfway, sign, position);
 }
 
@@ -282,7 +281,7 @@ void draw_object()
     uint8_t *o = current_object;
     if (read8(o + ol::flags) & ol::hidden)
         return;
-    const uint32_t routine = read32(draw_object_mode_jumps_data + 4 * read8(o + ol::draw_mode));
+    const uint32_t routine = table_read32(draw_object_mode_jumps_data, 4 * read8(o + ol::draw_mode));
     const uint32_t start = read32(screen + sl::sprite_position);
     if (!(read32(screen + sl::sprite_limit) > start + ll::entry_size))
         return;  // the list is full

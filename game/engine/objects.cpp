@@ -7,6 +7,7 @@
 
 #include "asset_system/assets.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -83,12 +84,12 @@ uint8_t *start_object()
 
 uint8_t *start_object_list(uint32_t list_address)
 {
-    const int32_t count = read32s(data_at(list_address));
+    const int32_t count = data_read32s(list_address);
     uint8_t *first = nullptr;
     int32_t i = 0;
     do {
         uint8_t *o = start_object();
-        write32(o + ol::handler, read32(data_at(list_address + 4 + 4 * static_cast<uint32_t>(i))));
+        write32(o + ol::handler, data_read32(list_address + 4 + 4 * static_cast<uint32_t>(i)));
         write8(o + ol::list_index, static_cast<uint32_t>(i));
         if (!first)
             first = o;

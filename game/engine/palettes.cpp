@@ -108,7 +108,7 @@ void queue_palette(uint32_t block) { queue_entry(block); }
 
 void queue_palette_list(uint32_t list) { queue_entry(list | qu::list_bit); }
 
-void queue_stage_load() { queue_palette(read32(scene_palettes_data + 4 * read8(screen + sl::current_stage))); }
+void queue_stage_load() { queue_palette(table_read32(scene_palettes_data, 4 * read8(screen + sl::current_stage))); }
 
 void upload_queued_palettes()
 {
@@ -128,7 +128,7 @@ void step_screen_fade()
     uint8_t *s = screen;
     const uint32_t kind = read8(s + sl::fade_kind);
     if (kind < screen_fade_kinds) {
-        const uint8_t *r = screen_fade_starts_data + 4 * kind;
+        const uint8_t *r = table_span(screen_fade_starts_data, uint64_t{4} * kind, 4);
         write8(s + sl::fade_brightness, read8(r + fade_start_brightness));
         write8(s + sl::fade_step, read8(r + fade_start_step));
         write8(s + sl::fade_target, read8(r + fade_start_target));

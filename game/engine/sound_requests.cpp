@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "game/engine/screen_record.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -21,7 +22,7 @@ bool advertise_sound() { return read8(settings_at(settings_layout::advertise_sou
 
 bool allowed_in_attract(const uint8_t *set, uint8_t code)
 {
-    return advertise_sound() && ((read32(set + 4 * (code >> 5)) >> (code & 31)) & 1);
+    return advertise_sound() && ((table_read32(set, 4 * (code >> 5)) >> (code & 31)) & 1);
 }
 
 // A ring is empty when read = write, so 31 waiting codes fill it: a further code is dropped
@@ -102,7 +103,7 @@ void player_car_start_engine_sound()
     if (silence_engine())
         return;
     const uint32_t m = mailbox();
-    zeb_write8(m + sm::engine_sample, read8(car_model_engine_samples_data + read8(player_car + pc::car_model)));
+    zeb_write8(m + sm::engine_sample, table_read8(car_model_engine_samples_data, read8(player_car + pc::car_model)));
     zeb_write8(m + sm::engine_level,
                read8(player_car + pc::transmission) ? sm::engine_level_manual : sm::engine_level_automatic);
     zeb_write8(m + sm::engine_value, 1);
@@ -135,7 +136,7 @@ void fade_out_music() { fade_out_music_at(music_fade_default); }
 
 void fade_out_music_at(uint8_t value)
 {
-    zeb_write8(read32(music_fade_addresses_data + 4 * (read8(screen + sr::index) & 1)), value);
+    zeb_write8(table_read32(music_fade_addresses_data, 4 * (read8(screen + sr::index) & 1)), value);
 }
 
 void reset_screen_sound()

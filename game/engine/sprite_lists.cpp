@@ -6,6 +6,7 @@
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -24,10 +25,9 @@ constexpr uint32_t switch_root_b = 8;
 constexpr uint32_t switch_state = 10;
 constexpr uint32_t switch_position = 12;
 constexpr uint32_t switch_limit = 16;
+constexpr uint32_t switch_record_size = 20;
 
-constexpr uint32_t frame_pieces = 2;         // animation_frame: u16 count, then the pieces
-constexpr uint32_t piece_size = 8;           // {command word, picture, y offset, x offset}
-constexpr uint32_t piece_picture = 2;
+constexpr uint32_t piece_picture = 2;        // fields of a frame's piece
 constexpr uint32_t piece_y = 4;
 constexpr uint32_t piece_x = 6;
 
@@ -48,7 +48,7 @@ void put_jump(uint32_t address, uint32_t jump_word)
     write16(sprite_list_at(address + ll::copy_distance + 2), 0);
 }
 
-uint32_t animation_address(uint32_t animation) { return read32(sprite_animations_data + 4 * animation); }
+uint32_t animation_address(uint32_t animation) { return table_read32(sprite_animations_data, 4 * animation); }
 
 void piece_words(uint16_t (&w)[8], const sprite_place &at, uint32_t command, const uint8_t *picture,
                  uint32_t sx, uint32_t sy, int32_t piece_x_offset, int32_t piece_y_offset, uint32_t palette)
@@ -72,17 +72,16 @@ uint32_t put_frame(const sprite_place &now, const sprite_place &copy, uint32_t s
 {
     const uint8_t *o = current_object;
     const uint32_t flip = read8(o + ol::flags) & ol::flip;
-    const uint8_t *frame = data_at(current_frame_address());
-    const uint8_t *palettes = data_at(read32(sprite_palettes_data + 4 * read16(o + ol::palette)));
+    const uint32_t frame = current_frame_address();
+    const uint32_t palettes = table_read32(sprite_palettes_data, 4 * read16(o + ol::palette));
     const uint32_t size_step = read8(o + ol::size_step);
-    const uint32_t count = read16(frame);
+    const uint32_t count = frame_piece_count(frame);
     for (uint32_t i = 0; i < count && sprite_entry_fits(position); ++i) {
-        const uint8_t *piece = frame + frame_pieces + piece_size * i;
+        const uint8_t *piece = frame_piece(frame, i);
         const uint32_t command = read16(piece) ^ flip;
-        const uint8_t *picture =
-            sprite_size_steps_data + 4 * ((3 * size_step + read16(piece + piece_picture)) & 0xFFFF);
+        const uint8_t *picture = size_step_picture(3 * size_step + read16(piece + piece_picture));
         const int32_t dy = read16s(piece + piece_y), dx = read16s(piece + piece_x);
-        const uint32_t palette = read16(palettes + 2 * i);
+        const uint32_t palette = data_read16(palettes + 2 * i);
         uint16_t here[8], there[8];
         piece_words(here, now, command, picture, sx, sy, dx, dy, palette);
         piece_words(there, copy, command, picture, sx, sy, dx, dy, palette);
@@ -94,6 +93,18 @@ uint32_t put_frame(const sprite_place &now, const sprite_place &copy, uint32_t s
 }
 
 }  // namespace
+
+const uint8_t *size_step_picture(uint32_t index)
+{
+    return table_span(sprite_size_steps_data, 4 * uint64_t{index & 0xFFFF}, pr::size);
+}
+
+uint16_t frame_piece_count(uint32_t frame) { return data_read16(frame); }
+
+const uint8_t *frame_piece(uint32_t frame, uint32_t i)
+{
+    return data_span(frame + frame_pieces + frame_piece_size * i, frame_piece_size);
+}
 
 bool sprite_entry_fits(uint32_t address) { return read32(screen + sl::sprite_limit) > address + ll::entry_size; }
 
@@ -108,8 +119,8 @@ void put_sprite_entry(uint32_t address, const uint16_t (&words)[8], const uint16
 uint32_t put_object_sprites(uint32_t y, uint32_t zoom_y, uint32_t zoom_x, uint32_t &x, uint32_t position)
 {
     const uint32_t sign_offset = (read8(current_object + ol::flags) & ol::flip) >> 3;
-    const uint32_t sx = read32(sprite_flip_x_signs_data + sign_offset);
-    const uint32_t sy = read32(sprite_flip_y_signs_data + sign_offset);
+    const uint32_t sx = table_read32(sprite_flip_x_signs_data, sign_offset);
+    const uint32_t sy = table_read32(sprite_flip_y_signs_data, sign_offset);
     const sprite_place at = {x, y, zoom_x, zoom_y};
     return put_frame(at, at, sx, sy, x, position);
 }
@@ -137,7 +148,7 @@ void finish_sprite_list()
 {
     const uint32_t state = world->v20E020;  // byte 0x20E020, and 0x20E021 above it
     const uint32_t which = 4 * read8(screen + sl::index) + 2 * (state & 0xFF) + (state >> 8);
-    const uint8_t *r = data_at(read32(sprite_list_switches_data + 4 * which));
+    const uint8_t *r = data_span(table_read32(sprite_list_switches_data, 4 * which), switch_record_size);
     uint32_t t = read32(r + switch_list_start);
     if (read16(screen + sl::objects_linked) != 0) {
         for (uint32_t layer = 0; layer < dl::count; ++layer) {
@@ -165,13 +176,13 @@ void finish_sprite_list()
 uint32_t current_frame_address()
 {
     const uint8_t *o = current_object;
-    return read32(data_at(animation_address(read16(o + ol::animation)) + 4 + 4 * read8(o + ol::frame)));
+    return data_read32(animation_address(read16(o + ol::animation)) + 4 + 4 * read8(o + ol::frame));
 }
 
 void animation_start(uint32_t animation)
 {
     uint8_t *o = current_object;
-    const uint32_t duration = read8(data_at(animation_address(animation & 0xFFFF)));
+    const uint32_t duration = data_read8(animation_address(animation & 0xFFFF));
     write16(o + ol::animation, animation);
     write8(o + ol::frame_duration, duration);
     write8(o + ol::frame_countdown, duration);
@@ -195,14 +206,14 @@ void animation_advance()
     const uint32_t frame = read8(o + ol::frame) + 1u;
     write8(o + ol::frame, frame);
     const uint32_t at = animation_address(read16(o + ol::animation)) + 4 + 4 * (frame & 0xFF);
-    const int32_t v = read32s(data_at(at));
+    const int32_t v = data_read32s(at);
     if (v == order_hold) {
         write8(o + ol::frame_duration, 0);
         write8(o + ol::frame, frame - 1);
     } else if (v == order_loop) {
         write8(o + ol::frame, 0);
     } else if (v == order_switch) {
-        animation_start(read32(data_at(at + 4)));
+        animation_start(data_read32(at + 4));
     }
 }
 

@@ -18,7 +18,11 @@ constexpr uint32_t height = 4;      // scaled into word 2
 constexpr uint32_t word_2 = 6;      // bits of word 2
 constexpr uint32_t width = 8;       // scaled into word 3
 constexpr uint32_t word_3 = 10;     // bits of word 3
+constexpr uint32_t size = 12;
 }  // namespace picture_record_layout
+
+// The picture record of a picture index (bits 0-15 taken), inside sprite_size_steps or fatal.
+const uint8_t *size_step_picture(uint32_t index);
 
 // A sprite list halfword in place, at a board address in sprite RAM as the chip decodes it.
 inline uint8_t *sprite_list_at(uint32_t address)
@@ -56,6 +60,12 @@ void finish_sprite_list();
 
 // The board address of the current object's current frame.
 uint32_t current_frame_address();
+// A frame: its piece count (16-bit), then 8-byte pieces {command word, picture, y, x}. Each
+// piece is read where the frame's piece holds it, or the read is fatal.
+constexpr uint32_t frame_pieces = 2;
+constexpr uint32_t frame_piece_size = 8;
+uint16_t frame_piece_count(uint32_t frame);
+const uint8_t *frame_piece(uint32_t frame, uint32_t i);
 void animation_start(uint32_t animation);
 void animation_advance();
 void clear_sprite_group_count();

@@ -12,6 +12,7 @@
 
 #include "asset_system/assets.h"
 #include "board/board.h"
+#include "game/race/game_data.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -31,7 +32,7 @@ struct packed_token {
     uint32_t distance;  // back from the output position
 };
 
-uint32_t stream_byte(packed_stream &s) { return read8(data_at(s.source++)); }
+uint32_t stream_byte(packed_stream &s) { return data_read8(s.source++); }
 
 packed_stream stream_at(uint32_t source)
 {
@@ -101,13 +102,13 @@ void unpack(uint32_t source, uint32_t destination)
 
 void unpack_tile_pages(uint32_t list)
 {
-    for (uint32_t entry; (entry = read32(data_at(list))) < 0x80000000u; list += 4)
+    for (uint32_t entry; (entry = data_read32(list)) < 0x80000000u; list += 4)
         unpack(entry & zeb_address_mask, page_address(entry));
 }
 
 void queue_tile_pages(uint32_t list)
 {
-    for (uint32_t entry; (entry = read32(data_at(list))) < 0x80000000u; list += 4) {
+    for (uint32_t entry; (entry = data_read32(list)) < 0x80000000u; list += 4) {
         const uint32_t write = read8(screen + ql::write_index);
         if (((write - read8(screen + ql::read_index)) & (ql::job_count - 1)) == ql::most_waiting)
             continue;  // a 64th waiting job would make the ring look empty

@@ -87,7 +87,7 @@ void init_screen()
     const uint32_t index = work_ram_address(s) >> 16 & 1;
     write8(s + sl::index, index);
     namespace hw = screen_hardware_layout;
-    const uint32_t hardware = read32(screen_hardware_records_data + 4 * index);
+    const uint32_t hardware = table_read32(screen_hardware_records_data, 4 * index);
     write16(s + sl::entry_bits, data_read16(hardware + hw::entry_bits));
     write32(s + sl::hardware_04, data_read32(hardware + hw::value_04));
     write32(s + sl::mixer_address, data_read32(hardware + hw::mixer_address));
@@ -100,7 +100,7 @@ void init_screen()
     write16(s + sl::view_y_offset, read16(view + vw::y_offset));
     write16(s + sl::view_default_18, read16(view + vw::default_18));
     for (uint32_t stage = 0; stage < sl::stage_count; ++stage)
-        write16(s + sl::stage_lengths + 2 * stage, stage_length(read32(stage_courses_data + 4 * stage)));
+        write16(s + sl::stage_lengths + 2 * stage, stage_length(table_read32(stage_courses_data, 4 * stage)));
     write16(s + sl::stage_length_extra, stage_length_extra_value);
 }
 

@@ -11,6 +11,7 @@
 #include "game/engine/sound_requests.h"
 #include "game/operator/bookkeeping.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_progress.h"
 #include "runtime/address.h"
@@ -143,11 +144,11 @@ void update_coins()
 
 uint32_t insert_coin(uint8_t released, uint32_t counted, uint32_t chute_record)
 {
-    const uint8_t *record = data_at(chute_record);
+    const uint8_t *record = data_span(chute_record, ce::sub_records);
     const uint8_t bit = read8(record + ce::switch_bit);
     if (bit >= 8 || !(released & (1u << bit)))
         return counted;
-    const uint8_t *sub = data_at(chute_record + ce::sub_records + world->v20E091);
+    const uint8_t *sub = data_span(chute_record + ce::sub_records + world->v20E091, ce::sub_record_size);
     zeb_write8(coin_register_address, read8(sub + ce::c00074_byte));
     increment(read32(sub + ce::meter_count));
     bookkeeping_increment16(read32(sub + ce::counter));
@@ -227,7 +228,7 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
     if (mode == 0 || mode == 6)
         return mode;
     const unsigned index = read8(screen + sf::index) & 1;
-    const uint32_t state = read32(seat_credits_addresses_data + 4 * index);
+    const uint32_t state = table_read32(seat_credits_addresses_data, 4 * index);
     if (!free_play() && read8(variable_at(state + cs::credits)) == 0)
         return mode;  // the lamp keeps its last state
 

@@ -32,6 +32,7 @@ constexpr uint32_t credit_state = 0;   // u32 board address of the seat_credit_s
 constexpr uint32_t meter_count = 4;    // u32 board address of a byte counted once per coin
 constexpr uint32_t counter = 8;        // u32 board address of the bookkeeping coin counter
 constexpr uint32_t coin_value = 12;    // u32 board address of the coin value byte
+constexpr uint32_t sub_record_size = 16;
 constexpr uint32_t c00074_byte = 16;   // written to 0xC00074
 }  // namespace coin_chute_entry
 

@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "game/engine/cabinet_inputs.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
@@ -71,13 +72,13 @@ void write_command_byte(uint8_t byte)
 
 uint8_t *shadow(uint8_t *record) { return record + sl::shadow; }
 
-void copy_text(uint8_t *to, const uint8_t *from, uint32_t count) { std::memcpy(to, from, count); }
+void copy_text(uint8_t *to, const uint8_t *from, uint32_t count) { std::memcpy(to, table_span(from, 0, count), count); }
 
 // Characters 2..15 from a 14-character text of the game data at a board address.
 void show_text_at(uint32_t address)
 {
     for (uint32_t i = 0; i < text_area_size; i++)
-        write8(shadow(screen) + text_area + i, read8(data_at(address + i)));
+        write8(shadow(screen) + text_area + i, data_read8(address + i));
 }
 
 void show_label(const uint8_t *label) { copy_text(shadow(screen) + text_area, label, text_area_size); }
@@ -105,9 +106,9 @@ void run_face()
         write8(screen + sl::face_timer, timer - 1u);
         if (timer != 1)
             return;
-        const uint8_t step = read8(data_at(script));
+        const uint8_t step = data_read8(script);
         if (step < 0x80) {
-            const uint16_t face = read16(dj_face_characters_data + 2 * step);
+            const uint16_t face = table_read16(dj_face_characters_data, 2 * step);
             write16(shadow(screen), face);
             write32(screen + sl::face_script, script + 1);
             write8(screen + sl::face_timer, 3);
@@ -141,7 +142,7 @@ void run_scroll()
         return;
     switch (read8(screen + sl::scroll_state)) {
     case scroll_enter: {
-        const uint8_t c = read8(data_at(position));
+        const uint8_t c = data_read8(position);
         write32(screen + sl::text, position + 1);
         shift_then_wait(c == 0x60 ? 7 : c, scroll_wait_enter);  // the LCD's character 7 is 0x60
         break;
@@ -149,7 +150,7 @@ void run_scroll()
     case scroll_wait_enter:
         if (!scroll_wait_over())
             break;
-        if (read8(data_at(position)) != 0) {
+        if (data_read8(position) != 0) {
             write8(screen + sl::scroll_state, scroll_enter);
             break;
         }
@@ -308,8 +309,8 @@ void lcd_start()
         copy_text(shadow(screen_record_of(s)), lcd_boot_text_data, sl::shadow_size);
     // the custom character patterns from pattern address 0
     write_command_byte(0x40);
-    for (const uint8_t *p = lcd_custom_characters_data; !(read8(p) & 0x80); p++)
-        lcd_write_character(read8(p));
+    for (uint32_t i = 0; !(table_read8(lcd_custom_characters_data, i) & 0x80); i++)
+        lcd_write_character(table_read8(lcd_custom_characters_data, i));
 }
 
 void lcd_reset()
@@ -348,7 +349,7 @@ void lcd_send_next_nibble()
     if (n != 0) {
         world->v20E3F3 = 0xFF;
         // the table holds whole port values, strobe and command bits included
-        const uint8_t value = static_cast<uint8_t>(~read8(lcd_restart_nibbles_data + n));
+        const uint8_t value = static_cast<uint8_t>(~table_read8(lcd_restart_nibbles_data, n));
         lcd_port.write(io_port(0, 6), value | lamp_bits(0));
         lcd_port.write(io_port(1, 6), value | lamp_bits(1));
         world->v20E3F4 = static_cast<uint8_t>(n - 1u);
@@ -443,7 +444,7 @@ void lcd_race_info_update()  // function number 177
         const uint16_t t = read16(work_ram(read32(player_car + pc::object)) +
                                   player_car_object_layout::start_count);
         if (t != 0) {
-            show_text_at(read32(lcd_countdown_bars_data + 4 * ((t % 30 + 2) / 5)));
+            show_text_at(table_read32(lcd_countdown_bars_data, 4 * ((t % 30 + 2) / 5)));
             set_character(9, static_cast<uint8_t>('1' + t / 30));
             return;
         }

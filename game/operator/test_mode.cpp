@@ -70,7 +70,7 @@ void queue_entry(uint16_t entry)
 
 uint32_t menu_cursor_cell(uint32_t item) { return test_mode_table_cell(test_mode_menu_cursor_cells_data, item); }
 
-uint32_t menu_heading() { return read32(test_mode_menu_headings_data + 4 * (world->v20E701 & tl::auto_advance)); }
+uint32_t menu_heading() { return table_read32(test_mode_menu_headings_data, 4 * (world->v20E701 & tl::auto_advance)); }
 
 // Back to the game: the game's task sets the board up anew once the flag is clear.
 void leave_test_mode()
@@ -87,7 +87,7 @@ void test_mode_put_cell(uint32_t cell, uint32_t value) { write16(cell_at(cell), 
 
 void test_mode_put_on_off(const uint8_t *pairs, uint32_t cell, uint32_t on)
 {
-    const uint32_t cells = read32(pairs + 4 * (on & 1));
+    const uint32_t cells = table_read32(pairs, 4 * (on & 1));
     test_mode_put_cell(cell, cells & 0xFFFF);
     test_mode_put_cell(cell + 2, cells >> 16);
 }
@@ -341,7 +341,7 @@ void test_mode_draw_minutes_seconds(uint32_t &value, uint32_t &cell)
 
 uint32_t test_mode_table_cell(const uint8_t *cells, uint32_t index)
 {
-    return text_layer_address + read16(cells + 2 * index);
+    return text_layer_address + table_read16(cells, 2 * uint64_t{index});
 }
 
 void test_mode_move_cursor(uint32_t item, uint32_t cell)

@@ -154,7 +154,7 @@ void test_mode_coin_assignments_next_setting()
     const uint8_t *preset = nullptr;
     for (;;) {
         number = number + 1 >= coin_presets ? 0 : number + 1;
-        preset = coin_setting_records_data + 4 * number;
+        preset = table_span(coin_setting_records_data, uint64_t{4} * number, 4);
         // a preset that would change nothing is passed over, except the first
         if (number != 0 && read8(preset) == setting(sl::coins_to_credit) &&
             read8(preset + 1) == setting(sl::bonus_adder) && read8(preset + 2) == setting(sl::coin_multiplier))
@@ -237,8 +237,8 @@ void test_mode_network_assignments_toggle_privilege_mode()
 {
     const uint8_t index = world->v20E754 == 0 ? 1 : world->v20E754 - 1u;
     world->v20E754 = index;
-    set_setting(sl::privilege_mode, read8(privilege_mode_settings_data + 2 * index));
-    set_setting(sl::isdn_mode, read8(privilege_mode_settings_data + 2 * index + 1));
+    set_setting(sl::privilege_mode, table_read8(privilege_mode_settings_data, 2 * index));
+    set_setting(sl::isdn_mode, table_read8(privilege_mode_settings_data, 2 * index + 1));
 }
 
 void test_mode_network_assignments_step_cabinet_id()
@@ -343,8 +343,8 @@ void test_mode_game_assignments_draw()
         test_mode_put_number(2, static_cast<uint32_t>(value > 0 ? value : -value), row + 2);
         put_word(row + 6, seconds_word, seconds_attribute);
     }
-    test_mode_draw_texts(0, read32(steering_wheel_reaction_texts_data + 4 * (setting(sl::steering_reaction) & 1)));
-    test_mode_draw_texts(0, read32(advertise_sound_texts_data + 4 * (setting(sl::advertise_sound) & 1)));
+    test_mode_draw_texts(0, table_read32(steering_wheel_reaction_texts_data, 4 * (setting(sl::steering_reaction) & 1)));
+    test_mode_draw_texts(0, table_read32(advertise_sound_texts_data, 4 * (setting(sl::advertise_sound) & 1)));
 }
 
 void test_mode_coin_assignments()
@@ -389,7 +389,7 @@ void test_mode_coin_assignments_manual_run()
     if (test_mode_pressed() & tl::service) {
         const uint8_t item = page_cursor() + 1u >= coin_manual_items ? 0 : page_cursor() + 1u;
         const uint32_t cell = item == coin_manual_back_item ? read16(coin_manual_exit_cell_data)
-                                                            : read16(coin_manual_cursor_cells_data + 2 * item);
+                                                            : table_read16(coin_manual_cursor_cells_data, 2 * item);
         test_mode_move_cursor(item, text_layer_address + cell);
     }
     if (test_mode_pressed() & tl::test) {
@@ -411,7 +411,7 @@ void test_mode_coin_assignments_draw()
     if (number > manual_setting)  // only an edited image holds more
         number = manual_setting;
     test_mode_put_number(2, number + 1u, coin_setting_cell);
-    draw_coin_description(read32(coin_setting_descriptions_data + 4 * number));
+    draw_coin_description(table_read32(coin_setting_descriptions_data, 4 * number));
 }
 
 void test_mode_coin_assignments_manual_draw()
@@ -478,8 +478,8 @@ void test_mode_network_assignments_run()
 
 void test_mode_network_assignments_draw()
 {
-    test_mode_draw_texts(0, read32(communication_texts_data + 4 * (setting(sl::communication) & 1)));
-    test_mode_draw_texts(0, read32(privilege_mode_texts_data + 4 * world->v20E754));
+    test_mode_draw_texts(0, table_read32(communication_texts_data, 4 * (setting(sl::communication) & 1)));
+    test_mode_draw_texts(0, table_read32(privilege_mode_texts_data, 4 * world->v20E754));
     test_mode_put_number(1, setting(sl::cabinet_number) + 1u, cabinet_cell);
     if (setting(sl::communication) != 0) {
         test_mode_colour_line(test_mode_unavailable, privilege_line);

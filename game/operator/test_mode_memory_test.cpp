@@ -189,7 +189,7 @@ void test_mode_memory_test_draw()
     test_mode_draw_texts(0, page_text);
     for (uint32_t i = 0; i < tl::memory_result_count; i++) {
         const uint32_t cell = text_layer_address + data_read16(item_cells + 2 * i);
-        const uint8_t *text = memory_test_result_texts_data + result_text_size * (read8(result(i)) & 3);
+        const uint8_t *text = table_span(memory_test_result_texts_data, uint64_t{result_text_size} * (read8(result(i)) & 3), result_text_size);
         const uint32_t attribute = static_cast<uint32_t>(read8(text)) << 8;
         for (uint32_t k = 0; k < result_characters; k++)
             test_mode_put_cell(cell + 2 * k, attribute | read8(text + 1 + k));

@@ -8,6 +8,7 @@
 #include "game/engine/cabinet_inputs.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/video_setup.h"
+#include "game/race/game_data.h"
 #include "runtime/memory.h"
 #include "runtime/world.h"
 
@@ -65,7 +66,10 @@ constexpr uint32_t grid_gap_column = 32;
 
 uint32_t crt_cell(uint32_t row, uint32_t column) { return text_cells_shown + test_mode_row * row + 2 * column; }
 
-const uint8_t *output_record(uint32_t index) { return output_test_outputs_data + output_record_size * index; }
+const uint8_t *output_record(uint32_t index)
+{
+    return table_span(output_test_outputs_data, uint64_t{output_record_size} * index, output_record_size);
+}
 
 // An output word can hold a world variable beside plain work RAM bytes: it is read and written
 // with every byte at its home, inside a world span.
@@ -79,7 +83,10 @@ uint32_t output_word(uint32_t offset)
 
 void test_mode_output_test_draw()
 {
-    for (const uint8_t *record = output_record(0); read16(record) != 0; record += output_record_size) {
+    for (uint32_t index = 0;; ++index) {
+        const uint8_t *record = output_record(index);
+        if (read16(record) == 0)
+            break;
         const uint32_t bit = read8(record + output_record_bit) & 31;
         const uint32_t on = (output_word(read8(record + output_record_word)) >> bit) & 1;
         test_mode_put_on_off(output_test_on_off_cells_data, text_layer_address + read16(record), on);
@@ -127,7 +134,7 @@ void play_next(uint32_t screen_index, void (*queue)(uint8_t))
     const uint8_t s = *selection(screen_index);
     if (s >= first_voice_selection)
         queue(s < voice_set_1_end ? prepare_voice_set_1 : s < voice_set_2_end ? prepare_voice_set_2 : prepare_voice_set_3);
-    const uint8_t code = read8(sound_test_codes_data + s);
+    const uint8_t code = table_read8(sound_test_codes_data, s);
     if (code != 0) {
         queue(code);
         *selection(screen_index) = s + 1u;

@@ -52,7 +52,7 @@ int32_t handling_value(uint32_t handling, uint32_t offset)
 {
     return static_cast<int32_t>(data_read32(handling + offset));
 }
-uint8_t model_byte(const uint8_t *table) { return read8(table + read8(player_car + pc::car_model)); }
+uint8_t model_byte(const uint8_t *table) { return table_read8(table, read8(player_car + pc::car_model)); }
 
 bool no_wheel_effect() { return read8(player_car + pc::wheel_effects) == 0; }
 void both_wheel_effects(uint8_t code)
@@ -337,7 +337,7 @@ void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32
 
     // Pedals: braking takes the gas away.
     uint32_t gas = read8(o + po::gas);
-    const uint32_t brake = read8(brake_pedal_curve_data + read8(o + po::brake));
+    const uint32_t brake = table_read8(brake_pedal_curve_data, read8(o + po::brake));
     write16(player_car + pc::brake_light, brake != 0 ? 2 : 0);
     if (brake != 0)
         gas = 0;
@@ -346,7 +346,7 @@ void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32
     const uint8_t *torque_table = screen + pc::torque_table_screen_offset +
                                   pc::torque_gear_size * read8(player_car + pc::gear);
     const int32_t torque = read16s(torque_table + 2 * (moving_speed >> 8));
-    const int32_t drive = mul32(read8s(gas_pedal_curve_data + gas), torque) >> 6;
+    const int32_t drive = mul32(table_read8s(gas_pedal_curve_data, gas), torque) >> 6;
 
     player_car_engine(slope, drive, brake_force, handling, read8(player_car + pc::gear_limit));
 

@@ -27,12 +27,12 @@ void player_car_load_gears()
 {
     const uint32_t model = read8(player_car + pc::car_model);
     const uint32_t k = model * 2 + read8(player_car + pc::transmission);
-    write32(player_car + pc::torque_curve_points, read32(car_torque_curves_data + 4 * k));
-    const uint32_t gears = read32(car_gear_lists_data + 4 * k);
+    write32(player_car + pc::torque_curve_points, table_read32(car_torque_curves_data, 4 * k));
+    const uint32_t gears = table_read32(car_gear_lists_data, 4 * k);
     write8(player_car + pc::highest_gear, data_read8(gears));
     write32(player_car + pc::gear_speed_limits, gears + 1);
     write8(player_car + pc::gear_limit, data_read8(gears + 1));
-    write32(player_car + pc::handling, read32(car_handlings_data + 4 * model));
+    write32(player_car + pc::handling, table_read32(car_handlings_data, 4 * model));
     player_car_next_surfaces();
 }
 
@@ -45,7 +45,8 @@ void player_car_next_surfaces()
     write16(player_car + pc::next_surfaces_start,
             next + read16(screen + sf::course_lengths + 2 * road) +
                 read16(screen + sf::course_length_extra));
-    const uint8_t *lists = stage_roadside_surface_lists_data + (road & 0x7F) * surface_list_size;
+    const uint8_t *lists =
+        table_span(stage_roadside_surface_lists_data, uint64_t{road & 0x7Fu} * surface_list_size, surface_list_size);
     write32(player_car + pc::surface_side_1, read32(lists));
     write32(player_car + pc::surface_side_2, read32(lists + 4));
 }

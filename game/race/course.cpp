@@ -132,7 +132,9 @@ void build_one(uint32_t mask)
         write8(player_car + pc::width_changing, 0);
     } else {
         const int32_t target = read16(player_car + pc::target_width);
-        const int32_t width = static_cast<uint16_t>(read16(player_car + pc::road_width) + step);
+        // the game cut the new width to 16 bits before comparing, so a narrowing to no lanes
+        // stepped below 0 and wrapped; compared in 32 bits it ends at the target
+        const int32_t width = read16(player_car + pc::road_width) + step;
         write16(player_car + pc::road_width, static_cast<uint32_t>(width));
         if ((step > 0 && width >= target) || (step < 0 && width <= target)) {
             write16(player_car + pc::road_width, static_cast<uint32_t>(target));
@@ -209,7 +211,7 @@ bool player_car_build_segment(uint32_t mask)
 void original_player_car_start_course()
 {
     move_halfwords(screen_address() + ring::screen_offset, zero_block_address, 512);
-    const uint32_t stream = read32(stage_courses_data + 4 * read8(screen + sf::start_stage));
+    const uint32_t stream = table_read32(stage_courses_data, 4 * read8(screen + sf::start_stage));
     write32(player_car + pc::course_read, stream);
     const uint8_t lanes = data_read8(stream + cc::first_piece_lanes);
     write8(player_car + pc::piece_lanes, lanes);

@@ -5,6 +5,7 @@
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/operator/bookkeeping.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_copies.h"
 #include "game/race/race_state.h"
@@ -64,7 +65,7 @@ void load_course_records()
         const uint8_t model = zeb_read8(slot + cr::car_model);
         if (model & cr::empty) {
             for (uint32_t b = 0; b < cr::size; b++)
-                write8(entry + b, read8(default_course_records_data + cr::size * k + b));
+                write8(entry + b, table_read8(default_course_records_data, cr::size * k + b));
             continue;
         }
         write8(entry + cr::car_model, model & 7);

@@ -210,7 +210,7 @@ void gear_indicator_update()
     uint8_t *o = current_object;
     if (read8(o + state) == set_up) {
         set_up_meter(0x45, hud_layer, dm::sprite, 276, 216,
-                     read16(gear_indicator_animations_data + 2 * read8(player_car + pc::highest_gear)));
+                     table_read16(gear_indicator_animations_data, 2 * read8(player_car + pc::highest_gear)));
         write8(o + ol::frame, read8(player_car + pc::gear));
         write8(o + state, running);
     }
@@ -341,7 +341,7 @@ void lap_timer_update()
         // the stage times are kept for the six checkpoints
         if (k < 1 || k > rs::checkpoint_count)
             break;
-        write8(o + state, read8(lap_timer_checkpoint_states_data + (k - 1)));
+        write8(o + state, table_read8(lap_timer_checkpoint_states_data, (k - 1)));
         const uint32_t time = read16(screen + rs::checkpoint_seat_times + 2 * (8 * (k - 1) + seat));
         time_to_text(time - read32(player_car + pc::checkpoint_race_time), text);
         write32(player_car + pc::checkpoint_race_time, time);
@@ -373,6 +373,6 @@ void stage_indicator_start()
 
 void original_stage_indicator_draw()
 {
-    draw_text(read32(stage_level_texts_data + 4 * read8(screen + sf::stages_opened)));
+    draw_text(table_read32(stage_level_texts_data, 4 * read8(screen + sf::stages_opened)));
     draw_object();
 }

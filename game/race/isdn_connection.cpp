@@ -13,6 +13,7 @@
 #include "game/engine/text.h"
 #include "game/engine/video_setup.h"
 #include "game/operator/lcd.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/screens/attract_pieces.h"
 #include "game/screens/object_lists.h"
@@ -159,7 +160,7 @@ void isdn_status_update()  // function number 2
     } else if (s & connecting) {
         const uint8_t n = static_cast<uint8_t>(read8(o + steps_connecting) + 1);
         write8(o + steps_connecting, n);
-        print_text_layer(read32(isdn_connecting_texts_data + 4 * (n >> 3 & 1)));
+        print_text_layer(table_read32(isdn_connecting_texts_data, 4 * (n >> 3 & 1)));
     } else {
         write8(o + state, read8(o + state) + 1u);
         print_table_text(isdn_failed_text_data);

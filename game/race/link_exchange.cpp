@@ -6,6 +6,7 @@
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/network_check.h"
 #include "game/race/race_copies.h"
@@ -64,7 +65,7 @@ bool name_character(uint8_t c)
     if (c == 0 || c == name_space || c == name_rejected)
         return true;
     for (uint8_t i = 0; i < name_letter_count; i++)
-        if (read8(name_entry_letters_data + i) == c)
+        if (table_read8(name_entry_letters_data, i) == c)
             return true;
     return false;
 }

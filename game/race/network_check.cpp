@@ -205,7 +205,7 @@ bool error_screen(uint32_t list)
 void print_ic_rows(uint32_t ics, uint8_t errors)
 {
     for (uint32_t k = 0; k < ics; k++)
-        print_text_layer(read32(link_board_ic_texts_data + 4 * (2 * k + (errors >> k & 1))));
+        print_text_layer(table_read32(link_board_ic_texts_data, 4 * (2 * k + (errors >> k & 1))));
 }
 
 void clear_records()

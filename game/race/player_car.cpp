@@ -97,7 +97,7 @@ void choose_animation(uint32_t animation)
     uint8_t *o = current_object;
     write16(o + po::animation, animation);
     write16(o + po::animation_control, 0);
-    const uint8_t duration = data_read8(read32(sprite_animations_data + 4 * (animation & 0xFFFF)));
+    const uint8_t duration = data_read8(table_read32(sprite_animations_data, 4 * (animation & 0xFFFF)));
     write8(o + po::frame_duration, duration);
     write8(o + po::frame_countdown, duration);
 }
@@ -162,16 +162,16 @@ uint32_t speed_toward(uint32_t speed, uint32_t target)
 
 const uint8_t *crash_entry(int32_t index)
 {
-    const int32_t offset = read16(crash_place_offsets_data + 2 * own_place());
+    const int32_t offset = table_read16(crash_place_offsets_data, 2 * own_place());
     const uint32_t k = static_cast<uint32_t>(std::min(index + offset, crash_entry_most)) >> 4;
-    return data_at(read32(player_car + pc::crash_entries) + ce::size * k);
+    return data_span(read32(player_car + pc::crash_entries) + ce::size * k, ce::size);
 }
 
 // The crash a hit of kind 0-2 (or a kind the game does not know) starts.
 void start_crash(uint8_t kind)
 {
     uint8_t *o = current_object;
-    const uint32_t weight = read16(car_weights_data + 2 * model());
+    const uint32_t weight = table_read16(car_weights_data, 2 * model());
     const uint8_t *entry;
     uint32_t animation;
     if (kind == po::hit_scenery) {
@@ -202,7 +202,7 @@ void start_crash(uint8_t kind)
             const uint8_t *r = work_ram(received_record_address(read16(o + po::hit_what)));
             e = read16(player_car + pc::speed) / 2;
             f = read16(r + lr::speed) / 2;
-            d = read16(car_weights_data + 2 * read8(r + lr::car_model));
+            d = table_read16(car_weights_data, 2 * read8(r + lr::car_model));
             own_lateral = read16s(player_car + pc::lateral);
             their_rate = read16s(r + lr::lateral_rate);
             their_lateral = read16s(r + lr::lateral);
@@ -243,7 +243,7 @@ void start_state()
     write16(screen + sf::near_depth, read16(view + vw::default_10));
     write16(screen + screen_layout::view_x_offset, read16(view + vw::x_offset));
     write16(screen + sf::horizon_row, read16(view + vw::y_offset));
-    write16(screen + sf::view_pitch, read16(model_view_pitch_bases_data + 2 * model()));
+    write16(screen + sf::view_pitch, table_read16(model_view_pitch_bases_data, 2 * model()));
     player_car_set_horizon();
     write8(o + po::state, po::state_countdown);
 
@@ -255,8 +255,8 @@ void start_state()
     // The grid: each place's segment and lateral position by the group's size.
     const uint32_t lists = demo() ? 0 : group_size() - 1;
     const uint32_t place = own_place();
-    const uint32_t start = data_read16(read32(grid_segment_lists_data + 4 * lists) + 2 * place) + grid_segments_on;
-    const uint32_t lateral = data_read32(read32(grid_road_place_lists_data + 4 * lists) + 4 * place);
+    const uint32_t start = data_read16(table_read32(grid_segment_lists_data, 4 * lists) + 2 * place) + grid_segments_on;
+    const uint32_t lateral = data_read32(table_read32(grid_road_place_lists_data, 4 * lists) + 4 * place);
     write16(player_car + pc::car_segment_number, start);
     write16(player_car + pc::car_ring_position, start * seg::size);
     write32(player_car + pc::lateral, lateral);  // a 32-bit store, over +0x3A too
@@ -267,7 +267,7 @@ void start_state()
     write32(o + po::world_z, read32(s + seg::z));
     write32(o + po::world_y, read32(s + seg::y));
 
-    write16(o + po::palette, read16(player_car_palettes_data + 2 * model()));
+    write16(o + po::palette, table_read16(player_car_palettes_data, 2 * model()));
     if (demo()) {
         write16(o + po::start_count, demo_countdown_frames);
     } else {
@@ -319,7 +319,7 @@ void time_up_state()
 {
     uint8_t *o = current_object;
     write8(o + po::gas, 0);
-    write8(o + po::brake, read8(player_car_time_up_brakes_data + model() * 2 + read8(player_car + pc::transmission)));
+    write8(o + po::brake, table_read8(player_car_time_up_brakes_data, model() * 2 + read8(player_car + pc::transmission)));
     switch (read8(o + po::step)) {
     case time_up_begin:
         write8(o + po::step, time_up_rolling);
@@ -386,7 +386,7 @@ void goal_state()
             write32(player_car + pc::race_time, time * 10);
             write8(own_link_record() + lr::goal_mark, 0xFF);
             write8(o + po::step, goal_run_on);
-            const uint8_t *stop = goal_stops_data + gs::size * own_place();
+            const uint8_t *stop = table_span(goal_stops_data, uint64_t{gs::size} * own_place(), gs::size);
             write16(o + po::stop_segment, read16(o + po::stop_segment) + read16(stop + gs::segments));
             write16(o + po::stop_lateral, read16(stop + gs::lateral));
             write16(o + po::stop_speed, read16(stop + gs::speed));
@@ -404,12 +404,12 @@ void goal_state()
         }
         write8(o + po::step, goal_arrive);
         write16(o + po::stop_speed, 0);
-        choose_animation(read16(player_car_arrival_animations_data + 2 * model()));
+        choose_animation(table_read16(player_car_arrival_animations_data, 2 * model()));
         break;
     case goal_arrive: {
         write8(o + po::brake, 0);
         player_car_steer_to_stop();
-        set_tyre_noise(read8(car_skid_noises_data + model()));
+        set_tyre_noise(table_read8(car_skid_noises_data, model()));
         // the frame that finds the car standing only turns to the hold
         if (read16(player_car + pc::speed) != 0) {
             goal_frame(true);
@@ -531,7 +531,7 @@ void player_car_place_on_road()
 
 void player_car_load_crash_physics()
 {
-    const uint32_t physics = read32(car_crash_physics_data + 4 * model());
+    const uint32_t physics = table_read32(car_crash_physics_data, 4 * model());
     write16(player_car + pc::crash_bounce, data_read16(physics + cp::bounce));
     write16(player_car + pc::crash_speed_loss_decay, data_read16(physics + cp::speed_loss_decay));
     write16(player_car + pc::crash_push_decay, data_read16(physics + cp::push_decay));
@@ -554,9 +554,9 @@ void player_car_steer_frame(uint32_t model)
 {
     uint8_t *o = current_object;
     const uint32_t step = player_car_view_height();
-    write16(o + po::animation, read16(player_car_steer_animations_data + 2 * model) + step);
+    write16(o + po::animation, table_read16(player_car_steer_animations_data, 2 * model) + step);
     write8(o + po::pitch_step, step);
-    const uint8_t target = read8(steer_frames_by_steering_data + (read16s(o + po::steering_value) + 64));
+    const uint8_t target = table_read8(steer_frames_by_steering_data, (read16s(o + po::steering_value) + 64));
     const uint8_t shown = read8(o + po::steer_frame);
     uint32_t control = target;
     if (shown < target) {
@@ -582,9 +582,9 @@ void player_car_animate()
         const uint8_t *table = read8(o + po::steering) >= centre ? player_car_skid_animations_wheel_high_data
                                                                  : player_car_skid_animations_wheel_low_data;
         const uint32_t slide = static_cast<uint32_t>(std::abs(static_cast<int32_t>(read8s(o + po::slide_push))));
-        animation = read16(table + 2 * ((model() * 16 + slide) & 0xFF));
+        animation = table_read16(table, 2 * ((model() * 16 + slide) & 0xFF));
     } else if (read16s(o + po::last_force) > 0 && read8(player_car + pc::wheels_slipping) != 0) {
-        animation = read16(player_car_wheelspin_animations_data + 2 * model());
+        animation = table_read16(player_car_wheelspin_animations_data, 2 * model());
     } else {
         player_car_steer_frame(model());
         return;

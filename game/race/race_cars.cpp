@@ -36,9 +36,7 @@ namespace lr = link_record_layout;
 namespace rs = race_state_layout;
 namespace sf = screen_fields;
 
-constexpr uint32_t frame_pieces = 2;         // animation_frame: u16 count, then 8-byte pieces
-constexpr uint32_t piece_size = 8;           // {command word, picture, y offset, x offset}
-constexpr uint32_t piece_picture = 2;
+constexpr uint32_t piece_picture = 2;        // fields of a frame's piece
 constexpr uint32_t piece_y = 4;
 constexpr uint32_t piece_x = 6;
 constexpr uint32_t picture_size = 4;         // sprite_size_steps: a picture's words 0-5 from here
@@ -65,6 +63,30 @@ constexpr uint32_t quiet_marker_palette = 76;
 constexpr uint32_t behind_most = 256;        // segments behind the view a car is still drawn
 constexpr int32_t behind_column_most = 88;
 
+// What a car's drawing changes beside the sprite list, kept to take the drawing back.
+struct car_state {
+    uint8_t object[object_area_layout::slot_size];  // the car's object before this frame's drawing
+    uint16_t objects_linked;                        // the screen's count, likewise
+    uint8_t crash_started;                          // the player car's flag, which the marker takes
+    uint8_t fork_camera_hold;                       // the player car's, which a car with riders clears
+};
+
+void keep_car_state(car_state &k, const uint8_t *o)
+{
+    std::memcpy(k.object, o, sizeof k.object);
+    k.objects_linked = read16(screen + sl::objects_linked);
+    k.crash_started = read8(player_car + pc::crash_started);
+    k.fork_camera_hold = read8(player_car + pc::fork_camera_hold);
+}
+
+void restore_car_state(const car_state &k, uint8_t *o)
+{
+    std::memcpy(o, k.object, sizeof k.object);
+    write16(screen + sl::objects_linked, k.objects_linked);
+    write8(player_car + pc::crash_started, k.crash_started);
+    write8(player_car + pc::fork_camera_hold, k.fork_camera_hold);
+}
+
 // The drawing of a car of another machine. Its animation, frame, palette and spray codes came
 // over the link and index game tables of no known length, so while it is drawn a read they
 // lead outside the game data gives 0 and marks the drawing missed instead of ending the
@@ -73,12 +95,17 @@ constexpr int32_t behind_column_most = 88;
 struct received_car_drawing {
     bool on;
     bool missed;
-    uint8_t object[object_area_layout::slot_size];  // the car's object before this frame's drawing
-    uint16_t objects_linked;                        // the screen's count, likewise
-    uint8_t crash_started;                          // the player car's flag, which the marker takes
-    uint8_t fork_camera_hold;                       // the player car's, which a car with riders clears
+    car_state before;
 };
 received_car_drawing received;
+
+// A drawing that only counts the entries the car would write, from the same reads, with
+// nothing written to the list or linked; the car is put back as it was afterwards.
+struct car_entry_count {
+    bool on;
+    uint32_t entries;
+};
+car_entry_count counting;
 
 uint8_t car_read8(uint32_t address)
 {
@@ -125,21 +152,17 @@ void begin_received_car(const uint8_t *o)
 {
     received.on = true;
     received.missed = false;
-    std::memcpy(received.object, o, sizeof received.object);
-    received.objects_linked = read16(screen + sl::objects_linked);
-    received.crash_started = read8(player_car + pc::crash_started);
-    received.fork_camera_hold = read8(player_car + pc::fork_camera_hold);
+    keep_car_state(received.before, o);
 }
 
 // Links the car's entries, unless a read of its drawing missed: then they stay beyond the
 // list's position, where the next drawing overwrites them, and the car is as it was.
 void link_car(uint32_t layer, uint32_t end)
 {
+    if (counting.on)
+        return;
     if (received.on && received.missed) {
-        std::memcpy(current_object, received.object, sizeof received.object);
-        write16(screen + sl::objects_linked, received.objects_linked);
-        write8(player_car + pc::crash_started, received.crash_started);
-        write8(player_car + pc::fork_camera_hold, received.fork_camera_hold);
+        restore_car_state(received.before, current_object);
         return;
     }
     race_car_draw_link(layer, end);
@@ -272,18 +295,18 @@ void race_car_start_seat(uint32_t seat, uint32_t own_entry, uint8_t *objects[rac
         write8(car + rc::seat, seat);
         write8(car + rc::model, model);
         write32(car + rc::race_copy, copy_address);
-        write16(car + rc::first_body_piece, read16(race_car_first_body_pieces_data + 2 * model));
-        write16(car + rc::first_body_animation, read16(race_car_first_body_animations_data + 2 * model));
-        const uint32_t places = read32(race_car_rider_places_data + 4 * model);
-        set_rider(car + rc::driver, places, read16(race_car_driver_animations_data + 2 * model),
-                  read16(race_car_driver_palettes_data + 2 * model), read8(race_car_driver_gesture_masks_data + model),
-                  read8(race_car_driver_frame_counts_data + model));
-        set_rider(car + rc::passenger, places + 4, read16(race_car_passenger_animations_data + 2 * model),
-                  read16(race_car_passenger_palettes_data + 2 * model),
-                  read8(race_car_passenger_gesture_masks_data + model), read8(race_car_passenger_frame_counts_data + model));
-        write16(car + rc::tag_palette, read16(race_car_tag_palettes_data + 2 * model));
-        write16(car + rc::tag_animation, read16(race_car_tag_animations_data + 2 * entry));
-        write8(car + rc::blink, read8(race_car_blink_starts_data + entry));
+        write16(car + rc::first_body_piece, table_read16(race_car_first_body_pieces_data, 2 * model));
+        write16(car + rc::first_body_animation, table_read16(race_car_first_body_animations_data, 2 * model));
+        const uint32_t places = table_read32(race_car_rider_places_data, 4 * model);
+        set_rider(car + rc::driver, places, table_read16(race_car_driver_animations_data, 2 * model),
+                  table_read16(race_car_driver_palettes_data, 2 * model), table_read8(race_car_driver_gesture_masks_data, model),
+                  table_read8(race_car_driver_frame_counts_data, model));
+        set_rider(car + rc::passenger, places + 4, table_read16(race_car_passenger_animations_data, 2 * model),
+                  table_read16(race_car_passenger_palettes_data, 2 * model),
+                  table_read8(race_car_passenger_gesture_masks_data, model), table_read8(race_car_passenger_frame_counts_data, model));
+        write16(car + rc::tag_palette, table_read16(race_car_tag_palettes_data, 2 * model));
+        write16(car + rc::tag_animation, table_read16(race_car_tag_animations_data, 2 * entry));
+        write8(car + rc::blink, table_read8(race_car_blink_starts_data, entry));
         write8(car + rc::entry_difference, entry - own_entry);
         set_spray(car + rc::spray_1, race_car_spray_2_animations_data, places + 8, copy_address + lr::wheel_2_effect, 2);
         set_spray(car + rc::spray_2, race_car_spray_1_animations_data, places + 12, copy_address + lr::wheel_1_effect, 1);
@@ -326,6 +349,10 @@ void original_race_cars_start()
 uint32_t race_car_put_sprite(uint32_t zoom, int32_t column, int32_t row, uint32_t piece, uint32_t palette,
                              uint32_t position)
 {
+    if (counting.on) {
+        counting.entries++;
+        return position + ll::entry_size;
+    }
     if (!sprite_entry_fits(position))
         return position;
     const uint32_t picture = table_address(sprite_size_steps_data) + picture_size * car_read16(piece + piece_picture);
@@ -353,7 +380,7 @@ uint32_t race_car_put_frame(uint32_t animation, uint32_t frame, uint32_t palette
     const uint32_t palettes = table32(sprite_palettes_data, palette_index & 0xFFFF);
     const uint32_t count = car_read16(at);
     for (uint32_t i = 0; i < count; i++)
-        position = race_car_put_sprite(zoom, column, row, at + frame_pieces + piece_size * i, car_read16(palettes + 2 * i),
+        position = race_car_put_sprite(zoom, column, row, at + frame_pieces + frame_piece_size * i, car_read16(palettes + 2 * i),
                                        position);
     return position;
 }
@@ -416,13 +443,14 @@ uint32_t race_car_draw_spray(uint32_t spray, uint32_t wheel_flags, uint32_t plac
     std::memcpy(kept, s, sizeof kept);
     const bool missed_before = received.missed;
     const uint16_t linked = read16(screen + sl::objects_linked);
-    const uint32_t start = position;
+    const uint32_t start = position, counted = counting.entries;
     received.missed = false;
     position = draw_spray_code(s, frame, place_index, position);
     if (received.missed) {
         std::memcpy(s, kept, sizeof kept);
         write16(screen + sl::objects_linked, linked);
         position = start;
+        counting.entries = counted;
     }
     received.missed = missed_before;
     return position;
@@ -487,7 +515,7 @@ void draw_car(uint8_t *o, uint32_t start)
     uint32_t zoom = zoom_full, layer = race_car_hidden_layer;
     bool visible = false;
     if (depth >= static_cast<int32_t>(depth_nearest) && depth <= static_cast<int32_t>(depth_farthest)) {
-        const int32_t scale = read16(perspective_scales_data + 2 * depth);
+        const int32_t scale = table_read16(perspective_scales_data, 2 * depth);
         const int32_t x = mul32(dot(matrix, dx, dy, dz), scale) >> 12;
         const int32_t height = mul32(dot(matrix + 12, dx, dy, dz), scale) >> 12;
         visible = x >= -race_car_column_bound - screen_more_left && x <= race_car_column_bound + screen_more_right &&
@@ -496,7 +524,7 @@ void draw_car(uint8_t *o, uint32_t start)
             column = x;
             row = -height;
             zoom = static_cast<uint32_t>(scale) >> 4;
-            layer = read16(depth_layers_by_depth_data + 2 * depth);
+            layer = table_read16(depth_layers_by_depth_data, 2 * depth);
         }
     }
     // the own car still runs its drawing, at the origin in a layer the list never shows
@@ -520,7 +548,7 @@ void draw_car(uint8_t *o, uint32_t start)
     uint32_t position = start + ll::entry_size;
     const uint32_t body_entry = position;
     position = race_car_put_frame(body_animation, body_frame, palette, zoom, column, row, position);
-    if (position != body_entry)
+    if (position != body_entry && !counting.on)
         write16(o + rc::body_word, read16(sprite_list_at(body_entry)));
     if (read8(o + rc::no_riders) == 0)
         position = draw_riders(o, copy, body_animation, body_frame, position);
@@ -556,11 +584,23 @@ void race_car_draw()
     uint8_t *o = current_object;
     write8(o + rc::blink, read8(o + rc::blink) + 1u);
     const uint32_t start = read32(screen + sl::sprite_position);
-    // the room for the whole car, or none of it is drawn
-    if (!(read32(screen + sl::sprite_limit) > start + ll::entry_size * (race_car_most_entries + 1)))
-        return;
-    if (race_car_of_another_machine(o))
+    const bool another_machine = race_car_of_another_machine(o);
+    // The room for the whole car and its link entry, or none of it is drawn: the game took
+    // the room as a fixed ten entries, though the pieces of a body, its riders and sprays
+    // come from game data.
+    if (another_machine)
         begin_received_car(o);
+    car_state kept;
+    keep_car_state(kept, o);
+    counting = {true, 0};
     draw_car(o, start);
+    counting.on = false;
+    restore_car_state(kept, o);
+    const uint64_t end = start + uint64_t{ll::entry_size} * (counting.entries + 1);
+    if (read32(screen + sl::sprite_limit) > end) {
+        if (another_machine)
+            begin_received_car(o);
+        draw_car(o, start);
+    }
     received.on = false;
 }

@@ -77,8 +77,6 @@ constexpr uint32_t race_car_ending_handlers[8] = {149, 149, 149, 149, 149, 149, 
 constexpr uint32_t race_car_behind_layer = 401;
 constexpr uint32_t race_car_hidden_layer = 448;  // beyond the chains the sprite list joins
 constexpr int32_t race_car_column_bound = 288;
-// A car writes at most ten entries and its link entry: it is drawn only with room for all.
-constexpr uint32_t race_car_most_entries = 10;
 
 // A car whose seat is neither screen's: its record came over the link from another machine.
 bool race_car_of_another_machine(const uint8_t *car);

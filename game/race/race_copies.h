@@ -7,6 +7,7 @@
 
 #include "asset_system/game_tables.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_state.h"
 #include "runtime/memory.h"
@@ -19,7 +20,7 @@ inline uint32_t received_record_address(uint32_t seat)
 }
 inline uint32_t race_copy_address(uint32_t seat)
 {
-    return race_copies_base + read32(race_copy_offsets_data + 4 * (seat & 7));
+    return race_copies_base + table_read32(race_copy_offsets_data, 4 * (seat & 7));
 }
 
 // The race copy the screen's race group is read from (its handling seat's).

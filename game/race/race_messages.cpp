@@ -139,7 +139,7 @@ struct row_place {
 };
 row_place place_of(const uint8_t *table, uint32_t row)
 {
-    return {read16s(table + 4 * row), read16s(table + 4 * row + 2)};
+    return {table_read16s(table, 4 * uint64_t{row}), table_read16s(table, 4 * uint64_t{row} + 2)};
 }
 void draw_part(uint8_t mode, uint32_t layer, row_place at, int32_t offset, uint32_t animation, uint32_t palette,
                uint32_t frame, uint32_t zoom)
@@ -552,7 +552,7 @@ void checkpoint_board_draw_row(uint32_t seat, uint32_t row)
     const int32_t offset = row_offset(seat);
     const uint32_t entry = read8(world_variable(seat_entry_numbers_address + seat));
     draw_part(dm::sprite, 414, place_of(checkpoint_board_number_places_data, row), offset,
-              read16(checkpoint_board_number_animations_data + 2 * entry), 0x27, 0, 0x100);
+              table_read16(checkpoint_board_number_animations_data, 2 * entry), 0x27, 0, 0x100);
     const uint32_t sprite = read32(o + cb::car_sprites + 4 * seat);
     draw_part(dm::plain, 413, place_of(checkpoint_board_car_places_data, row), offset, sprite & 0xFFFF, sprite >> 16,
               4, 0x40);
@@ -574,7 +574,7 @@ void checkpoint_board_update()
         for (uint32_t i = 0; i < cars; i++) {
             const uint32_t seat = read8(group + lr::group_seats + i) & 7;
             const uint32_t model = read8(work_ram(race_copy_address(seat)) + lr::car_model) & 7;
-            write32(o + cb::car_sprites + 4 * seat, read32(checkpoint_board_car_sprites_data + 4 * model));
+            write32(o + cb::car_sprites + 4 * seat, table_read32(checkpoint_board_car_sprites_data, 4 * model));
         }
         write8(o + cb::count_seen, read8(screen + rs::seat_checkpoints_applied + own));
         write8(o + cb::rows_active, 0);

@@ -6,6 +6,7 @@
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_copies.h"
 #include "game/race/race_state.h"
@@ -43,7 +44,7 @@ bool in_attract(uint8_t mode) { return mode >= mode_first_attract && mode <= mod
 // The next stage from a stage's fork by the side taken.
 uint8_t fork_next_stage(uint32_t stage, uint32_t side)
 {
-    return read8(fork_next_stages_data + ((2 * stage + side) & 0xFF));
+    return table_read8(fork_next_stages_data, ((2 * stage + side) & 0xFF));
 }
 
 // The first seat that asks to join and has not entered, or -1.
@@ -63,7 +64,7 @@ uint32_t entry_frames_by_link()
     const uint32_t machines = read8(settings_at(settings_layout::communication)) != 0
                                   ? 0
                                   : std::min<uint32_t>(read8(work_ram(link_machines_address)), link_machine_count);
-    return read16(entry_frames_by_machines_data + 2 * machines);
+    return table_read16(entry_frames_by_machines_data, 2 * machines);
 }
 
 namespace {
@@ -190,7 +191,7 @@ void publish_checkpoint_event()
         if (c != rs::goal_checkpoint && place == 0) {
             const uint8_t next = fork_next_stage(read8(copy + lr::stage), side);
             const int8_t seconds = static_cast<int8_t>(read8(received(0) + lr::time_adjustments + c) +
-                                                       read8(stage_start_times_data + next));
+                                                       table_read8(stage_start_times_data, next));
             write16(own + lr::group_time_left,
                     static_cast<uint32_t>(read16s(own + lr::group_time_left) + steps_a_second * seconds));
         }
@@ -315,7 +316,7 @@ uint32_t players_not_ready()
     const uint32_t n = group_count(group);
     for (uint32_t j = 0; j < n; j++) {
         const uint32_t seat = group_seat(group, j) & 7;
-        const uint8_t *r = work_ram(seat_link_records + read32(race_copy_player_offsets_data + 4 * seat));
+        const uint8_t *r = work_ram(seat_link_records + table_read32(race_copy_player_offsets_data, 4 * seat));
         if (read8(r + lr::ready) == 0)
             return 1;
     }

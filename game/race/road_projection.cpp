@@ -5,6 +5,7 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_layout.h"
@@ -41,9 +42,9 @@ int32_t apply_row(const int32_t *row, int32_t dx, int32_t dy, int32_t dz)
 uint32_t octant_angle(uint32_t octant, uint32_t ratio)
 {
     ratio = std::min(ratio, arctangent_top);
-    const int32_t base = read16s(octant_base_angles_data + 2 * octant);
-    const int32_t factor = read16s(octant_angle_factors_data + 2 * octant);
-    const int32_t arctangent = read16(arctangents_data + 2 * ratio);
+    const int32_t base = table_read16s(octant_base_angles_data, 2 * octant);
+    const int32_t factor = table_read16s(octant_angle_factors_data, 2 * octant);
+    const int32_t arctangent = table_read16(arctangents_data, 2 * ratio);
     return static_cast<uint32_t>(add32(base, mul32(factor, arctangent))) & 0xFFF;
 }
 
@@ -66,8 +67,8 @@ uint32_t difference_angle(int32_t u, int32_t v)
 }
 }  // namespace
 
-int32_t sine(uint32_t angle) { return read16s(sine_table_data + 2 * (angle & 0xFFF)); }
-int32_t cosine(uint32_t angle) { return read16s(cosine_table_data + 2 * (angle & 0xFFF)); }
+int32_t sine(uint32_t angle) { return table_read16s(sine_table_data, 2 * (angle & 0xFFF)); }
+int32_t cosine(uint32_t angle) { return table_read16s(cosine_table_data, 2 * (angle & 0xFFF)); }
 
 void note_road_crest(int32_t row, uint32_t layer)
 {
@@ -120,7 +121,7 @@ void player_car_project_road()
         const uint8_t *segment = screen + road_ring_layout::screen_offset +
                                  ((ring + i * rs::size) & road_ring_layout::mask);
         uint8_t *record = projections + i * sp::size;
-        if (read8(data_at(segment_projection_pattern_address + i)) == 0) {
+        if (data_read8(segment_projection_pattern_address + i) == 0) {
             // Far segments between projected ones take the one before (for i = 0, the 16
             // bytes in front of the records).
             const uint8_t *before = record - sp::size;
@@ -141,8 +142,8 @@ void player_car_project_road()
             continue;
         }
         const int32_t across = apply_row(m, dx, dy, dz);
-        const int32_t scale = read16(perspective_scales_data + 2 * static_cast<uint32_t>(depth));
-        const uint32_t layer = read16(depth_layers_by_depth_data + 2 * static_cast<uint32_t>(depth));
+        const int32_t scale = table_read16(perspective_scales_data, 2 * static_cast<uint32_t>(depth));
+        const uint32_t layer = table_read16(depth_layers_by_depth_data, 2 * static_cast<uint32_t>(depth));
         const int32_t row = neg32(round_scaled(mul32(up, scale)));
         write16(record + sp::scale, static_cast<uint32_t>(scale));
         write16(record + sp::width,

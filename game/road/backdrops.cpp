@@ -52,17 +52,17 @@ void start(kind k, uint32_t update_number)
     uint8_t *o = current_object;
     write8(o + bd::state, read8(screen + rl::backdrops_start_visible) != 0 ? backdrop_shown : backdrop_waiting);
     write8(o + bd::leave, 0);
-    const uint8_t *d = data_at(read32(o + bd::parameter));
-    write16(o + ol::palette, read16(d + df::palette));
-    write16(o + bd::heading, read16(d + df::heading));
-    write16(o + bd::height, read16(d + df::height));
-    write16(o + bd::half_width, read16(d + df::half_width));
+    const uint32_t d = read32(o + bd::parameter);
+    write16(o + ol::palette, data_read16(d + df::palette));
+    write16(o + bd::heading, data_read16(d + df::heading));
+    write16(o + bd::height, data_read16(d + df::height));
+    write16(o + bd::half_width, data_read16(d + df::half_width));
     write8(o + ol::draw_mode, backdrop_draw_mode);
     write16(o + ol::depth_layer, k == kind::landmark ? 2 : 1);
-    animation_start(read32(d + df::animation));
+    animation_start(data_read32(d + df::animation));
     switch (k) {
     case kind::landmark:
-        write16(o + bd::kind_data, read16(player_car + pc::view_segment_number) - read16(d + df::segment_offset));
+        write16(o + bd::kind_data, read16(player_car + pc::view_segment_number) - data_read16(d + df::segment_offset));
         break;
     case kind::flashing: write16(o + bd::kind_data, backdrop_flashing_palette); break;
     case kind::translucent: write8(o + bd::kind_data, 0); break;

@@ -104,7 +104,7 @@ void draw_title(uint8_t *o)
 {
     const uint32_t drawn = read8(o + st::steps_drawn) + 1u;
     write8(o + st::steps_drawn, drawn);
-    const uint16_t colour = read16(song_title_colours_data + 2 * ((drawn >> 1) % title_colour_count));
+    const uint16_t colour = table_read16(song_title_colours_data, 2 * ((drawn >> 1) % title_colour_count));
     const uint32_t x = (read16(o + st::x) + uint32_t{read16(o + st::x_offset)}) & 0xFFFF;
     draw_text_at(uint32_t{read16(o + st::y)} << 16 | x, colour, read32(o + st::text));
 }
@@ -196,14 +196,14 @@ void check_buttons(uint8_t *o)
     }
 }
 
-uint8_t station_sound() { return read8(route_stage_radio_sounds_data + read8(screen + sl::current_stage)); }
+uint8_t station_sound() { return table_read8(route_stage_radio_sounds_data, read8(screen + sl::current_stage)); }
 
 bool count_down(uint8_t *o) { return count_down8(o + cr::countdown) == 0; }
 
 // The station's line for the stage level and its sound: playing again.
 void station_back(uint8_t *o)
 {
-    write8(o + cr::station_message, read8(stage_level_radio_messages_data + read8(screen + cs::stage_level)));
+    write8(o + cr::station_message, table_read8(stage_level_radio_messages_data, read8(screen + cs::stage_level)));
     request_sound(station_sound());
     write8(o + cr::state, radio_station);
 }
@@ -277,7 +277,7 @@ void remark(uint8_t *o)
         const uint32_t r = random_number() & remark_chance_mask;
         if (r >= dj_remark_list_count)
             return;
-        at = read32(dj_remark_lists_data + 4 * r);
+        at = table_read32(dj_remark_lists_data, 4 * r);
     }
     const uint32_t code = data_read32(at);
     const uint32_t next = at + 4;
@@ -338,7 +338,7 @@ void talk(uint8_t *o)
 
 void start_dj_message(uint8_t message)
 {
-    const uint32_t entry = read32(dj_messages_data + 4 * uint32_t{message});
+    const uint32_t entry = table_read32(dj_messages_data, 4 * uint32_t{message});
     write32(screen + screen_lcd::face_script, entry_address(entry));
     request_sound(entry_sound(entry));
 }
@@ -393,7 +393,7 @@ void car_radio_start()
     write8(o + cr::to_introduce, count);
     write8(o + cr::entry_number, entry_number_of(read8(screen + sl::link_seat)));
     write8(screen + cs::fork_flag, 0);
-    write8(player_car + pc::radio_channel, read8(car_model_songs_data + read8(player_car + pc::car_model)));
+    write8(player_car + pc::radio_channel, table_read8(car_model_songs_data, read8(player_car + pc::car_model)));
     write8(o + cr::noted_stage, read8(screen + sl::current_stage));
     write32(o + ol::handler, function_wait_start);
     car_radio_wait_start();
@@ -471,7 +471,7 @@ void car_radio_update()
 
 uint8_t car_radio_song(uint32_t channel)
 {
-    const uint32_t entry = read32(radio_songs_data + 4 * channel);
+    const uint32_t entry = table_read32(radio_songs_data, 4 * channel);
     put_up_title(current_object, entry_address(entry));
     return entry_sound(entry);
 }

@@ -135,18 +135,18 @@ void fork_branch_start_left() { start(1); }
 void fork_branch_sprite(uint16_t (&words)[8])
 {
     const uint32_t animation = read32(fork_branch_piece_animation_data);
-    const uint8_t *frame = data_at(read32(data_at(animation + 4)));
-    const uint8_t *picture = sprite_size_steps_data + 4 * read16(frame + 4);
+    const uint8_t *piece = frame_piece(data_read32(animation + 4), 0);
+    const uint8_t *picture = size_step_picture(read16(piece + 2));
     const uint32_t stage = read8(screen + screen_fields::road_number);
-    const uint32_t palette = read16(fork_branch_stage_palettes_data + 2 * stage);
-    words[0] = read16(frame + 2);
+    const uint32_t palette = table_read16(fork_branch_stage_palettes_data, 2 * stage);
+    words[0] = read16(piece);
     words[1] = read16(picture + pr::word_1);
     words[2] = static_cast<uint16_t>(read16(picture + pr::word_2) | high_address_bit);
     words[3] = static_cast<uint16_t>(read16(screen + sl::entry_bits) | read16(picture + pr::word_3));
     words[4] = 0;
     words[5] = 0;
     words[6] = read16(picture + pr::word_6);
-    words[7] = read16(data_at(read32(sprite_palettes_data + 4 * palette)));
+    words[7] = data_read16(table_read32(sprite_palettes_data, 4 * palette));
 }
 
 void fork_branch_draw()

@@ -5,6 +5,7 @@
 #include "asset_system/game_tables.h"
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/road/car_radio.h"
@@ -20,7 +21,7 @@ namespace fc = fork_camera_layout;
 constexpr uint32_t tilt = pc::fork_distance_offset;
 constexpr uint32_t lift = pc::fork_pitch_offset;   // the halfword after the tilt
 
-int16_t model_entry(const uint8_t *table, uint32_t model) { return read16s(table + 2 * model); }
+int16_t model_entry(const uint8_t *table, uint32_t model) { return table_read16s(table, 2 * uint64_t{model}); }
 
 }  // namespace
 

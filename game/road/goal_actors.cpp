@@ -9,6 +9,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_cars.h"
@@ -67,8 +68,8 @@ void start_actors(uint32_t pairs, uint32_t count)
     const uint32_t car = work_ram_address(current_object);
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t pair = pairs + al::pair_size * k;
-        const uint32_t handler = read32(data_at(pair + al::handler));
-        const uint32_t script = read32(data_at(pair + al::script));
+        const uint32_t handler = data_read32(pair + al::handler);
+        const uint32_t script = data_read32(pair + al::script);
         uint8_t *a = start_object();
         write32(a + ol::handler, function_number(handler));   // 0 for an address that is no function
         write32(a + ga::next, script);
@@ -102,10 +103,10 @@ bool run_last_again(uint8_t *o, uint32_t limit, command_end &end)
 
 command_end run_command(uint8_t *o, uint32_t at)
 {
-    const uint32_t word = read16(data_at(at));
+    const uint32_t word = data_read16(at);
     uint32_t p = at + 2;
     auto operand = [&p] {
-        const uint32_t v = read16(data_at(p));
+        const uint32_t v = data_read16(p);
         p += 2;
         return v;
     };
@@ -135,7 +136,7 @@ command_end run_command(uint8_t *o, uint32_t at)
     if (word & cm::start_animation) {
         // unlike animation_start, the zoom stays as the script set it
         const uint32_t animation = operand();
-        const uint32_t duration = read8(data_at(read32(sprite_animations_data + 4 * animation)));
+        const uint32_t duration = data_read8(table_read32(sprite_animations_data, 4 * animation));
         write16(o + ol::animation, animation);
         write8(o + ol::frame_duration, duration);
         write8(o + ol::frame_countdown, duration);
@@ -160,7 +161,7 @@ command_end run_command(uint8_t *o, uint32_t at)
             break;
         default: {
             const uint32_t n = operand();
-            const uint32_t limit = read8(goal_actor_place_waits_data + own_place()) * place_wait_unit + n;
+            const uint32_t limit = table_read8(goal_actor_place_waits_data, own_place()) * place_wait_unit + n;
             command_end end{};
             if (run_last_again(o, limit, end))
                 return end;
@@ -188,8 +189,8 @@ void race_car_start_ending()
             start_actors(address_outside(unfinished_ending_actors_data), read32(unfinished_ending_actor_count_data));
         } else {
             const uint32_t index = 2 * read8(o + rc::model) + (own_place() != 0 ? 1 : 0);
-            const uint32_t list = read32(ending_actor_lists_data + 4 * index);
-            start_actors(list + al::pairs, read32(data_at(list + al::count)));
+            const uint32_t list = table_read32(ending_actor_lists_data, 4 * index);
+            start_actors(list + al::pairs, data_read32(list + al::count));
         }
         return;
     case race_car_ending_closing: {
@@ -226,21 +227,21 @@ void goal_actor_rider_place(uint32_t rider)
     const uint8_t *car = car_of(o);
     const uint8_t *r = car + rider;
     const uint8_t *copy = own_race_copy();
-    const uint32_t animation = read32(sprite_animations_data + 4 * read16(copy + lr::animation));
-    const uint8_t *frame = data_at(read32(data_at(animation + 4 + 4 * read8(copy + lr::animation_frame))));
+    const uint32_t animation = table_read32(sprite_animations_data, 4 * read16(copy + lr::animation));
+    const uint32_t frame = data_read32(animation + 4 + 4 * read8(copy + lr::animation_frame));
     write16(o + ol::palette, read16(r + race_car_rider_layout::palette));
     write16(o + ol::depth_layer, read16(car + rc::layer));
-    const uint32_t measure = (read16(frame + frame_view_measure) - read16(car + rc::first_body_piece)) & 0xFFFF;
-    const bool mirrored = (read16(frame + frame_flags) & mirrored_view) != 0;
+    const uint32_t measure = (data_read16(frame + frame_view_measure) - read16(car + rc::first_body_piece)) & 0xFFFF;
+    const bool mirrored = (data_read16(frame + frame_flags) & mirrored_view) != 0;
     const uint32_t view = measure / view_measure_step + (mirrored ? mirrored_places : 0);
-    const uint8_t *place = data_at(read32(r + race_car_rider_layout::places) + race_car_place_size * view);
+    const uint32_t place = read32(r + race_car_rider_layout::places) + race_car_place_size * view;
     animation_start(read16(r + race_car_rider_layout::animation) + view);
     write8(o + ol::frame, read8(r + race_car_rider_layout::frame));
     const uint32_t zoom = read16(car + rc::zoom);
     set_zoom(o, zoom);
     // rounded to the nearest pixel
-    const int32_t tx = mul32(read16s(place) + read16s(frame + frame_x_offset), static_cast<int32_t>(zoom));
-    const int32_t ty = mul32(read16s(place + 2) + read16s(frame + frame_y_offset), static_cast<int32_t>(zoom));
+    const int32_t tx = mul32(data_read16s(place) + data_read16s(frame + frame_x_offset), static_cast<int32_t>(zoom));
+    const int32_t ty = mul32(data_read16s(place + 2) + data_read16s(frame + frame_y_offset), static_cast<int32_t>(zoom));
     write16(o + ol::screen_x, read16(car + rc::column) + static_cast<uint32_t>(round_shift(tx, 8)));
     write16(o + ol::screen_y, read16(car + rc::row) + static_cast<uint32_t>(round_shift(ty, 8)));
 }
@@ -264,11 +265,11 @@ void goal_actor_run()
     uint8_t *o = current_object;
     uint32_t at = read32(o + ga::next);
     for (;;) {
-        const uint32_t word = read16(data_at(at));
+        const uint32_t word = data_read16(at);
         command_end end{};
         if (word & cm::wait) {
             const uint32_t counter = read16(o + ga::counter) + 1u;
-            if (counter <= read16(data_at(at + 2))) {
+            if (counter <= data_read16(at + 2)) {
                 write16(o + ga::counter, counter);
                 draw_object();   // holding
                 return;
@@ -276,7 +277,7 @@ void goal_actor_run()
             write16(o + ga::counter, 0);
             end = {outcome::go_on, at + 4};
         } else if (word & cm::repeat) {
-            if (!run_last_again(o, read16(data_at(at + 2)), end))
+            if (!run_last_again(o, data_read16(at + 2), end))
                 end = {outcome::go_on, at + 4};
         } else {
             end = run_command(o, at);

@@ -11,6 +11,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/hit_checks.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
@@ -60,17 +61,17 @@ bool count_down(uint32_t field) { return screen_object::count_down(current_objec
 
 // The definition's fields into the object.
 struct definition {
-    const uint8_t *d = data_at(read32(current_object + ms::parameter));
+    const uint32_t d = read32(current_object + ms::parameter);
     uint8_t *o = current_object;
     uint32_t animation(uint32_t at) const
     {
-        const uint32_t n = read16(d + at);
+        const uint32_t n = data_read16(d + at);
         animation_start(n);
         return n;
     }
-    void halfword(uint32_t at, uint32_t field) const { write16(o + field, read16(d + at)); }
-    void byte(uint32_t at, uint32_t field) const { write8(o + field, read8(d + at)); }
-    void flags(uint32_t at) const { write8(o + ol::flags, read8(o + ol::flags) | read8(d + at)); }
+    void halfword(uint32_t at, uint32_t field) const { write16(o + field, data_read16(d + at)); }
+    void byte(uint32_t at, uint32_t field) const { write8(o + field, data_read8(d + at)); }
+    void flags(uint32_t at) const { write8(o + ol::flags, read8(o + ol::flags) | data_read8(d + at)); }
 };
 
 // The set-up common to most: the object comes into view when the camera passes +0x56.
@@ -116,7 +117,7 @@ void take_mover(bool swoops)
 {
     const definition d;
     take_placement(d);
-    write16(d.o + ms::start_distance, read16(d.d + 0x0C) + 16u);
+    write16(d.o + ms::start_distance, data_read16(d.d + 0x0C) + 16u);
     d.halfword(0x0E, ms::lateral_step);
     d.halfword(0x10, ms::height_step);
     d.halfword(0x12, ms::road_step);
@@ -422,7 +423,7 @@ void start_gate_update()
     case 2: {
         // the lights change every 30 steps, a second of the screen's steps
         const uint32_t t = (start_count() + 29) & 0xFFFF;
-        write16(o + ol::palette, read16(start_gate_light_palettes_data + 2 * (t / 30)));
+        write16(o + ol::palette, table_read16(start_gate_light_palettes_data, 2 * (t / 30)));
         if (t <= 29)
             set_state(3);
         draw_object();
@@ -600,7 +601,7 @@ void sounding_scenery_update()
         // a row whose sound code stands where a row's collision extents would: it has none
         road_row_start();
         const uint32_t sound = read32(o + ms::parameter) + scenery_row_definition_layout::extents;
-        write16(o + ms::row_sound, read16(data_at(sound)));
+        write16(o + ms::row_sound, data_read16(sound));
         write16(o + ms::row_sound_count, row_sound_period);
         write32(o + ms::extents, sound);
         set_state(1);

@@ -11,6 +11,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/unpacker.h"
 #include "game/engine/video_setup.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "game/race/screen_fields.h"
 #include "game/road/road_scene.h"
@@ -67,7 +68,7 @@ uint8_t start_stage() { return read8(screen + screen_fields::start_stage); }
 
 void end_object(uint8_t *o) { write8(o + ol::flags, 0); }
 
-uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
+uint32_t table_word(const uint8_t *table, uint32_t index) { return table_read32(table, 4 * uint64_t{index}); }
 
 // The background's page-word pair: the first halfword the layer's upper tile pages, the second
 // its lower ones.
@@ -77,7 +78,7 @@ uint8_t *pair_half(uint32_t pair, uint32_t half) { return variable_at(pair + 2 *
 uint32_t build_tile_pages(uint8_t *o, uint32_t first_page, uint32_t sources, uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t source = read32(data_at(sources + 4 * k)) & 0xFFFFFF;
+        const uint32_t source = data_read32(sources + 4 * k) & 0xFFFFFF;
         write32(o + bg::tile_pages + 4 * k, (first_page + k) << 24 | source);
     }
     write32(o + bg::tile_pages + 4 * n, tile_page_list_end);
@@ -88,7 +89,7 @@ void write_pair()
 {
     uint8_t *o = current_object;
     const uint32_t at = read32(o + bg::next_pair);
-    const uint32_t pair = read32(data_at(at));
+    const uint32_t pair = data_read32(at);
     write16(pair_half(read32(o + bg::page_pair), 0), pair & 0xFFFF);
     write16(pair_half(read32(o + bg::page_pair), 1), pair >> 16);
     write32(o + bg::next_pair, at + 4);
@@ -111,12 +112,12 @@ void set_up()
     uint8_t *o = current_object;
     const uint8_t index = screen_index();
     write8(o + bg::tile_bank, index);
-    const uint8_t *layer = race_background_layer_setups_data + ls::size * index;
+    const uint8_t *layer = table_span(race_background_layer_setups_data, uint64_t{ls::size} * index, ls::size);
     write32(o + bg::scroll_x, read32(layer + ls::scroll_x));
     write32(o + bg::scroll_y, read32(layer + ls::scroll_y));
     write32(o + bg::page_pair, read32(layer + ls::page_pair));
     write32(o + bg::tile_bank_byte, read32(layer + ls::tile_bank_byte));
-    const uint32_t first_pair = read32(background_page_words_data + background_page_words_size * 2 * index);
+    const uint32_t first_pair = table_read32(background_page_words_data, background_page_words_size * 2 * index);
     write16(pair_half(read32(o + bg::page_pair), 0), first_pair & 0xFFFF);
     write16(pair_half(read32(o + bg::page_pair), 1), first_pair >> 16);
     uint8_t *control = variable_at(read32(layer + ls::layer_control));
@@ -124,14 +125,14 @@ void set_up()
     write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::upload_mixer_shadow);
 
     const uint8_t stage = start_stage();
-    const uint8_t background = stage == 0 ? no_background : read8(stage_backgrounds_data + stage);
+    const uint8_t background = stage == 0 ? no_background : table_read8(stage_backgrounds_data, stage);
     write8(o + bg::background, background);
     const bool none = background >= first_missing_background;
     const uint32_t sources = none ? address_outside(no_background_tile_pages_data)
                                   : table_word(background_tile_page_lists_data, background) + 4 * first_start_entry;
     unpack_tile_pages(build_tile_pages(o, tile_pages_per_bank * index + 1, sources, start_pages));
 
-    write8(variable_at(read32(o + bg::tile_bank_byte)), read8(stage_tile_banks_data + stage));
+    write8(variable_at(read32(o + bg::tile_bank_byte)), table_read8(stage_tile_banks_data, stage));
     write16(screen + rl::background_change, 0);   // and the request flag
     write8(screen + rl::backdrops_leave, 0);
     write8(screen + rl::palette_change, 0xFF);
@@ -191,7 +192,7 @@ void change()
             return;
         write8(screen + rl::palette_change, 0xFF);
         queue_palette_list(table_word(background_palettes_data, background));
-        write8(variable_at(read32(o + bg::tile_bank_byte)), read8(background_tile_banks_data + background));
+        write8(variable_at(read32(o + bg::tile_bank_byte)), table_read8(background_tile_banks_data, background));
         write_pair();
         return;
     case 1: {
@@ -201,7 +202,7 @@ void change()
         start_palette_fades(table_word(background_leaving_fades_data, background));
         const uint32_t road = table_word(background_road_palettes_data, background);
         if (road != 0) {
-            write32(screen + rl::road_palette_fades, read32(data_at(road)));
+            write32(screen + rl::road_palette_fades, data_read32(road));
             start_palette_fades(road + 4);
         }
         write_pair();
@@ -251,7 +252,7 @@ void scroll()
     const uint32_t heading = read16(player_car + pc::camera_heading);
     const uint32_t x = (read8(screen + rl::background_change) != 0 ? heading : heading >> 2) - 160;
     write16(variable_at(read32(o + bg::scroll_x)), x & 0xFFFF);
-    const int32_t sine = read16s(sine_table_data + 2 * (read16(player_car + pc::road_pitch) & 0xFFF));
+    const int32_t sine = table_read16s(sine_table_data, 2 * (read16(player_car + pc::road_pitch) & 0xFFF));
     const int32_t v = sign_extend16(static_cast<uint32_t>((sine >> 6) + read16s(screen + rl::horizon_row) - 1));
     const int32_t highest = 384 - read16s(screen + rl::road_top);
     const int32_t y = v < 0 ? 0 : std::min(v, highest);
@@ -294,10 +295,10 @@ void race_background_start_objects(uint32_t stage)
     const uint8_t index = read8(screen + rl::background_request) != 0 ? static_cast<uint8_t>(stage + stage_fork_list_offset)
                                                                       : static_cast<uint8_t>(stage);
     const uint32_t list = table_word(stage_background_object_lists_data, index);
-    const uint32_t pairs = read32(data_at(list)) / 8;
+    const uint32_t pairs = data_read32(list) / 8;
     for (uint32_t k = 0; k < pairs; ++k) {
-        const uint32_t handler = read32(data_at(list + 4 + 8 * k));
-        const uint32_t parameter = read32(data_at(list + 8 + 8 * k));
+        const uint32_t handler = data_read32(list + 4 + 8 * k);
+        const uint32_t parameter = data_read32(list + 8 + 8 * k);
         uint8_t *b = start_object();
         write32(b + ol::handler, function_number(handler));   // 0 for an address that is no function
         write32(b + background_object_layout::parameter, parameter);
@@ -339,7 +340,7 @@ void animate_pages(uint32_t period, uint32_t phases, uint32_t half, const uint8_
     if (phase >= phases)
         phase -= phases;
     write8(o + an::phase, phase);
-    write16(pair_half(read32(o + an::page_pair), half), read16(page_pairs + 2 * phase));
+    write16(pair_half(read32(o + an::page_pair), half), table_read16(page_pairs, 2 * phase));
 }
 
 }  // namespace
@@ -383,12 +384,12 @@ void cycle_palettes(uint8_t *o)
         return;
     write16(o + cy::countdown, read16(o + cy::period));
     uint32_t at = read32(o + cy::position);
-    int32_t word = read32s(data_at(at));
+    int32_t word = data_read32s(at);
     at += 4;
     if (word < 0) {
         // a jump back in the list; the word found there is taken as it is
         at = static_cast<uint32_t>(static_cast<int64_t>(at) + word);
-        word = read32s(data_at(at));
+        word = data_read32s(at);
         at += 4;
     }
     queue_palette_list(static_cast<uint32_t>(word));
@@ -402,12 +403,12 @@ void palette_cycle_update()
     uint8_t *o = current_object;
     switch (read8(o + cy::state)) {
     case cycle_set_up: {
-        const uint8_t *r = data_at(read32(o + background_object_layout::parameter));
-        write16(o + cy::delay, read16(r + cy::record_delay));
-        write16(o + cy::run, read16(r + cy::record_run));
-        write32(o + cy::position, read32(r + cy::record_list));
-        write16(o + cy::period, read16(r + cy::record_period));
-        write16(o + cy::countdown, read16(r + cy::record_period));
+        const uint32_t r = read32(o + background_object_layout::parameter);
+        write16(o + cy::delay, data_read16(r + cy::record_delay));
+        write16(o + cy::run, data_read16(r + cy::record_run));
+        write32(o + cy::position, data_read32(r + cy::record_list));
+        write16(o + cy::period, data_read16(r + cy::record_period));
+        write16(o + cy::countdown, data_read16(r + cy::record_period));
         write8(o + cy::started, 0);
         write8(o + cy::state, cycle_delay);
         [[fallthrough]];
@@ -446,7 +447,7 @@ void start_sunset_fades(uint8_t *o)
     if (read8(screen + rl::palette_change) != 0)
         return;
     const uint32_t list = read32(o + sf::list);
-    const uint32_t length = read32(data_at(list));
+    const uint32_t length = data_read32(list);
     if (length < fade_entry_size) {
         end_object(o);
         return;
@@ -456,9 +457,9 @@ void start_sunset_fades(uint8_t *o)
     write32(o + sf::delay, n);
     for (uint32_t k = 0; k < n; ++k) {
         const uint32_t e = list + 4 + fade_entry_size * k;
-        const uint8_t *fade = start_palette_fade(read8(data_at(e + fade_groups)), read8(data_at(e + fade_period)),
-                                                 read32(data_at(e + fade_source)), read32(data_at(e + fade_target)),
-                                                 read16(data_at(e + fade_offset)));
+        const uint8_t *fade = start_palette_fade(data_read8(e + fade_groups), data_read8(e + fade_period),
+                                                 data_read32(e + fade_source), data_read32(e + fade_target),
+                                                 data_read16(e + fade_offset));
         write32(o + sf::fades + 4 * k, work_ram_address(fade));
     }
     write32(o + ol::handler, sunset_wait_number);
@@ -470,9 +471,9 @@ void sunset_fade_start()
     uint8_t *o = current_object;
     switch (read8(o + sf::state)) {
     case sunset_set_up: {
-        const uint8_t *r = data_at(read32(o + background_object_layout::parameter));
-        write32(o + sf::delay, read32(r + sf::record_delay));
-        write32(o + sf::list, read32(r + sf::record_list));
+        const uint32_t r = read32(o + background_object_layout::parameter);
+        write32(o + sf::delay, data_read32(r + sf::record_delay));
+        write32(o + sf::list, data_read32(r + sf::record_list));
         if (read16(o + sf::delay) != 0) {
             write8(o + sf::state, sunset_delay);
             return;
@@ -524,7 +525,7 @@ void sunset_fade_wait()
 
 void set_up_background(const uint8_t *record)
 {
-    const uint8_t *r = background_register_lists_data + su::register_list_size * screen_index();
+    const uint8_t *r = table_span(background_register_lists_data, uint64_t{su::register_list_size} * screen_index(), su::register_list_size);
     const uint32_t words = read32(r + 0), bytes = read32(r + 4);
     write32(variable_at(words), read32(record + su::first_word));
     write32(variable_at(words + 8), read32(record + su::second_word));

@@ -8,6 +8,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_state.h"
@@ -52,7 +53,7 @@ void opening_view()
 // The list's first byte into the count field, the reader on the first pair.
 void take_cues(uint8_t *o, uint32_t cues, uint32_t count_field, uint32_t next_field)
 {
-    write8(o + count_field, read8(data_at(cues)));
+    write8(o + count_field, data_read8(cues));
     write32(o + next_field, cues + 1);
 }
 
@@ -60,8 +61,8 @@ void take_cues(uint8_t *o, uint32_t cues, uint32_t count_field, uint32_t next_fi
 bool play_cue(uint8_t *o, uint32_t count_field, uint32_t next_field)
 {
     const uint32_t pair = read32(o + next_field);
-    request_sound(read8(data_at(pair)));
-    const uint8_t next = read8(data_at(pair + 1));
+    request_sound(data_read8(pair));
+    const uint8_t next = data_read8(pair + 1);
     if (next == 0)
         return false;
     write8(o + count_field, next);

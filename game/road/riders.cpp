@@ -9,6 +9,7 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
@@ -35,7 +36,7 @@ uint8_t *car_of(const uint8_t *o)
 }
 
 uint32_t rider_index(const uint8_t *o) { return read8(o + rd::rider); }
-uint32_t table16(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
+uint32_t table16(const uint8_t *table, uint32_t index) { return table_read16(table, 2 * uint64_t{index}); }
 
 // Frame 0 again, ready to move on at the next advance.
 void restart_animation(uint8_t *o)
@@ -146,7 +147,7 @@ uint8_t rider_gesture_check_view()
     // a view the table has no data for allows no gesture
     const uint8_t *views = view_data(car, address_outside(rider_gesture_views_data) + read8(car + rc::place_index));
     return (views ? *views : 0) &
-           read8(rider_gesture_car_states_data + read8(player_car_object + player_car_object_layout::state));
+           table_read8(rider_gesture_car_states_data, read8(player_car_object + player_car_object_layout::state));
 }
 
 bool rider_gesture_place()
@@ -154,7 +155,7 @@ bool rider_gesture_place()
     uint8_t *o = current_object;
     const uint8_t *car = car_of(o);
     const uint32_t model = read8(o + rd::occupant);
-    const uint32_t places = read32(race_car_rider_places_data + 4 * model);
+    const uint32_t places = table_read32(race_car_rider_places_data, 4 * model);
     // the driver's place, or the passenger's 4 bytes on
     const uint32_t side = (rider_index(o) - model) / 2;
     const uint32_t at = places + race_car_place_size * read8(car + rc::place_index) + side;
@@ -168,8 +169,8 @@ bool rider_gesture_place()
     write16(o + ol::depth_layer, read16(car + rc::layer) + 1u);
     const uint32_t zoom = car_zoom(car);
     set_zoom(o, zoom);
-    const int32_t dx = read16s(rider_gesture_x_offsets_data + 2 * rider_index(o)) + read16s(place);
-    const int32_t dy = read16s(rider_gesture_y_offsets_data + 2 * rider_index(o)) + read16s(place + 2);
+    const int32_t dx = table_read16s(rider_gesture_x_offsets_data, 2 * rider_index(o)) + read16s(place);
+    const int32_t dy = table_read16s(rider_gesture_y_offsets_data, 2 * rider_index(o)) + read16s(place + 2);
     write16(o + ol::screen_x,
             read16(car + rc::column) + read16(screen + sl::view_x_offset) + static_cast<uint32_t>(scaled(dx, zoom)));
     write16(o + ol::screen_y,

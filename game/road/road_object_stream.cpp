@@ -7,6 +7,7 @@
 #include "asset_system/game_tables.h"
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "game/race/screen_fields.h"
 #include "runtime/code_calls.h"
@@ -20,17 +21,17 @@ namespace sf = screen_fields;
 namespace cl = road_object_command_layout;
 namespace rd = road_object_stream_layout;
 
-uint32_t stage_stream() { return read32(road_object_streams_data + 4 * read8(screen + sf::road_number)); }
+uint32_t stage_stream() { return table_read32(road_object_streams_data, 4 * read8(screen + sf::road_number)); }
 
 // Runs every command whose position the builder has reached, in stream order.
 void read_commands()
 {
     uint8_t *o = current_object;
     for (;;) {
-        const uint8_t *c = data_at(read32(o + rd::next));
-        if (read16s(c + cl::position) > read16s(player_car + pc::stage_segment_index))
+        const uint32_t c = read32(o + rd::next);
+        if (data_read16s(c + cl::position) > read16s(player_car + pc::stage_segment_index))
             return;
-        const uint32_t action = read32(road_object_stream_command_jumps_data + 4 * read16(c + cl::command));
+        const uint32_t action = table_read32(road_object_stream_command_jumps_data, 4 * data_read16(c + cl::command));
         switch (action) {
         case road_object_stream_start_value: road_object_stream_start_object(); break;
         case road_object_stream_stage_end_value: road_object_stream_stage_end(); return;
@@ -47,12 +48,12 @@ void road_object_stream_start_object()
 {
     uint8_t *o = current_object;
     const uint32_t at = read32(o + rd::next);
-    const uint8_t *c = data_at(at);
+    const uint32_t c = at;
     uint8_t *started = start_object();
-    write16(started + road_object_layout::road_position, read16(c + cl::position) + read16(o + rd::base));
+    write16(started + road_object_layout::road_position, data_read16(c + cl::position) + read16(o + rd::base));
     // 0 for an address that is no function of the game: the arcade program stops there
-    write32(started + ol::handler, function_number(read32(c + cl::handler)));
-    write32(started + road_object_layout::parameter, read32(c + cl::parameter));
+    write32(started + ol::handler, function_number(data_read32(c + cl::handler)));
+    write32(started + road_object_layout::parameter, data_read32(c + cl::parameter));
     write32(o + rd::next, at + cl::start_size);
 }
 
@@ -92,7 +93,7 @@ void original_road_object_stream_read()
         if (read8(screen + sf::current_stage) == read8(o + rd::noted_stage))
             return;
         write8(o + rd::state, road_object_stream_reading);
-        write32(o + rd::next, read32(data_at(read32(o + rd::next) + 4 * read8(player_car + pc::branch_taken))));
+        write32(o + rd::next, data_read32(read32(o + rd::next) + 4 * read8(player_car + pc::branch_taken)));
         break;
     case road_object_stream_reading: break;
     default: return;

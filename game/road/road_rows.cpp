@@ -9,6 +9,7 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_layout.h"
@@ -100,12 +101,12 @@ uint32_t take_zoom(row_step &r, uint32_t scale)
     uint32_t zoom = shift_zoom(scale, read8s(r.o + ol::zoom_shift));
     const uint32_t i = std::min(zoom, largest_zoom) >> 5;
     const uint32_t list = size_list_length * read8(r.o + rr::size_list) + i;
-    zoom = shift_zoom(zoom, read8s(road_row_size_shift_lists_data + list));
-    const uint32_t step = read8(road_row_size_step_lists_data + list);
+    zoom = shift_zoom(zoom, table_read8s(road_row_size_shift_lists_data, list));
+    const uint32_t step = table_read8(road_row_size_step_lists_data, list);
     if (step != r.size_step || r.picture == nullptr) {
         r.size_step = step;
         write8(r.o + ol::size_step, step);
-        r.picture = sprite_size_steps_data + 4 * ((r.size_index + 3 * step) & 0xFFFF);
+        r.picture = size_step_picture(r.size_index + 3 * step);
     }
     return zoom;
 }
@@ -137,7 +138,7 @@ int32_t offset_of(const row_step &r, int32_t scale)
 }
 
 // The previous step's record: in the ring, or in blank_sprite_places at a row's first step.
-const uint8_t *previous_record(const row_step &r) { return data_at(r.previous); }
+const uint8_t *previous_record(const row_step &r) { return data_span(r.previous, record_size); }
 bool same_picture(const row_step &r) { return read16(previous_record(r) + sm::tag) == read16(r.picture + pr::word_6); }
 
 // One repeat of a row of single sprites.
@@ -261,10 +262,10 @@ void draw_row(void (*draw_repeat)(row_step &))
 
     r.segment = first;
     r.projection = work_ram_address(screen) + pl::screen_offset + pl::size * static_cast<uint16_t>(first - e);
-    const uint8_t *frame = data_at(current_frame_address());
-    r.word_0 = (read8(o + ol::flags) & ol::flip) ^ read16(frame + 2);
-    r.size_index = read16(frame + 4);
-    r.palette = read16(data_at(read32(sprite_palettes_data + 4 * read16(o + ol::palette))));
+    const uint8_t *piece = frame_piece(current_frame_address(), 0);
+    r.word_0 = (read8(o + ol::flags) & ol::flip) ^ read16(piece);
+    r.size_index = read16(piece + 2);
+    r.palette = data_read16(table_read32(sprite_palettes_data, 4 * read16(o + ol::palette)));
     r.position = read32(screen + sl::sprite_position) + ll::entry_size;
     write8(o + ol::size_step, 0xFF);
 
@@ -290,22 +291,20 @@ void draw_row(void (*draw_repeat)(row_step &))
 void road_row_take_definition(uint32_t definition, const road_row_fields &f)
 {
     uint8_t *o = current_object;
-    const uint8_t *d = data_at(definition);
-    animation_start(read16(d + f.animation));
-    write8(o + ol::flags, read8(o + ol::flags) | read8(d + f.flags));
-    write8(o + rr::size_list, read8(d + f.size_list));
-    write8(o + ol::zoom_shift, read8(d + f.zoom_shift));
-    write8(o + ol::edge_factor, read8(d + f.lateral_factor));
-    write16(o + ol::lateral, read16(d + f.lateral));
-    write16(o + ol::height, read16(d + f.height));
+    animation_start(data_read16(definition + f.animation));
+    write8(o + ol::flags, read8(o + ol::flags) | data_read8(definition + f.flags));
+    write8(o + rr::size_list, data_read8(definition + f.size_list));
+    write8(o + ol::zoom_shift, data_read8(definition + f.zoom_shift));
+    write8(o + ol::edge_factor, data_read8(definition + f.lateral_factor));
+    write16(o + ol::lateral, data_read16(definition + f.lateral));
+    write16(o + ol::height, data_read16(definition + f.height));
     road_row_take_repeats(definition, f);
 }
 
 void road_row_take_repeats(uint32_t definition, const road_row_fields &f)
 {
     uint8_t *o = current_object;
-    const uint8_t *d = data_at(definition);
-    const uint32_t step = read16(d + f.step), repeats = read16(d + f.repeats);
+    const uint32_t step = data_read16(definition + f.step), repeats = data_read16(definition + f.repeats);
     write16(o + rr::step, step);
     write16(o + rr::repeats, repeats);
     write32(o + rr::extents, definition + f.extents);
@@ -313,7 +312,7 @@ void road_row_take_repeats(uint32_t definition, const road_row_fields &f)
     write16(o + rr::first_ahead, first);
     write16(o + rr::after_last, first + (repeats - 1) * step + 1);
     // without collision extents the hit check's state is passed over
-    const bool extents = read16(d + f.extents) != 0 || read16(d + f.extents + 2) != 0;
+    const bool extents = data_read16(definition + f.extents) != 0 || data_read16(definition + f.extents + 2) != 0;
     write8(o + rr::state, read8(o + rr::state) + (extents ? 1u : 2u));
 }
 
@@ -321,7 +320,7 @@ void road_row_start()
 {
     const uint32_t definition = read32(current_object + rr::parameter);
     road_row_take_definition(definition, scenery_row_fields);
-    write16(current_object + ol::palette, read16(data_at(definition + scenery_row_definition_layout::palette)));
+    write16(current_object + ol::palette, data_read16(definition + scenery_row_definition_layout::palette));
 }
 
 void road_row_start_copy() { road_row_start(); }

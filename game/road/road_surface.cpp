@@ -10,6 +10,7 @@
 #include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/video_setup.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_layout.h"
@@ -280,10 +281,13 @@ void road_surface_fill_skipped_lines()
     const int32_t dx = read32s(o + rs::below_scroll_step), dw = read32s(o + rs::below_width_step);
     uint32_t scroll_at = read32(o + rs::below_scroll_at), select_at = read32(o + rs::below_select_at);
     const uint32_t stripe = read32(o + rs::below_stripe);
+    bool past_widest = false;
     for (int32_t r = line + 1; r < static_cast<int32_t>(road_picture_rows); ++r) {
         w = add32(w, dw);
-        // past the widest row the road's centre no longer moves
-        if ((w >> fraction_bits) <= widest)
+        // past the widest row the road's centre no longer moves, for every row below; the game
+        // tested each row again, so a road narrowing below it started moving again
+        past_widest = past_widest || (w >> fraction_bits) > widest;
+        if (!past_widest)
             x = add32(x, dx);
         write16(pointer_to(scroll_at), static_cast<uint32_t>(x >> fraction_bits));
         write16(pointer_to(select_at), line_select(w >> fraction_bits, stripe));
@@ -295,7 +299,7 @@ void road_surface_fill_skipped_lines()
 void road_surface_start()
 {
     uint8_t *o = current_object;
-    const uint8_t *r = road_surface_layer_setups_data + ls::size * read8(screen + sl::index);
+    const uint8_t *r = table_span(road_surface_layer_setups_data, uint64_t{ls::size} * read8(screen + sl::index), ls::size);
     uint8_t *shadow = variable_at(road_page_shadow);
     write16(shadow, (read16(shadow) & read16(r + ls::page_shadow_mask)) | read16(r + ls::page_shadow_bits));
     write16(variable_at(read32(r + ls::address_160)), 0x160);
@@ -314,17 +318,17 @@ void road_surface_start()
         move_halfwords(first_select + k * road_line_table_page_size, road_line_select_start_address, road_picture_rows);
 
     const uint32_t stage = read8(screen + screen_fields::start_stage);
-    write8(o + rs::lanes_in_use, read8(stage_road_page_sets_data + stage));
+    write8(o + rs::lanes_in_use, table_read8(stage_road_page_sets_data, stage));
     write8(o + rs::list_selector, 0);
     write8(o + rs::noted_attribute, 0);
     write16(o + rs::highest_segment, 0);
     write8(o + rs::first_toggle, 0);
     write8(o + rs::second_toggle, 0);
     for (uint32_t j = 0; j < road_page_word_count; ++j)
-        write16(o + rs::page_words + 2 * j, read16(road_surface_page_words_data + 2 * j));
+        write16(o + rs::page_words + 2 * j, table_read16(road_surface_page_words_data, 2 * j));
 
-    const uint32_t palettes = read32(stage_road_palettes_data + 4 * stage);
-    write32(screen + rl::road_palette_fades, read32(data_at(palettes)));
+    const uint32_t palettes = table_read32(stage_road_palettes_data, 4 * stage);
+    write32(screen + rl::road_palette_fades, data_read32(palettes));
     queue_palette_list(palettes + 4);
 }
 
@@ -467,9 +471,9 @@ void take_pages(uint32_t pages, bool begin)
     const uint32_t lanes = clamped_lanes(read8(o + tc::lanes));
     const uint32_t destination = td::destination_pages + 4 * read8(screen + sl::index);
     for (uint32_t i = 0; i < td::page_count; ++i) {
-        write32(o + tc::sources + 4 * i, tile_page(read8(data_at(d + pages + 4 * (lanes - road_fewest_lanes) + i))));
+        write32(o + tc::sources + 4 * i, tile_page(data_read8(d + pages + 4 * (lanes - road_fewest_lanes) + i)));
         if (begin)
-            write32(o + tc::destinations + 4 * i, tile_page(read8(data_at(d + destination + i))));
+            write32(o + tc::destinations + 4 * i, tile_page(data_read8(d + destination + i)));
     }
 }
 
@@ -517,7 +521,7 @@ void write_page_bytes(uint32_t from, uint32_t run)
     uint8_t *surface = work_ram(read32(o + tc::road_surface));
     const uint32_t at = rs::page_words + read8(o + tc::page_word_byte);
     for (uint32_t j = 0; j < road_page_word_count; ++j)
-        write8(surface + at + 2 * j, read8(data_at(read32(o + tc::data) + from + j % run)));
+        write8(surface + at + 2 * j, data_read8(read32(o + tc::data) + from + j % run));
 }
 
 void write_changing_bytes()

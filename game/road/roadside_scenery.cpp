@@ -7,6 +7,7 @@
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/hit_checks.h"
 #include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
@@ -58,10 +59,10 @@ uint32_t next_in_list(uint32_t field)
 {
     uint8_t *o = current_object;
     uint32_t at = read32(o + field);
-    const int32_t v = read16s(data_at(at));
+    const int32_t v = data_read16s(at);
     if (v < 0)
         at = static_cast<uint32_t>(static_cast<int64_t>(at) + 2 + v);
-    const uint32_t value = read16(data_at(at));
+    const uint32_t value = data_read16(at);
     write32(o + field, at + 2);
     return value;
 }
@@ -72,7 +73,7 @@ void flashing_start()
     constexpr road_row_fields fields = {fd::animation, fd::flags,  fd::size_list, fd::zoom_shift, fd::lateral_factor,
                                         fd::lateral,   fd::height, fd::step,      fd::repeats,    fd::extents};
     road_row_take_definition(definition, fields);
-    write32(current_object + rr::parameter, read32(data_at(definition + fd::palette_list)));
+    write32(current_object + rr::parameter, data_read32(definition + fd::palette_list));
 }
 
 void next_palette() { write16(current_object + ol::palette, next_in_list(rr::parameter)); }
@@ -145,11 +146,11 @@ void original_aurora_update()
     uint8_t *o = current_object;
     switch (read8(o + au::state)) {
     case 0: {
-        const uint8_t *d = data_at(read32(o + au::animations));
-        write32(o + au::animations, read32(d + au::definition_animations));
-        write16(o + ol::palette, read16(d + au::definition_palette));
-        write8(o + ol::flags, read8(o + ol::flags) | read8(d + au::definition_flags));
-        write8(o + au::hold_steps, read8(d + au::definition_hold));
+        const uint32_t d = read32(o + au::animations);
+        write32(o + au::animations, data_read32(d + au::definition_animations));
+        write16(o + ol::palette, data_read16(d + au::definition_palette));
+        write8(o + ol::flags, read8(o + ol::flags) | data_read8(d + au::definition_flags));
+        write8(o + au::hold_steps, data_read8(d + au::definition_hold));
         write8(o + ol::draw_mode, 0);
         write16(o + ol::screen_x, static_cast<uint16_t>(aurora_start_x));
         write16(o + ol::screen_y, read8(player_car + player_car_layout::car_model) == 6 ? aurora_y_model_6 : aurora_y);

@@ -86,7 +86,7 @@ uint8_t *start_traffic_object()
     return t;
 }
 
-uint32_t stage_list_address(uint32_t stage) { return read32(stage_road_object_lists_data + 4 * stage); }
+uint32_t stage_list_address(uint32_t stage) { return table_read32(stage_road_object_lists_data, 4 * stage); }
 
 // The stage's list from the base; traffic comes into range as the leader nears its place.
 void spawn(uint8_t *o)
@@ -200,7 +200,7 @@ uint8_t shaken(uint8_t *o, uint8_t frame)
     if (step == 0)
         return frame;
     write8(o + tl::shake_step, step >= tl::shake_steps ? 0 : step + 1u);
-    return static_cast<uint8_t>(frame + read8(traffic_shake_frame_offsets_data + (step - 1u)));
+    return static_cast<uint8_t>(frame + table_read8(traffic_shake_frame_offsets_data, (step - 1u)));
 }
 
 void passing_sound(uint8_t *o, int16_t position)

@@ -38,7 +38,7 @@ void cycle_palettes()
 {
     uint8_t *o = current_object;
     uint32_t n = read16(o + cp::palette_cycle);
-    uint32_t entry = read32(car_presentation_palette_cycle_data + 4 * n);
+    uint32_t entry = table_read32(car_presentation_palette_cycle_data, 4 * n);
     if (entry == 0) {
         n = 0;
         entry = read32(car_presentation_palette_cycle_data);
@@ -64,7 +64,7 @@ void car_presentation_update()
         so::start_child(name_number, nullptr);
         uint8_t *code = so::start_child(code_start_number, o);
         write32(o + cp::code_object, work_ram_address(code));
-        set_up_background(car_presentation_backgrounds_data + so::background_setup_size * screen_index());
+        set_up_background(table_span(car_presentation_backgrounds_data, uint64_t{so::background_setup_size} * screen_index(), so::background_setup_size));
         so::place(o, cp::x, cp::y);
         so::set_look(o, so::on_screen_mode, cp::layer,
                      so::table_u16(attract_car_picture_animations_data, attract_car()), cp::palette);
@@ -77,7 +77,7 @@ void car_presentation_update()
 
 void car_name_start()
 {
-    uint32_t at = read32(attract_car_names_data + 4 * attract_car());
+    uint32_t at = table_read32(attract_car_names_data, 4 * attract_car());
     for (uint32_t k = 0; k < 256; ++k, ++at) {
         const uint8_t c = data_read8(at);
         if (c == 0)

@@ -14,6 +14,7 @@
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
 #include "game/race/course.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_math.h"
@@ -168,7 +169,7 @@ void set_up_screen(uint8_t *o)
         request_sound(music_car_select);
         start_dj_message(dj_welcome);
     }
-    const uint8_t *r = car_select_tilemap_setups_data + tm::size * read8(screen + sl::index);
+    const uint8_t *r = table_span(car_select_tilemap_setups_data, uint64_t{tm::size} * read8(screen + sl::index), tm::size);
     write32(o + cs::background_scroll, read32(r + tm::background_scroll));
     write32(o + cs::second_scroll, read32(r + tm::second_scroll));
     write32(o + cs::panel_scroll_x, read32(r + tm::panel_scroll_x));
@@ -201,7 +202,7 @@ void start_turntable(uint8_t *o)
     for (uint32_t g = scenery_groups; g-- > 0;)
         screen_object::start_child(function_scenery, o, static_cast<uint8_t>(g));
     const uint32_t seat = read8(screen + sl::link_seat);
-    const uint8_t m = read8(car_select_default_cars_data + read8(screen + race_state_layout::seat_places + seat));
+    const uint8_t m = table_read8(car_select_default_cars_data, read8(screen + race_state_layout::seat_places + seat));
     write8(player_car + pc::car_model, m);
     write8(player_car + pc::transmission, 0);
     write8(o + cs::car_confirmed, 0);
@@ -262,7 +263,7 @@ void turn_step(uint8_t *o)
 void new_turn(uint8_t *o)
 {
     const uint8_t w = wheel();
-    const int8_t delay = static_cast<int8_t>(read8(o + cs::turn_delay) - read8(car_select_turn_delays_data + w / 32));
+    const int8_t delay = static_cast<int8_t>(read8(o + cs::turn_delay) - table_read8(car_select_turn_delays_data, w / 32));
     write8(o + cs::turn_delay, static_cast<uint8_t>(delay));
     if (delay > 0)
         return;
@@ -276,7 +277,7 @@ void confirm_car(uint8_t *o)
     write8(o + cs::car_confirmed, flag_on);
     write16(own_link_record() + lr::chosen_car, m * 256u + m + 1u);
     write8(o + cs::lock_out, confirm_lock_out);
-    request_sound(read8(car_select_car_sounds_data + m));
+    request_sound(table_read8(car_select_car_sounds_data, m));
     if (read16(o + cs::time_left) < transmission_time)
         write16(o + cs::time_left, transmission_time);
     screen_object::start_child(function_transmission_choice, o, 0);
@@ -354,7 +355,7 @@ void choose_transmission_step(uint8_t *o)
 {
     // when the time runs out the transmission read in the step before stands
     if (read16(o + cs::time_left) != 0) {
-        write8(player_car + pc::transmission, read8(car_select_wheel_transmissions_data + wheel() / 32));
+        write8(player_car + pc::transmission, table_read8(car_select_wheel_transmissions_data, wheel() / 32));
         if (car_select_wait_confirm()) {
             turn_and_scroll();
             show_time(o);

@@ -215,7 +215,7 @@ void caption_step(uint8_t *o, bool gears)
     }
     const uint8_t m = player_car_model();
     if (gears) {
-        write8(o + ol::frame, read8(car_gears_caption_frames_data + m));
+        write8(o + ol::frame, table_read8(car_gears_caption_frames_data, m));
     } else {
         write8(o + ol::frame, m);
         write16(o + ol::palette, so::table_u16(car_caption_palettes_data, m));
@@ -252,7 +252,7 @@ void panel_colour_step(uint8_t *o)
     const uint8_t *list = m ? manual_panel_palette_lists_data : automatic_panel_palette_lists_data;
     const uint32_t field = m ? tc::manual_colours : tc::automatic_colours;
     uint32_t counter = read8(o + field);
-    uint32_t entry = read32(list + 4 * (counter / 2));
+    uint32_t entry = table_read32(list, 4 * (counter / 2));
     if (entry == 0) {
         counter = 0;
         entry = read32(list);
@@ -290,7 +290,7 @@ void label_start(bool manual_label)
     const unsigned k = manual_label ? 1 : 0;
     so::set_look(o, so::smoothed_mode, panel_layer, label_animations[k], panel_palette);
     if (manual_label)
-        write8(o + ol::frame, read8(car_gears_caption_frames_data + player_car_model()));
+        write8(o + ol::frame, table_read8(car_gears_caption_frames_data, player_car_model()));
     write32(o + tc::offset_x, static_cast<uint32_t>(label_offsets_x[k]));
     write32(o + tc::offset_y, static_cast<uint32_t>(label_offsets_y[k]));
     write32(o + ol::handler, function_label);
@@ -344,7 +344,7 @@ void turntable_car_show()
     const uint8_t m = read8(o + ol::list_index);
     switch (state_of(o)) {
     case set_up: {
-        const uint8_t *car = turntable_car_looks_data + 4 * m;
+        const uint8_t *car = table_span(turntable_car_looks_data, uint64_t{4} * m, 4);
         write8(o + ol::draw_mode, so::smoothed_mode);
         animation_start(read16(car));
         write16(o + ol::palette, read16(car + 2));
@@ -359,7 +359,7 @@ void turntable_car_show()
                 write16(o + ol::palette, read16(o + ol::palette) + lit_palette);
             set_state(o, 2);
         }
-        write8(o + ol::frame, read8(turntable_car_frames_data + (a >> 6)));
+        write8(o + ol::frame, table_read8(turntable_car_frames_data, (a >> 6)));
         turntable_point(a, car_radius(), car_height);
         break;
     }
@@ -376,7 +376,7 @@ void turntable_scenery_show()
     const uint8_t *select = parent_of(o);
     if (state_of(o) == set_up) {
         const uint8_t g = read8(o + ol::list_index);
-        const uint8_t *group = turntable_scenery_groups_data + sg::size * g;
+        const uint8_t *group = table_span(turntable_scenery_groups_data, uint64_t{sg::size} * g, sg::size);
         const uint16_t size = read16(group + sg::size_word);
         write8(o + ol::draw_mode, so::smoothed_mode);
         animation_start(read16(group + sg::animation));
@@ -434,7 +434,7 @@ void welcome_letter_show()
     switch (state_of(o)) {
     case set_up: {
         const uint32_t k = read8(o + ol::list_index);
-        const uint8_t *p = welcome_letter_places_data + wl::place_size * k;
+        const uint8_t *p = table_span(welcome_letter_places_data, uint64_t{wl::place_size} * k, wl::place_size);
         so::set_look(o, text_mode, front_layer, letter_animation, letter_palette);
         place(o, read16s(p), letter_y);
         write8(o + ol::frame, read8(p + 2));
@@ -474,7 +474,10 @@ void select_car_heading_show()
     uint8_t *o = current_object;
     const uint8_t *select = parent_of(o);
     if (state_of(o) == set_up) {
-        for (const uint8_t *r = select_instruction_pieces_data; read16(r + ip::animation) != 0; r += ip::size) {
+        for (uint64_t at = 0;; at += ip::size) {
+            const uint8_t *r = table_span(select_instruction_pieces_data, at, ip::size);
+            if (read16(r + ip::animation) == 0)
+                break;
             uint8_t *p = so::start_child(function_instruction, select);
             write16(p + ip::piece_animation, read16(r + ip::animation));
             write16(p + ol::palette, read16(r + ip::palette));
@@ -615,7 +618,7 @@ void transmission_label_follow()
 void driver_couple_start()
 {
     uint8_t *o = current_object;
-    const uint8_t *couple = driver_couple_looks_data + 4 * player_car_model();
+    const uint8_t *couple = table_span(driver_couple_looks_data, uint64_t{4} * player_car_model(), 4);
     so::set_look(o, so::on_screen_mode, couple_layer, read16(couple), read16(couple + 2));
     place(o, couple_x[read8(o + tc::couple_automatic) == 1 ? 1 : 0], couple_y);
     write32(o + ol::handler, function_plain_drawing);
@@ -642,7 +645,7 @@ void car_gears_caption_show()
     if (state_of(o) == set_up) {
         caption_start(o, gears_caption_animation, gears_caption_y);
         write16(o + ol::palette, gears_caption_palette);
-        write8(o + ol::frame, read8(car_gears_caption_frames_data + player_car_model()));
+        write8(o + ol::frame, table_read8(car_gears_caption_frames_data, player_car_model()));
         write8(o + bp::shown_model, no_model);
         return;
     }

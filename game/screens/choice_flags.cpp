@@ -185,7 +185,7 @@ void car_select_entries_run()
     }
     const uint16_t counter = static_cast<uint16_t>(read16(o + en::counter) + 1);
     write16(o + en::counter, counter);
-    write8(o + en::blink, read8(car_select_entries_flag_blink_data + ((counter >> 1) & (blink_entries - 1))));
+    write8(o + en::blink, table_read8(car_select_entries_flag_blink_data, ((counter >> 1) & (blink_entries - 1))));
 }
 
 // Object 61: the first flag over a car, standing over it as the turntable turns.

@@ -8,6 +8,7 @@
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
@@ -40,7 +41,7 @@ void put_lcd_text(uint8_t prompt)
     const uint8_t mode = game_mode();
     if (mode == mode_play || mode == mode_entry_invitation || read32(screen + screen_lcd::text) != 0)
         return;
-    write32(screen + screen_lcd::new_text, read32(coin_prompt_lcd_texts_data + 4 * prompt));
+    write32(screen + screen_lcd::new_text, table_read32(coin_prompt_lcd_texts_data, 4 * prompt));
 }
 
 void start_cycle()
@@ -88,10 +89,10 @@ void draw_credits()
     // kept: the tens digit as the game has it; the credits stay at 9 or fewer
     if (c >= 10) {
         write16(o + ol::screen_x, static_cast<uint32_t>(cd::tens_x));
-        draw_credit_element(cd::units, read8(credit_digit_characters_data + c / 10));
+        draw_credit_element(cd::units, table_read8(credit_digit_characters_data, c / 10));
     }
     write16(o + ol::screen_x, static_cast<uint32_t>(cd::units_x));
-    draw_credit_element(cd::units, read8(credit_digit_characters_data + c % 10));
+    draw_credit_element(cd::units, table_read8(credit_digit_characters_data, c % 10));
     if (k == 0)
         return;
     write16(o + ol::screen_x, static_cast<uint32_t>(cd::coins_x));
@@ -195,7 +196,7 @@ void original_ignition_key_prompt_update()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        const uint8_t *piece = ignition_key_prompt_pieces_data + so::picture_record::size * read8(o + kp::piece);
+        const uint8_t *piece = table_span(ignition_key_prompt_pieces_data, uint64_t{so::picture_record::size} * read8(o + kp::piece), so::picture_record::size);
         write16(o + kp::life, so::set_up_picture(o, piece));
         so::set_state(o, cycling);
     }

@@ -76,7 +76,7 @@ void demo_caption_update()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        const uint8_t *picture = demo_caption_pictures_data + so::picture_record::size * read8(o + cl::caption);
+        const uint8_t *picture = table_span(demo_caption_pictures_data, uint64_t{so::picture_record::size} * read8(o + cl::caption), so::picture_record::size);
         write16(o + cl::life, so::set_up_picture(o, picture));
         so::set_state(o, running);
     }

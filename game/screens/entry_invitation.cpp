@@ -10,6 +10,7 @@
 #include "game/engine/sound_requests.h"
 #include "game/engine/sprite_lists.h"
 #include "game/operator/lcd.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_math.h"
 #include "game/race/road_projection.h"
@@ -91,7 +92,7 @@ uint8_t *start_with(uint32_t function) { return screen_object::start_child(funct
 // The ring shows car model m, lit, at a quarter of its size.
 void ring_car(uint8_t *o, uint32_t m)
 {
-    const uint8_t *car = turntable_car_looks_data + 4 * m;
+    const uint8_t *car = table_span(turntable_car_looks_data, uint64_t{4} * m, 4);
     animation_start(read16(car));
     write16(o + ol::palette, read16(car + 2) + uint32_t{lit_palette});
     zoom(o, ring_zoom);
@@ -104,7 +105,7 @@ void ring_car(uint8_t *o, uint32_t m)
 void entry_countdown_start()
 {
     uint8_t *o = current_object;
-    set_up_background(entry_countdown_backgrounds_data + entry_countdown_background_size * screen_index());
+    set_up_background(table_span(entry_countdown_backgrounds_data, uint64_t{entry_countdown_background_size} * screen_index(), entry_countdown_background_size));
     start_palette_fades(address_outside(entry_countdown_palette_fades_data));
     clear_lcd();
     write8(screen + screen_lcd::face_on, flag_on);
@@ -137,7 +138,7 @@ void entry_countdown_count()
     write8(o + ol::frame, seconds);
     write16(work_ram(read32(o + ec::ring)) + er::cars, fraction);
     // (fraction + 2) / 5 is 0-6: the seven texts
-    const uint32_t text = read32(entry_countdown_lcd_texts_data + 4 * ((fraction + 2) / 5));
+    const uint32_t text = table_read32(entry_countdown_lcd_texts_data, 4 * ((fraction + 2) / 5));
     move_halfwords(work_ram_address(screen) + screen_lcd::shadow + text_column, text, text_halfwords);
     uint8_t *lcd = screen + screen_lcd::shadow;
     if (seconds / 10 != 0)
@@ -224,7 +225,7 @@ void entry_traffic_car_drive()
         const uint32_t r = random_number();
         const uint32_t m = r & 7;
         write8(o + et::model, m);
-        const uint8_t *car = turntable_car_looks_data + 4 * m;
+        const uint8_t *car = table_span(turntable_car_looks_data, uint64_t{4} * m, 4);
         set_look(o, screen_object::smoothed_mode, traffic_layer, read16(car), read16(car + 2));
         write8(o + ol::frame, traffic_frame);
         uint8_t state = driving;
@@ -251,10 +252,10 @@ void entry_traffic_car_drive()
     }
     const uint32_t index = read16(o + et::path_index);
     write16(o + et::path_index, index + 1);
-    const uint8_t *p = traffic_path_data + tp::size * index;
+    const uint8_t *p = table_span(traffic_path_data, uint64_t{tp::size} * index, tp::size);
     const uint16_t z = read16(p + tp::zoom);
     if (z == 0) {
-        request_sound(read8(car_pass_sounds_data + read8(o + et::model)));
+        request_sound(table_read8(car_pass_sounds_data, read8(o + et::model)));
         screen_object::end(o);
         return;
     }

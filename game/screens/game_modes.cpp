@@ -174,8 +174,8 @@ void game_mode_car_presentation()
     }
     clear_screen();
     const uint8_t car = read8(screen + gm::attract_car) & 7;
-    const uint32_t scene = read8(attract_car_scene_palettes_data + car);
-    queue_palette(read32(scene_palettes_data + 4 * scene));
+    const uint32_t scene = table_read8(attract_car_scene_palettes_data, car);
+    queue_palette(table_read32(scene_palettes_data, 4 * scene));
     queue_palette(presentation_palette_block);
     start_named_object_list(car_presentation_objects);
     start_fade(gm::fade_in);

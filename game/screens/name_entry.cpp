@@ -13,6 +13,7 @@
 #include "game/engine/text.h"
 #include "game/operator/lcd.h"
 #include "game/race/course_records.h"
+#include "game/race/game_data.h"
 #include "game/race/hud_meters.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_record.h"
@@ -91,7 +92,7 @@ uint16_t goal_time()
     return read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + seat()));
 }
 uint32_t course_index() { return read8(screen + screen_fields::road_number) - record_screen_layout::goal_stage_first; }
-uint8_t letter(uint32_t i) { return read8(name_entry_letters_data + (i & (nw::letter_count - 1))); }
+uint8_t letter(uint32_t i) { return table_read8(name_entry_letters_data, (i & (nw::letter_count - 1))); }
 
 void text_record(uint8_t *o, uint32_t at, int16_t x)
 {
@@ -111,7 +112,7 @@ void set_up(uint8_t *o)
     write16(screen + sl::button_lamp, 0xFFFF);
     write16(variable_at(lcd_reinit_address), 0);
     so::start_child(name_entry_lcd_number, o);
-    set_up_background(name_entry_backgrounds_data + so::background_setup_size * screen_index());
+    set_up_background(table_span(name_entry_backgrounds_data, uint64_t{so::background_setup_size} * screen_index(), so::background_setup_size));
     start_palette_fades(address_outside(name_entry_palette_fades_data));
     time_digits_start();
     start_named_object_list(name_entry_objects);  // the passing traffic and the certificate
@@ -197,7 +198,7 @@ void name_entry_read_wheel()
     if (move != 0)
         return;
     const uint32_t zone = steering >> 4;
-    const int8_t rate = read8s(name_entry_turn_rates_data + zone);
+    const int8_t rate = table_read8s(name_entry_turn_rates_data, zone);
     if (rate != 0) {
         count_to_move(o, rate, zone);
         return;
@@ -238,7 +239,7 @@ void name_entry_choose()
         write8(o + ne::name + n, 0);
         n -= 1;
     } else {
-        request_sound(read8(name_entry_place_sounds_data + n));
+        request_sound(table_read8(name_entry_place_sounds_data, n));
         write8(o + ne::name + n, i == nw::space ? ' ' : letter(i));
         if (++n == ne::name_size) {
             name_entry_finish(n);
@@ -256,8 +257,8 @@ void name_entry_finish(uint32_t length)
     write8(o + ne::name + length, 0);
     const uint32_t name = read32(o + ne::name);
     bool rejected = name == 0;
-    for (const uint8_t *r = name_entry_rejected_names_data; !rejected && read32s(r) >= 0; r += 4)
-        rejected = read32(r) == name;
+    for (uint64_t at = 0; !rejected && table_read32s(name_entry_rejected_names_data, at) >= 0; at += 4)
+        rejected = table_read32(name_entry_rejected_names_data, at) == name;
     if (rejected) {
         for (uint32_t k = 0; k < ne::name_size; ++k)
             write8(o + ne::name + k, rejected_shown);
@@ -354,8 +355,8 @@ void name_entry_letter_update()
         break;
     }
     const uint32_t a = (read16(o + nl::angle) - uint32_t{read16(p + ne::wheel_angle)}) & nw::angle_mask;
-    const int32_t s = read16s(sine_table_data + 2 * a);
-    const int32_t c = read16s(cosine_table_data + 2 * a);
+    const int32_t s = table_read16s(sine_table_data, 2 * a);
+    const int32_t c = table_read16s(cosine_table_data, 2 * a);
     write16(o + ol::lateral, static_cast<uint32_t>(s >> 7));
     write16(o + ol::fraction, static_cast<uint32_t>(neg32(c >> 7)));
     const bool pointed = read8(p + ne::letter) == k;

@@ -14,6 +14,7 @@
 #include "game/operator/coins.h"
 #include "game/operator/lcd.h"
 #include "game/race/course_records.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
@@ -115,8 +116,8 @@ void end_of_game()
     // A stage byte past the goal's counter would count into the course records that follow.
     if (n <= progress_at_goal)
         bookkeeping_increment16(bl::address + bl::games_ended_in_stage + 2u * n);
-    zeb_write8(coin_register_address, read8(game_end_c00074_bytes_data + i));
-    zeb_write8(coin_register_address, read8(game_end_c00074_next_bytes_data + i));
+    zeb_write8(coin_register_address, table_read8(game_end_c00074_bytes_data, i));
+    zeb_write8(coin_register_address, table_read8(game_end_c00074_next_bytes_data, i));
     request_sound(sound_game_end);
     reset_screen_sound();
     reset_tile_layers();
@@ -137,8 +138,8 @@ void demo_race_entry()
     clear_screen();
     clear_race_state();
     const uint32_t car = read8(screen + gm::attract_car) & 7;
-    const uint8_t s = read8(attract_demo_races_data + 2 * car);
-    const uint8_t m = read8(attract_demo_races_data + 2 * car + 1);
+    const uint8_t s = table_read8(attract_demo_races_data, 2 * car);
+    const uint8_t m = table_read8(attract_demo_races_data, 2 * car + 1);
     write8(screen + sf::start_road_first, 0);
     write8(screen + sf::stages_opened, s);
     write8(screen + sf::start_stage, s);
@@ -184,7 +185,7 @@ void game_mode_play()
         clear_steering_reaction();
         write32(screen + gm::game_start_seconds, bookkeeping_seconds());
         bookkeeping_increment16(bl::address + bl::games_screen_1 + 2 * i);
-        zeb_write8(coin_register_address, read8(game_start_c00074_bytes_data + i));
+        zeb_write8(coin_register_address, table_read8(game_start_c00074_bytes_data, i));
         if (read8(screen + gm::keep_sound) == 0)
             reset_screen_sound();
         clear_screen();

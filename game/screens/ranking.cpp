@@ -14,6 +14,7 @@
 #include "game/engine/unpacker.h"
 #include "game/engine/video_setup.h"
 #include "game/race/course_records.h"
+#include "game/race/game_data.h"
 #include "game/race/hud_meters.h"
 #include "game/screens/name_entry.h"
 #include "game/screens/game_modes.h"
@@ -70,7 +71,7 @@ constexpr uint16_t traffic_gap = 10;
 constexpr uint16_t passing_car_layer = 3;
 constexpr uint8_t passing_car_frame = 12, passing_car_mirrored_frame = 1;
 
-uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
+uint32_t table_word(const uint8_t *table, uint32_t index) { return table_read32(table, 4 * uint64_t{index}); }
 
 // A sprite set up once in the smoothed draw mode.
 void set_up_at(uint8_t *o, uint32_t animation, uint16_t palette, uint16_t layer, int16_t x, int16_t y)
@@ -140,17 +141,17 @@ void ranking_background_load()
 {
     uint8_t *o = current_object;
     const uint32_t s = screen_index();
-    const uint8_t *set = ranking_background_register_sets_data + rb::set_size * s;
+    const uint8_t *set = table_span(ranking_background_register_sets_data, uint64_t{rb::set_size} * s, rb::set_size);
     for (uint32_t k = 0; k < rb::register_count; ++k)
         write32(o + rb::register_set + 4 * k, read32(set + 4 * k));
     reload_video_registers();
-    const uint8_t b = read8(course_backgrounds_data + read8(screen + record_screen_layout::course_slot));
-    write8(background_register(o, rb::tile_bank), read8(ranking_background_tile_banks_data + b));
+    const uint8_t b = table_read8(course_backgrounds_data, read8(screen + record_screen_layout::course_slot));
+    write8(background_register(o, rb::tile_bank), table_read8(ranking_background_tile_banks_data, b));
     const uint32_t pages = table_word(ranking_background_page_numbers_data, s);
     const uint32_t sources = table_word(background_tile_page_lists_data, b) + 16;
     for (uint32_t i = 0; i < rb::tile_page_count; ++i) {
         const uint32_t page = (pages >> (24 - 8 * i)) & 0xFF;
-        const uint32_t source = read32(data_at(sources + 4 * i));
+        const uint32_t source = data_read32(sources + 4 * i);
         write32(o + rb::tile_pages + 4 * i, page << 24 | source);
     }
     write32(o + rb::tile_pages + 4 * rb::tile_page_count, 0xFFFFFFFF);
@@ -371,7 +372,7 @@ void passing_traffic_start()
 {
     uint8_t *o = current_object;
     uint32_t n = 0;
-    while (read16(traffic_path_data + tp::size * n + tp::zoom) != 0)
+    while (table_read16(traffic_path_data, tp::size * n + tp::zoom) != 0)
         ++n;
     write8(o + pt::points, n);
     write32(o + ol::handler, passing_traffic_update_number);
@@ -403,7 +404,7 @@ void passing_car_update()
         const bool mirrored = (r & 0x80000000u) != 0;
         write8(o + ol::frame, mirrored ? passing_car_mirrored_frame : passing_car_frame);
         write8(o + pt::mirrored, mirrored ? 0xFF : 0);
-        request_sound(read8(car_pass_sounds_data + model));
+        request_sound(table_read8(car_pass_sounds_data, model));
         write8(o + pt::state, 1);
     }
     const int16_t point = static_cast<int16_t>(read16s(o + pt::point) - 1);
@@ -412,7 +413,7 @@ void passing_car_update()
         so::end(o);
         return;
     }
-    const uint8_t *p = traffic_path_data + tp::size * static_cast<uint32_t>(point);
+    const uint8_t *p = table_span(traffic_path_data, uint64_t{tp::size} * static_cast<uint32_t>(point), tp::size);
     so::zoom(o, read16(p + tp::zoom));
     const int16_t x = read16s(p + tp::x);
     so::place(o, read8(o + pt::mirrored) ? static_cast<int16_t>(tp::mirror_x - x) : x, read16s(p + tp::y));

@@ -5,6 +5,7 @@
 // and route_map_banners.cpp (39, 40).
 #include "game/screens/route_map.h"
 
+#include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "game/engine/objects.h"
@@ -392,12 +393,12 @@ void original_route_map_update()
     switch (so::state_of(o)) {
     case map_set_up: {
         write32(screen + rf::address, 0);
-        const uint8_t *set = route_map_register_sets_data + rm::set_size * s;
+        const uint8_t *set = table_span(route_map_register_sets_data, uint64_t{rm::set_size} * s, rm::set_size);
         for (uint32_t k = 0; k < rm::register_count; ++k)
             write32(o + rm::register_set + 4 * k, read32(set + 4 * k));
         const uint8_t branch = first_branch();
         write8(o + rm::first_branch, branch);
-        set_up_background(route_map_backgrounds_data + so::background_setup_size * (2u * s + branch));
+        set_up_background(table_span(route_map_backgrounds_data, uint64_t{so::background_setup_size} * (2u * s + branch), so::background_setup_size));
         queue_palette(table_word(route_map_background_palette_data, 0));
         so::set_state(o, map_still);
         return;

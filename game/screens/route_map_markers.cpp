@@ -9,6 +9,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/text.h"
 #include "game/race/course_records.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
@@ -39,7 +40,7 @@ void set_offset(uint8_t *o, int32_t x, int32_t y)
 // A result text record at the board address: {u16 colour, characters ended by 0}.
 void draw_result_text(uint32_t x, uint32_t y, uint32_t record)
 {
-    draw_text_at(y << 16 | x, read16(data_at(record)), record + 2);
+    draw_text_at(y << 16 | x, data_read16(record), record + 2);
 }
 }  // namespace
 
@@ -141,8 +142,9 @@ void original_route_map_landmark_update()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == 0) {
-        const uint8_t *r = route_map_landmarks_data +
-                           mo::landmark_size * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind));
+        const uint8_t *r = table_span(route_map_landmarks_data,
+                                      uint64_t{mo::landmark_size} * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind)),
+                                      mo::landmark_size);
         // a landmark's record starts as a picture record does, its x and y from the origin
         namespace pr = so::picture_record;
         so::set_look(o, so::smoothed_mode, 0, read16(r + pr::animation), read16(r + pr::palette));

@@ -5,6 +5,7 @@
 #include "asset_system/game_tables.h"
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/object_steps.h"
 #include "game/race/player_car_record.h"
@@ -38,7 +39,7 @@ constexpr uint8_t sign_stage_end = 0, sign_goal = 1;
 inline uint8_t seat() { return read8(screen + sl::link_seat); }
 inline uint8_t first_branch() { return read8(screen + rs::fork_side); }
 inline uint8_t branch_at(uint32_t fork) { return read8(screen + rs::fork_side + fork); }
-inline uint32_t table_word(const uint8_t *table, uint32_t index) { return read32(table + 4 * index); }
+inline uint32_t table_word(const uint8_t *table, uint32_t index) { return table_read32(table, 4 * uint64_t{index}); }
 using so::table_s16;
 
 inline uint32_t flags() { return read32(screen + rf::address); }

@@ -2,6 +2,7 @@
 // ended in (36), the checkpoints and finish flag (37) and the direction sign (38).
 #include "game/screens/route_map.h"
 
+#include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "game/engine/objects.h"
 #include "game/engine/object_drawing.h"
@@ -100,12 +101,15 @@ void route_map_leg_car_show()
         const uint8_t *r;
         int32_t x = 0, y = 0;
         if (l == 0) {
-            r = route_map_start_leg_car_places_data + mo::place_size * m;
+            r = table_span(route_map_start_leg_car_places_data, uint64_t{mo::place_size} * m, mo::place_size);
         } else if (l == 1) {
-            r = route_map_first_fork_leg_car_places_data +
-            mo::place_size * (first_fork_places * first_branch() + std::min(m, first_fork_places - 1));
+            r = table_span(route_map_first_fork_leg_car_places_data,
+                           uint64_t{mo::place_size} * (first_fork_places * first_branch() + std::min(m, first_fork_places - 1)),
+                           mo::place_size);
         } else {
-            r = route_map_fork_leg_car_places_data + mo::place_size * (fork_places * fork_leg_variant(l) + std::min(m, fork_places - 1));
+            r = table_span(route_map_fork_leg_car_places_data,
+                           uint64_t{mo::place_size} * (fork_places * fork_leg_variant(l) + std::min(m, fork_places - 1)),
+                           mo::place_size);
             const uint8_t stage = leg_stage(l);
             x = table_s16(route_map_stage_xs_data, stage);
             y = table_s16(route_map_stage_ys_data, stage);

@@ -8,6 +8,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
+#include "game/race/game_data.h"
 #include "game/race/player_car_record.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -22,8 +23,8 @@ constexpr uint8_t on_screen_mode = 0;
 constexpr uint8_t smoothed_mode = 10;
 
 // Entry index of a game table of u16s, or of i16s.
-inline uint16_t table_u16(const uint8_t *table, uint32_t index) { return read16(table + 2 * index); }
-inline int16_t table_s16(const uint8_t *table, uint32_t index) { return read16s(table + 2 * index); }
+inline uint16_t table_u16(const uint8_t *table, uint32_t index) { return table_read16(table, 2 * uint64_t{index}); }
+inline int16_t table_s16(const uint8_t *table, uint32_t index) { return table_read16s(table, 2 * uint64_t{index}); }
 
 inline uint8_t state_of(const uint8_t *o) { return read8(o + state); }
 inline void set_state(uint8_t *o, uint8_t s) { write8(o + state, s); }

@@ -63,7 +63,8 @@ void animate_and_draw()
 // A {x, y} place of a piece's table.
 void place_at(const uint8_t *places, uint32_t k)
 {
-    so::place(current_object, read16s(places + title_place_size * k), read16s(places + title_place_size * k + 2));
+    const uint8_t *place = table_span(places, uint64_t{title_place_size} * k, 4);
+    so::place(current_object, read16s(place), read16s(place + 2));
 }
 
 void start_pieces(uint32_t number, uint32_t count)
@@ -148,10 +149,10 @@ void title_screen_update()
     if (so::state_of(o) == set_up) {
         write8(screen + tf::cleared, 0);
         write8(screen + tf::shine, 0);
-        const uint8_t *set = title_screen_layer_setups_data + ts::layer_setup_size * screen_index();
+        const uint8_t *set = table_span(title_screen_layer_setups_data, uint64_t{ts::layer_setup_size} * screen_index(), ts::layer_setup_size);
         for (uint32_t k = 0; k < ts::register_count; ++k)
             write32(o + ts::registers + 4 * k, read32(set + 4 * k));
-        set_up_background(title_background_setups_data + so::background_setup_size * screen_index());
+        set_up_background(table_span(title_background_setups_data, uint64_t{so::background_setup_size} * screen_index(), so::background_setup_size));
         write16(title_register(ts::layer_base_register), ts::layer_base);
         write16(title_register(ts::far_scroll_register),
                 ts::far_scroll_start + ts::far_scroll_per_entry * so::seat_entry_number());
@@ -198,7 +199,7 @@ void title_car_drive()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        const uint8_t *r = title_car_records_data + tc::record_size * read8(o + tc::index);
+        const uint8_t *r = table_span(title_car_records_data, uint64_t{tc::record_size} * read8(o + tc::index), tc::record_size);
         const uint16_t animation_index = read16(r + tc::record_animation);
         so::set_look(o, so::smoothed_mode, tc::first_layer + static_cast<uint32_t>(read16s(r + tc::record_layer)),
                      so::table_u16(title_car_animations_data, animation_index), read16(r + tc::record_palette));
@@ -462,7 +463,7 @@ void title_picture_draw()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        so::set_up_picture(o, title_pictures_data + so::picture_record::size * piece());
+        so::set_up_picture(o, table_span(title_pictures_data, uint64_t{so::picture_record::size} * piece(), so::picture_record::size));
         so::set_state(o, first);
     }
     draw_object();

@@ -121,6 +121,94 @@ TEST_F(lookups, data_at_or_null_gives_what_data_at_gives_and_null_where_data_at_
     EXPECT_EQ(data_at_or_null(0x900004), elsewhere_bytes + 4);
 }
 
+// Spans: a pointer valid for a stated length inside the piece that holds its first byte, or
+// the data fault at the first address outside it.
+TEST_F(lookups, a_span_inside_its_piece_is_the_lookups_pointer)
+{
+    synthetic_region r(program, {{0x1000, 0x10}, {0x1020, 0x10}});
+    EXPECT_EQ(data_span(0x1000, 0x10), program.pieces[0].bytes);
+    EXPECT_EQ(data_span(0x100C, 4), program.pieces[0].bytes + 0xC);
+    EXPECT_EQ(data_span(0x102F, 1), program.pieces[1].bytes + 0xF);
+    EXPECT_EQ(data_span(0xF01008, 8), program.pieces[0].bytes + 8);   // folded as data_at folds
+    EXPECT_EQ(data_span(0x21FFF0, 0x10), game + 0x1FFF0);
+    data_elsewhere = elsewhere_from_0x900000;
+    EXPECT_EQ(data_span(0x900004, 12), elsewhere_bytes + 4);
+}
+
+TEST_F(lookups_death, the_first_address_past_the_piece_is_the_fault)
+{
+    struct fault_case {
+        uint32_t address, length;
+        const char *fault;
+    };
+    const fault_case cases[] = {
+        {0x100D, 4, "Game data read at 001010, where no asset has data"},   // 3 of 4 bytes inside
+        {0x1010, 1, "Game data read at 001010, where no asset has data"},   // starts in the gap
+        {0x1000, 0xFFFFFFFF, "Game data read at 001010, where no asset has data"},
+        {0x21FFF0, 0x11, "Game data read at 220000, where no asset has data"},  // past work RAM's end
+        {0x900004, 13, "Game data read at 900010, where no asset has data"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EXIT(
+            {
+                synthetic_region r(program, {{0x1000, 0x10}, {0x1020, 0x10}});
+                data_elsewhere = elsewhere_from_0x900000;
+                data_span(c.address, c.length);
+            },
+            ::testing::ExitedWithCode(3), c.fault);
+    }
+}
+
+TEST_F(lookups_death, a_span_never_runs_on_into_the_next_piece)
+{
+    // the next piece starts where the first ends, but in a buffer of its own
+    EXPECT_EXIT(
+        {
+            synthetic_region r(program, {{0x1000, 0x10}, {0x1010, 0x10}});
+            data_span(0x100E, 4);
+        },
+        ::testing::ExitedWithCode(3), "Game data read at 001010, where no asset has data");
+}
+
+TEST_F(lookups, a_table_span_inside_the_tables_piece)
+{
+    synthetic_region r(program, {{0x1000, 0x10}});
+    const uint8_t *table = data_at(0x1004);
+    EXPECT_EQ(table_span(table, 0, 12), table);
+    EXPECT_EQ(table_span(table, 8, 4), table + 8);
+    EXPECT_EQ(table_span(table, 12, 0), table + 12);
+}
+
+TEST_F(lookups_death, a_table_span_past_the_piece_is_the_fault_at_its_end)
+{
+    struct fault_case {
+        uint64_t offset;
+        uint32_t length;
+    };
+    // one byte too many, an offset past the end, and one so large that 32 bits would wrap it
+    const fault_case cases[] = {{9, 4}, {12, 1}, {0x100000000ull - 4, 8}, {uint64_t{1} << 40, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EXIT(
+            {
+                synthetic_region r(program, {{0x1000, 0x10}});
+                table_span(data_at(0x1004), c.offset, c.length);
+            },
+            ::testing::ExitedWithCode(3), "Game data read at 001010, where no asset has data");
+    }
+}
+
+TEST_F(lookups_death, a_table_pointer_into_no_piece_is_fatal)
+{
+    EXPECT_EXIT(
+        {
+            synthetic_region r(program, {{0x1000, 0x10}});
+            table_span(game, 0, 1);
+        },
+        ::testing::ExitedWithCode(3), "A pointer into the game's state points outside it");
+}
+
 TEST_F(lookups, data_at_asks_the_console_for_other_regions)
 {
     data_elsewhere = elsewhere_from_0x900000;

@@ -1,7 +1,7 @@
 // The menus' tests: screen 1 at its title (game mode 2, step 2) with the menu records fresh,
-// the radio songs, the SOUND TEST list and the music fade bound at made-up addresses, the
-// text tables without palette bits (so a drawing's colour reads back whole), and readers of
-// what a frame drew, queued and left in the title's slots.
+// the menus' game data bound at made-up addresses, the text tables without palette bits (so a
+// drawing's colour reads back whole), and readers of what a frame drew, queued and left in the
+// title's slots.
 #pragma once
 
 #include <cstdint>
@@ -16,28 +16,61 @@
 #include "game/operator/settings.h"
 #include "game/screens/game_modes.h"
 #include "other_pages_double.h"
+#include "support/program_image.h"
 #include "text_fixture.h"
 
+// The menus' game data at made-up addresses: channel 0's radio song code 0x41, the SOUND
+// TEST's codes 100 + i for its 110 indexes, the music fade bytes of both screens.
+namespace menu_data {
+constexpr uint32_t radio_songs = 0x1D0000;
+constexpr uint8_t first_song = 0x41;
+constexpr uint32_t sound_test_codes = 0x1D0100;
+constexpr int32_t sound_test_count = 110;
+constexpr uint32_t music_fades = 0x1D0200;
+constexpr uint32_t music_fade_byte = 0x700180;
+
+inline void put(program_image &image)
+{
+    image.bind("radio_songs", radio_songs);
+    image.put32(radio_songs, static_cast<uint32_t>(first_song) << 24 | 0x012345);
+    image.put32(radio_songs + 4, 0x42000000);
+    image.bind("sound_test_codes", sound_test_codes);
+    for (int32_t i = 0; i < sound_test_count; i++)
+        image.put8(sound_test_codes + static_cast<uint32_t>(i), static_cast<uint32_t>(100 + i));
+    image.bind("music_fade_addresses", music_fades);
+    image.put_words(music_fades, {music_fade_byte, music_fade_byte + 0x100});
+}
+
+// Fresh menu records.
+inline void reset()
+{
+    menu = menu_record{};
+    restart = restart_record{};
+    two_players_offered = 1;
+    other_pages = other_page_calls{};
+}
+
+// Screen 1 in the title mode's running step (or another mode), its timer part run down.
+inline void at_title(uint8_t mode = mode_title)
+{
+    uint8_t *s = work_ram(screen_records[0]);
+    write8(s + game_mode_layout::game_mode, mode);
+    write8(s + game_mode_layout::mode_step, 2);
+    write16(s + game_mode_layout::mode_timer, 100);
+}
+}  // namespace menu_data
+
 struct menu_fixture : text_fixture {
-    static constexpr uint32_t radio_songs = 0x1D0000;      // channel 0's code 0x41
-    static constexpr uint8_t first_song = 0x41;
-    static constexpr uint32_t sound_test_codes = 0x1D0100;  // code of index i: 100 + i, 110 codes
-    static constexpr int32_t sound_test_count = 110;
-    static constexpr uint32_t music_fades = 0x1D0200;
-    static constexpr uint32_t music_fade_byte = 0x700180;
+    static constexpr uint32_t sound_test_codes = menu_data::sound_test_codes;
+    static constexpr uint8_t first_song = menu_data::first_song;
+    static constexpr int32_t sound_test_count = menu_data::sound_test_count;
+    static constexpr uint32_t music_fade_byte = menu_data::music_fade_byte;
 
     void SetUp() override
     {
         text_fixture::SetUp();
         image.put_halfwords(0x122B64, {font, 0});  // no palette bits: the colour is word 7
-        image.bind("radio_songs", radio_songs);
-        image.put32(radio_songs, static_cast<uint32_t>(first_song) << 24 | 0x012345);
-        image.put32(radio_songs + 4, 0x42000000);
-        image.bind("sound_test_codes", sound_test_codes);
-        for (int32_t i = 0; i < sound_test_count; i++)
-            image.put8(sound_test_codes + static_cast<uint32_t>(i), static_cast<uint32_t>(100 + i));
-        image.bind("music_fade_addresses", music_fades);
-        image.put_words(music_fades, {music_fade_byte, music_fade_byte + 0x100});
+        menu_data::put(image);
         reset_menu();
         at_title();
     }
@@ -46,21 +79,8 @@ struct menu_fixture : text_fixture {
         reset_menu();
         text_fixture::TearDown();
     }
-    static void reset_menu()
-    {
-        menu = menu_record{};
-        restart = restart_record{};
-        two_players_offered = 1;
-        other_pages = other_page_calls{};
-        settings_to_race_calls = 0;
-    }
-    // Screen 1 in the title mode's running step, its timer part run down.
-    static void at_title(uint8_t mode = mode_title)
-    {
-        write8(screen + game_mode_layout::game_mode, mode);
-        write8(screen + game_mode_layout::mode_step, 2);
-        write16(screen + game_mode_layout::mode_timer, 100);
-    }
+    static void reset_menu() { menu_data::reset(); }
+    static void at_title(uint8_t mode = mode_title) { menu_data::at_title(mode); }
 
     // One frame with these actions; the sprite list and the sound queue start empty.
     static int32_t frame(uint32_t actions, int32_t mode = mode_title)

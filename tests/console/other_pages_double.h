@@ -10,6 +10,3 @@ struct other_page_calls {
     uint32_t last_actions;
 };
 extern other_page_calls other_pages;
-
-// The settings helper's stand-in: its calls.
-extern int settings_to_race_calls;

@@ -195,6 +195,15 @@ TEST(lcd, a_controller_reads_the_set_up_boot_text_and_characters_after_the_start
         EXPECT_EQ(port_writes[i].value & 3, i < 72 ? 0 : 3) << i;
 }
 
+TEST(lcd, custom_characters_without_their_end_byte_are_the_data_fault)
+{
+    lcd_fixture f;
+    // three patterns and no byte with bit 7 before the game data ends
+    f.image.put_bytes(0x150020, {0x1F, 0x11, 0x7E});
+    f.image.end_data_at(0x150023);
+    EXPECT_EXIT(lcd_start(), ::testing::ExitedWithCode(3), "Game data read at 150023, where no asset has data");
+}
+
 TEST(lcd, each_frame_sends_the_address_command_and_16_characters_with_the_lamps)
 {
     lcd_fixture f;
@@ -432,6 +441,19 @@ TEST(lcd_face, a_script_steps_every_3_updates_and_its_end_falls_back_to_the_firs
     EXPECT_EQ(faces, (std::vector<uint16_t>{0x1514, 0x1514, 0x1514, 0x1312, 0x1312, 0x1312, 0x1110, 0x1110}));
     EXPECT_EQ(read32(screen + 0xF30), 0u);
     EXPECT_EQ(read8(screen + 0xF34), 3);
+}
+
+TEST(lcd_face, a_script_step_past_the_faces_is_the_data_fault)
+{
+    scroll_fixture f;
+    // face 127 of a table of three faces that end the game data
+    const uint32_t script = texts_address + 0x40;
+    f.image.put_bytes(script, {0x7F, 0x80});
+    f.image.end_data_at(0x150086);
+    write8(screen + 0xF35, 1);
+    write32(screen + 0xF30, script);
+    write8(screen + 0xF34, 1);
+    EXPECT_EXIT(lcd_update(), ::testing::ExitedWithCode(3), "Game data read at 150086, where no asset has data");
 }
 
 TEST(lcd_face, clear_lcd_blanks_the_line_and_stops_face_and_text)

@@ -270,6 +270,17 @@ TEST_F(object_drawing, one_piece_draws_the_first_piece_unscaled_and_unflipped)
     EXPECT_EQ(entry(list_start + 16 + 0x3000), entry(list_start + 16));
 }
 
+TEST_F(object_drawing, one_piece_of_a_frame_cut_short_by_the_end_of_its_piece_is_the_data_fault)
+{
+    // the frame's count and the first half of its piece, then no more game data
+    image.put_halfwords(0x170000, {1, 0x0005, 0});
+    animation(1, 1, {0x170000});
+    palette(1, {0x0ABC});
+    image.end_data_at(0x170006);
+    object(one_piece, 8, 1, 1);
+    EXPECT_EXIT(draw_object(), ::testing::ExitedWithCode(3), "Game data read at 170006, where no asset has data");
+}
+
 TEST_F(object_drawing, the_entry_modes_copy_a_ready_made_entry)
 {
     image.put_halfwords(0x170000, {1, 2, 3, 0x0100, 5, 6, 7, 8});

@@ -453,14 +453,44 @@ TEST_F(cars, a_car_is_drawn_only_with_room_for_all_of_it)
     place(0, 105, 0, 0, 500);
     write8(received(0) + lr::hard_acceleration, 0xFF);
     const uint32_t start = position();
-    write32(screen + screen_layout::sprite_limit, start + 16 * 11);
+    // body, two riders and the puff: four entries and the link entry after them
+    write32(screen + screen_layout::sprite_limit, start + 16 * 5);
     current_object = car;
     race_car_draw();
     EXPECT_EQ(position(), start);  // nothing at all, not even the link
     EXPECT_EQ(read8(car + rc::blink), 1);  // the blink still counts
-    write32(screen + screen_layout::sprite_limit, start + 16 * 11 + 1);
+    EXPECT_EQ(read8(car + rc::puff), 0);   // nor did the puff count on
+    write32(screen + screen_layout::sprite_limit, start + 16 * 5 + 1);
     race_car_draw();
     EXPECT_EQ(drawn().size(), 4u);  // body, two riders, the puff
+    EXPECT_EQ(read8(car + rc::puff), 1);
+}
+
+TEST_F(cars, the_room_a_car_needs_is_counted_from_its_body_frame_and_riders)
+{
+    // a body frame of 12 pieces: with the two riders 14 entries
+    constexpr uint32_t big_frame = 0x178000;
+    image.put16(big_frame, 12);
+    for (uint32_t i = 0; i < 12; i++)
+        image.put_halfwords(big_frame + 2 + 8 * i, {body, 0, 0, 0});
+    image.put32(animation_records + 0x40 * body + 4, big_frame);
+    uint8_t *car = start_cars()[0];
+    place(0, 105, 0, 0, 500);
+    const uint32_t start = position();
+    // room for 11 entries and the link (more than ten): the car is left out whole
+    write32(screen + screen_layout::sprite_limit, start + 16 * 12 + 1);
+    current_object = car;
+    race_car_draw();
+    EXPECT_EQ(position(), start);
+    EXPECT_TRUE(drawn().empty());
+    // room for 14 and the link, but not one byte less
+    write32(screen + screen_layout::sprite_limit, start + 16 * 15);
+    race_car_draw();
+    EXPECT_EQ(position(), start);
+    write32(screen + screen_layout::sprite_limit, start + 16 * 15 + 1);
+    race_car_draw();
+    EXPECT_EQ(position(), start + 16 * 15);
+    EXPECT_EQ(drawn().size(), 14u);
 }
 
 TEST_F(cars, an_entry_scales_its_picture_and_offsets_and_goes_twice_into_the_list)

@@ -124,6 +124,11 @@ TEST(course_building, width_steps_toward_a_new_lane_count)
         {3, 2, -3, 59},  // one lane narrower: -3 a segment, reached on the 59th
         {2, 4, 5, 71},   // 352 >> 6 = 5
         {2, 2, 0, 1},    // the same count: its lanes from the first segment on
+        // narrowing to no lanes ends at 0 too: -176 >> 6 = -3, -352 >> 6 = -6, -528 >> 6 = -9,
+        // each reaching or passing 0 on the 59th segment (176 - 3 x 59 = -1)
+        {1, 0, -3, 59},
+        {2, 0, -6, 59},
+        {3, 0, -9, 59},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.from) << " to " << int(c.to));

@@ -2,6 +2,7 @@
 // projections, the page-word pair, the attribute events and the tile page changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <vector>
@@ -129,6 +130,22 @@ TEST_F(road_surface_lines_test, rows_below_a_nearest_segment_on_the_picture_foll
         EXPECT_EQ(select_row(full, row), 0x1FFu) << row;
     }
     EXPECT_EQ(read16s(o + rs::bottom_scroll), 5);
+}
+
+TEST_F(road_surface_lines_test, once_past_the_widest_row_the_centre_stands_still_though_the_road_narrows_below)
+{
+    road_surface(road_surface_steady);
+    view_segment(10);
+    projection(0, 1, 1200, 0, 150);   // width index 300
+    projection(1, 1, 1240, 20, 140);  // 310: below row 150 the road narrows 1 a row, the centre -2
+    no_projection(2);
+    road_surface_lines();
+    // row 151 is already past 255 (299): the centre stays where the nearest row has it, also
+    // from row 195 on, where the width index is back to 255 and below
+    for (int row = 151; row < 224; ++row) {
+        EXPECT_EQ(scroll_row(full, row), 0) << row;
+        EXPECT_EQ(select_row(full, row), 0x100u + std::min(255, 300 - (row - 150))) << row;
+    }
 }
 
 TEST_F(road_surface_lines_test, a_segment_behind_a_crest_writes_nothing_and_the_next_is_filled_from_it)

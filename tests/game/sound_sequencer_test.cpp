@@ -1,6 +1,7 @@
 // Sound commands and the sequencer: starting sounds on the players, the sequence format as
 // the players read it, song lists, fades, the four phases and the bounds of a tick.
 #include "asset_system/sound_tables.h"
+#include "sound_program/midi_voices.h"
 #include "sound_program/sequencer.h"
 #include "support/sound_program_fixture.h"
 
@@ -124,6 +125,29 @@ TEST(sequencer, the_one_track_example_as_a_music_command)
     f.tick();
     EXPECT_EQ(f.ram(0xE900), 0);
     EXPECT_EQ(f.count(0), 3);
+}
+
+TEST(sequencer, a_message_the_interrupt_writes_while_the_main_loop_takes_one_still_waits)
+{
+    sequencer_fixture f;
+    f.command(1, {0x40, 0x90, 0x3C, 0x64, 0x60, 0xFF, 0x2F, 0x00});  // a note on at the first tick
+    f.request(0, 1);
+    // one note off waits in screen 1's ring
+    const bytes waiting = {0x80, 0x3C, 0x40};
+    for (uint8_t i = 0; i < waiting.size(); i++)
+        f.set_ram(ram::ring_1 + i, waiting[i]);
+    f.set_ram(ram::mailbox_1 + mb::ring_write_index, 3);
+    f.set_ram(ram::mailbox_1 + mb::ring_count, 1);
+    f.set_ram(ram::sequencer_phase, 2);  // the next interrupt runs screen 1's music player
+    // the interrupt is due, taken at the first block that may take it: the one after the
+    // count was read and found non-zero
+    interrupts_on_after_block();
+    z80.interrupt_line = 1;
+    handle_midi_message_screen_1();
+    EXPECT_EQ(z80.interrupt_line, 0);  // it was taken
+    EXPECT_EQ(f.ring(0, 6), (bytes{0x80, 0x3C, 0x40, 0x90, 0x3C, 0x64}));
+    EXPECT_EQ(f.ram(ram::ring_read_index_1), 2);  // the note off read
+    EXPECT_EQ(f.count(0), 1);                     // the note on the interrupt wrote still waits
 }
 
 TEST(sequencer, two_byte_deltas_wait_their_ticks)

@@ -178,6 +178,56 @@ TEST(pcm_voices, note_offs_sustain_and_two_parts)
     EXPECT_EQ(f.ram(ram::controllers_1 + 2), 0);
 }
 
+TEST(pcm_voices, a_release_the_timer_interrupt_asks_for_is_kept_by_a_held_note_off)
+{
+    voices_fixture f;
+    f.part(0, 0, 2, 0, 130);
+    f.message(0, {0x92, 0x3C, 0x64});
+    f.message(0, {0xB2, 64, 127});  // the sustain pedal: a note off holds the voice
+    // The timer's interrupt runs the drum scan, which asks for the release of a sounding drum
+    // voice whose timeout runs out: voice 0 here, as a drum voice with 1 step left.
+    const auto arm_scan = [&] {
+        f.set_ram(f.voice(0), 0x50);
+        f.set_ram(f.voice(0) + 4, 1);
+        f.set_ram(ram::drum_scan_flags, 1);
+        f.set_ram(ram::drum_scan_count, 2);
+        f.set_ram(ram::drum_scan_pointer, static_cast<uint8_t>(f.voice(0) + 4));
+        f.set_ram(ram::drum_scan_pointer + 1, static_cast<uint8_t>((f.voice(0) + 4) >> 8));
+    };
+    // timer A from now on, its interrupt unmasked and enabled
+    const auto start_timer = [] {
+        interrupts_off();
+        zeb_z80_out(0x80, 0x27);
+        zeb_z80_out(0x81, 0x15);
+        zeb_z80_out(0xC1, 0);
+        zeb_z80_out(0xD3, 0);
+        interrupts_on();
+    };
+    // the timer's period in cycles: until the interrupt has stepped the sequencer's phase
+    start_timer();
+    const uint64_t from = z80.cycles;
+    const uint8_t phase = f.ram(ram::sequencer_phase);
+    while (f.ram(ram::sequencer_phase) == phase && z80.cycles - from < 1000000)
+        z80_block(4, 1);
+    const uint64_t period = z80.cycles - from;
+    ASSERT_LT(period, 1000000u);
+    // The note off starts ever nearer the interrupt, which lands in each of its blocks in turn:
+    // whenever the scan ran, the release it asked for is there beside the hold.
+    uint32_t scans = 0;
+    for (uint64_t before = period; before > 0 && before + 3000 > period; before -= 5) {
+        SCOPED_TRACE(before);
+        arm_scan();
+        start_timer();
+        z80_cycles(static_cast<uint32_t>(before));
+        f.message(0, {0x82, 0x3C, 0x7F});
+        interrupts_off();
+        const bool scanned = f.ram(ram::drum_scan_count) == 1;
+        scans += scanned;
+        ASSERT_EQ(f.ram(f.voice(0)), scanned ? 0x53 : 0x52);
+    }
+    EXPECT_GT(scans, 0u);
+}
+
 TEST(pcm_voices, pitch_bends_up_from_the_centre_and_down_below_it)
 {
     struct bend_case {

@@ -112,6 +112,17 @@ TEST_F(sprite_lists, a_many_piece_object_writes_nothing_at_or_past_the_limit)
     }
 }
 
+TEST_F(sprite_lists, a_frame_whose_piece_count_runs_past_its_piece_is_the_data_fault)
+{
+    // three pieces counted, one given, and the game data ends after it
+    image.put16(0x170000, 3);
+    image.put_halfwords(0x170002, {1, 0, 0, 0});
+    animation(1, 1, {0x170000});
+    image.end_data_at(0x17000A);
+    object(on_screen, 5, 1);
+    EXPECT_EXIT(draw_object(), ::testing::ExitedWithCode(3), "Game data read at 17000A, where no asset has data");
+}
+
 TEST_F(sprite_lists, a_full_list_draws_nothing)
 {
     std::memset(zeb_board.sprite_ram, 0x5A, zeb_sprite_ram_size);

@@ -362,6 +362,18 @@ TEST(test_mode_output_test, service_moves_the_cursor_only_while_the_test_button_
 }
 
 // --- sound test ---
+TEST(test_mode_output_test, a_list_of_outputs_without_its_end_is_the_data_fault)
+{
+    output_fixture f;
+    // two records at the end of the game data and no record with cell offset 0 after them
+    constexpr uint32_t last_records = 0x1FFFF8;
+    for (uint32_t i = 0; i < 2; i++) {
+        f.image.put16(last_records + 4 * i, output_cell(i) - text_layer_address);
+        f.image.put_bytes(last_records + 4 * i + 2, {0x92, i});
+    }
+    f.image.bind("output_test_outputs", last_records);
+    EXPECT_EXIT(f.open(tp::output_test), ::testing::ExitedWithCode(3), "Game data read at 200000, where no asset has data");
+}
 
 constexpr uint32_t sound_cursor_cell(uint32_t item) { return 0x31F304 + 0x80 * item; }
 
@@ -391,6 +403,14 @@ struct sound_fixture : io_fixture {
 };
 
 using entries = std::vector<uint16_t>;
+
+TEST(test_mode_sound_test, a_selection_past_the_end_of_the_codes_is_the_data_fault)
+{
+    sound_fixture f;
+    // 120 codes that end the game data: selection 200 reads past them
+    f.image.end_data_at(0x154100 + 120);
+    EXPECT_EXIT(f.play(0, 200), ::testing::ExitedWithCode(3), "Game data read at 154178, where no asset has data");
+}
 
 TEST(test_mode_sound_test, a_press_queues_the_stop_codes_and_the_selections_sound)
 {

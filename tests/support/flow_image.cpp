@@ -14,7 +14,7 @@ const list lists[object_list_count] = {
     {3, {67, 201, 197}},                                // entry invitation
     {3, {201, 197, 6}},                                 // car presentation
     {2, {201, 197}},                                    // ranking
-    {1, {13}},                                          // name entry (not used here)
+    {4, {27, 16, 17, 18}},                              // name entry: the passing traffic and the certificate
 };
 
 namespace {

@@ -1,7 +1,8 @@
 # The whole run twice: both runs must give byte-identical hash files of all three kinds and the
 # same route, and the route must be the whole attract cycle on both screens, then the game of
 # both seats (the car select, the race to the goal and its ending, the route map, the record
-# check, the record holder's name entry, the game's end), then the ranking and the title again.
+# check, the record holder's name entry, the game's end), then the ranking and the title again;
+# the name entry runs once, with its passing traffic and certificate.
 # With ONCE (the sanitizer builds) it runs once, with the state hashes alone, and checks the
 # route.
 foreach(v HARNESS SCRIPT WORK)
@@ -59,7 +60,22 @@ foreach(s 1 2)
     set(race_start_${s} "")
     set(race_end_${s} "")
 endforeach()
+foreach(s 1 2)
+    set(most_entries_${s} 0)
+    set(whole_entry_${s} OFF)
+endforeach()
 foreach(line IN LISTS route)
+    # the name entry objects: the entries running, the passing traffic, the certificate's three
+    if(line MATCHES "^([0-9]+) screen ([12]) name entries ([0-9]+) traffic ([0-9]+) certificate ([0-9]+)$")
+        set(s ${CMAKE_MATCH_2})
+        if(CMAKE_MATCH_3 GREATER most_entries_${s})
+            set(most_entries_${s} ${CMAKE_MATCH_3})
+        endif()
+        if(CMAKE_MATCH_3 EQUAL 1 AND CMAKE_MATCH_4 EQUAL 1 AND CMAKE_MATCH_5 EQUAL 3)
+            set(whole_entry_${s} ON)
+        endif()
+        continue()
+    endif()
     if(NOT line MATCHES "^([0-9]+) screen ([12]) mode ([0-9]+) step ([0-9]+) play ([0-9]+)$")
         message(FATAL_ERROR "not a route line: '${line}'")
     endif()
@@ -106,3 +122,10 @@ foreach(s 1 2)
         message(FATAL_ERROR "seat ${s}'s race ran only ${race_frames} frames")
     endif()
 endforeach()
+# seat 2's name entry is one object with its passing traffic and certificate; seat 1 has none
+if(NOT most_entries_2 EQUAL 1 OR NOT whole_entry_2)
+    message(FATAL_ERROR "seat 2's name entry ran ${most_entries_2} at once, whole: ${whole_entry_2}")
+endif()
+if(NOT most_entries_1 EQUAL 0)
+    message(FATAL_ERROR "seat 1 ran a name entry")
+endif()
