@@ -4,6 +4,7 @@
 #include "board/video.h"
 #include "console/console_host.h"
 #include "console/ghosts.h"
+#include "console/presentation.h"
 #include "game/engine/screen_record.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "console/console_host.h"
 #include "console/console_records.h"
+#include "console/replaced_functions.h"
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_exchange.h"

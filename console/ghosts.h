@@ -76,6 +76,3 @@ void race_cars_start();
 // Console object 3: a ghost car object runs its own handler and its entries become see-through.
 void ghost_object_update();
 
-// Marks see-through every draw entry from the board address `from` up to the screen's sprite
-// list position, and its copy 0x3000 bytes on.
-void sprites_see_through(uint32_t from);

@@ -5,6 +5,7 @@
 #include "console/console_host.h"
 #include "console/lan_gone.h"
 #include "console/network_menu.h"
+#include "console/replaced_functions.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_exchange.h"
 #include "game/race/race_copies.h"

@@ -65,7 +65,3 @@ int32_t net_owner_of(uint32_t seat);     // 0-based machine that speaks for the 
 bool net_screen_in_play();               // either screen in game mode 6
 // A game variable at its work RAM address and in the world record, where that holds it.
 void net_set_game_byte(uint32_t address, uint32_t value);
-
-// Written by the game elsewhere (the front end's settings helpers): the master settings into
-// the machine's first own record.
-void console_master_settings();

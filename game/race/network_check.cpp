@@ -81,6 +81,7 @@ constexpr master_setting master_settings[] = {
     {lr::time_adjustments + 5, sl::time_adjustments + 5},
 };
 static_assert(std::size(master_settings) == 14);
+static_assert(master_settings[master_race_settings].setting == settings_layout::difficulty);
 static_assert(lr::time_adjustments + lr::time_adjustment_count == lr::record_serial);
 // The coin settings: coins to credit through free play.
 constexpr uint32_t coin_settings_first = 2;
@@ -521,8 +522,7 @@ void network_check_result(uint32_t machine)
     }
     if (first_seat == 0) {
         uint8_t *own = work_ram(own_link_records);
-        for (const master_setting &m : master_settings)
-            write8(own + m.record, *settings_at(m.setting));
+        put_master_settings(own, 0);
         for (uint32_t i = 0; i < course_records_size; i++)
             write8(own + lr::race_part + i, zeb_read8(bl::address + bl::course_records + i));
     }
@@ -548,6 +548,12 @@ void network_check_result(uint32_t machine)
             return;
     }
     clear_text_layer();
+}
+
+void put_master_settings(uint8_t *record, uint32_t first_setting)
+{
+    for (uint32_t i = first_setting; i < std::size(master_settings); i++)
+        write8(record + master_settings[i].record, *settings_at(master_settings[i].setting));
 }
 
 void original_network_check_stand_alone()

@@ -64,6 +64,11 @@ void network_check_again();
 void original_network_check_stand_alone();
 // Makes the machine stand-alone: machine 1 with seats 0 and 1, the master.
 void network_check_stand_alone();  // the console's in the enhanced program, the game's in the arcade program
+// Copies the settings bytes into a link record's master settings, from the first_setting-th of
+// the 14 on: 0 for them all, master_race_settings for DIFFICULTY and the six TIME adjustments.
+void put_master_settings(uint8_t *record, uint32_t first_setting);
+constexpr uint32_t master_race_settings = 7;
+
 // The first record exchange of the start tail: every seat's entry number, and the master
 // machine's course records and settings.
 void link_take_master_settings();

@@ -109,8 +109,6 @@ uint8_t wheel() { return read8(screen + sl::analog_snapshot + si::wheel); }
 uint8_t gas() { return read8(screen + sl::analog_snapshot + si::gas); }
 bool start_pressed() { return (read32(screen + sl::inputs_pressed) & start_button) != 0; }
 
-uint8_t *halfword_at(uint8_t *o, uint32_t field) { return variable_at(read32(o + field)); }
-
 // The background follows the turntable, a quarter of its angle.
 void scroll_background(uint8_t *o)
 {

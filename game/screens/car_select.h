@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/screens/screen_objects.h"
+#include "runtime/world.h"
 
 // screen_record fields of the car select; the entry invitation sets the keep-sound flag
 // (game_mode_layout::keep_sound) that its set-up reads.
@@ -155,6 +156,10 @@ constexpr uint32_t car_select_entries_text = 0x6EB0;     // six LCD characters
 constexpr uint32_t chosen_panel_palette_steps = 0x6E18;
 
 // Object 41 and the game's object 42 (car_select_run: the console's in velmora).
+// The halfword at the board address that an object field holds (the scroll shadows the car
+// select object keeps at +0x98 and on).
+inline uint8_t *halfword_at(uint8_t *o, uint32_t field) { return variable_at(read32(o + field)); }
+
 void car_select_start();
 void original_car_select_run();
 void car_select_run();

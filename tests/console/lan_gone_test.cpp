@@ -3,6 +3,8 @@
 // return to a single machine.
 #include "lan_race_fixture.h"
 
+#include "board/board.h"
+
 #include "game/race/link_exchange.h"
 #include "lan/lan_session.h"
 
@@ -320,13 +322,13 @@ TEST_F(leaving_the_lan, leaving_mid_race_races_on_alone_and_ends_a_single_machin
     EXPECT_EQ(read16(net.seat_records[2] + lr::car_segment), 0xFFFF);  // this machine owns every seat
     link_receive_records();
     EXPECT_EQ(read16(seat_record(3) + lr::car_segment), 0xFFFF);
-    EXPECT_EQ(stand_alone_calls, 0);
+    EXPECT_FALSE(machine_alone());
 
     set_mode(screen_1, 5);  // the race is over
     tick();
     EXPECT_EQ(net.linked, 0);
     EXPECT_EQ(net.waiting, 0);
-    EXPECT_EQ(stand_alone_calls, 1);
+    EXPECT_TRUE(machine_alone());
     EXPECT_EQ(read8(work_ram(0x20E030)), 0);
     EXPECT_EQ(read8(work_ram(0x20E031)), 1);
     EXPECT_EQ(*world_variable(0x20E030), 0);
@@ -336,8 +338,11 @@ TEST_F(leaving_the_lan, leaving_mid_race_races_on_alone_and_ends_a_single_machin
     EXPECT_EQ(read8(work_ram(screen_2) + rs::is_listed), 0);
     for (uint32_t i = 0; i < 8 * 128; ++i)
         ASSERT_EQ(read8(work_ram(seat_link_records + i)), 0) << i;
+    // set up alone once: a changed course record of the battery-backed block is not taken again
+    zeb_board.sound_ram[0x1F32] = 0x5A;
     tick(3);
-    EXPECT_EQ(stand_alone_calls, 1);
+    EXPECT_TRUE(machine_alone());
+    EXPECT_NE(read8(own_record(0) + lr::race_part), 0x5A);
     EXPECT_FALSE(console_network_open());
 }
 
@@ -347,7 +352,7 @@ TEST_F(leaving_the_lan, leaving_outside_a_race_is_a_single_machine_at_once)
     tick(3);
     console_network_leave();
     EXPECT_EQ(net.linked, 0);
-    EXPECT_EQ(stand_alone_calls, 1);
+    EXPECT_TRUE(machine_alone());
     EXPECT_EQ(read8(work_ram(0x20E031)), 1);
 }
 

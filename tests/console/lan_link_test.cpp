@@ -281,7 +281,7 @@ TEST_F(lan_link_start, two_members_set_the_link_up_with_this_machine_first)
     EXPECT_EQ(read8(own_record(0) + lr::world_x), 0);
     EXPECT_EQ(read8(work_ram(screen_1) + rs::is_handling_seat), 0);
     EXPECT_EQ(read8(seat_record(6) + lr::world_x), 0);
-    EXPECT_EQ(master_settings_calls, 1);
+    EXPECT_TRUE(master_settings_taken());
     EXPECT_EQ(net.this_machine, 1);
     EXPECT_EQ(net.machine_count, 2);
     EXPECT_EQ(net.players_total, 2);
@@ -297,7 +297,7 @@ TEST_F(lan_link_start, a_joining_machine_takes_its_seats_and_leaves_the_master_s
     EXPECT_EQ(read8(own_record(0) + lr::machine), 2);
     EXPECT_EQ(read8(own_record(1) + lr::seat), 3);
     EXPECT_EQ(read32(work_ram(screen_2) + screen_layout::own_race_copy), 0x20FC00 + 128 * 3);
-    EXPECT_EQ(master_settings_calls, 0);
+    EXPECT_EQ(read8(own_record(0) + lr::master_difficulty), 0);
     EXPECT_EQ(net.players_total, 3);
     EXPECT_EQ(console_network_take_start(), 2);
 }
@@ -348,7 +348,7 @@ TEST_F(lan_link_start, without_a_session_the_frame_and_the_start_do_nothing)
     EXPECT_EQ(net.linked, 0);
     EXPECT_EQ(net.frame_count, 0);
     EXPECT_EQ(read8(work_ram(0x20E040)), 1);
-    EXPECT_EQ(master_settings_calls, 0);
+    EXPECT_EQ(read8(own_record(0) + lr::master_difficulty), 0);
 }
 
 using lan_link_frame = lan_race;

@@ -9,8 +9,8 @@
 #include "console/lan_gone.h"
 #include "console/lan_link.h"
 #include "console/network_menu.h"
-#include "front_end_doubles.h"
 #include "game/engine/screen_record.h"
+#include "game/operator/settings.h"
 #include "game/race/link_record.h"
 #include "game/race/race_state.h"
 #include "host/window_settings.h"
@@ -62,6 +62,17 @@ inline block_entry entry_of(uint8_t seat)
 inline uint8_t *seat_record(uint32_t seat) { return work_ram(seat_link_records + lr::size * seat); }
 inline uint8_t *own_record(uint32_t screen_index) { return work_ram(own_link_records + lr::size * screen_index); }
 inline uint8_t *screen_at(uint32_t address) { return work_ram(address); }
+// The machine set up alone: one machine of two seats, the link off.
+inline bool machine_alone()
+{
+    return read8(work_ram(link_machines_address)) == 1 && world->v20E041 == 2 && world->v20E042 == 1;
+}
+// The first own record's master settings as the fixture's settings give them.
+inline bool master_settings_taken()
+{
+    return read8(own_record(0) + lr::master_advertise_sound) == 1 && read8(own_record(0) + lr::master_steering_reaction) == 1 &&
+           read8(own_record(0) + lr::master_difficulty) == 5;
+}
 inline void set_mode(uint32_t screen_address, uint8_t mode) { write8(work_ram(screen_address + screen_layout::game_mode), mode); }
 
 struct lan_race : ::testing::Test {
@@ -92,8 +103,11 @@ struct lan_race : ::testing::Test {
         players_wanted = 1;
         console_lan_settings.loss_percent = 0;
         std::strcpy(console_window_settings.name, "PLAYER");
-        master_settings_calls = 0;
-        stand_alone_calls = 0;
+        // what a master machine's first own record takes: advertise sound, steering reaction
+        // and DIFFICULTY
+        *settings_at(settings_layout::advertise_sound) = 1;
+        *settings_at(settings_layout::steering_reaction) = 1;
+        *settings_at(settings_layout::difficulty) = 5;
         console_lan_log = [](const char *line) { logged().push_back(line); };
         logged().clear();
         own_wire = wire.add_machine(ip(192, 168, 1, 10));
