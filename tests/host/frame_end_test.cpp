@@ -7,6 +7,7 @@
 #include "board/script.h"
 #include "board/sound_chips.h"
 #include "board/video.h"
+#include "board/video_draw.h"
 #include "host/common/pacing.h"
 #include "host/window_settings.h"
 #include "runtime/code_calls.h"
@@ -134,6 +135,27 @@ TEST(pause_item_after, moves_modulo_3_and_passes_over_a_refused_restart)
     for (const item_case &c : item_cases) {
         SCOPED_TRACE(testing::Message() << c.from << (c.up ? " up" : " down") << (c.restart_allowed ? "" : " refused"));
         EXPECT_EQ(pause_item_after(c.from, c.up, c.restart_allowed), c.expected);
+    }
+}
+
+TEST_F(hold_fixture, screen_2_is_composed_when_both_screens_show_or_its_hashes_are_written)
+{
+    struct shown_case {
+        bool both, video_hashes;
+        uint32_t screens;
+    };
+    constexpr shown_case cases[] = {{false, false, 1}, {true, false, 3}, {false, true, 3}, {true, true, 3}};
+    for (const shown_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "both " << c.both << ", video hashes " << c.video_hashes);
+        calls = {};
+        wide_screen_doubles.both_screens = c.both;
+        velmora_host.video_hashes.file = c.video_hashes ? std::tmpfile() : nullptr;
+        on_frame_shown();
+        EXPECT_EQ(zeb_video_draw::video.shown_screens, c.screens);
+        EXPECT_EQ(calls.screens_shown, 1);
+        if (velmora_host.video_hashes.file)
+            std::fclose(velmora_host.video_hashes.file);
+        velmora_host.video_hashes.file = nullptr;
     }
 }
 
