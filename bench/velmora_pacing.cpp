@@ -4,6 +4,8 @@
 // the first frame's due time to the last one's end.
 #include "host/velmora_host.h"
 
+#include "host/presentation.h"
+
 #include "support/console_doubles/frame_end_doubles.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +34,7 @@ void velmora_pacing(benchmark::State &state)
     for (auto _ : state) {
         velmora_host = {};
         const uint64_t start = SDL_GetPerformanceCounter();
-        velmora_host.next_frame = start;
+        presentation.next_frame = start;
         for (int i = 0; i < frames; i++) {
             spin(SDL_GetPerformanceCounter() + work);
             velmora_pace();
@@ -50,7 +52,7 @@ void velmora_network_wait_passes(benchmark::State &state)
         frame_end_doubles_reset();
         frame_end_doubles.waiting_passes = frames;
         const uint64_t start = SDL_GetPerformanceCounter();
-        velmora_host.next_frame = start;
+        presentation.next_frame = start;
         network_wait();
         report(state, start, SDL_GetPerformanceCounter());
     }

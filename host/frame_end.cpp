@@ -11,6 +11,7 @@
 #include "host/common/forces.h"
 #include "host/common/pacing.h"
 #include "host/common/sound_queue.h"
+#include "host/presentation.h"
 #include "host/window_settings.h"
 #include "runtime/program.h"
 
@@ -21,28 +22,28 @@ constexpr uint8_t wheel_motor_bit = 0x10;  // port 3's output of each seat's I/O
 constexpr uint32_t leave_bits = menu_accept | menu_back | menu_pause;
 
 // False once the events stopped the program: a hold then ends at once.
-bool read_events()
+bool events_pass()
 {
     return !velmora_host_calls.read_events || velmora_host_calls.read_events();
 }
 
-void show_screens()
+void present()
 {
     if (velmora_host_calls.show_screens)
         velmora_host_calls.show_screens();
 }
 
-uint32_t read_actions()
+uint32_t actions_now()
 {
     return velmora_host_calls.read_actions ? velmora_host_calls.read_actions() : 0;
 }
 
-uint32_t actions_held()
+uint32_t held_actions()
 {
     return velmora_host_calls.actions_held ? velmora_host_calls.actions_held() : 0;
 }
 
-void set_actions_held(uint32_t bits)
+void set_held_actions(uint32_t bits)
 {
     if (velmora_host_calls.set_actions_held)
         velmora_host_calls.set_actions_held(bits);
@@ -100,7 +101,7 @@ void hold_ends()
 {
     show_frozen(false);
     pause_audio(false);
-    velmora_host.next_frame = host_clock.counter();
+    presentation.next_frame = host_clock.counter();
 }
 
 void pause_picture(int32_t item)
@@ -118,12 +119,12 @@ void on_frame_shown()
 {
     zeb_video_show_screens(console_both_screens() || velmora_host.video_hashes.file ? 3 : 1);
     zeb_video_draw_frame();
-    show_screens();
+    present();
 }
 
 void velmora_pace()
 {
-    host_pace(&velmora_host.next_frame);
+    host_pace(&presentation.next_frame);
 }
 
 int32_t pause_item_after(int32_t item, bool up, bool restart_allowed)
@@ -141,9 +142,9 @@ void network_wait()
     words_picture(velmora_host.wait_list, console_network_wait_sprites(velmora_host.wait_list, wait_list_size));
     show_frozen(true);
     while (console_network_waiting()) {
-        if (!read_events())
+        if (!events_pass())
             break;
-        show_screens();
+        present();
         // paced under --fast too: the LAN's silence is counted in these ticks
         velmora_pace();
         console_network_frame();
@@ -153,18 +154,18 @@ void network_wait()
 
 void pause_menu()
 {
-    uint32_t previous = actions_held();
+    uint32_t previous = held_actions();
     hold_begins();
     int32_t item = pause_continue;
     pause_picture(item);
     show_frozen(true);
-    show_screens();
+    present();
     uint32_t actions = previous;
     bool accepted = false;
     for (;;) {
-        if (!read_events())
+        if (!events_pass())
             break;
-        actions = read_actions();
+        actions = actions_now();
         const uint32_t fresh = actions & ~previous;
         if (fresh & (menu_up | menu_down)) {
             // up wins when both are pressed at once
@@ -175,7 +176,7 @@ void pause_menu()
             accepted = (fresh & menu_accept) != 0;
             break;
         }
-        show_screens();
+        present();
         velmora_pace();
         console_network_frame();
         previous = actions;
@@ -184,7 +185,7 @@ void pause_menu()
         console_quit_game();
     else if (accepted && item == pause_restart)
         console_restart_game();
-    set_actions_held(actions);
+    set_held_actions(actions);
     hold_ends();
 }
 

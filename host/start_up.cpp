@@ -18,6 +18,8 @@
 #include "host/common/saves.h"
 #include "host/common/sound_queue.h"
 #include "host/controls.h"
+#include "host/events.h"
+#include "host/presentation.h"
 #include "host/settings.h"
 #include "host/wheel_extras.h"
 #include "host/wheel_setup.h"
@@ -73,17 +75,15 @@ bool saves_path(char (&path)[host_path_size], const char *saves, const char *nam
 bool velmora_open_window()
 {
     const int width = console_both_screens() ? both_screens_width : one_screen_width;
-    velmora_host.window = SDL_CreateWindow(velmora_program.title, width, window_height, SDL_WINDOW_RESIZABLE);
-    if (!velmora_host.window)
+    host_settings.window = SDL_CreateWindow(velmora_program.title, width, window_height, SDL_WINDOW_RESIZABLE);
+    if (!host_settings.window)
         return false;
-    host_settings.window = velmora_host.window;
     follow_screen();
     apply_window_settings();
-    if (!host_make_renderer(velmora_host.window, &velmora_host.renderer, &velmora_host.texture))
+    if (!host_make_renderer(host_settings.window, &host_settings.renderer, &presentation.texture))
         return false;
-    host_settings.renderer = velmora_host.renderer;
     apply_vsync();
-    host_log_sdl(velmora_host.renderer);
+    host_log_sdl(host_settings.renderer);
     return true;
 }
 
@@ -131,6 +131,8 @@ int velmora_main(int argc, char **argv)
         return stop_with(strings, "SDL could not start.", SDL_GetError());
     forces_start();
     host_start_row_workers();
+    events_reset();
+    presentation_reset();
 
     host_options options;
     if (!host_read_options(argc, argv, &options))
@@ -144,6 +146,7 @@ int velmora_main(int argc, char **argv)
             return stop_with(strings, "The control script cannot be read.", error);
     }
     host_saves.script_runs = velmora_host.script != nullptr;
+    events.script = velmora_host.script;
     if (const host_hash_file *failed = host_hash_open(options, hash_files))
         return stop_with(strings, host_hash_failure, failed->path);
 
@@ -181,7 +184,7 @@ int velmora_main(int argc, char **argv)
 
     program_reset();
     program_frame_done = on_frame_done;
-    velmora_host.next_frame = host_clock.counter();
+    presentation.next_frame = host_clock.counter();
     if (velmora_host.entry)
         program_run_from(velmora_host.entry);
     else
@@ -195,7 +198,7 @@ int velmora_main(int argc, char **argv)
         SDL_DestroyAudioStream(velmora_host.audio);
         velmora_host.audio = nullptr;
     }
-    host_log_vsync_rate(host_settings.vsync_on, velmora_host.frames_left_out, program_frames(),
+    host_log_vsync_rate(host_settings.vsync_on, presentation.frames_left_out, program_frames(),
                         velmora_host.first_frame_done);
     forces_stop();
     return finish(strings, status);

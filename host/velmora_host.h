@@ -42,16 +42,13 @@ extern velmora_calls velmora_host_calls;
 // The presentation's and events' own functions, for the program.
 extern const velmora_calls velmora_presentation;
 
+// The window and its renderer are host_settings', the texture and the pacing's schedule
+// (next_frame, frames_left_out) the presentation's.
 struct velmora_host_record {
-    SDL_Window *window;
-    SDL_Renderer *renderer;
-    SDL_Texture *texture;    // host_texture_width x host_texture_height streaming
     SDL_AudioStream *audio;  // null: a silent run
     bool fast;
     zeb_script *script;
     host_hash_file hashes, video_hashes, sound_hashes;
-    uint32_t frames_left_out;   // late frames not presented under vsync
-    uint64_t next_frame;        // performance counter time the next frame is due
     uint64_t first_frame_done;
     // both screens as they stood when a pause or a network wait began
     screen_picture frozen[2];
@@ -90,5 +87,5 @@ int32_t pause_item_after(int32_t item, bool up, bool restart_allowed);
 void network_wait();
 // Holds the game in the pause menu until it is left; then QUIT GAME or RESTART when accepted.
 void pause_menu();
-// Waits for the next frame time (host_pace on velmora_host.next_frame).
+// Waits for the next frame time (host_pace on presentation.next_frame).
 void velmora_pace();

@@ -9,8 +9,10 @@
 #include "board/video.h"
 #include "board/video_draw.h"
 #include "host/common/pacing.h"
+#include "host/presentation.h"
 #include "host/window_settings.h"
 #include "runtime/code_calls.h"
+#include "runtime/memory.h"
 #include "runtime/program.h"
 #include "support/console_doubles/frame_end_doubles.h"
 #include "support/console_doubles/wide_screen_doubles.h"
@@ -94,6 +96,7 @@ struct hold_fixture : testing::Test {
     void SetUp() override
     {
         velmora_host = {};
+        presentation_reset();
         calls = {};
         fake_clock = {};
         frame_end_doubles_reset();
@@ -234,16 +237,16 @@ TEST_F(hold_fixture, after_a_two_second_pause_the_next_frame_is_due_a_frame_afte
     // 120 passes of nothing new, then accept on CONTINUE
     calls.actions.assign(121, 0);
     calls.actions.push_back(menu_accept);
-    velmora_host.next_frame = fake_clock.now;
+    presentation.next_frame = fake_clock.now;
     pause_menu();
     // paced at 60 passes a second meanwhile
     EXPECT_GE(fake_clock.now, 120u * 1000);
     EXPECT_LT(fake_clock.now, 122u * 1000);
-    const uint64_t resumed = velmora_host.next_frame;
+    const uint64_t resumed = presentation.next_frame;
     EXPECT_GE(resumed, 120u * 1000);
     velmora_pace();
     // one frame after the pause ended, not the 120 frames it held run to catch up
-    EXPECT_EQ(velmora_host.next_frame, resumed + 1000);
+    EXPECT_EQ(presentation.next_frame, resumed + 1000);
     EXPECT_GE(fake_clock.now, resumed + 1000);
     EXPECT_LT(fake_clock.now, resumed + 1004);
 }
@@ -256,7 +259,7 @@ TEST_F(hold_fixture, the_network_wait_is_paced_under_fast_with_one_lan_tick_a_pa
     ASSERT_NE(velmora_host.audio, nullptr) << SDL_GetError();
     SDL_ResumeAudioStreamDevice(velmora_host.audio);
     velmora_host.fast = true;
-    velmora_host.next_frame = fake_clock.now;
+    presentation.next_frame = fake_clock.now;
 
     frame_end_doubles.waiting_passes = 60;  // a second of silence from a seat
     network_wait();
@@ -271,7 +274,7 @@ TEST_F(hold_fixture, the_network_wait_is_paced_under_fast_with_one_lan_tick_a_pa
     EXPECT_EQ(calls.widths_shown[0], 320);  // the video's width after its initialisation
     EXPECT_TRUE(calls.audio_paused_in_loop);
     EXPECT_FALSE(SDL_AudioStreamDevicePaused(velmora_host.audio));
-    EXPECT_GE(velmora_host.next_frame, 60u * 1000);
+    EXPECT_GE(presentation.next_frame, 60u * 1000);
 
     SDL_DestroyAudioStream(velmora_host.audio);
     velmora_host.audio = nullptr;
@@ -318,6 +321,8 @@ struct frame_end_fixture : hold_fixture {
             SDL_DestroyAudioStream(velmora_host.audio);
         zeb_script_free(velmora_host.script);
         console_window_settings = {};
+        // the board's power-on wide mode off again, as the video's other tests take it
+        write16(zeb_board.video_ram + video_control, 0);
         hold_fixture::TearDown();
         SDL_Quit();
     }
@@ -386,7 +391,7 @@ TEST_F(frame_end_fixture, a_frames_sound_joins_a_stream_under_six_frames_and_is_
     std::vector<uint8_t> held(limit, 0);
 
     ASSERT_TRUE(SDL_PutAudioStreamData(velmora_host.audio, held.data(), limit - 4));
-    velmora_host.next_frame = 0;  // the clock far ahead: no frame waits
+    presentation.next_frame = 0;  // the clock far ahead: no frame waits
     fake_clock.now = 1u << 30;
     run(1);
     uint32_t count = 0;
