@@ -8,6 +8,10 @@
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
 // hand that menu action to the console at that board frame, for under a control script the
 // host hands it none. --lan-loss N: the LAN sessions drop about N % of their sends.
+// --lan-trace: prints on stdout what the network does, since hash lines hold no LAN content:
+// "F describe TEXT" every 30 board frames (console_network_describe), "F waiting W tick T" at
+// each change of console_network_waiting (T the link's frame count), "F page P START|ALONE"
+// at each change of the menu page (ROOM's start line as the host sees it).
 #include "host/velmora_host.h"
 
 #include "asset_system/assets_load.h"
@@ -15,6 +19,8 @@
 #include "board/board.h"
 #include "console/console_host.h"
 #include "console/lan_link.h"
+#include "console/console_records.h"
+#include "console/network_menu.h"
 #include "host/window_settings.h"
 #include "support/rom_set_builder.h"
 #include "runtime/program.h"
@@ -42,6 +48,10 @@ struct runner_record {
     menu_line menu[menu_lines_most];
     int menu_count;
     void (*controls_update)();  // the host's own
+    bool (*read_events)();      // the host's own
+    bool lan_trace;
+    int last_waiting, last_page;
+    uint64_t last_described;
 };
 runner_record runner;
 
@@ -87,9 +97,41 @@ bool read_menu(const char *path)
     return good;
 }
 
+void lan_trace()
+{
+    const uint64_t frame = zeb_board.frame;
+    const int waiting = console_network_waiting() ? 1 : 0;
+    if (waiting != runner.last_waiting)
+        std::printf("%llu waiting %d tick %d\n", static_cast<unsigned long long>(frame), waiting, net.frame_count);
+    runner.last_waiting = waiting;
+    const bool hosting = menu.page == page_room && console_network_hosting();
+    const int page = menu.page * 4 + (hosting ? 1 + console_network_can_start() : 0);
+    if (page != runner.last_page)
+        std::printf("%llu page %d%s\n", static_cast<unsigned long long>(frame), menu.page,
+                    hosting ? console_network_can_start() ? " START" : " ALONE" : "");
+    runner.last_page = page;
+    if (frame % 30 == 0 && frame != runner.last_described) {
+        char text[512];
+        console_network_describe(text, sizeof text);
+        std::printf("%llu describe %s\n", static_cast<unsigned long long>(frame), text);
+        runner.last_described = frame;
+    }
+    std::fflush(stdout);
+}
+
+// The host's event pass, as the network wait makes it: the trace goes on while the game waits.
+bool read_events()
+{
+    if (runner.lan_trace)
+        lan_trace();
+    return !runner.read_events || runner.read_events();
+}
+
 // The host's controls hook, then the menu actions of this board frame.
 void controls_update()
 {
+    if (runner.lan_trace)
+        lan_trace();
     if (runner.controls_update)
         runner.controls_update();
     uint32_t bits = 0;
@@ -123,6 +165,10 @@ int main(int argc, char **argv)
     // the runner's own options are taken out; the rest is velmora's command line
     int kept = 1;
     for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--lan-trace") == 0) {
+            runner.lan_trace = true;
+            continue;
+        }
         const bool menu = std::strcmp(argv[i], "--menu") == 0;
         const bool loss = std::strcmp(argv[i], "--lan-loss") == 0;
         if (!menu && !loss) {
@@ -148,7 +194,11 @@ int main(int argc, char **argv)
     }
     argv[kept] = nullptr;
     assets_tables = {nullptr, 0};
+    runner.last_waiting = runner.last_page = -1;
+    runner.last_described = ~0ull;
     velmora_host_calls = velmora_presentation;
+    runner.read_events = velmora_host_calls.read_events;
+    velmora_host_calls.read_events = read_events;
     velmora_host.entry = runner_entry;
     return velmora_main(kept, argv);
 }
