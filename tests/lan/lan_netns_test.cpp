@@ -4,150 +4,19 @@
 // a private range and once link-local, as machines cabled together without a DHCP server are.
 #include <gtest/gtest.h>
 
+#include "support/test_network.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 constexpr int tick_ms = 5;
-
-bool run(const std::string &command)
-{
-    return system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The namespaces and the bridge; removed with everything in them at the end of the scope.
-struct test_network {
-    std::string prefix;
-    std::vector<std::string> nodes;
-    std::string bridge;
-    bool made = false;
-
-    // Machine i is at `first` + i, in a network of the given prefix length.
-    test_network(int n, const std::string &first, int prefix_length)
-    {
-        prefix = "vlmlan" + std::to_string(getpid());
-        bridge = prefix + "b";
-        if (geteuid() != 0 || !run("ip netns add " + bridge))
-            return;
-        made = run("ip -n " + bridge + " link add br0 type bridge") &&
-               run("ip -n " + bridge + " link set br0 up");
-        for (int i = 0; i < n && made; ++i) {
-            const std::string ns = prefix + "n" + std::to_string(i);
-            const std::string port = "p" + std::to_string(i);
-            nodes.push_back(ns);
-            made = run("ip netns add " + ns) &&
-                   run("ip -n " + ns + " link add eth0 type veth peer name " + port + " netns " + bridge) &&
-                   run("ip -n " + ns + " addr add " + first + std::to_string(i + 1) + "/" +
-                       std::to_string(prefix_length) + " dev eth0") &&
-                   run("ip -n " + ns + " link set lo up") && run("ip -n " + ns + " link set eth0 up") &&
-                   run("ip -n " + ns + " route add default dev eth0") &&  // for 255.255.255.255
-                   run("ip -n " + bridge + " link set " + port + " master br0") &&
-                   run("ip -n " + bridge + " link set " + port + " up");
-        }
-    }
-    ~test_network()
-    {
-        for (const std::string &ns : nodes)
-            run("ip netns del " + ns);
-        run("ip netns del " + bridge);
-    }
-};
-
-double now_ms()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-// One tool process in a namespace, with the lines it has printed.
-struct tool_process {
-    pid_t pid = -1;
-    int out = -1;
-    std::string partial;
-    std::vector<std::string> lines;
-
-    void start(const std::string &ns, const std::vector<std::string> &args)
-    {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<const char *> argv = {"ip", "netns", "exec", ns.c_str(), LAN_SESSION_TOOL};
-            for (const std::string &a : args)
-                argv.push_back(a.c_str());
-            argv.push_back(nullptr);
-            execvp("ip", const_cast<char *const *>(argv.data()));
-            _exit(127);
-        }
-        close(fds[1]);
-        out = fds[0];
-        fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
-    }
-    void read_lines()
-    {
-        char b[4096];
-        ssize_t n;
-        while (out >= 0 && (n = read(out, b, sizeof b)) > 0) {
-            partial.append(b, static_cast<size_t>(n));
-            size_t nl;
-            while ((nl = partial.find('\n')) != std::string::npos) {
-                lines.push_back(partial.substr(0, nl));
-                partial.erase(0, nl + 1);
-            }
-        }
-    }
-    // The first line that starts with the text, or empty.
-    std::string find(const std::string &start) const
-    {
-        for (const std::string &l : lines)
-            if (l.compare(0, start.size(), start) == 0)
-                return l;
-        return "";
-    }
-    void stop()
-    {
-        if (pid > 0) {
-            kill(pid, SIGCONT);
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-        if (out >= 0)
-            close(out);
-        out = -1;
-    }
-    ~tool_process() { stop(); }
-};
-
-// Reads the tools' output until the condition holds or the time is up.
-bool wait_for(std::vector<tool_process> &tools, const std::function<bool()> &done, double limit_ms)
-{
-    const double end = now_ms() + limit_ms;
-    while (now_ms() < end) {
-        for (tool_process &t : tools)
-            t.read_lines();
-        if (done())
-            return true;
-        poll(nullptr, 0, 10);
-    }
-    return false;
-}
 
 // "key V at T last-block L": T - L
 long gap_of(const std::string &line)
@@ -159,16 +28,7 @@ long gap_of(const std::string &line)
     return static_cast<long>(at) - static_cast<long>(last);
 }
 
-std::string dump(const std::vector<tool_process> &tools)
-{
-    std::string s;
-    for (size_t i = 0; i < tools.size(); ++i)
-        for (const std::string &l : tools[i].lines)
-            s += "\n  [" + std::to_string(i) + "] " + l;
-    return s;
-}
-
-std::string id_of(const tool_process &t)
+std::string id_of(const netns_process &t)
 {
     const std::string l = t.find("id ");
     return l.empty() ? "" : l.substr(3);
@@ -195,24 +55,25 @@ TEST_P(lan_netns, four_machines_find_the_room_share_blocks_and_survive_losses)
     if (!net.made)
         GTEST_SKIP() << "cannot make network namespaces here";
 
-    std::vector<tool_process> tools(4);
+    std::vector<netns_process> tools(4);
     const std::vector<std::string> common = {"--tick-ms", std::to_string(tick_ms), "--ticks", "4000"};
     std::vector<std::string> host_args = {"host", "--name", "HOST", "--start-with", "4"};
     host_args.insert(host_args.end(), common.begin(), common.end());
+    host_args.insert(host_args.begin(), LAN_SESSION_TOOL);
     tools[0].start(net.nodes[0], host_args);
     for (int i = 1; i < 4; ++i) {
-        std::vector<std::string> args = {"join", "--name", "M" + std::to_string(i)};
+        std::vector<std::string> args = {LAN_SESSION_TOOL, "join", "--name", "M" + std::to_string(i)};
         args.insert(args.end(), common.begin(), common.end());
         tools[i].start(net.nodes[i], args);
     }
 
     // every machine finds the room, and blocks reach every member
-    ASSERT_TRUE(wait_for(tools, [&] {
-        for (const tool_process &t : tools)
+    ASSERT_TRUE(test_network_wait_for(tools, [&] {
+        for (const netns_process &t : tools)
             if (t.find("all 3").empty())
                 return false;
         return true;
-    }, 10000)) << "not every machine heard all three others" << dump(tools);
+    }, 10000)) << "not every machine heard all three others" << test_network_dump(tools);
     const std::string host_id = id_of(tools[0]);
     ASSERT_FALSE(host_id.empty());
     for (int i = 1; i < 4; ++i) {
@@ -226,7 +87,7 @@ TEST_P(lan_netns, four_machines_find_the_room_share_blocks_and_survive_losses)
     // the host dies: one member hosts within 182 ticks of its last block; the others follow
     tools[0].stop();
     int new_host = -1;
-    ASSERT_TRUE(wait_for(tools, [&] {
+    ASSERT_TRUE(test_network_wait_for(tools, [&] {
         for (int i = 1; i < 4; ++i)
             if (!tools[i].find("hosting").empty())
                 new_host = i;
@@ -236,7 +97,7 @@ TEST_P(lan_netns, four_machines_find_the_room_share_blocks_and_survive_losses)
             if (i != new_host && tools[i].find("host " + id_of(tools[new_host])).empty())
                 return false;
         return true;
-    }, 8000)) << "no take-over" << dump(tools);
+    }, 8000)) << "no take-over" << test_network_dump(tools);
     const long gap = gap_of(tools[new_host].find("hosting"));
     EXPECT_GE(gap, 181);
     EXPECT_LE(gap, 182);
@@ -252,18 +113,18 @@ TEST_P(lan_netns, four_machines_find_the_room_share_blocks_and_survive_losses)
     const std::vector<int> watchers = {new_host, others[0]};
     const std::string stopped_id = id_of(tools[stopped]);
     kill(tools[stopped].pid, SIGSTOP);
-    ASSERT_TRUE(wait_for(tools, [&] {
+    ASSERT_TRUE(test_network_wait_for(tools, [&] {
         for (int i : watchers)
             if (tools[i].find("gone " + stopped_id).empty())
                 return false;
         return true;
-    }, 8000)) << "the stopped member was not dropped" << dump(tools);
+    }, 8000)) << "the stopped member was not dropped" << test_network_dump(tools);
     for (int i : watchers) {
         const long g = gap_of(tools[i].find("gone " + stopped_id));
         EXPECT_GE(g, 181);
         EXPECT_LE(g, 182);
     }
-    for (tool_process &t : tools)
+    for (netns_process &t : tools)
         t.stop();
 }
 
