@@ -128,4 +128,43 @@ TEST(velmora_lan_runs, one_machine_hosts_alone_and_leaves_twice_alike)
     }
 }
 
+// Paced (LAN ticks are game frames): machine 1 hosts at frame 130; machine 2 looks for rooms
+// from frame 135 and joins the first one heard at frame 300. Both reach ROOM with two members,
+// and the host's start line becomes "START".
+TEST(velmora_lan_runs, two_machines_meet_in_a_room)
+{
+    test_network net(2, "10.79.0.", 24);
+    NEEDS_NAMESPACES(net);
+    temp_dir dir;
+    const machine_files m[2] = {prepared(dir, net.nodes[0], 0), prepared(dir, net.nodes[1], 1)};
+    write_file(m[0].work + "/menu.txt", host_room);
+    write_file(m[1].work + "/menu.txt", join_search + "300 accept\n");
+    std::vector<netns_process> p(2);
+    const double began = test_network_now_ms();
+    for (int i = 0; i < 2; i++) {
+        write_file(m[i].work + "/run.script", "2 press start1\n420 end\n");
+        p[i].start(net.nodes[i],
+                   runner_command(m[i], {"--script", m[i].work + "/run.script", "--menu", m[i].work + "/menu.txt",
+                                         "--lan-trace"}),
+                   m[i].work + "/errors.txt");
+    }
+    ASSERT_TRUE(test_network_wait_for(p, [&] { return p[0].ended() && p[1].ended(); }, 30000))
+        << test_network_dump(p);
+    std::printf("421 frames in %.0f ms\n", test_network_now_ms() - began);
+    EXPECT_EQ(p[0].status, 0);
+    EXPECT_EQ(p[1].status, 0);
+    // the host alone, then with the guest: START
+    const int alone = line_with(p[0], "131 page 14 ALONE");
+    ASSERT_GE(alone, 0) << test_network_dump(p);
+    EXPECT_GE(line_with(p[0], " page 14 START", alone), 0) << test_network_dump(p);
+    EXPECT_GE(line_with(p[0], "describe in room (host), 2 members", alone), 0) << test_network_dump(p);
+    // the guest on JOIN, then in ROOM with two members
+    const int join = line_with(p[1], " page 13");
+    ASSERT_GE(join, 0) << test_network_dump(p);
+    const int room = line_with(p[1], " page 14", join);
+    ASSERT_GE(room, 0) << test_network_dump(p);
+    EXPECT_EQ(p[1].lines[room], "301 page 14");
+    EXPECT_GE(line_with(p[1], ", 2 members", room), 0) << test_network_dump(p);
+}
+
 }  // namespace
