@@ -4,6 +4,8 @@
 // and the road object reader pointed at the routes' own streams.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <array>
 
 #include "game/engine/game_functions.h"
@@ -232,6 +234,31 @@ TEST_F(route_backgrounds, off_the_route_the_game_changes_as_it_would)
         race_background_update();
         EXPECT_EQ(read8(o + bg::background), 13);   // 2 x 6 + 1
         EXPECT_EQ(whole_page_word, 0u);
+    }
+}
+
+TEST_F(route_backgrounds, a_new_background_object_is_set_up_before_its_page_words_are_read)
+{
+    // screen 1's layer: scroll x and y, tile bank byte, page words, layer control
+    constexpr uint32_t layer_setups = 0x189800;
+    image.put_words(layer_setups, {page_at + 0x10, page_at + 0x12, page_at + 0x20, page_at, page_at + 0x30});
+    image.put32(page_words, 0x00220011);
+    // stage 0's background objects: a list of none
+    image.put_words(layer_setups + 0x80, {layer_setups + 0xC0});
+    image.put32(layer_setups + 0xC0, 0);
+    bind_tables({{"race_background_layer_setups", layer_setups}, {"stage_tile_banks", layer_setups + 0x40},
+                 {"stage_background_object_lists", layer_setups + 0x80}});
+    uint8_t *o = start_object();
+    write32(o + object_layout::handler, 157);
+    current_object = o;
+    for (const uint32_t mode : {routes_none, routes_full}) {
+        SCOPED_TRACE(mode);
+        routes.mode = mode;
+        std::memset(o + bg::state, 0, 0x60 - bg::state);  // every field as the object starts
+        race_background_update();
+        EXPECT_EQ(read32(o + bg::page_pair), page_at);
+        EXPECT_EQ(page(), 0x00220011u);
+        EXPECT_EQ(read8(o + bg::state), race_background_watching);
     }
 }
 
