@@ -9,7 +9,7 @@
 // hand that menu action to the console at that board frame, for under a control script the
 // host hands it none. --lan-loss N: the LAN sessions drop about N % of their sends.
 // --lan-trace: prints on stdout what the network does, since hash lines hold no LAN content:
-// "F describe TEXT" every 30 board frames (console_network_describe), "F waiting W tick T" at
+// "F mode M describe TEXT" every 30 board frames (screen 1's game mode, console_network_describe), "F waiting W tick T" at
 // each change of console_network_waiting (T the link's frame count), "F page P START|ALONE"
 // at each change of the menu page (ROOM's start line as the host sees it).
 #include "host/velmora_host.h"
@@ -21,6 +21,8 @@
 #include "console/lan_link.h"
 #include "console/console_records.h"
 #include "console/network_menu.h"
+#include "game/engine/screen_record.h"
+#include "runtime/memory.h"
 #include "host/window_settings.h"
 #include "support/rom_set_builder.h"
 #include "runtime/program.h"
@@ -113,7 +115,8 @@ void lan_trace()
     if (frame % 30 == 0 && frame != runner.last_described) {
         char text[512];
         console_network_describe(text, sizeof text);
-        std::printf("%llu describe %s\n", static_cast<unsigned long long>(frame), text);
+        std::printf("%llu mode %u describe %s\n", static_cast<unsigned long long>(frame),
+                    read8(work_ram(screen_records[0]) + screen_layout::game_mode), text);
         runner.last_described = frame;
     }
     std::fflush(stdout);
