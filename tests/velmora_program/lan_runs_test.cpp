@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -165,6 +166,160 @@ TEST(velmora_lan_runs, two_machines_meet_in_a_room)
     ASSERT_GE(room, 0) << test_network_dump(p);
     EXPECT_EQ(p[1].lines[room], "301 page 14");
     EXPECT_GE(line_with(p[1], ", 2 members", room), 0) << test_network_dump(p);
+}
+
+// The segments of every seat in the last description that has them, and its frame; none before
+// the race.
+struct seats_seen {
+    long frame = -1;
+    std::vector<long> segments;
+};
+seats_seen last_segments(const netns_process &p)
+{
+    for (size_t k = p.lines.size(); k-- > 0;) {
+        const std::string &l = p.lines[k];
+        const size_t at = l.find(" segments");
+        if (at == std::string::npos)
+            continue;
+        seats_seen s;
+        s.frame = std::strtol(l.c_str(), nullptr, 10);
+        const char *c = l.c_str() + at + 9;
+        char *end = nullptr;
+        for (long v = std::strtol(c, &end, 10); end != c; v = std::strtol(c, &end, 10)) {
+            s.segments.push_back(v);
+            c = end;
+        }
+        return s;
+    }
+    return {};
+}
+
+// The tick of the first "waiting W" line after line `from`, and that line's index; -1 when none.
+int waiting_line(const netns_process &p, int w, int from, long *tick)
+{
+    const int k = line_with(p, " waiting " + std::to_string(w) + " tick ", from);
+    if (k >= 0)
+        *tick = std::strtol(p.lines[k].c_str() + p.lines[k].find(" tick ") + 6, nullptr, 10);
+    return k;
+}
+
+// Every machine's own seat (0, 2, 4) past the given segments, as machine m sees them.
+bool all_moved(const netns_process &p, const std::vector<long> &from)
+{
+    const seats_seen s = last_segments(p);
+    if (s.segments.size() != 6 || from.size() != 6)
+        return false;
+    for (int seat = 0; seat < 6; seat += 2)
+        if (s.segments[seat] <= from[seat] || s.segments[seat] == 65535)
+            return false;
+    return true;
+}
+
+// Three machines, paced, 10 % of the LAN's sends dropped: machine 1 hosts, 2 and 3 join at
+// frame 220, the host starts at 320 (or 340); each confirms its car with the start button and holds the
+// gas. Each machine sees the others' cars move. Machine 2 stopped for 100 ticks: 1 and 3 wait
+// for it, then go on. Machine 3 killed: after 181 ticks of silence its seats read 65535 on
+// machine 1 and the race goes on.
+TEST(velmora_lan_runs, three_machine_race)
+{
+    test_network net(3, "10.80.0.", 24);
+    NEEDS_NAMESPACES(net);
+    temp_dir dir;
+    std::vector<machine_files> m;
+    for (int i = 0; i < 3; i++)
+        m.push_back(prepared(dir, net.nodes[i], i));
+    // a second START in case the first fell in a moment when a member had not been heard for 20
+    // ticks (the loss); after a start it lands on the title page, which only opens the menu
+    write_file(m[0].work + "/menu.txt", host_room + "320 accept\n340 accept\n");
+    for (int i = 1; i < 3; i++)
+        write_file(m[i].work + "/menu.txt", join_search + "220 accept\n");
+    std::vector<netns_process> p(3);
+    const double began = test_network_now_ms();
+    for (int i = 0; i < 3; i++) {
+        write_file(m[i].work + "/run.script",
+                   "2 press start1\n580 press start1\n640 press start1\n700 press start1\n720 gas 1 255\n1650 end\n");
+        p[i].start(net.nodes[i],
+                   runner_command(m[i], {"--script", m[i].work + "/run.script", "--menu", m[i].work + "/menu.txt",
+                                         "--lan-trace", "--lan-loss", "10"}),
+                   m[i].work + "/errors.txt");
+    }
+    auto report = [&] { return test_network_dump(p); };
+
+    // the race: three machines of three, the cars on the grid, then every car moving on every
+    // machine
+    ASSERT_TRUE(test_network_wait_for(p, [&] {
+        for (const netns_process &q : p)
+            if (!all_moved(q, {0, 0, 0, 0, 0, 0}))
+                return false;
+        return true;
+    }, 30000)) << report();
+    // the guests are machines 2 and 3 in the order the host heard them join
+    int process_of[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < 3; i++)
+        for (int k = 1; k <= 3; k++)
+            if (line_with(p[i], "machine " + std::to_string(k) + " of 3") >= 0)
+                process_of[k] = i;
+    ASSERT_EQ(process_of[1], 0) << report();
+    ASSERT_GT(process_of[2], 0) << report();
+    ASSERT_EQ(process_of[3], 3 - process_of[2]) << report();
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const std::vector<long> grid = last_segments(p[i]).segments;
+        ASSERT_TRUE(test_network_wait_for(p, [&] { return all_moved(p[i], grid); }, 20000)) << report();
+    }
+    const double race_began = test_network_now_ms();
+
+    // machine 2 stopped for 100 ticks: 1 and 3 wait, then go on
+    const int second = process_of[2], third = process_of[3];
+    int mark[3] = {};
+    for (int i = 0; i < 3; i++)
+        mark[i] = static_cast<int>(p[i].lines.size());
+    kill(p[second].pid, SIGSTOP);
+    usleep(100 * 1000000 / 60);
+    kill(p[second].pid, SIGCONT);
+    for (int i : {0, third}) {
+        SCOPED_TRACE(i);
+        long waited = 0, went_on = 0;
+        ASSERT_TRUE(test_network_wait_for(p, [&] {
+            const int w = waiting_line(p[i], 1, mark[i], &waited);
+            return w >= 0 && waiting_line(p[i], 0, w, &went_on) >= 0;
+        }, 5000)) << report();
+        EXPECT_GT(went_on, waited);
+        EXPECT_LT(went_on - waited, 160) << "machine 2 taken for gone";
+        std::printf("machine 2 stopped: machine %d waited from tick %ld to %ld\n", i == 0 ? 1 : 3, waited, went_on);
+        const std::vector<long> before = last_segments(p[i]).segments;
+        ASSERT_TRUE(test_network_wait_for(p, [&] { return all_moved(p[i], before); }, 5000)) << report();
+    }
+
+    // machine 3 killed: machine 1 waits for it 160 ticks, then its seats read 65535 and the race
+    // goes on
+    const int killed_at = static_cast<int>(p[0].lines.size());
+    p[third].stop();
+    long waited = 0, went_on = 0;
+    ASSERT_TRUE(test_network_wait_for(p, [&] {
+        const int w = waiting_line(p[0], 1, killed_at, &waited);
+        return w >= 0 && waiting_line(p[0], 0, w, &went_on) >= 0;
+    }, 8000)) << report();
+    EXPECT_GE(went_on - waited, 159);  // silent 21 ticks when the wait shows, gone at 181
+    EXPECT_LE(went_on - waited, 162);
+    std::printf("machine 3 killed: machine 1 waited from tick %ld to %ld\n", waited, went_on);
+    seats_seen gone;
+    ASSERT_TRUE(test_network_wait_for(p, [&] {
+        gone = last_segments(p[0]);
+        return gone.segments.size() == 6 && gone.segments[4] == 65535;
+    }, 3000)) << report();
+    EXPECT_EQ(gone.segments[5], 65535);
+    ASSERT_TRUE(test_network_wait_for(p, [&] {
+        const seats_seen now = last_segments(p[0]);
+        return now.segments.size() == 6 && now.segments[0] > gone.segments[0] && now.segments[2] > gone.segments[2] &&
+               now.segments[4] == 65535;
+    }, 5000)) << report();
+    std::printf("the race from its first moves: %.0f ms; the whole run %.0f ms; machine 1 at frame %ld\n",
+                test_network_now_ms() - race_began, test_network_now_ms() - began, last_segments(p[0]).frame);
+    // machines 1 and 2 end at their scripts' end
+    EXPECT_TRUE(test_network_wait_for(p, [&] { return p[0].ended() && p[second].ended(); }, 30000)) << report();
+    EXPECT_EQ(p[0].status, 0);
+    EXPECT_EQ(p[second].status, 0);
 }
 
 }  // namespace
