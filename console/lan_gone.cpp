@@ -26,6 +26,16 @@ uint8_t *seat_record(uint32_t seat) { return work_ram(seat_link_records + lr::si
 uint32_t seat_count() { return static_cast<uint32_t>(net_seat_count()); }
 bool seat_gone(uint32_t seat) { return net_machine_gone(net_machine_of(seat)); }
 
+// The seat's mark as the link holds it now. The race copy only takes another machine's record
+// at the game's receive, and the network wait that this mark ends freezes the game: the record
+// stored from that machine's last block is read too.
+bool taken_over(uint32_t seat)
+{
+    if (read8(work_ram(race_copy_address(seat)) + taken_over_mark) == flag_on)
+        return true;
+    return net_machine_of(seat) != net.this_machine - 1 && read8(net.seat_records[seat & 7] + taken_over_mark) == flag_on;
+}
+
 // The master's entries, run in seat 0's stored record R while machine 1 is gone.
 void stand_in_entries(uint8_t *r)
 {
@@ -142,7 +152,7 @@ bool follow_host(uint32_t screen_address)
             return false;
         if (e == read8(s + sl::link_seat))
             take_group_over(s, copy);
-        else if (read8(work_ram(race_copy_address(e)) + taken_over_mark) != flag_on)
+        else if (!taken_over(e))
             return true;
         write8(s + rs::handling_seat, e);
         write32(s + rs::group_copy, race_copy_address(e));

@@ -249,6 +249,41 @@ TEST_F(lan_follow_host, the_other_seats_wait_for_the_taken_over_mark)
     EXPECT_EQ(net.waiting, 0);
 }
 
+TEST_F(lan_follow_host, the_mark_from_another_machine_ends_the_wait_while_the_game_is_frozen)
+{
+    // three machines, this one machine 3 (seats 4 and 5); machine 1, whose seat 0 handled the
+    // group {0, 2, 4}, gone; seat 2 on machine 2 is the lowest live seat and takes over
+    net.linked = 1;
+    net.machine_count = 3;
+    net.this_machine = 3;
+    net.gone[0] = 1;
+    set_mode(screen_1, 6);
+    uint8_t *s = work_ram(screen_1);
+    write8(s + screen_layout::link_seat, 4);
+    write32(s + screen_layout::own_link_record, own_link_records);
+    write8(s + rs::rules_active, 255);
+    write8(s + rs::handling_seat, 0);
+    write32(s + rs::group_copy, seat_link_records);
+    uint8_t *copy = seat_record(0);
+    write8(copy + lr::group_count, 3);
+    const uint8_t group[8] = {0, 2, 4, 0, 0, 0, 0, 0};
+    std::memcpy(copy + lr::group_seats, group, 8);
+    EXPECT_TRUE(follow_host(screen_1));
+    lan_gone_frame();
+    EXPECT_EQ(net.waiting, 1);
+    // the network wait freezes the game, so no receive copies the blocks into the race copies:
+    // machine 2's block with seat 2's mark, taken while waiting, is enough
+    uint8_t block[1 + 113] = {1, 2};
+    block[1 + 1 + lr::lan_flag] = 255;
+    lan_link_take_block(1, block, sizeof block);
+    EXPECT_EQ(read8(seat_record(2) + lr::lan_flag), 0);
+    EXPECT_FALSE(follow_host(screen_1));
+    EXPECT_EQ(read8(s + rs::handling_seat), 2);
+    EXPECT_EQ(read32(s + rs::group_copy), seat_link_records + 2 * lr::size);
+    lan_gone_frame();
+    EXPECT_EQ(net.waiting, 0);
+}
+
 TEST_F(lan_follow_host, nothing_to_follow_leaves_the_screen_as_it_is)
 {
     struct follow_case {
