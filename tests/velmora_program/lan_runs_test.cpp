@@ -27,7 +27,8 @@ struct machine_files {
     std::string work;
 };
 
-// The synthetic ROM set made and its assets taken out into the machine's own saves folder.
+// The runner's command line with the machine's own home (and so saves) folder, offscreen video
+// and dummy audio.
 std::vector<std::string> runner_command(const machine_files &m, const std::vector<std::string> &args)
 {
     std::vector<std::string> c = {"env",
@@ -54,10 +55,11 @@ int run_to_end(const std::string &ns, const machine_files &m, const std::vector<
     return ended ? p[0].status : -1;
 }
 
+// The synthetic ROM set made and its assets taken out into the machine's own saves folder.
 machine_files prepared(const temp_dir &dir, const std::string &ns, int i)
 {
     machine_files m = {dir.file("home" + std::to_string(i)), dir.file("work" + std::to_string(i))};
-    write_file(m.work + "/none", "");
+    write_file(m.work + "/none", "");  // the machine's work folder made
     EXPECT_EQ(run_to_end(ns, m, {"--make-rom-set", m.work + "/set"}), 0);
     EXPECT_EQ(run_to_end(ns, m, {"--prepare", "--game", m.work + "/set"}), 0);
     return m;
