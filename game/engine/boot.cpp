@@ -39,9 +39,8 @@ constexpr unsigned screen_1 = 0;
 constexpr unsigned screen_2 = 1;
 constexpr uint32_t player_car_offset = 0x1000;
 
-uint8_t *record(unsigned index) { return work_ram(screen_records[index]); }
 
-void use_screen(unsigned index) { screen = record(index); }
+void use_screen(unsigned index) { screen = screen_record_of(index); }
 
 uint8_t frame_flag() { return read8(work_ram(game_frame_flag)); }
 
@@ -188,7 +187,7 @@ void start_tail()
     world->v20E028 = flag_set;
     const uint32_t list = table_read32(first_attract_car_lists_data, 4 * read8(work_ram(link_machines_address)));
     for (unsigned s : {screen_1, screen_2}) {
-        uint8_t *r = record(s);
+        uint8_t *r = screen_record_of(s);
         write8(r + sl::first_attract_car, data_read8(list + read8(r + sl::first_attract_car_index)));
     }
     write_io_controls(io_control_shown);
@@ -258,7 +257,7 @@ void test_mode_path()
     initialise_game();
     lcd_reset();
     for (unsigned s : {screen_1, screen_2}) {
-        uint8_t *r = record(s);
+        uint8_t *r = screen_record_of(s);
         write16(r + sl::game_mode, 1);  // restart, from step 0 (the play step was cleared)
         write8(r + sl::fade_kind, 1);
         write32(r + sl::update_flags, read32(r + sl::update_flags) | sl::screen_fade_running);
@@ -272,7 +271,7 @@ void load_second_task_frame()
 {
     for (uint32_t k = 0; k < second_task_frame_halfwords; ++k)
         write16(work_ram(second_task_frame_address + 2 * k), data_read16(second_task_start_frame + 2 * k));
-    player_car = record(screen_2) + player_car_offset;
+    player_car = screen_record_of(screen_2) + player_car_offset;
     write32(work_ram(task_token_cell), second_task_frame_address);
     world->v20E004 = world_20e004_value;
 }

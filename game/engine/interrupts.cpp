@@ -32,7 +32,6 @@ namespace ms = mixer_shadow_layout;
 constexpr uint8_t test_switch = 0x80;  // of the pressed system switches
 constexpr uint32_t layer_count = 4;
 
-bool setting(uint32_t offset) { return read8(settings_at(offset)) != 0; }
 
 void acknowledge(uint8_t value) { zeb_write8(interrupt_acknowledge, value); }
 
@@ -130,7 +129,7 @@ void int_vector_40()  // function number 240
             pack_seat_inputs();
         if (world->v20E102 & test_switch)
             world->v20E700 = flag_set;
-        if (!setting(settings_layout::free_play))
+        if (!setting_byte(settings_layout::free_play))
             update_coins();
     }
     update_lamps();
@@ -163,7 +162,7 @@ void int_vector_43()  // function number 243
 
 void int_vector_44()  // function number 244
 {
-    if (setting(settings_layout::isdn_mode)) {
+    if (setting_byte(settings_layout::isdn_mode)) {
         world->v20E060 += 1;
         const uint8_t status = zeb_read8(link_memory::isdn_status);
         zeb_write8(link_memory::isdn_status, 0);

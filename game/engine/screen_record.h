@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
 // Screen 1 is index 0, screen 2 index 1.
 constexpr uint32_t screen_count = 2;
 constexpr uint32_t screen_records[screen_count] = {0x208000, 0x218000};
@@ -81,6 +84,11 @@ constexpr uint32_t smoothing_ring = 0x4000;      // 4 KB
 constexpr uint32_t smoothing_ring_wrap = 0x1000; // an address in the ring wraps by clearing this bit
 constexpr uint32_t depth_layers = 0x5000;        // depth_layer_chain x depth_layer_count
 }  // namespace screen_layout
+
+// A screen's record by its index (0 or 1).
+inline uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
+// The current screen's seat in the machine link, as an index into the race's tables of eight.
+inline uint32_t own_seat() { return read8(screen + screen_layout::link_seat) & 7; }
 
 // The object area, at A = screen record - object_area_below.
 namespace object_area_layout {

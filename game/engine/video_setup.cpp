@@ -41,7 +41,7 @@ constexpr int16_t course_reset_yaw = -5;
 uint8_t *video_register(uint32_t offset) { return video_ram_at(video_registers_address + offset); }
 uint8_t *shadow(uint32_t offset) { return work_ram(video_register_shadow + offset); }
 
-bool screen_flipped() { return read8(settings_at(settings_layout::screen_flip)) != 0; }
+bool screen_flipped() { return setting_byte(settings_layout::screen_flip) != 0; }
 
 void copy_halfwords_to_sprite_ram(uint32_t source, uint32_t count, uint32_t destination)
 {

@@ -23,17 +23,15 @@ namespace {
 namespace cs = seat_credit_state;
 namespace ce = coin_chute_entry;
 namespace cm = coin_meter;
-namespace sf = screen_layout;
+namespace sl = screen_layout;
 namespace bl = bookkeeping_layout;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 
-uint8_t setting(uint32_t offset) { return read8(settings_at(offset)); }
 
 void increment(uint32_t address) { write8(variable_at(address), read8(variable_at(address)) + 1u); }
 
-bool free_play() { return setting(sl::free_play) != 0; }
+bool free_play() { return setting_byte(opt::free_play) != 0; }
 
-uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
 
 // A halfword of a seat's credit state, each byte from its home.
 uint16_t credit_halfword(uint32_t address)
@@ -68,7 +66,7 @@ constexpr uint32_t credit_word_sources[4] = {cs::addresses[0], cs::addresses[0] 
 void init_coins()
 {
     world->v20E104 = static_cast<uint8_t>(~zeb_read8(dip_switches_2_address) & 0x0F);
-    const bool second_chutes = !free_play() && setting(sl::second_coin_multiplier) == setting(sl::coin_multiplier);
+    const bool second_chutes = !free_play() && setting_byte(opt::second_coin_multiplier) == setting_byte(opt::coin_multiplier);
     world->v20E091 = second_chutes ? chute_mode_second : 0;
     // the credits come back, the coins counted towards the next credit do not
     for (unsigned i = 0; i < 4; i++)
@@ -77,9 +75,9 @@ void init_coins()
 
 void show_title_on_credit()
 {
-    const uint8_t mode = read8(screen + sf::game_mode);
+    const uint8_t mode = read8(screen + sl::game_mode);
     if (mode >= 1 && mode <= 5)
-        write32(screen + sf::game_mode, 2);
+        write32(screen + sl::game_mode, 2);
 }
 
 void add_service_credit(unsigned seat)
@@ -162,7 +160,7 @@ uint32_t insert_coin(uint8_t released, uint32_t counted, uint32_t chute_record)
     increment(read32(record + ce::sound_count));
     const uint32_t value = read8(variable_at(read32(sub + ce::coin_value)));
 
-    const uint32_t bonus_adder = setting(sl::bonus_adder);
+    const uint32_t bonus_adder = setting_byte(opt::bonus_adder);
     if (bonus_adder != 0) {
         uint32_t a = value + read8(bonus);
         while (a >= bonus_adder) {
@@ -173,7 +171,7 @@ uint32_t insert_coin(uint8_t released, uint32_t counted, uint32_t chute_record)
     }
 
     // with coins to credit 0 the loop ends only at the cap: one coin fills the seat
-    const uint32_t per_credit = setting(sl::coins_to_credit);
+    const uint32_t per_credit = setting_byte(opt::coins_to_credit);
     uint32_t e = value + read8(coins);
     while (e >= per_credit) {
         e -= per_credit;
@@ -227,7 +225,7 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
 {
     if (mode == 0 || mode == 6)
         return mode;
-    const unsigned index = read8(screen + sf::index) & 1;
+    const unsigned index = read8(screen + sl::index) & 1;
     const uint32_t state = table_read32(seat_credits_addresses_data, 4 * index);
     if (!free_play() && read8(variable_at(state + cs::credits)) == 0)
         return mode;  // the lamp keeps its last state
@@ -237,7 +235,7 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
     write8(screen + start_lamp_counter, counter);
     // 8 steps on, 8 off
     write8(lamps, (read8(lamps) & ~start_lamp_bit) | ((counter & 8) ? start_lamp_bit : 0));
-    if (!(read32(screen + sf::inputs_pressed) & start_button))
+    if (!(read32(screen + sl::inputs_pressed) & start_button))
         return mode;
 
     if (!free_play()) {
@@ -247,9 +245,9 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
     }
     write8(screen + start_lamp_counter, 0);
     write8(lamps, read8(lamps) & ~start_lamp_bit);
-    write32(screen + sf::game_mode, 6);
-    write8(screen + sf::link_message, 1);
+    write32(screen + sl::game_mode, 6);
+    write8(screen + sl::link_message, 1);
     race_record_clear();
-    write8(work_ram(read32(screen + sf::own_link_record) + link_record_layout::join_request), 255);
+    write8(work_ram(read32(screen + sl::own_link_record) + link_record_layout::join_request), 255);
     return 6;
 }

@@ -22,7 +22,7 @@ test_mode_data_places test_mode_places = {unknown_address, unknown_address, unkn
 
 namespace {
 namespace tl = test_mode_layout;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 namespace sm = sound_mailbox;
 
 
@@ -158,7 +158,7 @@ void test_mode_send_sound()
         return;
     const uint16_t entry = read16(sound_queue_entry(r));
     const uint32_t screen_index = (entry & tl::sound_queue_screen_2) ? 1 : 0;
-    zeb_write8(sm::address + sm::stride * screen_index + sm::code_a, entry & 0xFF);
+    zeb_write8(sm::address + sm::stride * screen_index + sound_mailbox_field::code, entry & 0xFF);
     world->v20E733 = static_cast<uint8_t>((r + 1) % tl::sound_queue_size);
 }
 
@@ -360,7 +360,7 @@ void test_mode_put_text(uint32_t cell, uint32_t text, uint32_t attribute)
 void test_mode_menu_show_write_count()
 {
     test_mode_draw_texts(0, test_mode_places.write_count_text);
-    test_mode_put_number(write_count_digits, read16(settings_at(sl::write_count)), write_count_cell);
+    test_mode_put_number(write_count_digits, read16(settings_at(opt::write_count)), write_count_cell);
 }
 
 void test_mode_menu()
@@ -408,7 +408,7 @@ void test_mode_exit()
     world->v20E701 &= ~tl::settings_changed;
     if (changed)
         save_settings();
-    if (changed && read16(settings_at(sl::write_count)) > most_settings_writes) {
+    if (changed && read16(settings_at(opt::write_count)) > most_settings_writes) {
         test_mode_clear_text();
         test_mode_draw_texts(0, test_mode_places.eeprom_caution_text);
         test_mode_show_exit_prompt();

@@ -73,7 +73,6 @@ constexpr uint16_t lap_split_palette = 0xB0;
 
 uint8_t *object_at(uint32_t address) { return work_ram(address); }
 uint32_t own_place() { return read8(screen + rs::own_place); }
-uint32_t own_seat() { return read8(screen + sf::link_seat) & 7; }
 bool race_finished() { return read8(player_car + pc::goal_reached) != 0 || read8(player_car + pc::race_over) != 0; }
 
 void set_up_meter(uint32_t palette, uint32_t layer, uint8_t mode, int32_t x, int32_t y, uint32_t animation)

@@ -25,7 +25,7 @@
 #include <algorithm>
 
 namespace {
-namespace sr = screen_layout;
+namespace sl = screen_layout;
 namespace lr = link_record_layout;
 
 constexpr uint32_t mode_timer = 0x88;   // u16; the screen counts its low byte only
@@ -48,17 +48,17 @@ constexpr uint32_t this_side_cell = 0x31F630;
 constexpr uint32_t other_side_cell = 0x31F6B0;
 constexpr uint32_t total_cell = 0x31F730;
 
-uint8_t step() { return read8(screen + sr::mode_step); }
-void set_step(uint32_t s) { write8(screen + sr::mode_step, s); }
+uint8_t step() { return read8(screen + sl::mode_step); }
+void set_step(uint32_t s) { write8(screen + sl::mode_step, s); }
 
 void start_fade(uint8_t kind)
 {
-    write8(screen + sr::fade_kind, kind);
-    write32(screen + sr::update_flags, read32(screen + sr::update_flags) | sr::screen_fade_running);
+    write8(screen + sl::fade_kind, kind);
+    write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::screen_fade_running);
 }
-bool fading() { return (read32(screen + sr::update_flags) & sr::screen_fade_running) != 0; }
+bool fading() { return (read32(screen + sl::update_flags) & sl::screen_fade_running) != 0; }
 
-uint8_t status() { return read8(screen + sr::isdn_buttons); }
+uint8_t status() { return read8(screen + sl::isdn_buttons); }
 
 void print_table_text(const uint8_t *text) { print_text_layer(address_outside(text)); }
 }  // namespace
@@ -98,7 +98,7 @@ void game_mode_isdn_connection()
         clear_sprite_group_count();
         clear_text_layer();
         queue_palette(isdn_palette_block);
-        const uint32_t seat = read8(screen + sr::index) & 1;
+        const uint32_t seat = read8(screen + sl::index) & 1;
         write32(work_ram(blink_unit_addresses[seat]), 0);
         write32(work_ram(blink_unit_addresses[seat + 2]), 0);
         clear_lcd();
@@ -135,7 +135,7 @@ void game_mode_isdn_connection()
     }
     case 6:
         if (!fading())
-            write32(screen + sr::game_mode, mode_title);
+            write32(screen + sl::game_mode, mode_title);
         break;
     default:
         break;

@@ -21,8 +21,9 @@ constexpr uint8_t smoothed = screen_object::smoothed_mode;
 
 inline uint8_t *start_object_numbered(uint32_t number) { return screen_object::start_child(number, nullptr); }
 
-// The counter less one, stored and returned.
+// A byte counter counted up by one; the counter less one, stored and returned.
 inline uint16_t count_down16(uint8_t *counter) { return screen_object::count_down(counter); }
+inline void count_up(uint8_t *counter) { write8(counter, read8(counter) + 1u); }
 inline uint8_t count_down8(uint8_t *counter)
 {
     const uint8_t left = static_cast<uint8_t>(read8(counter) - 1u);

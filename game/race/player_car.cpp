@@ -78,17 +78,15 @@ constexpr uint32_t time_setting_address = seat_link_records + lr::time_adjustmen
 enum : uint8_t { time_up_begin = 0, time_up_rolling = 1, time_up_over = 2, time_up_done = 3 };
 enum : uint8_t { goal_begin = 0, goal_wait_time = 1, goal_run_on = 2, goal_arrive = 3, goal_hold = 4, goal_done = 5 };
 
-uint32_t own_seat() { return read8(screen + sf::link_seat); }
 bool demo() { return read8(screen + sf::flags_91) & sf::attract_or_demo; }
 uint32_t model() { return read8(player_car + pc::car_model); }
-uint8_t own_place() { return read8(screen + rs::seat_places + (own_seat() & 7)); }
+uint8_t own_place() { return read8(screen + rs::seat_places + own_seat()); }
 // A received count; the lists by group size start at a group of one.
 uint32_t group_size() { return std::max<uint32_t>(read8(group_copy() + lr::group_count), 1); }
 uint8_t *steering_reaction() { return world_variable(steering_reaction_address + (read8(screen + sf::index) & 1)); }
 
 void set_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) | bit); }
 void clear_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) & ~bit); }
-void count_up(uint8_t *p) { write8(p, read8(p) + 1u); }
 void set_race_ended() { write32(screen + sf::update_flags, read32(screen + sf::update_flags) | sf::race_ended); }
 
 // A new animation from its first frame; its first byte is the frame duration.
@@ -380,7 +378,7 @@ void goal_state()
         player_car_move();
         break;
     case goal_wait_time: {
-        const uint32_t time = read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + (own_seat() & 7)));
+        const uint32_t time = read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + own_seat()));
         if (time != 0) {
             write16(own_link_record() + lr::goal_time, time);
             write32(player_car + pc::race_time, time * 10);

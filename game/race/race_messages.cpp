@@ -50,7 +50,6 @@ constexpr uint16_t text_palette = 0x90;
 constexpr uint16_t steps_a_second = 30;
 
 uint8_t *car_object() { return work_ram(read32(player_car + pc::object)); }
-uint32_t own_seat() { return read8(screen + sf::link_seat) & 7; }
 bool leading() { return read8(screen + rs::own_place) == 0; }
 int32_t group_time_left() { return read16s(group_copy() + lr::group_time_left); }
 uint32_t group_cars() { return read8(group_copy() + lr::group_count); }

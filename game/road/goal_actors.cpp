@@ -16,6 +16,7 @@
 #include "game/race/race_math.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/address.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
@@ -45,14 +46,8 @@ constexpr uint32_t frame_view_measure = 4;
 constexpr uint32_t frame_y_offset = 6;
 constexpr uint32_t frame_x_offset = 8;
 
-uint8_t *car_of(const uint8_t *o) { return work_ram(read32(o + ga::car)); }
-uint8_t own_place() { return read8(screen + race_state_layout::seat_places + (read8(screen + sl::link_seat) & 7)); }
-
-void set_zoom(uint8_t *o, uint32_t zoom)
-{
-    write16(o + ol::zoom_x, zoom);
-    write16(o + ol::zoom_y, zoom);
-}
+uint8_t *car_at_address(const uint8_t *o) { return work_ram(read32(o + ga::car)); }
+uint8_t own_place() { return read8(screen + race_state_layout::seat_places + own_seat()); }
 
 // The actor's own script from its first step.
 void begin_script()
@@ -128,7 +123,7 @@ command_end run_command(uint8_t *o, uint32_t at)
         write16(o + ol::zoom_y, read16(o + ol::zoom_y) + dz);
     }
     if (word & cm::set_zoom)
-        set_zoom(o, operand());
+        screen_object::zoom(o, operand());
     if (word & cm::move_layer)
         write16(o + ol::depth_layer, read16(o + ol::depth_layer) + operand());
     if (word & cm::set_layer)
@@ -150,7 +145,7 @@ command_end run_command(uint8_t *o, uint32_t at)
     if (word & cm::special) {
         const uint32_t k = operand();
         switch (k) {
-        case goal_actor_close_ending: write8(car_of(o) + rc::state, race_car_ending_closing); break;
+        case goal_actor_close_ending: write8(car_at_address(o) + rc::state, race_car_ending_closing); break;
         case goal_actor_end: write16(o + ol::flags, 0); return {outcome::ended, 0};
         case goal_actor_pause: drawn = false; break;
         case goal_actor_flip: write8(o + ol::flags, read8(o + ol::flags) ^ 0x40u); break;
@@ -209,7 +204,7 @@ void race_car_start_ending()
 void goal_actor_car_start()
 {
     uint8_t *o = current_object;
-    const uint8_t *car = car_of(o);
+    const uint8_t *car = car_at_address(o);
     const uint8_t *copy = own_race_copy();
     animation_start(read16(copy + lr::animation));
     write16(o + ol::palette, read16(copy + lr::palette));
@@ -217,14 +212,14 @@ void goal_actor_car_start()
     write16(o + ol::depth_layer, read16(car + rc::layer));
     write16(o + ol::screen_x, read16(car + rc::column));
     write16(o + ol::screen_y, read16(car + rc::row));
-    set_zoom(o, read16(car + rc::zoom));
+    screen_object::zoom(o, read16(car + rc::zoom));
     begin_script();
 }
 
 void goal_actor_rider_place(uint32_t rider)
 {
     uint8_t *o = current_object;
-    const uint8_t *car = car_of(o);
+    const uint8_t *car = car_at_address(o);
     const uint8_t *r = car + rider;
     const uint8_t *copy = own_race_copy();
     const uint32_t animation = table_read32(sprite_animations_data, 4 * read16(copy + lr::animation));
@@ -238,7 +233,7 @@ void goal_actor_rider_place(uint32_t rider)
     animation_start(read16(r + race_car_rider_layout::animation) + view);
     write8(o + ol::frame, read8(r + race_car_rider_layout::frame));
     const uint32_t zoom = read16(car + rc::zoom);
-    set_zoom(o, zoom);
+    screen_object::zoom(o, zoom);
     // rounded to the nearest pixel
     const int32_t tx = mul32(data_read16s(place) + data_read16s(frame + frame_x_offset), static_cast<int32_t>(zoom));
     const int32_t ty = mul32(data_read16s(place + 2) + data_read16s(frame + frame_y_offset), static_cast<int32_t>(zoom));

@@ -40,7 +40,8 @@ constexpr uint32_t sleigh_first_sound = 10, sleigh_sound_period = 15;
 
 uint8_t state() { return read8(current_object + ms::state); }
 void set_state(uint8_t s) { write8(current_object + ms::state, s); }
-void end_object() { write16(current_object + ol::flags, 0); }
+// Ends the current object, clearing its flags and the byte after them.
+void clear_flag_halfword() { write16(current_object + ol::flags, 0); }
 void end_flags_only() { write8(current_object + ol::flags, 0); }
 
 int16_t position() { return read16s(current_object + ol::road_segment); }
@@ -96,7 +97,7 @@ void advance_draw_and_bound()
     animation_advance();
     draw_object();
     if (sideways_out())
-        end_object();
+        clear_flag_halfword();
 }
 
 // The head that layouts 2 and 3 share with the start gate's: the figure and where it stands.
@@ -134,14 +135,14 @@ void take_mover(bool swoops)
 void move_by_steps()
 {
     if (window_segment() >= position()) {
-        end_object();
+        clear_flag_halfword();
         return;
     }
     add16(ol::lateral, read16s(current_object + ms::lateral_step));
     add16(ol::height, read16s(current_object + ms::height_step));
     add16(ol::road_segment, read16s(current_object + ms::road_step));
     if (beyond_view()) {
-        end_object();
+        clear_flag_halfword();
         return;
     }
     advance_draw_and_bound();
@@ -184,7 +185,7 @@ void crosser(bool kangaroo)
         [[fallthrough]];
     case 3: {
         if (window_segment() >= position()) {
-            end_object();
+            clear_flag_halfword();
             return;
         }
         add16(ol::lateral, read16s(o + ms::crossing_step));
@@ -200,7 +201,7 @@ void crosser(bool kangaroo)
                 add16(ol::road_segment, 1);
         }
         if (moved && beyond_view()) {
-            end_object();
+            clear_flag_halfword();
             return;
         }
         advance_draw_and_bound();
@@ -236,7 +237,7 @@ void wave()
         animation_advance();
         draw_object();
     } else {
-        end_object();
+        clear_flag_halfword();
     }
 }
 
@@ -256,7 +257,7 @@ void panel_sink()
     const int32_t y = read16s(o + ol::screen_y) + 2;
     write16(o + ol::screen_y, static_cast<uint32_t>(y));
     if (y >= panel_low)
-        end_object();
+        clear_flag_halfword();
     else
         panel_blink_and_draw();
 }
@@ -389,7 +390,7 @@ void swooping_helicopter_update()
         if (!count_down(ms::count)) {
             add16(ol::road_segment, read16s(o + ms::road_step));
             if (beyond_view()) {
-                end_object();
+                clear_flag_halfword();
                 return;
             }
             advance_draw_and_bound();

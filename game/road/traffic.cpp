@@ -67,7 +67,7 @@ constexpr uint8_t revived = ol::alive;
 uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }
 int16_t spawn_distance() { return read16s(screen + ts::spawn_distance); }
 
-void count_up() { write8(screen + ts::live_count, read8(screen + ts::live_count) + 1u); }
+void count_live_car() { write8(screen + ts::live_count, read8(screen + ts::live_count) + 1u); }
 void count_down() { write8(screen + ts::live_count, read8(screen + ts::live_count) - 1u); }
 
 void end_traffic(uint8_t *o)
@@ -82,7 +82,7 @@ uint8_t *start_traffic_object()
 {
     uint8_t *t = start_object();
     if (t != object_area() + object_area_layout::spare_slot)
-        count_up();
+        count_live_car();
     return t;
 }
 
@@ -282,7 +282,7 @@ void follow(void (*update)())
     update();
     if (!(read8(o + ol::flags) & ol::alive)) {
         write8(o + ol::flags, revived);
-        count_up();
+        count_live_car();
     }
 }
 
@@ -320,7 +320,7 @@ void traffic_spawner_update()
         write16(o + sp::base, 0);
         write8(o + sp::stage, stage);
         write32(o + sp::next_entry, stage_list_address(stage));
-        const uint32_t difficulty = read8(settings_at(settings_layout::difficulty));
+        const uint32_t difficulty = setting_byte(settings_layout::difficulty);
         write16(o + sp::level, (difficulty - read8(work_ram(group) + lr::group_count) + 8) & 0xFF);
         write16(screen + ts::spawn_distance, read16(screen + sf::view_distance) >> 7);
         write32(screen + ts::group_count, group + lr::group_count);

@@ -29,7 +29,6 @@ enum : uint8_t { set_up = 0, cycling = 1 };
 enum : uint8_t { message_waiting = 1, message_front = 2, message_back = 3 };
 
 uint8_t game_mode() { return read8(screen + game_mode_layout::game_mode); }
-uint8_t setting(uint32_t offset) { return read8(settings_at(offset)); }
 uint8_t seat_credit(uint32_t field)
 {
     return read8(variable_at(seat_credit_state::addresses[screen_index() & 1] + field));
@@ -55,7 +54,7 @@ void start_cycle()
     write8(car + pc::palette_index, colour);
     write8(o + cp::colour_counter, (colour + 1u) & (cp::colours - 1));
     uint8_t prompt;
-    if (setting(settings_layout::free_play) != 0 || seat_credit(seat_credit_state::credits) != 0) {
+    if (setting_byte(settings_layout::free_play) != 0 || seat_credit(seat_credit_state::credits) != 0) {
         write8(coin_prompt_start_key_prompt(2, 0) + kp::colour, colour);
         prompt = cp::ignition_key;
     } else {
@@ -98,7 +97,7 @@ void draw_credits()
     write16(o + ol::screen_x, static_cast<uint32_t>(cd::coins_x));
     draw_credit_element(cd::counted_coins, k);
     write16(o + ol::screen_x, static_cast<uint32_t>(cd::per_credit_x));
-    draw_credit_element(cd::coins_per_credit, setting(settings_layout::coins_to_credit));
+    draw_credit_element(cd::coins_per_credit, setting_byte(settings_layout::coins_to_credit));
 }
 }  // namespace
 
@@ -216,7 +215,7 @@ void original_credit_display_update()
         // in play it shows once, then it is gone
         if (game_mode() == mode_play)
             so::end(o);
-        if (setting(settings_layout::free_play) != 0) {
+        if (setting_byte(settings_layout::free_play) != 0) {
             so::set_state(o, cd::free_play_state);
             draw_text(cd::free_play_text);
         } else {

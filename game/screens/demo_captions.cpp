@@ -17,7 +17,7 @@ namespace cl = demo_caption_layout;
 constexpr uint32_t caption_number = 203;
 enum : uint8_t { set_up = 0, running = 1 };
 
-bool link_off() { return read8(settings_at(settings_layout::communication)) != 0; }
+bool link_off() { return setting_byte(settings_layout::communication) != 0; }
 }  // namespace
 
 void demo_captions_start(uint8_t caption) { so::start_child(caption_number, nullptr, caption); }

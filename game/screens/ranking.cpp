@@ -71,7 +71,7 @@ constexpr uint16_t traffic_gap = 10;
 constexpr uint16_t passing_car_layer = 3;
 constexpr uint8_t passing_car_frame = 12, passing_car_mirrored_frame = 1;
 
-uint32_t table_word(const uint8_t *table, uint32_t index) { return table_read32(table, 4 * uint64_t{index}); }
+using so::table_u32;
 
 // A sprite set up once in the smoothed draw mode.
 void set_up_at(uint8_t *o, uint32_t animation, uint16_t palette, uint16_t layer, int16_t x, int16_t y)
@@ -147,8 +147,8 @@ void ranking_background_load()
     reload_video_registers();
     const uint8_t b = table_read8(course_backgrounds_data, read8(screen + record_screen_layout::course_slot));
     write8(background_register(o, rb::tile_bank), table_read8(ranking_background_tile_banks_data, b));
-    const uint32_t pages = table_word(ranking_background_page_numbers_data, s);
-    const uint32_t sources = table_word(background_tile_page_lists_data, b) + 16;
+    const uint32_t pages = table_u32(ranking_background_page_numbers_data, s);
+    const uint32_t sources = table_u32(background_tile_page_lists_data, b) + 16;
     for (uint32_t i = 0; i < rb::tile_page_count; ++i) {
         const uint32_t page = (pages >> (24 - 8 * i)) & 0xFF;
         const uint32_t source = data_read32(sources + 4 * i);
@@ -156,8 +156,8 @@ void ranking_background_load()
     }
     write32(o + rb::tile_pages + 4 * rb::tile_page_count, 0xFFFFFFFF);
     queue_tile_pages(work_ram_address(o) + rb::tile_pages);
-    queue_palette_list(table_word(background_palettes_data, b));
-    start_palette_fades(table_word(background_palette_fades_data, b));
+    queue_palette_list(table_u32(background_palettes_data, b));
+    start_palette_fades(table_u32(background_palette_fades_data, b));
     write16(background_register(o, rb::zoom_x), background_zoom);
     write16(background_register(o, rb::zoom_y), background_zoom);
     for (uint32_t k = rb::first_cleared; k < rb::register_count; ++k)
@@ -168,7 +168,7 @@ void ranking_background_load()
     write_page_select(page_word, reversed);
     write16(background_register(o, rb::scroll_x), so::table_u16(ranking_background_scroll_xs_data, s));
     write16(background_register(o, rb::scroll_y), static_cast<uint16_t>(background_scroll_y));
-    const uint32_t mixer = table_word(ranking_mixer_addresses_data, s);
+    const uint32_t mixer = table_u32(ranking_mixer_addresses_data, s);
     uint8_t *m = variable_at(mixer);
     write16(m, (read16(m) & 0xFFF0u) | 1u);
     uint8_t *m4 = variable_at(mixer + 4);

@@ -195,7 +195,7 @@ void zoom_in(uint8_t *o)
     reload_video_registers();
     if (!counted_out(o))
         return;
-    put_pair(o, rg::map_pages, table_word(route_map_close_up_pages_data, screen_index()));
+    put_pair(o, rg::map_pages, table_u32(route_map_close_up_pages_data, screen_index()));
     put_zoom(o, zoom_normal);
     put(o, rg::centre_x, 0);
     put(o, rg::centre_y, 0);
@@ -215,7 +215,7 @@ void zoom_in(uint8_t *o)
 void zoom_out_start(uint8_t *o)
 {
     const uint8_t branch = read8(o + rm::first_branch);
-    put_pair(o, rg::map_pages, table_word(route_map_routes_pages_data, screen_index()));
+    put_pair(o, rg::map_pages, table_u32(route_map_routes_pages_data, screen_index()));
     put_zoom(o, zoom_whole_start);
     // the close-up's scroll taken to the whole map's scale, halved
     int16_t x = static_cast<int16_t>(get(o, rg::scroll_x) - (384 + 256 * branch));
@@ -245,7 +245,7 @@ void zoom_out(uint8_t *o)
     put_zoom(o, zoom_normal);
     const int16_t x = table_s16(route_map_whole_scroll_xs_data, read8(o + rm::first_branch));
     put_scroll(o, x, screen_centre_y);
-    put_pair(o, rg::overlay_pages, table_word(route_map_world_pages_data, screen_index()));
+    put_pair(o, rg::overlay_pages, table_u32(route_map_world_pages_data, screen_index()));
     put_overlay_scroll(o, x - 136, screen_centre_y - 112);
     reload_video_registers();
     so::set_state(o, map_whole);
@@ -399,12 +399,12 @@ void original_route_map_update()
         const uint8_t branch = first_branch();
         write8(o + rm::first_branch, branch);
         set_up_background(table_span(route_map_backgrounds_data, uint64_t{so::background_setup_size} * (2u * s + branch), so::background_setup_size));
-        queue_palette(table_word(route_map_background_palette_data, 0));
+        queue_palette(table_u32(route_map_background_palette_data, 0));
         so::set_state(o, map_still);
         return;
     }
     case map_still: {
-        const uint32_t sea = table_word(route_map_sea_colour_addresses_data, s);
+        const uint32_t sea = table_u32(route_map_sea_colour_addresses_data, s);
         write32(o + rm::sea_colour, sea);
         zeb_write16(sea, 0);
         put_zoom(o, zoom_normal);

@@ -22,9 +22,10 @@ constexpr uint32_t parent = 0x14;   // u32 board address of the object that star
 constexpr uint8_t on_screen_mode = 0;
 constexpr uint8_t smoothed_mode = 10;
 
-// Entry index of a game table of u16s, or of i16s.
+// Entry index of a game table of u16s, of i16s, or of u32s.
 inline uint16_t table_u16(const uint8_t *table, uint32_t index) { return table_read16(table, 2 * uint64_t{index}); }
 inline int16_t table_s16(const uint8_t *table, uint32_t index) { return table_read16s(table, 2 * uint64_t{index}); }
+inline uint32_t table_u32(const uint8_t *table, uint32_t index) { return table_read32(table, 4 * uint64_t{index}); }
 
 inline uint8_t state_of(const uint8_t *o) { return read8(o + state); }
 inline void set_state(uint8_t *o, uint8_t s) { write8(o + state, s); }
