@@ -47,11 +47,6 @@ uint8_t frame_flag() { return read8(work_ram(game_frame_flag)); }
 void interrupts_on() { psw |= psw_interrupt_enable; }
 void interrupts_off() { psw &= ~psw_interrupt_enable; }
 
-void write_io_controls(const uint8_t (&values)[2])
-{
-    zeb_write8(io_control_addresses[0], values[0]);
-    zeb_write8(io_control_addresses[1], values[1]);
-}
 
 // The race updates of every pass, in the game's order.
 void race_updates()
@@ -86,6 +81,14 @@ void screen_1_frames()
 }
 
 }  // namespace
+
+void write_io_control(unsigned chip, uint8_t value) { zeb_write8(io_control_addresses[chip], value); }
+
+void write_io_controls(const uint8_t (&values)[2])
+{
+    for (unsigned chip = 0; chip < 2; chip++)
+        write_io_control(chip, values[chip]);
+}
 
 void game_entry() { reset(); }
 

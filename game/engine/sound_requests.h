@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/engine/boot.h"
 #include "sound_program/sound_ram.h"
 
 // sound_request_queue A and B in the screen record: {read index, write index, 32 codes}.
@@ -33,7 +34,7 @@ constexpr uint8_t engine_level_automatic = 0x10;
 }  // namespace sound_mailbox
 
 constexpr uint32_t sound_halt_address = 0x701FFF;
-constexpr uint32_t sound_control_address = 0xC0001C;    // I/O chip 1's control register
+constexpr uint32_t sound_control_address = io_control_addresses[0];  // I/O chip 1's
 constexpr uint8_t sound_control_running = 6;   // sound CPU out of reset, screen 1 shown
 constexpr uint8_t sound_code_stop = 31;        // reset_screen_sound's code
 constexpr uint8_t music_fade_default = 32;

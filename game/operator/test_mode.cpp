@@ -76,8 +76,7 @@ uint32_t menu_heading() { return table_read32(test_mode_menu_headings_data, 4 * 
 void leave_test_mode()
 {
     world->v20E700 = 0;
-    for (unsigned chip = 0; chip < 2; chip++)
-        zeb_write8(io_control_addresses[chip], io_control_dark[chip]);
+    write_io_controls(io_control_dark);
 }
 
 }  // namespace

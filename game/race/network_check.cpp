@@ -136,14 +136,6 @@ void set_status_bit(bool on)
     zeb_write32(link_status_address, on ? status | 1u : status & ~1u);
 }
 
-// Both I/O chips' control registers: 4 and 128 before an error screen is drawn, 6 and 134
-// while it is shown.
-void control_registers(uint8_t first, uint8_t second)
-{
-    zeb_write8(io_control_addresses[0], first);
-    zeb_write8(io_control_addresses[1], second);
-}
-
 // One frame of a wait; false when the test switch ends the check.
 bool next_frame()
 {
@@ -187,7 +179,7 @@ uint32_t rotation_before(uint32_t next)
 // The wait of an error screen: the prompt blinks until the test switch.
 bool error_wait()
 {
-    control_registers(6, 134);
+    write_io_controls(io_control_shown);
     for (;;) {
         if (!next_frame())
             return false;
@@ -197,7 +189,7 @@ bool error_wait()
 
 bool error_screen(uint32_t list)
 {
-    control_registers(4, 128);
+    write_io_controls(io_control_dark);
     return network_check_error(list);
 }
 
@@ -415,7 +407,7 @@ bool network_check_four_ics()
         print_ic_rows(4, 0);
         return true;
     }
-    control_registers(4, 128);
+    write_io_controls(io_control_dark);
     clear_text_layer();
     print_text_layer_list(nt::ic_error_list);
     print_ic_rows(4, errors);
@@ -435,7 +427,7 @@ bool network_check_five_ics()
         return false;
     // It had gone by the second read: the five rows of the first, and the error screen's wait.
     print_ic_rows(link_board_ic_count, errors);
-    control_registers(4, 128);
+    write_io_controls(io_control_dark);
     return error_wait();
 }
 

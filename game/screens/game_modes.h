@@ -82,8 +82,6 @@ constexpr uint32_t lamp_2_blinking = 8 | 255u << 8 | 16u << 16 | 1u << 24;
 // running.
 constexpr uint8_t io_control_race[2] = {4, 0x84};
 
-// The steering reaction byte of the seat (work RAM 0x20E0D0 + screen index).
-constexpr uint32_t steering_reaction_address = 0x20E0D0;
 // The LCD re-initialisation counter (a world variable): 0 has the LCDs set up again at the next
 // refresh.
 constexpr uint32_t lcd_reinit_address = 0x20E3F0;

@@ -95,7 +95,7 @@ bool in_race_group()
 // Shared by the car select's end, the demo entry and its wait.
 void race_set_up()
 {
-    write_io_control(io_control_race);
+    write_own_io_control(io_control_race);
     queue_stage_load();
     uint8_t *car = start_named_object_list(player_car_objects);
     write8(car + player_car_object_layout::last_place, read8(screen + rs::seat_places + (seat() & 7)));
@@ -198,7 +198,7 @@ void game_mode_play()
         lamps_on();
         write32(start_object() + object_layout::handler, car_select_number);
         start_fade(gm::fade_in);
-        write_io_control(io_control_shown);
+        write_own_io_control(io_control_shown);
         set_step(car_select_runs);
         break;
     }
@@ -231,7 +231,7 @@ void game_mode_play()
     case race_shown:
         set_step(race_fade_in);
         write16(screen + gm::input_ring_indices, 0);
-        write_io_control(io_control_shown);
+        write_own_io_control(io_control_shown);
         break;
     case race_fade_in:
         start_fade(gm::fade_in);

@@ -186,7 +186,7 @@ void ranking_background_update()
             const uint8_t shown = read8(ranking + rk::courses_shown);
             write8(o + rb::courses_loaded, shown);
             if (shown == 0) {
-                write_io_control(io_control_shown);
+                write_own_io_control(io_control_shown);
                 start_fade(game_mode_layout::fade_in);
             }
             ranking_background_load();

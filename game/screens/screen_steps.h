@@ -14,7 +14,7 @@ bool fade_running();
 // The mode timer decremented; true when it was 1 before.
 bool count_down_mode_timer();
 // The screen's value of a pair to its I/O chip's control register.
-void write_io_control(const uint8_t (&values)[2]);
+void write_own_io_control(const uint8_t (&values)[2]);
 // Whole words into the seat's two lamp records.
 void set_lamps(uint32_t record_1, uint32_t record_2);
 void clear_steering_reaction();
