@@ -9,6 +9,7 @@
 #include "game/engine/screen_record.h"
 #include "game/race/game_data.h"
 #include "game/race/link_record.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_math.h"
@@ -39,13 +40,6 @@ constexpr uint32_t accumulator_mask = 0x0FFFFFFF;  // 28 bits; the top 12 are th
 constexpr uint32_t commands_without_piece = 65536;
 
 uint32_t screen_address() { return work_ram_address(screen); }
-
-uint8_t *start_object_numbered(uint32_t number)
-{
-    uint8_t *o = start_object();
-    write32(o + ol::handler, number);
-    return o;
-}
 
 // The first piece's set-up, from the command at +0xA0.
 void take_piece(uint32_t at, int32_t segments)

@@ -290,11 +290,11 @@ void place_number_update()
         write8(o + state, place_blinking);
         break;
     case place_blinking:
-        if (count_down16(o + second_counter) == 0) {
+        if (screen_object::count_down(o + second_counter) == 0) {
             write8(o + ol::flags, read8(o + ol::flags) ^ ol::hidden);
             write16(o + second_counter, place_blink_period);
         }
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             write8(o + ol::flags, read8(o + ol::flags) & ~ol::hidden);
             write8(o + ol::draw_mode, dm::smoothed);
             shrink_place(o);
@@ -304,7 +304,7 @@ void place_number_update()
         break;
     case place_shrinking:
         shrink_place(o);
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             write8(o + ol::draw_mode, dm::plain);
             write8(o + state, place_settled);
         }
@@ -351,7 +351,7 @@ void lap_timer_update()
         break;
     }
     case lap_split:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             write16(o + lap_text + tr::palette, lap_palette);
             write8(o + state, lap_running);
         }

@@ -298,7 +298,7 @@ void race_state();
 void countdown_state()
 {
     uint8_t *o = current_object;
-    if (count_down16(o + po::start_count) != 0) {
+    if (screen_object::count_down(o + po::start_count) != 0) {
         write8(o + po::brake, 0xFF);
         write8(o + po::steering, centre);
         player_car_move();
@@ -325,7 +325,7 @@ void time_up_state()
         player_car_clear_hit();
         break;
     case time_up_rolling:
-        if (count_down16(o + po::frame_counter) != 0) {
+        if (screen_object::count_down(o + po::frame_counter) != 0) {
             if (read8(player_car + pc::moving) != 0) {
                 take_race_time();
                 player_car_move();
@@ -342,7 +342,7 @@ void time_up_state()
                                                                         : race_over_group_number);
         break;
     case time_up_over:
-        if (count_down16(o + po::frame_counter) != 0)
+        if (screen_object::count_down(o + po::frame_counter) != 0)
             break;
         write8(o + po::step, time_up_done);
         set_race_ended();
@@ -420,7 +420,7 @@ void goal_state()
     }
     case goal_hold:
         hold_goal_inputs();
-        if (count_down16(o + po::frame_counter) == 0) {
+        if (screen_object::count_down(o + po::frame_counter) == 0) {
             write8(o + po::step, goal_done);
             set_race_ended();
         }

@@ -64,7 +64,7 @@ void switch_to(uint32_t number) { write32(current_object + ol::handler, number);
 // count has bit 2 as asked, blinking every 4 frames.
 void blink_to_the_end(bool shown_with_bit_2)
 {
-    const uint16_t left = count_down16(current_object + counter);
+    const uint16_t left = screen_object::count_down(current_object + counter);
     if (left == 0) {
         end_object();
         return;
@@ -243,7 +243,7 @@ void start_message_update()
         }
         break;
     default:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             end_object();
             return;
         }
@@ -402,13 +402,13 @@ void goal_update()
         break;
     }
     case 2:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             write16(o + counter, 59);
             write8(o + state, 3);
         }
         break;
     case 3:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             start_song_title(goal_song_title_address);
             request_sound(16);
             if (group_cars() > 1) {
@@ -421,7 +421,7 @@ void goal_update()
         }
         break;
     default:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             end_object();
             return;
         }
@@ -448,7 +448,7 @@ void race_result_start()
 
 void race_result_hold()
 {
-    if (count_down16(current_object + counter) == 0) {
+    if (screen_object::count_down(current_object + counter) == 0) {
         end_object();
         return;
     }

@@ -63,13 +63,21 @@ inline uint8_t *start_child(uint32_t function, const uint8_t *parent_object)
 }
 inline int16_t x_of(const uint8_t *o) { return read16s(o + object_layout::screen_x); }
 inline int16_t y_of(const uint8_t *o) { return read16s(o + object_layout::screen_y); }
-// A u16 counter counted down by one; its new value.
+// A u16 counter counted down by one; its new value. The same of a byte counter, and a byte
+// counter counted up.
 inline uint16_t count_down(uint8_t *counter)
 {
     const uint16_t left = static_cast<uint16_t>(read16(counter) - 1u);
     write16(counter, left);
     return left;
 }
+inline uint8_t count_down8(uint8_t *counter)
+{
+    const uint8_t left = static_cast<uint8_t>(read8(counter) - 1u);
+    write8(counter, left);
+    return left;
+}
+inline void count_up(uint8_t *counter) { write8(counter, read8(counter) + 1u); }
 
 // The model (0-7) of the current screen's player car.
 inline uint8_t player_car_model() { return read8(player_car + player_car_layout::car_model); }
