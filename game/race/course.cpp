@@ -217,7 +217,7 @@ void original_player_car_start_course()
         if (!player_car_build_segment(ring::mask))
             break;
     }
-    write8(screen + sf::start_road_first, read8(screen + sf::road_start_first));
+    write8(screen + sf::stage_level, read8(screen + sf::road_start_first));
     write8(player_car + pc::stage_history, read8(screen + sf::current_stage));
 }
 

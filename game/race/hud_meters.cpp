@@ -347,7 +347,7 @@ void lap_timer_update()
         write16(o + lap_text + tr::palette, lap_split_palette);
         write16(o + counter, lap_timer_split_frames);
         const uint32_t index = read8(screen + sf::index) & 1;
-        zeb_write8(lap_timer_output_address, (((read8(screen + sf::start_road_first) & 1) | 2 * index) ^ 1) + 8);
+        zeb_write8(lap_timer_output_address, (((read8(screen + sf::stage_level) & 1) | 2 * index) ^ 1) + 8);
         break;
     }
     case lap_split:

@@ -321,11 +321,11 @@ void time_up_state()
     switch (read8(o + po::step)) {
     case time_up_begin:
         write8(o + po::step, time_up_rolling);
-        write16(o + po::frame_counter, time_up_frames);
+        write16(o + po::start_count, time_up_frames);
         player_car_clear_hit();
         break;
     case time_up_rolling:
-        if (screen_object::count_down(o + po::frame_counter) != 0) {
+        if (screen_object::count_down(o + po::start_count) != 0) {
             if (read8(player_car + pc::moving) != 0) {
                 take_race_time();
                 player_car_move();
@@ -336,17 +336,17 @@ void time_up_state()
             break;
         }
         write8(o + po::step, time_up_over);
-        write16(o + po::frame_counter, race_over_frames);
+        write16(o + po::start_count, race_over_frames);
         write8(player_car + pc::race_over, 0xFF);
         start_object_numbered(read8(group_copy() + lr::group_count) < 2 ? race_over_alone_number
                                                                         : race_over_group_number);
         break;
     case time_up_over:
-        if (screen_object::count_down(o + po::frame_counter) != 0)
+        if (screen_object::count_down(o + po::start_count) != 0)
             break;
         write8(o + po::step, time_up_done);
         set_race_ended();
-        start_dj_message(read8(screen + sf::start_road_first) > later_stage_road_first ? dj_time_up_later_stage
+        start_dj_message(read8(screen + sf::stage_level) > later_stage_road_first ? dj_time_up_later_stage
                                                                                       : dj_time_up);
         break;
     case time_up_done:
@@ -415,12 +415,12 @@ void goal_state()
         }
         write8(o + po::step, goal_hold);
         hold_goal_inputs();
-        write16(o + po::frame_counter, goal_hold_frames);
+        write16(o + po::start_count, goal_hold_frames);
         break;
     }
     case goal_hold:
         hold_goal_inputs();
-        if (screen_object::count_down(o + po::frame_counter) == 0) {
+        if (screen_object::count_down(o + po::start_count) == 0) {
             write8(o + po::step, goal_done);
             set_race_ended();
         }

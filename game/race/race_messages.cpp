@@ -368,7 +368,7 @@ void stage_entry_update()
     if (!(read8(screen + sf::flags_91) & sf::attract_or_demo)) {
         if (read16(player_car + pc::car_segment_number) < read16(current_object + ol::road_segment))
             return;
-        write8(screen + sf::start_road_first, read8(screen + sf::road_start_first));
+        write8(screen + sf::stage_level, read8(screen + sf::road_start_first));
         write8(screen + sf::start_road, read8(screen + sf::road_number));
         write16(player_car + pc::road_start_reached, read16(player_car + pc::road_start_segment));
     }

@@ -112,7 +112,7 @@ void end_of_game()
         bookkeeping_set16(bl::address + bl::longest_game, e);
     if (e < zeb_read16(bl::address + bl::shortest_game))
         bookkeeping_set16(bl::address + bl::shortest_game, e);
-    const uint8_t n = read8(own_race_copy() + lr::goal_mark) ? progress_at_goal : read8(screen + gm::progress_stage);
+    const uint8_t n = read8(own_race_copy() + lr::goal_mark) ? progress_at_goal : read8(screen + screen_fields::stage_level);
     // A stage byte past the goal's counter would count into the course records that follow.
     if (n <= progress_at_goal)
         bookkeeping_increment16(bl::address + bl::games_ended_in_stage + 2u * n);
@@ -140,7 +140,7 @@ void demo_race_entry()
     const uint32_t car = read8(screen + gm::attract_car) & 7;
     const uint8_t s = table_read8(attract_demo_races_data, 2 * car);
     const uint8_t m = table_read8(attract_demo_races_data, 2 * car + 1);
-    write8(screen + sf::start_road_first, 0);
+    write8(screen + sf::stage_level, 0);
     write8(screen + sf::stages_opened, s);
     write8(screen + sf::start_stage, s);
     write8(screen + sf::current_stage, s);

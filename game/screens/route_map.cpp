@@ -432,7 +432,7 @@ void original_route_map_update()
     case map_zooming_in:
         return zoom_in(o);
     case map_legs_start:
-        write8(o + rm::stage, read8(screen + screen_fields::start_road_first));
+        write8(o + rm::stage, read8(screen + screen_fields::stage_level));
         write8(o + rm::stages_opened, read8(player_car + player_car_layout::stages_opened));
         write32(o + rm::leg, 0);
         so::set_state(o, leg_0);
