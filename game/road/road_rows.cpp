@@ -141,7 +141,6 @@ int32_t offset_of(const row_step &r, int32_t scale)
 const uint8_t *previous_record(const row_step &r) { return data_span(r.previous, record_size); }
 bool same_picture(const row_step &r) { return read16(previous_record(r) + sm::tag) == read16(r.picture + pr::word_6); }
 
-// One repeat of a row of single sprites.
 // The repeat's projection record when its scale is drawn: not 0, not above the largest. A
 // repeat not drawn for its scale keeps its record as it was.
 const uint8_t *scaled_projection(const row_step &r, uint32_t &scale)
