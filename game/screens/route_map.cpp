@@ -266,111 +266,142 @@ void whole_map(uint8_t *o)
     so::set_state(o, map_dj_first);
 }
 
+// The legs' states, one routine each; a part that needs no wait runs on into the next.
+void leg_0_begin(uint8_t *o)
+{
+    clear_flags(rf::legs_drawn);
+    start_result_line(o);
+    if (stages_used_up(o)) {
+        // leg 0 is the first stage, with no fork part before it
+        const int32_t d = car_segment();
+        const int32_t length = read16(screen + sl::stage_lengths);
+        set_reached(o, divided(8 * d, length));
+        set_part_steps(o, divided(leg_0_steps * d, length));
+        set_flags(rf::last_leg);
+    } else {
+        set_part_steps(o, leg_0_steps);
+    }
+    so::set_state(o, leg_0_moving);
+}
+
+void leg_0_move(uint8_t *o)
+{
+    if (part_step(o)) {
+        set_flags(rf::map_up);
+        return;
+    }
+    if (race_ended_in_leg())
+        return finish(o);
+    start_sign(o, sign_stage_end);
+    clear_flags(rf::map_up);
+    next_leg(o);
+    so::set_state(o, leg_1_start);
+}
+
+void leg_1_stage_begin(uint8_t *o) { stage_part_start(o, 4, leg_1_stage_steps, leg_1_stage); }
+
+void leg_1_fork_move(uint8_t *o)
+{
+    if (part_step(o))
+        return sideways(o, leg_1_fork_speed);
+    if (race_ended_in_leg())
+        return finish(o);
+    fork_part_done(o, rf::going_left | rf::going_right, leg_1_stage_start);
+    leg_1_stage_begin(o);
+}
+
+void leg_1_begin(uint8_t *o)
+{
+    if (race_ended_in_leg())
+        return finish(o);
+    fork_part_start(o, leg_1_fork_steps, leg_1_fork);
+    leg_1_fork_move(o);
+}
+
+void leg_1_stage_move(uint8_t *o)
+{
+    if (part_step(o))
+        return sideways(o, leg_1_stage_speed);
+    if (race_ended_in_leg())
+        return finish(o);
+    start_sign(o, sign_stage_end);
+    clear_flags(rf::going_left | rf::going_right);
+    next_leg(o);
+    so::set_state(o, leg_start);
+}
+
+void leg_stage_begin(uint8_t *o) { stage_part_start(o, 8, stage_steps, leg_stage); }
+
+void leg_fork_move(uint8_t *o)
+{
+    if (part_step(o)) {
+        // up the map when the branch before this leg and the first branch differ
+        const uint32_t b = branch_at(read32(o + rm::leg) - 1);
+        if ((b == 0) != (read8(o + rm::first_branch) == 0)) {
+            set_flags(rf::map_up);
+            pan(o, 1, -fork_rise);
+        } else {
+            set_flags(rf::map_down);
+            pan(o, -1, fork_rise);
+        }
+        return;
+    }
+    if (race_ended_in_leg())
+        return finish(o);
+    fork_part_done(o, rf::map_up | rf::map_down, leg_stage_start);
+    leg_stage_begin(o);
+}
+
+void leg_begin(uint8_t *o)
+{
+    if (race_ended_in_leg())
+        return finish(o);
+    fork_part_start(o, fork_steps, leg_fork);
+    leg_fork_move(o);
+}
+
+void leg_stage_move(uint8_t *o)
+{
+    if (part_step(o)) {
+        const int16_t x = get(o, rg::scroll_x);
+        if (read8(o + rm::first_branch) == 0) {
+            set_flags(rf::going_right);
+            if (x < scroll_right_limit)
+                pan(o, stage_speed, 0);
+            else
+                set_flags(rf::scroll_limit);
+        } else {
+            set_flags(rf::going_left);
+            if (x > scroll_left_limit)
+                pan(o, -stage_speed, 0);
+            else
+                set_flags(rf::scroll_limit);
+        }
+        return;
+    }
+    if (race_ended_in_leg())
+        return finish(o);
+    clear_flags(rf::last_leg | rf::going_left | rf::going_right);
+    next_leg(o);
+    if (read32(o + rm::leg) == rm::legs)
+        return finish(o);
+    start_sign(o, sign_stage_end);
+    so::set_state(o, leg_start);
+}
+
 void legs(uint8_t *o)
 {
     switch (so::state_of(o)) {
-    case leg_0:
-        clear_flags(rf::legs_drawn);
-        start_result_line(o);
-        if (stages_used_up(o)) {
-            // leg 0 is the first stage, with no fork part before it
-            const int32_t d = car_segment();
-            const int32_t length = read16(screen + sl::stage_lengths);
-            set_reached(o, divided(8 * d, length));
-            set_part_steps(o, divided(leg_0_steps * d, length));
-            set_flags(rf::last_leg);
-        } else {
-            set_part_steps(o, leg_0_steps);
-        }
-        so::set_state(o, leg_0_moving);
-        return;
-    case leg_0_moving:
-        if (part_step(o)) {
-            set_flags(rf::map_up);
-            return;
-        }
-        if (race_ended_in_leg())
-            return finish(o);
-        start_sign(o, sign_stage_end);
-        clear_flags(rf::map_up);
-        next_leg(o);
-        so::set_state(o, leg_1_start);
-        return;
-    case leg_1_start:
-        if (race_ended_in_leg())
-            return finish(o);
-        fork_part_start(o, leg_1_fork_steps, leg_1_fork);
-        [[fallthrough]];
-    case leg_1_fork:
-        if (part_step(o))
-            return sideways(o, leg_1_fork_speed);
-        if (race_ended_in_leg())
-            return finish(o);
-        fork_part_done(o, rf::going_left | rf::going_right, leg_1_stage_start);
-        [[fallthrough]];
-    case leg_1_stage_start:
-        return stage_part_start(o, 4, leg_1_stage_steps, leg_1_stage);
-    case leg_1_stage:
-        if (part_step(o))
-            return sideways(o, leg_1_stage_speed);
-        if (race_ended_in_leg())
-            return finish(o);
-        start_sign(o, sign_stage_end);
-        clear_flags(rf::going_left | rf::going_right);
-        next_leg(o);
-        so::set_state(o, leg_start);
-        return;
-    case leg_start:
-        if (race_ended_in_leg())
-            return finish(o);
-        fork_part_start(o, fork_steps, leg_fork);
-        [[fallthrough]];
-    case leg_fork:
-        if (part_step(o)) {
-            // up the map when the branch before this leg and the first branch differ
-            const uint32_t b = branch_at(read32(o + rm::leg) - 1);
-            if ((b == 0) != (read8(o + rm::first_branch) == 0)) {
-                set_flags(rf::map_up);
-                pan(o, 1, -fork_rise);
-            } else {
-                set_flags(rf::map_down);
-                pan(o, -1, fork_rise);
-            }
-            return;
-        }
-        if (race_ended_in_leg())
-            return finish(o);
-        fork_part_done(o, rf::map_up | rf::map_down, leg_stage_start);
-        [[fallthrough]];
-    case leg_stage_start:
-        return stage_part_start(o, 8, stage_steps, leg_stage);
-    default:  // leg_stage
-        if (part_step(o)) {
-            const int16_t x = get(o, rg::scroll_x);
-            if (read8(o + rm::first_branch) == 0) {
-                set_flags(rf::going_right);
-                if (x < scroll_right_limit)
-                    pan(o, stage_speed, 0);
-                else
-                    set_flags(rf::scroll_limit);
-            } else {
-                set_flags(rf::going_left);
-                if (x > scroll_left_limit)
-                    pan(o, -stage_speed, 0);
-                else
-                    set_flags(rf::scroll_limit);
-            }
-            return;
-        }
-        if (race_ended_in_leg())
-            return finish(o);
-        clear_flags(rf::last_leg | rf::going_left | rf::going_right);
-        next_leg(o);
-        if (read32(o + rm::leg) == rm::legs)
-            return finish(o);
-        start_sign(o, sign_stage_end);
-        so::set_state(o, leg_start);
-        return;
+    case leg_0: return leg_0_begin(o);
+    case leg_0_moving: return leg_0_move(o);
+    case leg_1_start: return leg_1_begin(o);
+    case leg_1_fork: return leg_1_fork_move(o);
+    case leg_1_stage_start: return leg_1_stage_begin(o);
+    case leg_1_stage: return leg_1_stage_move(o);
+    case leg_start: return leg_begin(o);
+    case leg_fork: return leg_fork_move(o);
+    case leg_stage_start: return leg_stage_begin(o);
+    default: return leg_stage_move(o);  // leg_stage
     }
 }
 
