@@ -169,68 +169,90 @@ uint32_t data_bytes(uint8_t status)
 
 enum class event_end { next_event, wait, sequence_end, ring_full };
 
-// Reads one event at the address; a channel message goes to the ring. Returns what follows.
-event_end read_event(uint16_t player, uint16_t mailbox, uint16_t &address, uint16_t &ring)
+// An event's status byte, or the running status when its first byte is data.
+struct event_start {
+    uint8_t first;
+    uint8_t status;
+    bool first_is_data;
+};
+
+event_start read_event_status(uint16_t player, uint16_t &address)
 {
     z80_block(23, 1);  // res 6,(ix+0)
     z80_write8(player + pl::flags, z80_read8(player + pl::flags) & ~0x40);
-    uint8_t first = next_sequence_byte(player, address);
+    event_start e = {next_sequence_byte(player, address), 0, false};
     z80_block(15, 3);  // or a; jp p,running
-    uint8_t status;
-    bool first_is_data = false;
-    if (first & 0x80) {
+    if (e.first & 0x80) {
         z80_block(19, 1);  // ld (ix+14h),a
-        status = first;
-        z80_write8(player + pl::running_status, status);
+        e.status = e.first;
+        z80_write8(player + pl::running_status, e.status);
     } else {
         z80_block(19, 1);  // ld a,(ix+14h)
-        status = z80_read8(player + pl::running_status);
-        first_is_data = true;
+        e.status = z80_read8(player + pl::running_status);
+        e.first_is_data = true;
     }
-    if (status == 0xFF) {
-        z80_block(24, 3);
-        const uint8_t type = first_is_data ? first : next_sequence_byte(player, address);
-        if (type == 0x2F)
-            return event_end::sequence_end;
-        if (type == 0x51) {
-            next_sequence_byte(player, address);  // length
-            const uint8_t tempo = next_sequence_byte(player, address);
-            z80_block(34, 5);  // or a; jp p; neg; or 80h; ld (ix+0Ah),a
-            z80_write8(player + pl::tempo, tempo & 0x80 ? static_cast<uint8_t>(-tempo) | 0x80 : tempo);
-        } else {
-            const uint8_t l = next_sequence_byte(player, address);
-            const uint32_t n = l ? l : 256;
-            for (uint32_t i = 0; i < n; i++)
-                next_sequence_byte(player, address);
-        }
-        return event_end::wait;
-    }
-    if (status == 0xF7) {
-        z80_block(24, 3);
-        const uint8_t l = first_is_data ? first : next_sequence_byte(player, address);
-        const uint32_t n = static_cast<uint8_t>(l - 1);
+    return e;
+}
+
+// The byte after the status: the first byte when it was data, else the next.
+uint8_t first_data_byte(uint16_t player, uint16_t &address, const event_start &e)
+{
+    return e.first_is_data ? e.first : next_sequence_byte(player, address);
+}
+
+// A meta event: the end of the sequence, a tempo, or skipped.
+event_end meta_event(uint16_t player, uint16_t &address, const event_start &e)
+{
+    z80_block(24, 3);
+    const uint8_t type = first_data_byte(player, address, e);
+    if (type == 0x2F)
+        return event_end::sequence_end;
+    if (type == 0x51) {
+        next_sequence_byte(player, address);  // length
+        const uint8_t tempo = next_sequence_byte(player, address);
+        z80_block(34, 5);  // or a; jp p; neg; or 80h; ld (ix+0Ah),a
+        z80_write8(player + pl::tempo, tempo & 0x80 ? static_cast<uint8_t>(-tempo) | 0x80 : tempo);
+    } else {
+        const uint8_t l = next_sequence_byte(player, address);
+        const uint32_t n = l ? l : 256;
         for (uint32_t i = 0; i < n; i++)
             next_sequence_byte(player, address);
-        return event_end::wait;
     }
-    if (status == 0xF0) {
-        z80_block(24, 3);
-        uint8_t b = first_is_data ? first : next_sequence_byte(player, address);
-        for (uint32_t i = 0; b != 0xF7; i++) {
-            if (i == system_exclusive_bytes)
-                return event_end::sequence_end;
-            b = next_sequence_byte(player, address);
-        }
-        return event_end::wait;
-    }
-    if (status >= 0xF0)
-        return event_end::sequence_end;
+    return event_end::wait;
+}
 
-    // a channel message: status, then its data bytes whole
+// 0xF7: a length, and that many bytes less one skipped.
+event_end escape_event(uint16_t player, uint16_t &address, const event_start &e)
+{
+    z80_block(24, 3);
+    const uint8_t l = first_data_byte(player, address, e);
+    const uint32_t n = static_cast<uint8_t>(l - 1);
+    for (uint32_t i = 0; i < n; i++)
+        next_sequence_byte(player, address);
+    return event_end::wait;
+}
+
+// 0xF0: skipped up to its 0xF7; one longer than the reader allows ends the sequence.
+event_end system_exclusive_event(uint16_t player, uint16_t &address, const event_start &e)
+{
+    z80_block(24, 3);
+    uint8_t b = first_data_byte(player, address, e);
+    for (uint32_t i = 0; b != 0xF7; i++) {
+        if (i == system_exclusive_bytes)
+            return event_end::sequence_end;
+        b = next_sequence_byte(player, address);
+    }
+    return event_end::wait;
+}
+
+// A channel message: status, then its data bytes whole, into the ring.
+event_end channel_message(uint16_t player, uint16_t mailbox, uint16_t &address, uint16_t &ring, const event_start &e)
+{
+    const uint8_t status = e.status;
     z80_block(31, 6);  // ld (de),... ; and 0F0h; cp 0C0h ...
     uint8_t message[3] = {status, 0, 0};
     uint32_t length = 2;
-    message[1] = first_is_data ? first : next_sequence_byte(player, address);
+    message[1] = first_data_byte(player, address, e);
     uint8_t *last = &message[1];
     if (data_bytes(status) == 2) {
         message[2] = next_sequence_byte(player, address);
@@ -263,6 +285,21 @@ event_end read_event(uint16_t player, uint16_t mailbox, uint16_t &address, uint1
         z80_write8(player + pl::flags, z80_read8(player + pl::flags) | 0x40);
     ring = write_message(ring, mailbox, message, length);
     return z80_read8(player + pl::flags) & 0x40 ? event_end::next_event : event_end::wait;
+}
+
+// Reads one event at the address; a channel message goes to the ring. Returns what follows.
+event_end read_event(uint16_t player, uint16_t mailbox, uint16_t &address, uint16_t &ring)
+{
+    const event_start e = read_event_status(player, address);
+    switch (e.status) {
+    case 0xFF: return meta_event(player, address, e);
+    case 0xF7: return escape_event(player, address, e);
+    case 0xF0: return system_exclusive_event(player, address, e);
+    default:
+        if (e.status >= 0xF0)
+            return event_end::sequence_end;
+        return channel_message(player, mailbox, address, ring, e);
+    }
 }
 
 // Sets the 16-bit delta counter (high byte at +6, low byte at +7).
