@@ -114,31 +114,45 @@ void keep_rows_below(const road_surface_drawing &d, const road_line_values &v, u
     write32(o + rs::below_stripe, stripe);
 }
 
+// The picture's row 0 is the last a segment draws: drawing stops there.
+void stop_at_row_0(road_surface_drawing &d)
+{
+    d.top = 0;
+    d.drawing = false;
+}
+
+// A segment's row written as the new top of the road.
+void write_top_row(road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
+{
+    write_row(d.page, v.line, v.scroll, line_select(v.width, stripe));
+    d.top = v.line;
+    if (v.line == 0)
+        stop_at_row_0(d);
+}
+
+// The nearest segment draws its own row only; the rows below it are kept for the finish.
+void draw_nearest_segment(road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
+{
+    d.nearest = false;
+    if (v.line < 0) {
+        d.drawing = false;  // the whole road lies above the picture
+    } else if (v.line < d.top) {
+        write_top_row(d, v, stripe);
+        if (d.drawing) {
+            keep_rows_below(d, v, stripe);
+            d.steps_wanted = true;
+        }
+    }
+    // below the picture: the first segment on it is filled from this one
+}
+
 void draw_segment(road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
 {
     if (d.drawing) {
-        if (d.nearest) {
-            d.nearest = false;
-            if (v.line < 0) {
-                d.drawing = false;  // the whole road lies above the picture
-            } else if (v.line < d.top) {
-                write_row(d.page, v.line, v.scroll, line_select(v.width, stripe));
-                d.top = v.line;
-                if (v.line == 0) {
-                    d.drawing = false;
-                } else {
-                    keep_rows_below(d, v, stripe);
-                    d.steps_wanted = true;
-                }
-            }
-            // below the picture: the first segment on it is filled from this one
-        } else if (v.line < d.top) {
-            if (!road_surface_fill_lines(d, v, stripe)) {
-                write_row(d.page, v.line, v.scroll, line_select(v.width, stripe));
-                d.top = v.line;
-                d.drawing = v.line != 0;
-            }
-        }
+        if (d.nearest)
+            draw_nearest_segment(d, v, stripe);
+        else if (v.line < d.top && !road_surface_fill_lines(d, v, stripe))
+            write_top_row(d, v, stripe);
         // at or below the top: hidden behind a crest, but the next fill starts from it
     }
     d.previous = v;
@@ -266,8 +280,7 @@ bool road_surface_fill_lines(road_surface_drawing &d, const road_line_values &to
     }
     if (to.line >= 0)
         return false;
-    d.top = 0;
-    d.drawing = false;
+    stop_at_row_0(d);
     return true;
 }
 
