@@ -99,6 +99,10 @@ int zeb_video_side();
 void zeb_video_use_extra_palette(uint8_t mode);
 void zeb_video_extra_colour(int screen, int index, uint16_t colour);
 void zeb_video_fade_tilemap(int screen, int layer, int frames);
+// The crossfade's frames still to run, and set back: a composition that is no frame of the
+// game (the pause's words) leaves the fade where it was.
+int zeb_video_fade_left();
+void zeb_video_set_fade_left(int frames);
 void zeb_video_overlay_sprites(const uint8_t *list, uint32_t length);
 void zeb_video_overlay_end();
 uint16_t zeb_video_tile_pen_color(int screen, int layer, int colour, int pen);

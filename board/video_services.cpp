@@ -128,6 +128,13 @@ void zeb_video_fade_tilemap(int screen, int layer, int frames)
     video.fade_frames_left = video.fade_frames;
 }
 
+int zeb_video_fade_left() { return video.fade_frames_left; }
+
+void zeb_video_set_fade_left(int frames)
+{
+    video.fade_frames_left = frames < 0 ? 0 : frames > video.fade_frames ? video.fade_frames : frames;
+}
+
 void zeb_video_overlay_sprites(const uint8_t *list, uint32_t length)
 {
     static uint8_t sprite_ram_saved[overlay_most];

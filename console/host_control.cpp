@@ -144,7 +144,7 @@ bool console_controls_place(int32_t n, int32_t *x, int32_t *y)
     if (menu.page != page_controls || menu.control_waiting != -1 || n < 0 || n >= 10)
         return false;
     *x = controls_column_x[n >= 5] + console_wide_side();
-    *y = 68 + 30 * (n % 5);
+    *y = controls_row_y[n % 5] + controls_keys_below;
     return true;
 }
 

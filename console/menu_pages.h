@@ -44,6 +44,34 @@ constexpr int32_t wide_order[6] = {4, 0, 3, 1, 2, 5};
 constexpr const char *version_text = "V1.4.3";
 constexpr const char *credit_text = "VELMORA 1.4.3";
 
+// STEERING's settings and its other lines.
+constexpr int32_t steering_item_count = 10;
+constexpr const char *steering_items[steering_item_count] = {"DEAD ZONE", "SENSITIVITY", "WHEEL ROTATION", "CENTRING", "SPEED",
+                                                             "VIBRATION", "TYRE SLIP", "SET UP WHEEL", "INPUT TEST", "BACK"};
+
+// The CONTROLS page's controls in binding order: 0-4 in the left column, 5-9 in the right
+// (controls_column_x and controls_row_y, console/host_control.h).
+constexpr int32_t control_count = 10;
+constexpr const char *control_names[control_count] = {"STEER LEFT", "STEER RIGHT", "GAS",     "BRAKE",   "SHIFT UP",
+                                                      "SHIFT DOWN", "MUSIC",       "SONG <<", "SONG >>", "START"};
+
+// SET UP WHEEL's steps, taken by the host one after the other, and what each asks of the player.
+constexpr int32_t wheel_step_count = 6;
+constexpr const char *wheel_step_names[wheel_step_count] = {"WHEEL", "GAS", "BRAKE", "SHIFT UP", "SHIFT DOWN", "START"};
+constexpr const char *wheel_setup_hints[wheel_step_count] = {"TURN THE WHEEL LEFT", "PRESS THE GAS AND LET GO",
+                                                             "PRESS THE BRAKE AND LET GO", "PRESS SHIFT UP",
+                                                             "PRESS SHIFT DOWN", "PRESS START"};
+
+// INPUT TEST's bar of a row: the name, the bar with "#" at value >> 4 and the percent.
+void input_bar(int32_t row, const char *name, int32_t value, int32_t percent);
+
+// The NETWORK page's lines (network_lines shows them) and the letters a name is made of.
+constexpr const char *network_items[network_item_count] = {"HOST", "JOIN", "NAME", "PLAYERS", "BACK"};
+constexpr char name_letters[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-";
+constexpr int32_t name_letter_count = sizeof name_letters - 1;
+static_assert(name_letter_count == 39);
+constexpr int32_t name_length = 8;
+
 // The centred list of the main and & BRAMBLE pages: line i is texts[lines[i]] (texts[i] without
 // lines) at y 124 + 13 i, in a shade around the widest.
 void list_frame(const char *const *texts, const int32_t *lines, int32_t count);
@@ -55,12 +83,21 @@ bool title_opening();
 
 // The common layout of the settings pages: the heading, line i's text and its value ending at
 // x 272 (chosen or not by menu.item), and the shade over the whole shown picture, drawn last.
+constexpr int32_t heading_y = 32, first_line_y = 56, line_step = 14;
+constexpr int32_t line_x = 48, value_end_x = 272;
 void page_heading(const char *text);
 void page_line(int32_t line, const char *text);
 void page_value(int32_t line, const char *value);
+// A number's value through its format ("< %d >" ...).
+void value_number(int32_t line, const char *format, int32_t number);
+// The same in a colour of the page's own choosing, for pages whose chosen line is not menu.item.
+void page_line_in(int32_t line, uint16_t colour, const char *text);
+void page_value_in(int32_t line, uint16_t colour, const char *value);
 void page_shade();
 // The step of left (-1, also with right) or right (+1) in the actions, else 0.
 int32_t page_step(uint32_t actions);
+// v + d wrapped into low..high (past one end to the other).
+int32_t wrapped(int32_t v, int32_t d, int32_t low, int32_t high);
 
 // Saves DIFFICULTY and TIME to the EEPROM when one changed since the last save.
 void save_game_settings();

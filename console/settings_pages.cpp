@@ -20,8 +20,6 @@ namespace {
 
 namespace sl = settings_layout;
 
-constexpr int32_t heading_y = 32, first_line_y = 56, line_step = 14;
-constexpr int32_t line_x = 48, value_end_x = 272;
 constexpr int32_t version_y = 188, version_end_x = 317;
 constexpr uint16_t version_colour = 144;
 
@@ -29,25 +27,12 @@ constexpr uint8_t sound_stop = 31, sound_menu_music_stop = 208;
 constexpr uint8_t sound_bank_high = 216, sound_bank_low = 214, sound_bank_middle = 218;
 constexpr int32_t sound_test_limit = 256;  // the list is read no further than this
 
-// v + d wrapped into low..high (past one end to the other).
-int32_t wrapped(int32_t v, int32_t d, int32_t low, int32_t high)
-{
-    v += d;
-    return v < low ? high : v > high ? low : v;
-}
-
 uint16_t line_colour(int32_t line) { return line == menu.item ? colours[1] : colours[0]; }
 
 void value_text(int32_t line, const char *format, const char *text)
 {
     char value[24];
     std::snprintf(value, sizeof value, format, text);
-    page_value(line, value);
-}
-void value_number(int32_t line, const char *format, int32_t number)
-{
-    char value[24];
-    std::snprintf(value, sizeof value, format, number);
     page_value(line, value);
 }
 void value_on_off(int32_t line, bool on) { page_value(line, on ? "< ON >" : "< OFF >"); }
@@ -101,13 +86,33 @@ enum : int32_t { line_controls, line_difficulty, line_time, line_video, line_sou
 
 }  // namespace
 
+void value_number(int32_t line, const char *format, int32_t number)
+{
+    char value[24];
+    std::snprintf(value, sizeof value, format, number);
+    page_value(line, value);
+}
+
+int32_t wrapped(int32_t v, int32_t d, int32_t low, int32_t high)
+{
+    v += d;
+    return v < low ? high : v > high ? low : v;
+}
+
 void page_heading(const char *text) { centred(heading_y, 2, colours[2], text); }
 
-void page_line(int32_t line, const char *text) { console_text(line_x, first_line_y + line_step * line, 1, line_colour(line), text); }
+void page_line(int32_t line, const char *text) { page_line_in(line, line_colour(line), text); }
 
-void page_value(int32_t line, const char *value)
+void page_value(int32_t line, const char *value) { page_value_in(line, line_colour(line), value); }
+
+void page_line_in(int32_t line, uint16_t colour, const char *text)
 {
-    console_text(value_end_x - console_text_width(value, 1), first_line_y + line_step * line, 1, line_colour(line), value);
+    console_text(line_x, first_line_y + line_step * line, 1, colour, text);
+}
+
+void page_value_in(int32_t line, uint16_t colour, const char *value)
+{
+    console_text(value_end_x - console_text_width(value, 1), first_line_y + line_step * line, 1, colour, value);
 }
 
 void page_shade()

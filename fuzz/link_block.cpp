@@ -5,6 +5,7 @@
 //
 // Input: machine count - 1 (bits 0-1) and this machine - 1 (bits 2-3), gone flags (bits 0-3),
 // the sending machine - 1 (bits 0-1), then the block's bytes.
+#include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
 #include "console/lan_gone.h"
 #include "console/lan_link.h"
@@ -22,7 +23,28 @@ namespace lr = link_record_layout;
 
 const uint8_t letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.!?";
 const uint8_t entry_frames[] = {0x84, 0x03, 0x58, 0x02, 0xC2, 0x01, 0x2C, 0x01, 0x96, 0x00};
-const uint8_t copy_offsets[32] = {};
+
+// The three tables the link reads, in a one-piece program image, as the asset system holds
+// game data (the game's reads check that they stay inside their piece).
+constexpr uint32_t image_address = 0x100000;
+constexpr uint32_t letters_at = 0, entry_frames_at = 32, copy_offsets_at = 48;
+uint8_t image_bytes[copy_offsets_at + 32 + 1];
+asset_piece image_piece;
+
+void put_tables()
+{
+    std::memcpy(image_bytes + letters_at, letters, sizeof letters);
+    std::memcpy(image_bytes + entry_frames_at, entry_frames, sizeof entry_frames);
+    image_piece = {image_address, sizeof image_bytes - 1, image_bytes, nullptr};
+    program.pieces = &image_piece;
+    program.piece_count = 1;
+    program.last_piece.store(0);
+    program.total_bytes = image_piece.size;
+    assets_forget_places();
+    name_entry_letters_data = image_bytes + letters_at;
+    entry_frames_by_machines_data = image_bytes + entry_frames_at;
+    race_copy_offsets_data = image_bytes + copy_offsets_at;
+}
 
 void check(bool holds)
 {
@@ -52,9 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3)
         return 0;
-    name_entry_letters_data = letters;
-    entry_frames_by_machines_data = entry_frames;
-    race_copy_offsets_data = copy_offsets;
+    static bool tables_put = false;
+    if (!tables_put) {
+        put_tables();
+        tables_put = true;
+    }
     console_lan_log = noop_log;
     std::memset(game, 0, work_ram_size);
     world_clear();

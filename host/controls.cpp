@@ -5,6 +5,7 @@
 
 #include "board/script.h"
 #include "host/common/saves.h"
+#include "host/key_state.h"
 #include "host/text_lines.h"
 
 #include <cstdio>
@@ -12,13 +13,8 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
-
-const bool *sdl_keyboard(int *count) { return SDL_GetKeyboardState(count); }
-
-}  // namespace
-
-controls_state host_controls = {{}, sdl_keyboard};
+// the keys as the key events told them (SDL's own state leaves out pushed events)
+controls_state host_controls = {{}, key_state_keys};
 
 control_binding control_bindings[2][control_count];
 

@@ -52,7 +52,7 @@ extern const int32_t default_buttons[control_count][3];
 // Where the bindings are kept, and the keyboard they are tested on.
 struct controls_state {
     char path[host_path_size];  // empty: nothing is written
-    const bool *(*keyboard)(int *count);  // SDL_GetKeyboardState; tests hold keys of their own
+    const bool *(*keyboard)(int *count);  // key_state_keys; tests hold keys of their own
 };
 extern controls_state host_controls;
 

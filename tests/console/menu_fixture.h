@@ -15,7 +15,6 @@
 #include "game/engine/sound_requests.h"
 #include "game/operator/settings.h"
 #include "game/screens/game_modes.h"
-#include "other_pages_double.h"
 #include "support/program_image.h"
 #include "text_fixture.h"
 
@@ -47,7 +46,6 @@ inline void reset()
     menu = menu_record{};
     restart = restart_record{};
     two_players_offered = 1;
-    other_pages = other_page_calls{};
 }
 
 // Screen 1 in the title mode's running step (or another mode), its timer part run down.

@@ -349,28 +349,26 @@ TEST_F(menu_frame, the_credit_line_under_the_title_s_first_picture_once_it_shows
     EXPECT_FALSE(shows("VELMORA 1.4.3"));
 }
 
-// Every page other than the main ones: what it is handed and where back leads.
+// Every page other than the main ones: its frame draws it, and back leaves it.
 TEST_F(menu_frame, every_page_is_handed_its_frame_and_back_leaves_it)
 {
     struct page_case {
         int32_t page;
-        int *calls;
+        const char *heading;
         int32_t back_page, back_item;
         std::vector<uint8_t> back_sounds;
     };
     const page_case cases[] = {
-        {page_steering, &other_pages.steering, page_options, 6, {}},
-        {page_input_test, &other_pages.input_test, page_steering, 8, {}},
-        {page_controls, &other_pages.controls, page_options, 6, {}},
-        {page_network, &other_pages.network, page_main, 2, {}},
-        {page_name, &other_pages.name, page_name, 0, {}},
-        {page_join, &other_pages.rooms, page_join, 0, {}},
-        {page_room, &other_pages.room, page_room, 0, {}},
-        {page_time, nullptr, page_options, 6, {}},
-        {page_video, nullptr, page_options, 6, {}},
-        {page_sound, nullptr, page_options, 6, {}},
-        {page_sound_test, nullptr, page_options, 6, {31}},
-        {page_options, nullptr, page_main, 4, {}},
+        {page_steering, "STEERING", page_options, 6, {}},
+        {page_input_test, "INPUT TEST", page_steering, 8, {}},
+        {page_controls, "CONTROLS", page_options, 6, {}},
+        {page_network, "NETWORK", page_main, 2, {}},
+        {page_name, "NAME", page_network, 2, {}},  // the page leaves on its own
+        {page_time, "TIME", page_options, 6, {}},
+        {page_video, "VIDEO", page_options, 6, {}},
+        {page_sound, "SOUND", page_options, 6, {}},
+        {page_sound_test, "SOUND TEST", page_options, 6, {31}},
+        {page_options, "OPTIONS", page_main, 4, {}},
     };
     for (const page_case &c : cases) {
         SCOPED_TRACE(c.page);
@@ -378,26 +376,15 @@ TEST_F(menu_frame, every_page_is_handed_its_frame_and_back_leaves_it)
         menu.music_started = 1;
         menu.options_item = 6;
         menu.page = c.page;
-        frame(menu_left | menu_accept);
-        if (c.calls) {
-            EXPECT_EQ(*c.calls, 1);
-            EXPECT_EQ(other_pages.last_actions, menu_left | menu_accept);
-        }
-        other_pages = other_page_calls{};
-        menu.page = c.page;
+        frame(0);
+        EXPECT_TRUE(shows(c.heading));
+        EXPECT_EQ(menu.page, c.page);
         menu.item = 0;
         frame(menu_back);
         EXPECT_EQ(menu.page, c.back_page);
-        if (c.back_page != c.page) {
-            EXPECT_EQ(menu.item, c.back_item);
-        }
+        EXPECT_EQ(menu.item, c.back_item);
         EXPECT_EQ(queued(), c.back_sounds);
-        // the network pages that leave on their own get back too
-        if (c.page >= page_name && c.page <= page_room) {
-            EXPECT_EQ(other_pages.last_actions, menu_back);
-        } else if (c.calls) {
-            EXPECT_EQ(*c.calls, 0);
-        }
+        EXPECT_FALSE(shows(c.heading));  // left before drawing
     }
 }
 
@@ -422,30 +409,33 @@ TEST_F(menu_frame, a_waiting_control_and_the_wheel_set_up_take_no_actions)
     menu.control_waiting = 3;
     menu.item = 4;
     EXPECT_EQ(frame(menu_back | menu_down), 0);
-    EXPECT_EQ(other_pages.controls, 1);
-    EXPECT_EQ(other_pages.last_actions, 0u);
+    EXPECT_TRUE(shows("PRESS A KEY OR BUTTON"));
     EXPECT_EQ(menu.page, page_controls);
     EXPECT_EQ(menu.item, 4);
+    EXPECT_EQ(menu.control_waiting, 3);
     EXPECT_EQ(read8(title + 0x10), 16);
     menu.page = page_wheel_setup;
     colours[0] = 224;
     write8(title + 0x10, 40);
     EXPECT_EQ(frame(menu_back | menu_up), 0);
-    EXPECT_EQ(other_pages.wheel_setup, 1);
+    EXPECT_TRUE(shows("ESCAPE CANCELS"));
     EXPECT_EQ(menu.page, page_wheel_setup);
     EXPECT_EQ(colours[0], 144);
     EXPECT_EQ(read8(title + 0x10), 16);
 }
 
-TEST_F(menu_frame, the_join_and_room_pages_count_their_lines_from_the_lan)
+TEST_F(menu_frame, without_a_lan_session_join_and_room_give_way_to_network)
 {
-    // no LAN session: JOIN has its BACK line alone, ROOM one line
+    // no session: JOIN counts its BACK line alone and ROOM one line, and both leave at once
     menu.music_started = 1;
-    for (int32_t page : {page_join, page_room}) {
-        menu.page = page;
+    const struct { int32_t page, network_item; } cases[] = {{page_join, 1}, {page_room, 0}};
+    for (const auto &c : cases) {
+        menu.page = c.page;
         menu.item = 3;
         frame(menu_down);
-        EXPECT_EQ(menu.item, 0) << page;
+        EXPECT_EQ(menu.page, page_network) << c.page;
+        EXPECT_EQ(menu.item, c.network_item) << c.page;
+        EXPECT_FALSE(shows("BACK")) << c.page;
     }
 }
 

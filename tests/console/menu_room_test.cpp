@@ -54,11 +54,12 @@ TEST_F(menu_room, any_page_becomes_room_at_the_next_frame)
         menu.item = 1;
         EXPECT_EQ(frame(menu_down, c.mode), c.result);
         EXPECT_EQ(menu.page, page_room);
-        EXPECT_EQ(other_pages.room, c.drawn ? 1 : 0);
+        EXPECT_EQ(shows("ROOM"), c.drawn);
         if (c.drawn) {
-            EXPECT_EQ(other_pages.last_actions, menu_down);
-            // the host's ROOM has two lines: down moves from the new page's 0, or wraps from 1
+            // the host's ROOM has two lines: down moves from the new page's 0, or wraps from 1,
+            // and the page draws the line chosen
             EXPECT_EQ(menu.item, c.page == page_room ? 0 : 1);
+            EXPECT_EQ(drawn("LEAVE").colour, c.page == page_room ? 224u : 192u);
         } else {
             EXPECT_EQ(menu.item, 0);
         }

@@ -3,6 +3,8 @@
 //   font_maker OUTPUT...   (the same picture to each path)
 #include "glyphs.h"
 
+#include "../bmp_file.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,18 +13,6 @@
 namespace {
 
 constexpr int width = 256, height = 96, cell = 16;
-
-void put16(std::vector<uint8_t> &b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t> &b, uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
 
 // False when a glyph does not fit the space its cell gives it.
 bool draw(std::vector<uint8_t> &ink)
@@ -61,36 +51,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "usage: font_maker OUTPUT...\n");
         return 1;
     }
-    // a 24-bit BMP, rows from the bottom up, each row a multiple of 4 bytes long (768 is)
-    constexpr uint32_t header = 14 + 40, row_bytes = width * 3, pixels = row_bytes * height;
-    std::vector<uint8_t> bmp;
-    bmp.push_back('B');
-    bmp.push_back('M');
-    put32(bmp, header + pixels);
-    put32(bmp, 0);
-    put32(bmp, header);
-    put32(bmp, 40);
-    put32(bmp, width);
-    put32(bmp, height);
-    put16(bmp, 1);
-    put16(bmp, 24);
-    put32(bmp, 0);  // no compression
-    put32(bmp, pixels);
-    put32(bmp, 2835);  // 72 dots an inch
-    put32(bmp, 2835);
-    put32(bmp, 0);
-    put32(bmp, 0);
-    for (int y = height - 1; y >= 0; y--)
-        for (int x = 0; x < width; x++)
-            for (int channel = 0; channel < 3; channel++)
-                bmp.push_back(ink[static_cast<size_t>(y) * width + x] ? 0xFF : 0x00);
-    for (int i = 1; i < argc; i++) {
-        FILE *f = std::fopen(argv[i], "wb");
-        const bool written = f && std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
-        if (!f || std::fclose(f) != 0 || !written) {
-            std::fprintf(stderr, "font_maker: %s cannot be written\n", argv[i]);
-            return 1;
-        }
-    }
-    return 0;
+    std::vector<uint32_t> rgb(ink.size());
+    for (size_t i = 0; i < ink.size(); i++)
+        rgb[i] = ink[i] ? 0xFFFFFF : 0x000000;
+    return bmp_file::write_each("font_maker", bmp_file::bytes(rgb, width, height), argc - 1, argv + 1) ? 0 : 1;
 }
