@@ -224,11 +224,11 @@ void show_order(uint8_t *o)
     uint32_t count = read8(o + ri::group_size);
     if (count > ri::most_seats_shown)
         count = ri::most_seats_shown;
-    const uint8_t own_seat = read8(screen + screen_layout::link_seat);
+    const uint8_t this_seat = own_seat();
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t seat = read8(work_ram(list + i));
         uint8_t c = static_cast<uint8_t>('1' + read8(variable_at(seat_entry_numbers_address + seat)));
-        if (seat == own_seat && (counter & 8))
+        if (seat == this_seat && (counter & 8))
             c = space;
         set_character(8 + i, c);
     }

@@ -148,17 +148,17 @@ uint32_t player_car_write_hit_box(uint32_t segment, uint32_t model, uint32_t add
 
 void player_car_build_hit_boxes()
 {
-    const uint32_t own_seat = read8(screen + sf::link_seat);
+    const uint32_t this_seat = own_seat();
     const bool demo = read8(screen + sf::flags_91) & sf::attract_or_demo;
     const uint8_t *group = group_copy();
     // A count from a received record: the list has room for 8.
     const uint32_t n = demo ? 1 : std::min<uint32_t>(read8(group + lr::group_count), hl::most);
     write32(screen + hl::count, n);
     uint32_t box = work_ram_address(screen) + hl::list;
-    uint32_t address = received_record_address(own_seat);
+    uint32_t address = received_record_address(this_seat);
     for (uint32_t i = 0; i < n; i++) {
-        const uint32_t seat = demo ? own_seat : read8(group + lr::group_seats + i);
-        if (seat == own_seat)
+        const uint32_t seat = demo ? this_seat : read8(group + lr::group_seats + i);
+        if (seat == this_seat)
             write32(screen + hl::own_box, box);
         write16(work_ram(box) + hb::seat, seat);
         address = received_record_address(seat);
@@ -210,13 +210,13 @@ void player_car_check_car_hits()
         return;
     const uint32_t own = read32(screen + hl::own_box);
     const box_spans o = spans_of(own);
-    const uint32_t own_seat = read16(work_ram(own) + hb::seat);
+    const uint32_t this_seat = read16(work_ram(own) + hb::seat);
     const uint32_t count = std::min<uint32_t>(read32(screen + hl::count), hl::most);
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t box = work_ram_address(screen) + hl::list + hb::size * i;
         const uint8_t *xb = work_ram(box);
         const uint32_t seat = read16(xb + hb::seat);
-        if (seat == own_seat ||
+        if (seat == this_seat ||
             (read16(work_ram(read32(xb + hb::link_record)) + lr::object_flags) & po::unhittable))
             continue;
         const box_spans x = spans_of(box);

@@ -80,7 +80,6 @@ enum : uint8_t { goal_begin = 0, goal_wait_time = 1, goal_run_on = 2, goal_arriv
 
 bool demo() { return read8(screen + sf::flags_91) & sf::attract_or_demo; }
 uint32_t model() { return read8(player_car + pc::car_model); }
-uint8_t own_place() { return read8(screen + rs::seat_places + own_seat()); }
 // A received count; the lists by group size start at a group of one.
 uint32_t group_size() { return std::max<uint32_t>(read8(group_copy() + lr::group_count), 1); }
 uint8_t *steering_reaction() { return world_variable(steering_reaction_address + (read8(screen + sf::index) & 1)); }
@@ -160,7 +159,7 @@ uint32_t speed_toward(uint32_t speed, uint32_t target)
 
 const uint8_t *crash_entry(int32_t index)
 {
-    const int32_t offset = table_read16(crash_place_offsets_data, 2 * own_place());
+    const int32_t offset = table_read16(crash_place_offsets_data, 2 * own_seat_place());
     const uint32_t k = static_cast<uint32_t>(std::min(index + offset, crash_entry_most)) >> 4;
     return data_span(read32(player_car + pc::crash_entries) + ce::size * k, ce::size);
 }
@@ -252,7 +251,7 @@ void start_state()
 
     // The grid: each place's segment and lateral position by the group's size.
     const uint32_t lists = demo() ? 0 : group_size() - 1;
-    const uint32_t place = own_place();
+    const uint32_t place = own_seat_place();
     const uint32_t start = data_read16(table_read32(grid_segment_lists_data, 4 * lists) + 2 * place) + grid_segments_on;
     const uint32_t lateral = data_read32(table_read32(grid_road_place_lists_data, 4 * lists) + 4 * place);
     write16(player_car + pc::car_segment_number, start);
@@ -384,7 +383,7 @@ void goal_state()
             write32(player_car + pc::race_time, time * 10);
             write8(own_link_record() + lr::goal_mark, 0xFF);
             write8(o + po::step, goal_run_on);
-            const uint8_t *stop = table_span(goal_stops_data, uint64_t{gs::size} * own_place(), gs::size);
+            const uint8_t *stop = table_span(goal_stops_data, uint64_t{gs::size} * own_seat_place(), gs::size);
             write16(o + po::stop_segment, read16(o + po::stop_segment) + read16(stop + gs::segments));
             write16(o + po::stop_lateral, read16(stop + gs::lateral));
             write16(o + po::stop_speed, read16(stop + gs::speed));
@@ -485,7 +484,7 @@ void player_car_check_place()
         const uint8_t *g = group_copy();
         const uint32_t n = group_size();
         const auto at_place = [&](uint32_t p) -> uint32_t { return read8(g + lr::group_seats + p); };
-        const uint32_t p = own_place();
+        const uint32_t p = own_seat_place();
         uint8_t *blink = work_ram(blink_unit_addresses[2 + (read8(screen + sf::index) & 1)]);
         if (p == 0 && read8(blink + blink_unit::blinks_left) == 0) {
             write8(blink + blink_unit::blinks_left, place_blinks);

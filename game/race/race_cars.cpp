@@ -146,7 +146,7 @@ int32_t scaled_round(uint32_t zoom, int32_t offset)
     return round_shift(static_cast<int16_t>(zoom * static_cast<uint32_t>(offset)), 8);
 }
 
-bool own_car(const uint8_t *o) { return read8(o + rc::seat) == read8(screen + sf::link_seat); }
+bool own_car(const uint8_t *o) { return read8(o + rc::seat) == own_seat(); }
 
 void begin_received_car(const uint8_t *o)
 {

@@ -391,7 +391,7 @@ void car_radio_start()
             write8(o + cr::models + entry, read8(work_ram(seat_link_records + lr::size * seat) + lr::car_model));
     }
     write8(o + cr::to_introduce, count);
-    write8(o + cr::entry_number, entry_number_of(read8(screen + sl::link_seat)));
+    write8(o + cr::entry_number, entry_number_of(own_seat()));
     write8(screen + cs::fork_flag, 0);
     write8(player_car + pc::radio_channel, table_read8(car_model_songs_data, read8(player_car + pc::car_model)));
     write8(o + cr::noted_stage, read8(screen + sl::current_stage));

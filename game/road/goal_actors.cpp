@@ -47,7 +47,6 @@ constexpr uint32_t frame_y_offset = 6;
 constexpr uint32_t frame_x_offset = 8;
 
 uint8_t *car_at_address(const uint8_t *o) { return work_ram(read32(o + ga::car)); }
-uint8_t own_place() { return read8(screen + race_state_layout::seat_places + own_seat()); }
 
 // The actor's own script from its first step.
 void begin_script()
@@ -156,7 +155,7 @@ command_end run_command(uint8_t *o, uint32_t at)
             break;
         default: {
             const uint32_t n = operand();
-            const uint32_t limit = table_read8(goal_actor_place_waits_data, own_place()) * place_wait_unit + n;
+            const uint32_t limit = table_read8(goal_actor_place_waits_data, own_seat_place()) * place_wait_unit + n;
             command_end end{};
             if (run_last_again(o, limit, end))
                 return end;
@@ -183,7 +182,7 @@ void race_car_start_ending()
         if (read8(copy + lr::goal_mark) == 0) {
             start_actors(address_outside(unfinished_ending_actors_data), read32(unfinished_ending_actor_count_data));
         } else {
-            const uint32_t index = 2 * read8(o + rc::model) + (own_place() != 0 ? 1 : 0);
+            const uint32_t index = 2 * read8(o + rc::model) + (own_seat_place() != 0 ? 1 : 0);
             const uint32_t list = table_read32(ending_actor_lists_data, 4 * index);
             start_actors(list + al::pairs, data_read32(list + al::count));
         }

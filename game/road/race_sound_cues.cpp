@@ -144,7 +144,7 @@ void stage_end_sounds_update()
         if (own_checkpoints() == read8(o + se::checkpoints))
             return;
         clear_flag_halfword(o);
-        request_sound(read8(screen + sl::link_seat) == read8(screen + race_state_layout::seat_leader)
+        request_sound(own_seat() == read8(screen + race_state_layout::seat_leader)
                           ? stage_end_sound_leading
                           : stage_end_sound_following);
         return;

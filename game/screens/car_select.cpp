@@ -199,7 +199,7 @@ void start_turntable(uint8_t *o)
         screen_object::start_child(function_turntable_car, o, static_cast<uint8_t>(m));
     for (uint32_t g = scenery_groups; g-- > 0;)
         screen_object::start_child(function_scenery, o, static_cast<uint8_t>(g));
-    const uint32_t seat = read8(screen + sl::link_seat);
+    const uint32_t seat = own_seat();
     const uint8_t m = table_read8(car_select_default_cars_data, read8(screen + race_state_layout::seat_places + seat));
     write8(player_car + pc::car_model, m);
     write8(player_car + pc::transmission, 0);

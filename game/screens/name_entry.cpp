@@ -84,12 +84,11 @@ constexpr uint8_t lcd_bar = 127;                 // the LCD's own codes for what
 constexpr uint8_t lcd_highest = 126;
 constexpr uint8_t lcd_backslash = 101;
 
-uint8_t seat() { return read8(screen + sl::link_seat); }
 
 // The seat's goal time as the race progress took it (1/100 s).
 uint16_t goal_time()
 {
-    return read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + seat()));
+    return read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + own_seat()));
 }
 uint32_t course_index() { return read8(screen + screen_fields::road_number) - record_screen_layout::goal_stage_first; }
 uint8_t letter(uint32_t i) { return table_read8(name_entry_letters_data, (i & (nw::letter_count - 1))); }
@@ -161,7 +160,7 @@ uint32_t original_course_record_beaten()
     if (c >= cr::count)
         return 1;
     write8(screen + record_screen_layout::course_slot, c);
-    if (read8(screen + rs::seat_places + seat()) != 0)
+    if (read8(screen + rs::seat_places + own_seat()) != 0)
         return 1;
     const uint16_t record = read16(work_ram(cr::working_table + cr::size * c + cr::time));
     return goal_time() < record ? 0 : 1;

@@ -76,7 +76,6 @@ constexpr uint8_t progress_at_goal = 6;
 
 uint8_t step() { return read8(screen + gm::play_step); }
 void set_step(uint8_t s) { write8(screen + gm::play_step, s); }
-uint8_t seat() { return read8(screen + screen_layout::link_seat); }
 void lamps_on() { set_lamps(lamp_1_on, lamp_2_on); }
 
 uint32_t bookkeeping_seconds() { return zeb_read32(bl::address + bl::seconds_run); }
@@ -87,7 +86,7 @@ bool in_race_group()
     const uint8_t *group = work_ram(race_copy_address(read8(screen + rs::handling_seat)));
     const uint32_t count = read8(group + lr::group_count);
     for (uint32_t j = 0; j < count; ++j)
-        if (read8(group + lr::group_seats + j) == seat())
+        if (read8(group + lr::group_seats + j) == own_seat())
             return true;
     return false;
 }
@@ -98,7 +97,7 @@ void race_set_up()
     write_own_io_control(io_control_race);
     queue_stage_load();
     uint8_t *car = start_named_object_list(player_car_objects);
-    write8(car + player_car_object_layout::last_place, read8(screen + rs::seat_places + (seat() & 7)));
+    write8(car + player_car_object_layout::last_place, read8(screen + rs::seat_places + own_seat()));
     set_step(race_side_wait);
 }
 
@@ -149,7 +148,7 @@ void demo_race_entry()
     uint8_t *group = screen + gm::demo_group_record;
     write32(screen + rs::group_copy, work_ram_address(group));
     write8(group + lr::group_count, 1);
-    write8(group + lr::group_seats, seat());
+    write8(group + lr::group_seats, own_seat());
     write8(group + lr::stage, s);
     write8(player_car + player_car_layout::car_model, m);
     write8(own_link_record() + lr::car_model, m);
@@ -175,7 +174,7 @@ void game_mode_play()
     case group_wait:
         if (fade_running() || !in_race_group())
             break;
-        if (seat() == read8(screen + rs::handling_seat) && !isdn_mode())
+        if (own_seat() == read8(screen + rs::handling_seat) && !isdn_mode())
             zeb_write8(link_entries_closed_address, 1);
         set_step(car_select_set_up);
         break;

@@ -94,7 +94,7 @@ void pan(uint8_t *o, int32_t dx, int32_t dy)
 
 // The leg figures: D the car's segment from the course start, S the segment count when it
 // reached the current road's start, Lk that road's length and F the fork's.
-int32_t car_segment() { return read16(work_ram(received_record_address(seat())) + lr::car_segment); }
+int32_t car_segment() { return read16(work_ram(received_record_address(own_seat())) + lr::car_segment); }
 int32_t road_start() { return read16(player_car + player_car_layout::road_start_reached); }
 int32_t road_length()
 {

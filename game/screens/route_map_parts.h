@@ -36,7 +36,6 @@ using namespace route_map_names;
 constexpr int16_t screen_centre_x = 160, screen_centre_y = 112;
 constexpr uint8_t sign_stage_end = 0, sign_goal = 1;
 
-inline uint8_t seat() { return read8(screen + sl::link_seat); }
 inline uint8_t first_branch() { return read8(screen + rs::fork_side); }
 inline uint8_t branch_at(uint32_t fork) { return read8(screen + rs::fork_side + fork); }
 using so::table_u32;
