@@ -146,7 +146,7 @@ void read_switches_and_analog()
     world->v20E102 = static_cast<uint8_t>(s & ~before);
     world->v20E103 = static_cast<uint8_t>(before & ~s);
 
-    const unsigned index = read8(screen + sl::index) & 1;
+    const unsigned index = screen_index();
     const uint8_t count = table_read8(analog_input_counts_data, index);
     const uint32_t calibration = table_read32(analog_calibration_addresses_data, 4 * index);
     for (unsigned i = 0; i < count; i++) {

@@ -98,7 +98,7 @@ void int_vector_40()  // function number 240
     world->v20E02C = lcd_frame_nibbles;
     world->v20E00E = static_cast<uint8_t>(world->v20E00E - 1u);
 
-    if (read8(screen + sl::index) != 0) {
+    if (screen_index() != 0) {
         for (uint32_t s : screen_records) {
             screen = work_ram(s);
             vblank_update_mixer();
@@ -120,7 +120,7 @@ void int_vector_40()  // function number 240
         vblank_update_scrolls();
     write8(screen + sl::skip_scroll_update, 0);
 
-    const unsigned index = read8(screen + sl::index);
+    const unsigned index = screen_index();
     if (world->v20E700 == 0) {
         read_switches_and_analog();
         if (index == 1)
@@ -204,7 +204,7 @@ void vblank_update_mixer()
 
 void vblank_update_scrolls()
 {
-    const uint32_t own = read8(screen + sl::index) & 1;
+    const uint32_t own = screen_index();
     for (uint32_t layer = own; layer < layer_count; layer += 2)
         for (uint32_t k = 0; k < scroll_layer_size; k += 2)
             write16(video_register(scroll_shown - video_register_shadow + scroll_layer_size * layer + k),

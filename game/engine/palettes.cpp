@@ -29,7 +29,7 @@ constexpr uint32_t fade_selection = 0x19E;
 constexpr uint32_t fade_brightness_registers = 0x1A0;
 constexpr uint32_t fade_start_brightness = 0, fade_start_step = 1, fade_start_target = 2, fade_start_mask = 3;
 
-uint32_t palette_base() { return palette_ram_address | read8(screen + sl::index) << 19; }
+uint32_t palette_base() { return palette_ram_address | screen_index() << 19; }
 
 void copy_groups(uint32_t from, uint32_t to, uint32_t groups)
 {

@@ -50,7 +50,7 @@ void send_one(uint32_t queue, uint32_t mailbox_byte)
     write8(q + sq::read_index, (r + 1u) & (sq::size - 1));
 }
 
-uint32_t mailbox() { return sm::address + sm::stride * (read8(screen + sl::index) & 1); }
+uint32_t mailbox() { return sm::address + sm::stride * screen_index(); }
 
 void set_mailbox_bits(uint32_t offset, uint8_t bits)
 {
@@ -137,7 +137,7 @@ void fade_out_music() { fade_out_music_at(music_fade_default); }
 
 void fade_out_music_at(uint8_t value)
 {
-    zeb_write8(table_read32(music_fade_addresses_data, 4 * (read8(screen + sl::index) & 1)), value);
+    zeb_write8(table_read32(music_fade_addresses_data, 4 * screen_index()), value);
 }
 
 void reset_screen_sound()

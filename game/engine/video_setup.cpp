@@ -124,7 +124,7 @@ void init_video()
 
 void reset_tile_layers()
 {
-    const uint32_t s = read8(screen + sl::index);
+    const uint32_t s = screen_index();
     write16(video_register(0), read16(video_register(0)) & ~uint32_t{tile_layers_on});
     write16(shadow(0), read16(shadow(0)) & ~uint32_t{tile_layers_on});
     // the screen's own layers s and s + 2

@@ -225,7 +225,7 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
 {
     if (mode == 0 || mode == 6)
         return mode;
-    const unsigned index = read8(screen + sl::index) & 1;
+    const unsigned index = screen_index();
     const uint32_t state = table_read32(seat_credits_addresses_data, 4 * index);
     if (!free_play() && read8(variable_at(state + cs::credits)) == 0)
         return mode;  // the lamp keeps its last state

@@ -157,7 +157,7 @@ void revs_rule(uint32_t limit_byte, bool spinning)
 
 void player_car_off_road_shake()
 {
-    const uint32_t index = read8(screen + sf::index) & 1;
+    const uint32_t index = screen_index();
     write8(world_variable(steering_reaction_address + index), model_byte(car_model_off_road_shakes_data));
     set_tyre_noise(model_byte(car_model_off_road_noises_data));
 }

@@ -346,7 +346,7 @@ void lap_timer_update()
         write32(player_car + pc::checkpoint_race_time, time);
         write16(o + lap_text + tr::palette, lap_split_palette);
         write16(o + counter, lap_timer_split_frames);
-        const uint32_t index = read8(screen + sf::index) & 1;
+        const uint32_t index = screen_index();
         zeb_write8(lap_timer_output_address, (((read8(screen + sf::stage_level) & 1) | 2 * index) ^ 1) + 8);
         break;
     }

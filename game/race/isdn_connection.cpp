@@ -98,7 +98,7 @@ void game_mode_isdn_connection()
         clear_sprite_group_count();
         clear_text_layer();
         queue_palette(isdn_palette_block);
-        const uint32_t seat = read8(screen + sl::index) & 1;
+        const uint32_t seat = screen_index();
         write32(work_ram(blink_unit_addresses[seat]), 0);
         write32(work_ram(blink_unit_addresses[seat + 2]), 0);
         clear_lcd();

@@ -82,7 +82,7 @@ bool demo() { return read8(screen + sf::flags_91) & sf::attract_or_demo; }
 uint32_t model() { return read8(player_car + pc::car_model); }
 // A received count; the lists by group size start at a group of one.
 uint32_t group_size() { return std::max<uint32_t>(read8(group_copy() + lr::group_count), 1); }
-uint8_t *steering_reaction() { return world_variable(steering_reaction_address + (read8(screen + sf::index) & 1)); }
+uint8_t *steering_reaction() { return world_variable(steering_reaction_address + screen_index()); }
 
 void set_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) | bit); }
 void clear_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) & ~bit); }
@@ -485,7 +485,7 @@ void player_car_check_place()
         const uint32_t n = group_size();
         const auto at_place = [&](uint32_t p) -> uint32_t { return read8(g + lr::group_seats + p); };
         const uint32_t p = own_seat_place();
-        uint8_t *blink = work_ram(blink_unit_addresses[2 + (read8(screen + sf::index) & 1)]);
+        uint8_t *blink = work_ram(blink_unit_addresses[2 + screen_index()]);
         if (p == 0 && read8(blink + blink_unit::blinks_left) == 0) {
             write8(blink + blink_unit::blinks_left, place_blinks);
             write8(blink + blink_unit::period, place_blink_period);

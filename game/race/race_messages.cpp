@@ -354,7 +354,7 @@ void extend_time_message_start()
     place_object(dm::sprite, 415, 160, 48);
     show_picture(51, 0x3F);
     write16(o + counter, 90);
-    uint8_t *lamp = work_ram(blink_unit_addresses[read8(screen + sf::index) & 1]);
+    uint8_t *lamp = work_ram(blink_unit_addresses[screen_index()]);
     write8(lamp + blink_unit::blinks_left, 16);
     write8(lamp + blink_unit::period, 16);
     write8(lamp + blink_unit::countdown, 16);

@@ -64,7 +64,6 @@ constexpr uint32_t settling_heading = 96;
 constexpr uint32_t fade_entry_size = 12;       // palette_fade_entry
 constexpr uint32_t fade_source = 0, fade_target = 4, fade_offset = 8, fade_groups = 10, fade_period = 11;
 
-uint8_t screen_index() { return read8(screen + sl::index); }
 uint8_t start_stage() { return read8(screen + screen_fields::start_stage); }
 
 using screen_object::table_u32;

@@ -312,7 +312,7 @@ void road_surface_fill_skipped_lines()
 void road_surface_start()
 {
     uint8_t *o = current_object;
-    const uint8_t *r = table_span(road_surface_layer_setups_data, uint64_t{ls::size} * read8(screen + sl::index), ls::size);
+    const uint8_t *r = table_span(road_surface_layer_setups_data, uint64_t{ls::size} * screen_index(), ls::size);
     uint8_t *shadow = variable_at(road_page_shadow);
     write16(shadow, (read16(shadow) & read16(r + ls::page_shadow_mask)) | read16(r + ls::page_shadow_bits));
     write16(variable_at(read32(r + ls::address_160)), 0x160);
@@ -482,7 +482,7 @@ void take_pages(uint32_t pages, bool begin)
     uint8_t *o = current_object;
     const uint32_t d = read32(o + tc::data);
     const uint32_t lanes = clamped_lanes(read8(o + tc::lanes));
-    const uint32_t destination = td::destination_pages + 4 * read8(screen + sl::index);
+    const uint32_t destination = td::destination_pages + 4 * screen_index();
     for (uint32_t i = 0; i < td::page_count; ++i) {
         write32(o + tc::sources + 4 * i, tile_page(data_read8(d + pages + 4 * (lanes - road_fewest_lanes) + i)));
         if (begin)
@@ -539,7 +539,7 @@ void write_page_bytes(uint32_t from, uint32_t run)
 
 void write_changing_bytes()
 {
-    write_page_bytes(td::changing_selects + td::changing_select_count * read8(screen + sl::index), td::changing_select_count);
+    write_page_bytes(td::changing_selects + td::changing_select_count * screen_index(), td::changing_select_count);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ void set_up_screen(uint8_t *o)
         request_sound(music_car_select);
         start_dj_message(dj_welcome);
     }
-    const uint8_t *r = table_span(car_select_tilemap_setups_data, uint64_t{tm::size} * read8(screen + sl::index), tm::size);
+    const uint8_t *r = table_span(car_select_tilemap_setups_data, uint64_t{tm::size} * screen_index(), tm::size);
     write32(o + cs::background_scroll, read32(r + tm::background_scroll));
     write32(o + cs::second_scroll, read32(r + tm::second_scroll));
     write32(o + cs::panel_scroll_x, read32(r + tm::panel_scroll_x));

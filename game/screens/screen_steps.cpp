@@ -13,8 +13,6 @@ namespace {
 namespace gm = game_mode_layout;
 }  // namespace
 
-unsigned screen_index() { return read8(screen + screen_layout::index) & 1; }
-
 void start_fade(uint8_t kind)
 {
     write8(screen + gm::fade_kind, kind);

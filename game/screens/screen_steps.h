@@ -7,7 +7,6 @@
 // The play step at which the demo race enters the play sequence.
 constexpr uint8_t play_demo_entry = 10;
 
-unsigned screen_index();
 // Fade kind 1 (in) or 0 (out), and the fade busy bit set.
 void start_fade(uint8_t kind);
 bool fade_running();
