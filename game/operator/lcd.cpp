@@ -440,7 +440,7 @@ void lcd_race_info_update()  // function number 177
         write8(o + ri::state, info_pages);
         break;
     case info_before_start: {
-        const uint16_t t = read16(work_ram(read32(player_car + pc::object)) +
+        const uint16_t t = read16(player_car_object() +
                                   player_car_object_layout::start_count);
         if (t != 0) {
             show_text_at(table_read32(lcd_countdown_bars_data, 4 * ((t % 30 + 2) / 5)));

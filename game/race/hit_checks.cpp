@@ -40,11 +40,10 @@ bool spans_overlap(int32_t min_a, int32_t max_a, int32_t min_b, int32_t max_b)
 }
 bool below(uint32_t a, uint32_t b) { return static_cast<int16_t>(a - b) < 0; }
 
-uint8_t *car_object() { return work_ram(read32(player_car + pc::object)); }
-bool car_unhittable() { return read8(car_object() + po::flags) & po::unhittable; }
+bool car_unhittable() { return read8(player_car_object() + po::flags) & po::unhittable; }
 void mark_hit(uint8_t kind)
 {
-    uint8_t *o = car_object();
+    uint8_t *o = player_car_object();
     write8(o + po::flags, read8(o + po::flags) | po::hit);
     write8(o + po::hit_kind, kind);
 }
@@ -200,7 +199,7 @@ uint32_t traffic_hit_check()
         !spans_overlap(e + x.lateral_min, e + x.lateral_max, b.lateral_min, b.lateral_max))
         return 0;
     mark_hit(po::hit_traffic);
-    write16(car_object() + po::hit_what, work_ram_address(t));
+    write16(player_car_object() + po::hit_what, work_ram_address(t));
     return 1;
 }
 
@@ -228,7 +227,7 @@ void player_car_check_car_hits()
         const int32_t ahead = static_cast<int16_t>(x.segment - o.segment) * segment_units;
         if (x.distance_min + ahead < o.distance_max && o.distance_min < x.distance_max + ahead) {
             mark_hit(po::hit_car);
-            write16(car_object() + po::hit_what, seat);
+            write16(player_car_object() + po::hit_what, seat);
         }
     }
 }

@@ -175,7 +175,7 @@ void speedometer_update()
         write8(o + state, running);
     }
     // a car barely moving still counts as a sample, of speed 0
-    const uint32_t word = read16(work_ram(read32(player_car + pc::object)) + po::speed_copy);
+    const uint32_t word = read16(player_car_object() + po::speed_copy);
     uint32_t v = word / speed_word_per_unit;
     write16(screen + screen_lcd::speed, v);
     if (word != 0) {

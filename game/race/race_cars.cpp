@@ -554,7 +554,7 @@ void draw_car(uint8_t *o, uint32_t start)
         position = draw_riders(o, copy, body_animation, body_frame, position);
 
     const bool before_start = read8(screen + rs::clock_runs) == 0 &&
-                              read16(work_ram(read32(player_car + pc::object)) + po::start_count) >= tag_shown_from;
+                              read16(player_car_object() + po::start_count) >= tag_shown_from;
     if (before_start) {
         if (own)
             position = draw_name_tag(o, zoom, column, row, position);

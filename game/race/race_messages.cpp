@@ -49,7 +49,6 @@ constexpr uint32_t time_text = 0x80;     // the goal's text sprite record, its t
 constexpr uint16_t text_palette = 0x90;
 constexpr uint16_t steps_a_second = 30;
 
-uint8_t *car_object() { return work_ram(read32(player_car + pc::object)); }
 bool leading() { return read8(screen + rs::own_place) == 0; }
 int32_t group_time_left() { return read16s(group_copy() + lr::group_time_left); }
 uint32_t group_cars() { return read8(group_copy() + lr::group_count); }
@@ -90,7 +89,7 @@ void revival_test()
     write16(player_car + pc::time_left, static_cast<uint32_t>(left));
     write8(o + state, read8(o + state) - 1u);
     write8(player_car + pc::time_up, 0);
-    uint8_t *car = car_object();
+    uint8_t *car = player_car_object();
     write8(car + po::state, po::state_race);
     write8(car + po::step, 0);
     write8(car + po::step + 1, 0);
@@ -228,14 +227,14 @@ void start_message_update()
         write8(o + state, 1);
         [[fallthrough]];
     case 1:
-        if (read16(car_object() + po::start_count) == 30) {
+        if (read16(player_car_object() + po::start_count) == 30) {
             show_picture(49, 0x4C);
             start_dj_message(0x31);
             write8(o + state, 2);
         }
         break;
     case 2:
-        if (read16(car_object() + po::start_count) == 0) {
+        if (read16(player_car_object() + po::start_count) == 0) {
             show_picture(50, 0x4B);
             start_dj_message(0x32);
             write16(o + counter, 30);
@@ -330,7 +329,7 @@ void time_left_display_update()
         }
         break;
     case time_countdown:
-        if (read8(car_object() + po::state) != po::state_countdown)
+        if (read8(player_car_object() + po::state) != po::state_countdown)
             write8(o + state, time_running);
         check_time();
         break;

@@ -401,7 +401,7 @@ void car_radio_start()
 
 void car_radio_wait_start()
 {
-    const uint8_t *car = work_ram(read32(player_car + pc::object));
+    const uint8_t *car = player_car_object();
     if (read16(car + player_car_object_layout::start_count) != 0)
         return;
     write32(current_object + ol::handler, function_read_buttons);

@@ -50,7 +50,7 @@ int16_t view_segment() { return static_cast<int16_t>(own_view_segment()); }
 bool camera_short_of(uint32_t field) { return view_segment() <= read16s(current_object + field); }
 int16_t window_segment() { return read16s(player_car + pc::view_segment_number); }
 int16_t car_segment() { return read16s(player_car + pc::car_segment_number); }
-uint32_t start_count() { return read16(work_ram(read32(player_car + pc::object)) + player_car_object_layout::start_count); }
+uint32_t start_count() { return read16(player_car_object() + player_car_object_layout::start_count); }
 uint32_t view_of_screen() { return read16(screen + sl::view_distance) >> 7; }
 
 void add16(uint32_t field, int32_t v)

@@ -139,11 +139,10 @@ bool rider_gesture_check_place()
 uint8_t rider_gesture_check_view()
 {
     const uint8_t *car = car_from_low_half(current_object);
-    const uint8_t *player_car_object = work_ram(read32(player_car + player_car_layout::object));
     // a view the table has no data for allows no gesture
     const uint8_t *views = view_data(car, address_outside(rider_gesture_views_data) + read8(car + rc::place_index));
     return (views ? *views : 0) &
-           table_read8(rider_gesture_car_states_data, read8(player_car_object + player_car_object_layout::state));
+           table_read8(rider_gesture_car_states_data, read8(player_car_object() + player_car_object_layout::state));
 }
 
 bool rider_gesture_place()

@@ -1,5 +1,6 @@
-// What the game modes and the play sequence share of a screen step: the current screen's
-// index, its fades, the mode timer, its control register, its lamps and its own link record.
+// What the game modes and the play sequence share of a screen step (screen_steps.cpp): the
+// current screen's fades, the mode timer, its control register, its lamps and its own link
+// record.
 #pragma once
 
 #include <cstdint>
