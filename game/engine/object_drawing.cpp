@@ -35,7 +35,6 @@ constexpr uint32_t smooth_x = 6;
 int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
-uint32_t screen_address() { return work_ram_address(screen); }
 
 const uint8_t *projection(uint32_t ahead)
 {

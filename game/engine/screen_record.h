@@ -85,8 +85,9 @@ constexpr uint32_t smoothing_ring_wrap = 0x1000; // an address in the ring wraps
 constexpr uint32_t depth_layers = 0x5000;        // depth_layer_chain x depth_layer_count
 }  // namespace screen_layout
 
-// A screen's record by its index (0 or 1), and the current screen's index.
+// A screen's record by its index (0 or 1); the current screen's board address and index.
 inline uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
+inline uint32_t screen_address() { return work_ram_address(screen); }
 inline unsigned screen_index() { return read8(screen + screen_layout::index) & 1; }
 // The current screen's seat in the machine link, as an index into the race's tables of eight.
 inline uint32_t own_seat() { return read8(screen + screen_layout::link_seat) & 7; }

@@ -157,7 +157,6 @@ void title_slide_in_step(uint8_t *o)
 }
 
 uint8_t *group_record() { return work_ram(read32(screen + race_state_layout::group_copy)); }
-uint8_t entry_number_of(uint32_t seat) { return read8(variable_at(seat_entry_numbers_address + seat)); }
 bool fork_flag() { return read8(screen + cs::fork_flag) != 0; }
 
 // The old title leaves at once, the new one comes in.

@@ -51,7 +51,6 @@ constexpr unsigned position_shift = 9;
 constexpr int32_t last_position = 4;
 constexpr uint32_t positions = 5;
 
-uint32_t screen_address() { return work_ram_address(screen); }
 
 const uint8_t *projection(uint32_t ahead)
 {

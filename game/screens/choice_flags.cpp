@@ -64,7 +64,6 @@ using screen_object::set_state;
 using screen_object::start_child;
 using screen_object::state_of;
 uint8_t *lcd_column(uint32_t column) { return screen + screen_lcd::shadow + column; }
-uint8_t entry_number_of(uint32_t seat) { return read8(variable_at(seat_entry_numbers_address + seat)); }
 void hide(uint8_t *o) { screen_object::unplace(o); }
 
 void flag_look(uint8_t *o, uint16_t layer, uint16_t animation, uint16_t palette)
