@@ -35,7 +35,6 @@ constexpr uint32_t layer_count = 4;
 
 void acknowledge(uint8_t value) { zeb_write8(interrupt_acknowledge, value); }
 
-uint8_t *video_register(uint32_t offset) { return video_ram_at(video_registers_address + offset); }
 
 // Halfwords of the screen record to the mixer, through the bus.
 void copy_to_mixer(uint32_t from, uint32_t mixer, uint32_t halfwords)

@@ -35,12 +35,6 @@ constexpr uint32_t smooth_x = 6;
 int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
-
-const uint8_t *projection(uint32_t ahead)
-{
-    return work_ram(screen_address() + pl::screen_offset + pl::size * ahead);
-}
-
 // The car window segment.
 uint16_t car_window_segment() { return read16(player_car + player_car_layout::view_segment_number); }
 
@@ -60,11 +54,11 @@ bool find_road_records(const uint8_t *o, uint16_t base, bool interpolated, road_
     if (segment < static_cast<int16_t>(base))
         return false;
     const uint32_t ahead = static_cast<uint16_t>(segment - base);
-    r.p0 = projection(ahead);
+    r.p0 = segment_projection(ahead);
     r.s0 = read16(r.p0 + pl::scale);
     if (r.s0 == 0)
         return false;
-    r.p1 = projection(ahead + 1);
+    r.p1 = segment_projection(ahead + 1);
     r.s1 = read16(r.p1 + pl::scale);
     if (interpolated && r.s1 == 0)
         return false;

@@ -38,7 +38,6 @@ constexpr int16_t course_reset_pitch = -3;
 constexpr int16_t course_road_start = -4;
 constexpr int16_t course_reset_yaw = -5;
 
-uint8_t *video_register(uint32_t offset) { return video_ram_at(video_registers_address + offset); }
 uint8_t *shadow(uint32_t offset) { return work_ram(video_register_shadow + offset); }
 
 bool screen_flipped() { return setting_byte(settings_layout::screen_flip) != 0; }

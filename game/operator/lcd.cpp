@@ -269,7 +269,6 @@ void show_page(uint8_t *o)
     }
 }
 
-void switch_to(uint32_t function) { write32(current_object + object_layout::handler, function); }
 }  // namespace
 
 void lcd_write_command_nibble(uint8_t nibble)

@@ -17,6 +17,7 @@
 #include "game/race/link_record.h"
 #include "game/screens/attract_pieces.h"
 #include "game/screens/object_lists.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -51,12 +52,6 @@ constexpr uint32_t total_cell = 0x31F730;
 uint8_t step() { return read8(screen + sl::mode_step); }
 void set_step(uint32_t s) { write8(screen + sl::mode_step, s); }
 
-void start_fade(uint8_t kind)
-{
-    write8(screen + sl::fade_kind, kind);
-    write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::screen_fade_running);
-}
-bool fading() { return (read32(screen + sl::update_flags) & sl::screen_fade_running) != 0; }
 
 uint8_t status() { return read8(screen + sl::isdn_buttons); }
 
@@ -87,7 +82,7 @@ void game_mode_isdn_connection()
         attract_lamps_update();
         break;
     case 1: {
-        if (fading()) {
+        if (fade_running()) {
             attract_lamps_update();
             break;
         }
@@ -110,7 +105,7 @@ void game_mode_isdn_connection()
         set_step(3);
         break;
     case 3:
-        if (!fading())
+        if (!fade_running())
             set_step(4);
         break;
     case 4: {
@@ -134,7 +129,7 @@ void game_mode_isdn_connection()
         break;
     }
     case 6:
-        if (!fading())
+        if (!fade_running())
             write32(screen + sl::game_mode, mode_title);
         break;
     default:

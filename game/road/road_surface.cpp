@@ -51,12 +51,6 @@ constexpr unsigned position_shift = 9;
 constexpr int32_t last_position = 4;
 constexpr uint32_t positions = 5;
 
-
-const uint8_t *projection(uint32_t ahead)
-{
-    return work_ram(screen_address() + pl::screen_offset + pl::size * ahead);
-}
-
 uint32_t segment_list(uint32_t selector) { return screen_address() + rl::segment_lists + 8 * selector; }
 
 uint32_t row_address(uint32_t table_end, int32_t row)
@@ -350,14 +344,14 @@ void road_surface_lines()
     const uint32_t list = segment_list(read8(o + rs::list_selector));
     uint32_t segment = own_view_segment();
     uint32_t i = 0;
-    while (i < sg::most_entries && read16(projection(i) + pl::scale) == 0) {
+    while (i < sg::most_entries && read16(segment_projection(i) + pl::scale) == 0) {
         ++i;
         ++segment;
     }
     segment &= 0xFFFF;
     write16(work_ram(list + sg::first_segment), segment);
     if (i < sg::most_entries) {
-        const uint8_t *p = projection(i);
+        const uint8_t *p = segment_projection(i);
         write8(o + rs::nearest_lanes, read8(p + pl::lanes));
         write8(o + rs::nearest_attribute, read8(p + pl::attribute));
         write16(o + rs::nearest_segment, segment);
@@ -369,7 +363,7 @@ void road_surface_lines()
     uint32_t entry = list + sg::entries;
     const int32_t y_offset = read16s(screen + sl::view_y_offset);
     for (; i < sg::most_entries; ++i) {
-        const uint8_t *p = projection(i);
+        const uint8_t *p = segment_projection(i);
         if (read16(p + pl::scale) == 0)
             break;
         const uint32_t width = read16(p + pl::width) >> 2;
