@@ -43,14 +43,14 @@ uint8_t calibrate(uint8_t raw, uint8_t minimum, uint8_t maximum)
     return static_cast<uint8_t>(scaled / static_cast<uint16_t>(maximum - minimum));
 }
 
-uint8_t *race_copy(const uint8_t *record) { return work_ram(read32(record + sl::own_race_copy)); }
+uint8_t *own_race_copy_of(const uint8_t *record) { return work_ram(read32(record + sl::own_race_copy)); }
 
 // One seat's input sources: {buttons, ~wheel, gas, brake} from its snapshot, or in ISDN mode
 // from the inputs its race copy received.
 void seat_sources(unsigned seat, uint8_t out[4])
 {
     if (isdn_mode()) {
-        const uint8_t *copy = race_copy(screen_record_of(seat)) + lr::isdn_seat_inputs;
+        const uint8_t *copy = own_race_copy_of(screen_record_of(seat)) + lr::isdn_seat_inputs;
         for (int i = 0; i < 4; i++)
             out[i] = read8(copy + i);
         return;
@@ -237,7 +237,7 @@ uint32_t take_screen_inputs()
     write32(screen + sl::inputs_pressed, pressed);
     write32(screen + sl::inputs_released, before & ~w);
     if (isdn_mode()) {
-        const uint8_t e = read8(race_copy(screen) + lr::isdn_status);
+        const uint8_t e = read8(own_race_copy_of(screen) + lr::isdn_status);
         const uint8_t d = read8(screen + sl::isdn_buttons);
         write8(screen + sl::isdn_buttons, e);
         write8(screen + sl::isdn_buttons + si::isdn_pressed, e & ~d);

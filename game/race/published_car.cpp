@@ -31,7 +31,6 @@ namespace sf = screen_fields;
 namespace rs = race_state_layout;
 namespace ol = object_layout;
 
-const uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }
 
 // Rival view states.
 constexpr uint8_t rival_view_begin = 0;

@@ -54,3 +54,5 @@ constexpr uint32_t group_most = 8;
 
 // The current screen's place in the race by its seat (0 = first).
 inline uint8_t own_seat_place() { return read8(screen + race_state_layout::seat_places + own_seat()); }
+// The race copy whose board address the screen record holds at field.
+inline uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }

@@ -64,7 +64,6 @@ constexpr uint8_t player_ahead = 0xFF;
 constexpr uint8_t flag_set = 0xFF;
 constexpr uint8_t revived = ol::alive;
 
-uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }
 int16_t spawn_distance() { return read16s(screen + ts::spawn_distance); }
 
 void count_live_car() { write8(screen + ts::live_count, read8(screen + ts::live_count) + 1u); }
