@@ -28,7 +28,7 @@
 namespace {
 namespace pc = player_car_layout;
 namespace po = player_car_object_layout;
-namespace rs = road_segment_layout;
+namespace seg = road_segment_layout;
 namespace hl = handling_layout;
 namespace lr = link_record_layout;
 namespace sf = screen_fields;
@@ -46,8 +46,8 @@ constexpr uint8_t noise_spin = 1;
 constexpr uint8_t noise_slide = 3;
 
 const uint8_t *segment_at(uint32_t address) { return work_ram(address); }
-uint32_t yaw_of(uint32_t segment) { return read16(segment_at(segment) + rs::yaw); }
-uint32_t pitch_of(uint32_t segment) { return read16(segment_at(segment) + rs::pitch); }
+uint32_t yaw_of(uint32_t segment) { return read16(segment_at(segment) + seg::yaw); }
+uint32_t pitch_of(uint32_t segment) { return read16(segment_at(segment) + seg::pitch); }
 int32_t handling_value(uint32_t handling, uint32_t offset)
 {
     return static_cast<int32_t>(data_read32(handling + offset));
@@ -96,8 +96,8 @@ uint16_t mix_angles(uint32_t first, int32_t first_weight, uint32_t second, int32
 // A height between two segments: distance into the segment of its length.
 int32_t height_between(const uint8_t *from, const uint8_t *to, int32_t distance, int32_t length)
 {
-    return div32(add32(mul32(distance, read32s(to + rs::y)),
-                       mul32(read32s(from + rs::y), length - distance)),
+    return div32(add32(mul32(distance, read32s(to + seg::y)),
+                       mul32(read32s(from + seg::y), length - distance)),
                  length);
 }
 
@@ -105,8 +105,8 @@ int32_t height_between(const uint8_t *from, const uint8_t *to, int32_t distance,
 void road_angles(uint32_t from, uint32_t to, int32_t *pitch, int32_t *heading)
 {
     const uint8_t *f = segment_at(from), *t = segment_at(to);
-    int32_t h = read32s(t + rs::x), e = read32s(t + rs::y);
-    vector_angles(read32s(t + rs::z), read32s(f + rs::x), read32s(f + rs::y), read32s(f + rs::z), &h, &e);
+    int32_t h = read32s(t + seg::x), e = read32s(t + seg::y);
+    vector_angles(read32s(t + seg::z), read32s(f + seg::x), read32s(f + seg::y), read32s(f + seg::z), &h, &e);
     *pitch = h;
     *heading = e;
 }
@@ -317,7 +317,7 @@ int32_t drive_drag(uint32_t e, uint32_t handling, uint32_t moving_speed)
     if (read8(player_car + pc::grind_timer) != 0)
         both_wheel_effects(effect_grind);
     return player_car_road_drag(static_cast<int32_t>((moving_speed * moving_speed) >> 16),
-                                read16s(player_car + pc::lateral), read16(segment_at(e) + rs::half_width),
+                                read16s(player_car + pc::lateral), read16(segment_at(e) + seg::half_width),
                                 data_read16(handling + hl::half_width), handling);
 }
 
@@ -437,13 +437,13 @@ void drive_place_from_race_copy(ring_place &p, const uint8_t *own)
     write32(player_car + pc::segment_distance_fine, static_cast<uint32_t>(p.w));
     const uint32_t car_segment = read16(own + lr::car_segment);
     write16(player_car + pc::car_segment_number, car_segment);
-    write16(player_car + pc::car_ring_position, (car_segment & 0x7F) * rs::size);
+    write16(player_car + pc::car_ring_position, (car_segment & 0x7F) * seg::size);
     p.lateral = read16s(own + lr::lateral);
     write16(player_car + pc::lateral, static_cast<uint32_t>(p.lateral));
     const uint32_t view_segment = read16(own + lr::view_segment);
     write16(player_car + pc::view_segment_number, view_segment);
-    write16(player_car + pc::view_ring_position, (view_segment & 0x7F) * rs::size);
-    p.e = road_ring_address((car_segment & 0x7F) * rs::size);
+    write16(player_car + pc::view_ring_position, (view_segment & 0x7F) * seg::size);
+    p.e = road_ring_address((car_segment & 0x7F) * seg::size);
     p.length = segment_length(p.e, p.lateral);
 }
 
@@ -457,16 +457,16 @@ void drive_place_along_ring(ring_place &p, const uint8_t *o, int32_t u)
         write16(player_car + pc::view_segment_number, read16(player_car + pc::view_segment_number) + 1u);
         write16(player_car + pc::car_segment_number, read16(player_car + pc::car_segment_number) + 1u);
         write16(player_car + pc::view_ring_position,
-                (read16(player_car + pc::view_ring_position) + rs::size) & ring_wrap);
+                (read16(player_car + pc::view_ring_position) + seg::size) & ring_wrap);
         write16(player_car + pc::car_ring_position,
-                (read16(player_car + pc::car_ring_position) + rs::size) & ring_wrap);
+                (read16(player_car + pc::car_ring_position) + seg::size) & ring_wrap);
         p.w -= p.length;
         p.e = road_ring_step(p.e, 1);
         p.length = segment_length(p.e, p.lateral);
     }
     write32(player_car + pc::segment_distance_fine, static_cast<uint32_t>(p.w));
     write16(player_car + pc::segment_distance, static_cast<uint32_t>(p.w >> 8));
-    const int32_t edge = read16(segment_at(p.e) + rs::half_width) + edge_margin;
+    const int32_t edge = read16(segment_at(p.e) + seg::half_width) + edge_margin;
     p.lateral = std::clamp(p.lateral, -edge, edge);
     write16(player_car + pc::lateral, static_cast<uint32_t>(p.lateral));
 }
@@ -529,9 +529,9 @@ void player_car_world_position(uint32_t segment, uint32_t next, int32_t lateral,
         y = add32(read32s(own + lr::world_y), read16s(own + lr::crash_height));
     } else {
         int32_t p = shl32(lateral, 7), q = shl32(distance, 7);
-        rotate_offset(0, read16(e + rs::yaw), read16(e + rs::pitch), &p, &q);
-        x = add32(shl32(read32s(e + rs::x), 8), mul32(2, p)) >> 8;
-        z = add32(shl32(read32s(e + rs::z), 8), mul32(2, q)) >> 8;
+        rotate_offset(0, read16(e + seg::yaw), read16(e + seg::pitch), &p, &q);
+        x = add32(shl32(read32s(e + seg::x), 8), mul32(2, p)) >> 8;
+        z = add32(shl32(read32s(e + seg::z), 8), mul32(2, q)) >> 8;
         y = add32(height_between(e, e1, distance, length), read32s(o + po::crash_height));
     }
     write32(o + po::previous_y, read32(o + po::world_y));
@@ -540,7 +540,7 @@ void player_car_world_position(uint32_t segment, uint32_t next, int32_t lateral,
     write32(o + po::world_z, static_cast<uint32_t>(z));
     write16(player_car + pc::segment_length_ahead, static_cast<uint32_t>(length - distance));
 
-    const uint16_t yaw = mix_angles(read16(e + rs::yaw), length - distance, read16(e1 + rs::yaw),
+    const uint16_t yaw = mix_angles(read16(e + seg::yaw), length - distance, read16(e1 + seg::yaw),
                                     distance, length);
     write16(o + po::previous_road_yaw, read16(o + po::road_yaw));
     write16(o + po::road_yaw, yaw >> 4);
@@ -564,9 +564,9 @@ void player_car_place_view(uint32_t segment, uint32_t /*next*/, int32_t lateral,
     const uint8_t *qs = segment_at(q), *rs_ = segment_at(r);
 
     int32_t p = shl32(lateral + read16s(player_car + pc::lateral_camera_offset), 7), side = shl32(c, 7);
-    rotate_offset(0, read16(qs + rs::yaw), read16(qs + rs::pitch), &p, &side);
-    const int32_t view_x = add32(mul32(2, p) >> 8, read32s(qs + rs::x));
-    const int32_t view_z = add32(mul32(2, side) >> 8, read32s(qs + rs::z));
+    rotate_offset(0, read16(qs + seg::yaw), read16(qs + seg::pitch), &p, &side);
+    const int32_t view_x = add32(mul32(2, p) >> 8, read32s(qs + seg::x));
+    const int32_t view_z = add32(mul32(2, side) >> 8, read32s(qs + seg::z));
     const int32_t view_y = add32(height_between(qs, rs_, c, n), read16s(player_car + pc::bump_height));
     write32(o + po::view_x, static_cast<uint32_t>(view_x));
     write32(o + po::view_y, static_cast<uint32_t>(view_y));

@@ -25,7 +25,7 @@
 
 namespace {
 namespace pc = player_car_layout;
-namespace rs = road_segment_layout;
+namespace seg = road_segment_layout;
 namespace ring = road_ring_layout;
 namespace cc = course_command;
 namespace sf = screen_fields;
@@ -161,18 +161,18 @@ void build_one(uint32_t mask)
     const uint32_t position = read16(player_car + pc::write_ring_position);
     uint8_t *segment = screen + ring::screen_offset + (position & ring::mask);
     const uint32_t width = read16(player_car + pc::road_width);
-    write16(segment + rs::yaw, yaw);
-    write16(segment + rs::pitch, pitch);
-    write32(segment + rs::x, static_cast<uint32_t>(x >> 8));
-    write32(segment + rs::z, static_cast<uint32_t>(z >> 8));
-    write32(segment + rs::y, static_cast<uint32_t>(y >> 8));
-    write8(segment + rs::attribute, read8(player_car + pc::piece_attribute));
-    write16(segment + rs::width, width);
-    write16(segment + rs::half_width, width / 2);
-    write8(segment + rs::lanes,
+    write16(segment + seg::yaw, yaw);
+    write16(segment + seg::pitch, pitch);
+    write32(segment + seg::x, static_cast<uint32_t>(x >> 8));
+    write32(segment + seg::z, static_cast<uint32_t>(z >> 8));
+    write32(segment + seg::y, static_cast<uint32_t>(y >> 8));
+    write8(segment + seg::attribute, read8(player_car + pc::piece_attribute));
+    write16(segment + seg::width, width);
+    write16(segment + seg::half_width, width / 2);
+    write8(segment + seg::lanes,
            read8(player_car + pc::width_changing) ? 0 : read8(player_car + pc::piece_lanes));
 
-    write16(player_car + pc::write_ring_position, (position + rs::size) & mask);
+    write16(player_car + pc::write_ring_position, (position + seg::size) & mask);
     write16(player_car + pc::segments_built, read16(player_car + pc::segments_built) + 1u);
     write16(player_car + pc::stage_segment_index, read16(player_car + pc::stage_segment_index) + 1u);
 }
@@ -188,7 +188,7 @@ uint32_t road_ring_step(uint32_t address, int32_t segments)
 {
     const uint32_t base = road_ring_address(0);
     const uint32_t position = (address - base) & ring::mask;
-    return road_ring_address(position + static_cast<uint32_t>(segments) * rs::size);
+    return road_ring_address(position + static_cast<uint32_t>(segments) * seg::size);
 }
 
 bool player_car_build_segment(uint32_t mask)

@@ -17,7 +17,7 @@
 
 namespace {
 namespace pc = player_car_layout;
-namespace rs = road_segment_layout;
+namespace seg = road_segment_layout;
 namespace sp = segment_projection_layout;
 namespace cr = road_crest_layout;
 namespace vr = view_ring_layout;
@@ -119,7 +119,7 @@ void player_car_project_road()
     uint8_t *projections = screen + sp::screen_offset;
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t *segment = screen + road_ring_layout::screen_offset +
-                                 ((ring + i * rs::size) & road_ring_layout::mask);
+                                 ((ring + i * seg::size) & road_ring_layout::mask);
         uint8_t *record = projections + i * sp::size;
         if (data_read8(segment_projection_pattern_address + i) == 0) {
             // Far segments between projected ones take the one before (for i = 0, the 16
@@ -127,13 +127,13 @@ void player_car_project_road()
             const uint8_t *before = record - sp::size;
             for (uint32_t b = 0; b < sp::size; b++)
                 record[b] = before[b];
-            write8(record + sp::lanes, read8(segment + rs::lanes));
-            write8(record + sp::attribute, read8(segment + rs::attribute));
+            write8(record + sp::lanes, read8(segment + seg::lanes));
+            write8(record + sp::attribute, read8(segment + seg::attribute));
             continue;
         }
-        const int32_t dx = sub32(read32s(segment + rs::x), cam_x);
-        const int32_t dy = sub32(read32s(segment + rs::y), cam_y);
-        const int32_t dz = sub32(read32s(segment + rs::z), cam_z);
+        const int32_t dx = sub32(read32s(segment + seg::x), cam_x);
+        const int32_t dy = sub32(read32s(segment + seg::y), cam_y);
+        const int32_t dz = sub32(read32s(segment + seg::z), cam_z);
         const int32_t depth = apply_row(m + 6, dx, dy, dz);
         const int32_t up = apply_row(m + 3, dx, dy, dz);
         if (depth >= far_depth || depth <= near_limit) {
@@ -147,12 +147,12 @@ void player_car_project_road()
         const int32_t row = neg32(round_scaled(mul32(up, scale)));
         write16(record + sp::scale, static_cast<uint32_t>(scale));
         write16(record + sp::width,
-                static_cast<uint32_t>(round_scaled(mul32(read16(segment + rs::width), scale))));
+                static_cast<uint32_t>(round_scaled(mul32(read16(segment + seg::width), scale))));
         write16(record + sp::column, static_cast<uint32_t>(round_scaled(mul32(across, scale))));
         write16(record + sp::row, static_cast<uint32_t>(row));
         write16(record + sp::layer, layer);
-        write8(record + sp::lanes, read8(segment + rs::lanes));
-        write8(record + sp::attribute, read8(segment + rs::attribute));
+        write8(record + sp::lanes, read8(segment + seg::lanes));
+        write8(record + sp::attribute, read8(segment + seg::attribute));
         // Lower on the screen than the segment before: a crest hides the road between them.
         if (row > previous_row)
             note_road_crest(row, layer);

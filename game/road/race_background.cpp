@@ -34,7 +34,7 @@ namespace bg = race_background_layout;
 namespace ls = background_layer_setup_layout;
 namespace an = background_animation_layout;
 namespace cy = palette_cycle_layout;
-namespace sf = sunset_fade_layout;
+namespace sfd = sunset_fade_layout;
 namespace su = background_setup_layout;
 
 constexpr uint32_t lower_wait_number = 158;
@@ -444,21 +444,21 @@ void start_sunset_fades(uint8_t *o)
 {
     if (read8(screen + rl::palette_change) != 0)
         return;
-    const uint32_t list = read32(o + sf::list);
+    const uint32_t list = read32(o + sfd::list);
     const uint32_t length = data_read32(list);
     if (length < fade_entry_size) {
         screen_object::end(o);
         return;
     }
     // the slot holds 58 fade addresses: a longer list starts its first 58
-    const uint32_t n = std::min(length / fade_entry_size, sf::most_fades);
-    write32(o + sf::delay, n);
+    const uint32_t n = std::min(length / fade_entry_size, sfd::most_fades);
+    write32(o + sfd::delay, n);
     for (uint32_t k = 0; k < n; ++k) {
         const uint32_t e = list + 4 + fade_entry_size * k;
         const uint8_t *fade = start_palette_fade(data_read8(e + fade_groups), data_read8(e + fade_period),
                                                  data_read32(e + fade_source), data_read32(e + fade_target),
                                                  data_read16(e + fade_offset));
-        write32(o + sf::fades + 4 * k, work_ram_address(fade));
+        write32(o + sfd::fades + 4 * k, work_ram_address(fade));
     }
     write32(o + ol::handler, sunset_wait_number);
 }
@@ -467,25 +467,25 @@ void start_sunset_fades(uint8_t *o)
 void sunset_fade_start()
 {
     uint8_t *o = current_object;
-    switch (read8(o + sf::state)) {
+    switch (read8(o + sfd::state)) {
     case sunset_set_up: {
         const uint32_t r = read32(o + background_object_layout::parameter);
-        write32(o + sf::delay, data_read32(r + sf::record_delay));
-        write32(o + sf::list, data_read32(r + sf::record_list));
-        if (read16(o + sf::delay) != 0) {
-            write8(o + sf::state, sunset_delay);
+        write32(o + sfd::delay, data_read32(r + sfd::record_delay));
+        write32(o + sfd::list, data_read32(r + sfd::record_list));
+        if (read16(o + sfd::delay) != 0) {
+            write8(o + sfd::state, sunset_delay);
             return;
         }
-        write8(o + sf::state, sunset_fading);
+        write8(o + sfd::state, sunset_fading);
         start_sunset_fades(o);
         return;
     }
     case sunset_delay: {
-        const uint32_t left = read16(o + sf::delay) - 1u;
-        write16(o + sf::delay, left);
+        const uint32_t left = read16(o + sfd::delay) - 1u;
+        write16(o + sfd::delay, left);
         if ((left & 0xFFFF) != 0)
             return;
-        write8(o + sf::state, sunset_fading);
+        write8(o + sfd::state, sunset_fading);
         start_sunset_fades(o);
         return;
     }
@@ -497,16 +497,16 @@ void sunset_fade_start()
 void sunset_fade_wait()
 {
     uint8_t *o = current_object;
-    const uint32_t n = std::min(read32(o + sf::delay), sf::most_fades);
+    const uint32_t n = std::min(read32(o + sfd::delay), sfd::most_fades);
     uint32_t alive = 0;
     for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t at = read32(o + sf::fades + 4 * k);
+        const uint32_t at = read32(o + sfd::fades + 4 * k);
         if (at == 0)
             continue;
         const uint8_t flags = read8(work_ram(at) + ol::flags);
         alive |= flags;
         if ((flags & ol::alive) == 0)
-            write32(o + sf::fades + 4 * k, 0);
+            write32(o + sfd::fades + 4 * k, 0);
     }
     if ((alive & ol::alive) == 0) {
         screen_object::end(o);
@@ -516,7 +516,7 @@ void sunset_fade_wait()
         return;
     // a palette change stops the fades where they are
     for (uint32_t k = 0; k < n; ++k)
-        if (const uint32_t at = read32(o + sf::fades + 4 * k))
+        if (const uint32_t at = read32(o + sfd::fades + 4 * k))
             write8(work_ram(at) + ol::flags, 0);
     screen_object::end(o);
 }

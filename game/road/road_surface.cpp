@@ -30,7 +30,7 @@ namespace ol = object_layout;
 namespace pl = segment_projection_layout;
 namespace rl = road_screen_layout;
 namespace sg = segment_list_layout;
-namespace rs = road_surface_layout;
+namespace surf = road_surface_layout;
 namespace tc = road_tiles_change_layout;
 namespace td = road_tiles_change_data_layout;
 namespace ls = road_layer_setup_layout;
@@ -89,7 +89,7 @@ struct stripe_phase {
 road_surface_page page_at(uint32_t offset)
 {
     const uint8_t *o = current_object;
-    return {read32(o + rs::scroll_table_end) + offset, read32(o + rs::select_table_end) + offset};
+    return {read32(o + surf::scroll_table_end) + offset, read32(o + surf::select_table_end) + offset};
 }
 uint32_t page_shadow() { return read16(variable_at(road_page_shadow)); }
 road_surface_page full_page() { return page_at(((page_shadow() * 2) & 0x1800) ^ 0x1000); }
@@ -99,12 +99,12 @@ road_surface_page halfway_page() { return page_at((page_shadow() * 2 + road_line
 void keep_rows_below(const road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
 {
     uint8_t *o = current_object;
-    write32(o + rs::below_line, static_cast<uint32_t>(v.line));
-    write32(o + rs::below_scroll, static_cast<uint32_t>(accumulator(v.scroll)));
-    write32(o + rs::below_width, static_cast<uint32_t>(accumulator(v.width)));
-    write32(o + rs::below_scroll_at, row_address(d.page.scroll_end, v.line + 1));
-    write32(o + rs::below_select_at, row_address(d.page.select_end, v.line + 1));
-    write32(o + rs::below_stripe, stripe);
+    write32(o + surf::below_line, static_cast<uint32_t>(v.line));
+    write32(o + surf::below_scroll, static_cast<uint32_t>(accumulator(v.scroll)));
+    write32(o + surf::below_width, static_cast<uint32_t>(accumulator(v.width)));
+    write32(o + surf::below_scroll_at, row_address(d.page.scroll_end, v.line + 1));
+    write32(o + surf::below_select_at, row_address(d.page.select_end, v.line + 1));
+    write32(o + surf::below_stripe, stripe);
 }
 
 // The picture's row 0 is the last a segment draws: drawing stops there.
@@ -168,7 +168,7 @@ void finish_page(const road_surface_drawing &d)
             write16(lower, 0);
         }
     }
-    if (read32(current_object + rs::below_line) != 0)
+    if (read32(current_object + surf::below_line) != 0)
         road_surface_fill_skipped_lines();
 }
 
@@ -181,12 +181,12 @@ uint8_t clamped_lanes(uint32_t lanes)
 void select_pages()
 {
     const uint8_t *o = current_object;
-    const int32_t biased = read16s(o + rs::bottom_scroll) + position_bias;
+    const int32_t biased = read16s(o + surf::bottom_scroll) + position_bias;
     // outside -1279..1280 the game's index leaves its group of five: held at the ends here
     const int32_t k = biased < 0 ? 0 : std::min(biased >> position_shift, last_position);
-    const uint32_t pair = static_cast<uint32_t>(k) + positions * (clamped_lanes(read8(o + rs::lanes_in_use)) - road_fewest_lanes);
-    const uint32_t to = read32(o + rs::page_select);
-    write_page_select(to, read32(o + rs::page_words + 4 * pair));
+    const uint32_t pair = static_cast<uint32_t>(k) + positions * (clamped_lanes(read8(o + surf::lanes_in_use)) - road_fewest_lanes);
+    const uint32_t to = read32(o + surf::page_select);
+    write_page_select(to, read32(o + surf::page_words + 4 * pair));
 }
 
 void start_tiles_change(uint32_t which)
@@ -195,7 +195,7 @@ void start_tiles_change(uint32_t which)
     uint8_t *c = start_object();
     write8(c + tc::page_word_byte, which);
     write32(c + tc::road_surface, surface);
-    write32(c + tc::toggle, surface + (which == first_change ? rs::first_toggle : rs::second_toggle));
+    write32(c + tc::toggle, surface + (which == first_change ? surf::first_toggle : surf::second_toggle));
     write32(c + tc::data, address_outside(which == first_change ? road_tiles_change_first_data_data
                                                                  : road_tiles_change_second_data_data));
     write32(c + ol::handler, tiles_change_number);
@@ -204,7 +204,7 @@ void start_tiles_change(uint32_t which)
 // A toggle that turns on starts a change; one that turns off makes the running change undo it.
 void toggle_tiles(uint32_t which)
 {
-    uint8_t *t = current_object + (which == first_change ? rs::first_toggle : rs::second_toggle);
+    uint8_t *t = current_object + (which == first_change ? surf::first_toggle : surf::second_toggle);
     write8(t, read8(t) ^ 0xFF);
     if (read8(t) == 0xFF)
         start_tiles_change(which);
@@ -214,19 +214,19 @@ void toggle_tiles(uint32_t which)
 void attribute_events()
 {
     uint8_t *o = current_object;
-    const uint32_t segment = read16(o + rs::nearest_segment);
-    if (segment <= read16(o + rs::highest_segment))
+    const uint32_t segment = read16(o + surf::nearest_segment);
+    if (segment <= read16(o + surf::highest_segment))
         return;
-    write16(o + rs::highest_segment, segment);
-    const uint8_t e = read8(o + rs::nearest_attribute);
-    if (read8(o + rs::hold_off) != 0) {
-        write8(o + rs::noted_attribute, e);
-        write8(o + rs::hold_off, read8(o + rs::hold_off) - 1u);
+    write16(o + surf::highest_segment, segment);
+    const uint8_t e = read8(o + surf::nearest_attribute);
+    if (read8(o + surf::hold_off) != 0) {
+        write8(o + surf::noted_attribute, e);
+        write8(o + surf::hold_off, read8(o + surf::hold_off) - 1u);
         return;
     }
-    if (e == read8(o + rs::noted_attribute))
+    if (e == read8(o + surf::noted_attribute))
         return;
-    write8(o + rs::noted_attribute, e);
+    write8(o + surf::noted_attribute, e);
     switch (e) {
     case 1: toggle_tiles(first_change); break;
     case 2: toggle_tiles(second_change); break;
@@ -240,7 +240,7 @@ void attribute_events()
     }
 }
 
-void toggle_list() { write8(current_object + rs::list_selector, read8(current_object + rs::list_selector) ^ list_toggle); }
+void toggle_list() { write8(current_object + surf::list_selector, read8(current_object + surf::list_selector) ^ list_toggle); }
 
 }  // namespace
 
@@ -254,8 +254,8 @@ bool road_surface_fill_lines(road_surface_drawing &d, const road_line_values &to
         dw = div32(shl32(sub32(from.width, to.width), fraction_bits), rows);
     }
     if (d.steps_wanted) {
-        write32(current_object + rs::below_scroll_step, static_cast<uint32_t>(dx));
-        write32(current_object + rs::below_width_step, static_cast<uint32_t>(dw));
+        write32(current_object + surf::below_scroll_step, static_cast<uint32_t>(dx));
+        write32(current_object + surf::below_width_step, static_cast<uint32_t>(dw));
         d.steps_wanted = false;
     }
     int32_t x = accumulator(from.scroll), w = accumulator(from.width);
@@ -280,13 +280,13 @@ bool road_surface_fill_lines(road_surface_drawing &d, const road_line_values &to
 void road_surface_fill_skipped_lines()
 {
     const uint8_t *o = current_object;
-    const int32_t line = read32s(o + rs::below_line);
+    const int32_t line = read32s(o + surf::below_line);
     if (line <= 0 || line >= static_cast<int32_t>(road_picture_rows))
         return;
-    int32_t x = read32s(o + rs::below_scroll), w = read32s(o + rs::below_width);
-    const int32_t dx = read32s(o + rs::below_scroll_step), dw = read32s(o + rs::below_width_step);
-    uint32_t scroll_at = read32(o + rs::below_scroll_at), select_at = read32(o + rs::below_select_at);
-    const uint32_t stripe = read32(o + rs::below_stripe);
+    int32_t x = read32s(o + surf::below_scroll), w = read32s(o + surf::below_width);
+    const int32_t dx = read32s(o + surf::below_scroll_step), dw = read32s(o + surf::below_width_step);
+    uint32_t scroll_at = read32(o + surf::below_scroll_at), select_at = read32(o + surf::below_select_at);
+    const uint32_t stripe = read32(o + surf::below_stripe);
     bool past_widest = false;
     for (int32_t r = line + 1; r < static_cast<int32_t>(road_picture_rows); ++r) {
         w = add32(w, dw);
@@ -312,26 +312,26 @@ void road_surface_start()
     write16(variable_at(read32(r + ls::address_zero)), 0);
     write8(variable_at(read32(r + ls::address_zero_byte)), 0);
     reload_video_registers();
-    write32(o + rs::page_select, read32(r + ls::page_select));
+    write32(o + surf::page_select, read32(r + ls::page_select));
     uint8_t *control = variable_at(read32(r + ls::layer_control));
     write16(control, (read16(control) & 0xFFF0u) | layer_control_value);
     write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::upload_mixer_shadow);
 
-    write32(o + rs::scroll_table_end, read32(r + ls::scroll_table_end));
-    write32(o + rs::select_table_end, read32(r + ls::select_table_end));
+    write32(o + surf::scroll_table_end, read32(r + ls::scroll_table_end));
+    write32(o + surf::select_table_end, read32(r + ls::select_table_end));
     const uint32_t first_select = read32(r + ls::select_table_end) - 2 * road_picture_rows;
     for (uint32_t k = 0; k < road_line_table_pages; ++k)
         move_halfwords(first_select + k * road_line_table_page_size, road_line_select_start_address, road_picture_rows);
 
     const uint32_t stage = read8(screen + screen_fields::start_stage);
-    write8(o + rs::lanes_in_use, table_read8(stage_road_page_sets_data, stage));
-    write8(o + rs::list_selector, 0);
-    write8(o + rs::noted_attribute, 0);
-    write16(o + rs::highest_segment, 0);
-    write8(o + rs::first_toggle, 0);
-    write8(o + rs::second_toggle, 0);
+    write8(o + surf::lanes_in_use, table_read8(stage_road_page_sets_data, stage));
+    write8(o + surf::list_selector, 0);
+    write8(o + surf::noted_attribute, 0);
+    write16(o + surf::highest_segment, 0);
+    write8(o + surf::first_toggle, 0);
+    write8(o + surf::second_toggle, 0);
     for (uint32_t j = 0; j < road_page_word_count; ++j)
-        write16(o + rs::page_words + 2 * j, table_read16(road_surface_page_words_data, 2 * j));
+        write16(o + surf::page_words + 2 * j, table_read16(road_surface_page_words_data, 2 * j));
 
     const uint32_t palettes = table_read32(stage_road_palettes_data, 4 * stage);
     write32(screen + rl::road_palette_fades, data_read32(palettes));
@@ -341,7 +341,7 @@ void road_surface_start()
 void road_surface_lines()
 {
     uint8_t *o = current_object;
-    const uint32_t list = segment_list(read8(o + rs::list_selector));
+    const uint32_t list = segment_list(read8(o + surf::list_selector));
     uint32_t segment = own_view_segment();
     uint32_t i = 0;
     while (i < sg::most_entries && read16(segment_projection(i) + pl::scale) == 0) {
@@ -352,11 +352,11 @@ void road_surface_lines()
     write16(work_ram(list + sg::first_segment), segment);
     if (i < sg::most_entries) {
         const uint8_t *p = segment_projection(i);
-        write8(o + rs::nearest_lanes, read8(p + pl::lanes));
-        write8(o + rs::nearest_attribute, read8(p + pl::attribute));
-        write16(o + rs::nearest_segment, segment);
+        write8(o + surf::nearest_lanes, read8(p + pl::lanes));
+        write8(o + surf::nearest_attribute, read8(p + pl::attribute));
+        write16(o + surf::nearest_segment, segment);
     }
-    write32(o + rs::below_line, 0);
+    write32(o + surf::below_line, 0);
     road_surface_drawing d;
     d.page = full_page();
     stripe_phase stripe(segment);
@@ -380,14 +380,14 @@ void road_surface_lines()
     }
     write16(work_ram(entry), sg::end);
     finish_page(d);
-    write16(o + rs::bottom_scroll, read16(pointer_to(row_address(d.page.scroll_end, road_picture_rows - 1))));
+    write16(o + surf::bottom_scroll, read16(pointer_to(row_address(d.page.scroll_end, road_picture_rows - 1))));
 }
 
 void road_surface_halfway_lines()
 {
     uint8_t *o = current_object;
-    const uint32_t selector = read8(o + rs::list_selector);
-    write8(o + rs::list_selector, selector ^ list_toggle);
+    const uint32_t selector = read8(o + surf::list_selector);
+    write8(o + surf::list_selector, selector ^ list_toggle);
     // the list just written, and the previous step's
     uint32_t a = segment_list(selector), b = segment_list(selector ^ list_toggle);
     uint32_t sa = read16(work_ram(a + sg::first_segment)), sb = read16(work_ram(b + sg::first_segment));
@@ -400,7 +400,7 @@ void road_surface_halfway_lines()
         a += sg::entry_size;
     for (; sb < sa && !ended(b, left_b); ++sb, --left_b)
         b += sg::entry_size;
-    write32(o + rs::below_line, 0);
+    write32(o + surf::below_line, 0);
     road_surface_drawing d;
     d.page = halfway_page();
     stripe_phase stripe(std::max(sa, sb));
@@ -422,37 +422,37 @@ void road_surface_update()
 {
     uint8_t *o = current_object;
     const uint32_t fades = read32(screen + rl::road_palette_fades);
-    switch (read8(o + rs::state)) {
+    switch (read8(o + surf::state)) {
     case road_surface_setting_up:
         road_surface_start();
-        write8(o + rs::hold_off, road_event_hold_off);
-        write8(o + rs::state, road_surface_first_step);
+        write8(o + surf::hold_off, road_event_hold_off);
+        write8(o + surf::state, road_surface_first_step);
         return;
     case road_surface_first_step:
         road_surface_lines();
         toggle_list();
-        if (read8(o + rs::nearest_lanes) == 0) {
+        if (read8(o + surf::nearest_lanes) == 0) {
             start_palette_fades(fades);
-            write8(o + rs::state, road_surface_width_changing);
+            write8(o + surf::state, road_surface_width_changing);
         } else {
-            write8(o + rs::state, road_surface_steady);
+            write8(o + surf::state, road_surface_steady);
         }
         break;
     case road_surface_steady:
         road_surface_lines();
         road_surface_halfway_lines();
-        if (read8(o + rs::nearest_lanes) == 0) {
+        if (read8(o + surf::nearest_lanes) == 0) {
             start_palette_fades(fades);
-            write8(o + rs::state, road_surface_width_changing);
+            write8(o + surf::state, road_surface_width_changing);
         }
         break;
     case road_surface_width_changing:
         road_surface_lines();
         road_surface_halfway_lines();
-        if (read8(o + rs::nearest_lanes) != 0) {
-            write8(o + rs::lanes_in_use, read8(o + rs::nearest_lanes));
+        if (read8(o + surf::nearest_lanes) != 0) {
+            write8(o + surf::lanes_in_use, read8(o + surf::nearest_lanes));
             road_surface_fade_back(fades);
-            write8(o + rs::state, road_surface_steady);
+            write8(o + surf::state, road_surface_steady);
         }
         break;
     default:
@@ -488,7 +488,7 @@ void begin_pages(uint32_t pages)
 {
     uint8_t *o = current_object;
     const uint8_t *surface = work_ram(read32(o + tc::road_surface));
-    write8(o + tc::lanes, clamped_lanes(read8(surface + rs::lanes_in_use)));
+    write8(o + tc::lanes, clamped_lanes(read8(surface + surf::lanes_in_use)));
     take_pages(pages, true);
     write16(o + tc::counter, 0);
     write16(o + tc::pages_left, td::page_count);
@@ -525,7 +525,7 @@ void write_page_bytes(uint32_t from, uint32_t run)
 {
     uint8_t *o = current_object;
     uint8_t *surface = work_ram(read32(o + tc::road_surface));
-    const uint32_t at = rs::page_words + read8(o + tc::page_word_byte);
+    const uint32_t at = surf::page_words + read8(o + tc::page_word_byte);
     for (uint32_t j = 0; j < road_page_word_count; ++j)
         write8(surface + at + 2 * j, data_read8(read32(o + tc::data) + from + j % run));
 }

@@ -33,7 +33,7 @@ namespace gd = traffic_group_layout;
 namespace lr = link_record_layout;
 namespace pc = player_car_layout;
 namespace sf = screen_fields;
-namespace rs = road_segment_layout;
+namespace seg = road_segment_layout;
 
 constexpr uint32_t function_follower = 135;
 constexpr uint32_t function_pulled_vehicle = 136;
@@ -180,15 +180,15 @@ const uint8_t *ring_segment(uint32_t ring_position)
 uint8_t car_frame(uint8_t *o, int16_t position)
 {
     const uint8_t *camera = ring_segment(read16(player_car + pc::car_ring_position));
-    const uint8_t *own = ring_segment((uint32_t(position) & (road_ring_layout::count - 1)) * rs::size);
-    const int32_t turn = sign_extend16((read16(camera + rs::yaw) - uint32_t{read16(own + rs::yaw)}) * 16u) >> 6;
+    const uint8_t *own = ring_segment((uint32_t(position) & (road_ring_layout::count - 1)) * seg::size);
+    const int32_t turn = sign_extend16((read16(camera + seg::yaw) - uint32_t{read16(own + seg::yaw)}) * 16u) >> 6;
     uint32_t sum = (uint32_t(turn) & 0xFFFF) + (uint32_t(read16s(o + ol::screen_x) >> 2) & 0xFFFF);
     sum = (sum & 0xFFFF) + (sum >> 16);  // kept: the carry goes in again
     const int32_t column = std::clamp<int32_t>(static_cast<int8_t>(sum + column_centre), first_column, last_column);
     const uint32_t pitch = read16(player_car + pc::camera_pitch) & 0xFFF;
     const int32_t camera_pitch = static_cast<int32_t>(pitch ^ 0x800) - 0x800;
     const int16_t v = sign_extend16(uint32_t(camera_pitch) * 4u +
-                          (read16(camera + rs::pitch) - uint32_t{read16(own + rs::pitch)}) * 16u);
+                          (read16(camera + seg::pitch) - uint32_t{read16(own + seg::pitch)}) * 16u);
     const int32_t row = (v >> 10) + ((v >> 9) & 1);
     return static_cast<uint8_t>(row < 0 ? column : std::min(row, last_row) * frame_rows + column);
 }

@@ -18,7 +18,7 @@ namespace {
 namespace ol = object_layout;
 namespace so = screen_object;
 namespace cp = coin_prompt_layout;
-namespace pc = coin_prompt_car_layout;
+namespace cpc = coin_prompt_car_layout;
 namespace pm = coin_prompt_message_layout;
 namespace kp = ignition_key_prompt_layout;
 namespace cd = credit_display_layout;
@@ -50,8 +50,8 @@ void start_cycle()
     const uint8_t colour = read8(o + cp::colour_counter);
     write8(o + cp::colour, colour);
     uint8_t *car = so::start_child(car_number, nullptr);
-    write8(car + pc::animation_index, colour);
-    write8(car + pc::palette_index, colour);
+    write8(car + cpc::animation_index, colour);
+    write8(car + cpc::palette_index, colour);
     write8(o + cp::colour_counter, (colour + 1u) & (cp::colours - 1));
     uint8_t prompt;
     if (setting_byte(settings_layout::free_play) != 0 || seat_credit(seat_credit_state::credits) != 0) {
@@ -133,15 +133,15 @@ void coin_prompt_car_drive()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        const uint16_t animation = so::table_u16(coin_prompt_car_animations_data, read8(o + pc::animation_index));
-        const uint16_t palette = so::table_u16(coin_prompt_car_palettes_data, read8(o + pc::palette_index));
-        so::set_look(o, so::smoothed_mode, pc::layer, animation, palette + uint32_t{pc::palette_lit});
-        so::zoom(o, pc::zoom, pc::zoom);
-        so::place(o, pc::start_x + screen_more_right, pc::y);
-        write8(o + ol::frame, pc::frame);
+        const uint16_t animation = so::table_u16(coin_prompt_car_animations_data, read8(o + cpc::animation_index));
+        const uint16_t palette = so::table_u16(coin_prompt_car_palettes_data, read8(o + cpc::palette_index));
+        so::set_look(o, so::smoothed_mode, cpc::layer, animation, palette + uint32_t{cpc::palette_lit});
+        so::zoom(o, cpc::zoom, cpc::zoom);
+        so::place(o, cpc::start_x + screen_more_right, cpc::y);
+        write8(o + ol::frame, cpc::frame);
         so::set_state(o, cycling);
     } else {
-        so::move(o, -pc::speed, 0);
+        so::move(o, -cpc::speed, 0);
     }
     if (so::x_of(o) < 0) {
         so::end(o);
