@@ -20,7 +20,7 @@
 #include "runtime/world.h"
 
 namespace {
-namespace cs = seat_credit_state;
+namespace scs = seat_credit_state;
 namespace ce = coin_chute_entry;
 namespace cm = coin_meter;
 namespace sl = screen_layout;
@@ -59,8 +59,8 @@ void play_counted_sound(uint32_t count_address, unsigned index, uint8_t code)
 
 constexpr uint32_t credit_words[4] = {bl::credit_word_seat_1, bl::credit_copy_seat_1,
                                       bl::credit_word_seat_2, bl::credit_copy_seat_2};
-constexpr uint32_t credit_word_sources[4] = {cs::addresses[0], cs::addresses[0] + cs::further_word,
-                                             cs::addresses[1], cs::addresses[1] + cs::further_word};
+constexpr uint32_t credit_word_sources[4] = {scs::addresses[0], scs::addresses[0] + scs::further_word,
+                                             scs::addresses[1], scs::addresses[1] + scs::further_word};
 }  // namespace
 
 void init_coins()
@@ -84,17 +84,17 @@ void add_service_credit(unsigned seat)
 {
     uint8_t *const interrupted = screen;
     screen = screen_record_of(seat);
-    const uint32_t state = cs::addresses[seat];
-    const uint8_t before = read8(variable_at(state + cs::credits));
+    const uint32_t state = scs::addresses[seat];
+    const uint8_t before = read8(variable_at(state + scs::credits));
     uint32_t counted = 0;
     if (before + 1u >= most_credits) {
-        write8(variable_at(state + cs::coins), 0);
-        write8(variable_at(state + cs::bonus_coins), 0);
+        write8(variable_at(state + scs::coins), 0);
+        write8(variable_at(state + scs::bonus_coins), 0);
     }
     if (before > most_credits - 1u) {
-        write8(variable_at(state + cs::credits), most_credits);
+        write8(variable_at(state + scs::credits), most_credits);
     } else {
-        write8(variable_at(state + cs::credits), before + 1u);
+        write8(variable_at(state + scs::credits), before + 1u);
         show_title_on_credit();
         write8(work_ram(service_sounds_addresses[seat]), 1);
         counted = 1;
@@ -152,9 +152,9 @@ uint32_t insert_coin(uint8_t released, uint32_t counted, uint32_t chute_record)
     bookkeeping_increment16(read32(sub + ce::counter));
 
     const uint32_t state = read32(sub + ce::credit_state);
-    uint8_t *credits = variable_at(state + cs::credits);
-    uint8_t *coins = variable_at(state + cs::coins);
-    uint8_t *bonus = variable_at(state + cs::bonus_coins);
+    uint8_t *credits = variable_at(state + scs::credits);
+    uint8_t *coins = variable_at(state + scs::coins);
+    uint8_t *bonus = variable_at(state + scs::bonus_coins);
     if (read8(credits) == most_credits)
         return counted;  // counted in the books and on the meter, but no credit and no sound
     increment(read32(record + ce::sound_count));
@@ -227,7 +227,7 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
         return mode;
     const unsigned index = screen_index();
     const uint32_t state = table_read32(seat_credits_addresses_data, 4 * index);
-    if (!free_play() && read8(variable_at(state + cs::credits)) == 0)
+    if (!free_play() && read8(variable_at(state + scs::credits)) == 0)
         return mode;  // the lamp keeps its last state
 
     uint8_t *lamps = work_ram(seat_lamp_addresses[index]);
@@ -239,9 +239,9 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
         return mode;
 
     if (!free_play()) {
-        uint8_t *credits = variable_at(state + cs::credits);
+        uint8_t *credits = variable_at(state + scs::credits);
         write8(credits, read8(credits) - 1u);
-        write8(variable_at(state + cs::bonus_coins), 0);
+        write8(variable_at(state + scs::bonus_coins), 0);
     }
     write8(screen + start_lamp_counter, 0);
     write8(lamps, read8(lamps) & ~start_lamp_bit);

@@ -18,9 +18,9 @@
 
 namespace {
 namespace hb = hit_box_layout;
-namespace hl = hit_boxes_layout;
+namespace hbo = hit_boxes_layout;
 namespace ho = hit_object_layout;
-namespace ce = collision_extents_layout;
+namespace cex = collision_extents_layout;
 namespace pc = player_car_layout;
 namespace po = player_car_object_layout;
 namespace lr = link_record_layout;
@@ -72,9 +72,9 @@ struct extents {
 extents extents_of(const uint8_t *object)
 {
     const uint32_t at = read32(object + ho::extents);
-    return {static_cast<int16_t>(data_read16(at + ce::along_min)), static_cast<int16_t>(data_read16(at + ce::along_max)),
-            static_cast<int16_t>(data_read16(at + ce::lateral_min)),
-            static_cast<int16_t>(data_read16(at + ce::lateral_max))};
+    return {static_cast<int16_t>(data_read16(at + cex::along_min)), static_cast<int16_t>(data_read16(at + cex::along_max)),
+            static_cast<int16_t>(data_read16(at + cex::lateral_min)),
+            static_cast<int16_t>(data_read16(at + cex::lateral_max))};
 }
 
 enum class mirror { none, mirrored, unflipped };
@@ -84,7 +84,7 @@ void row_check(uint8_t kind, mirror pair, int32_t *value, uint32_t *box)
     if (car_unhittable())
         return;
     const uint8_t *row = current_object;
-    const uint32_t own = read32(screen + hl::own_box);
+    const uint32_t own = read32(screen + hbo::own_box);
     *box = own + hb::size;
     const box_spans b = spans_of(own);
     const uint32_t first = read16(row + ho::first_item), after = read16(row + ho::after_last_item);
@@ -151,14 +151,14 @@ void player_car_build_hit_boxes()
     const bool demo = read8(screen + sf::flags_91) & sf::attract_or_demo;
     const uint8_t *group = group_copy();
     // A count from a received record: the list has room for 8.
-    const uint32_t n = demo ? 1 : std::min<uint32_t>(read8(group + lr::group_count), hl::most);
-    write32(screen + hl::count, n);
-    uint32_t box = work_ram_address(screen) + hl::list;
+    const uint32_t n = demo ? 1 : std::min<uint32_t>(read8(group + lr::group_count), hbo::most);
+    write32(screen + hbo::count, n);
+    uint32_t box = work_ram_address(screen) + hbo::list;
     uint32_t address = received_record_address(this_seat);
     for (uint32_t i = 0; i < n; i++) {
         const uint32_t seat = demo ? this_seat : read8(group + lr::group_seats + i);
         if (seat == this_seat)
-            write32(screen + hl::own_box, box);
+            write32(screen + hbo::own_box, box);
         write16(work_ram(box) + hb::seat, seat);
         address = received_record_address(seat);
         const uint8_t *r = work_ram(address);
@@ -166,7 +166,7 @@ void player_car_build_hit_boxes()
                                        read16(r + lr::segment_distance), read16(r + lr::lateral));
     }
     player_car_write_hit_box(read16(player_car + pc::car_segment_number), read8(player_car + pc::car_model), address,
-                             work_ram_address(screen) + hl::live_box, read16(player_car + pc::segment_distance),
+                             work_ram_address(screen) + hbo::live_box, read16(player_car + pc::segment_distance),
                              read16(player_car + pc::lateral));
 }
 
@@ -190,7 +190,7 @@ uint32_t traffic_hit_check()
     if (car_unhittable())
         return 0;
     const uint8_t *t = current_object;
-    const box_spans b = spans_of(read32(screen + hl::own_box));
+    const box_spans b = spans_of(read32(screen + hbo::own_box));
     const uint32_t segment = read16(t + ho::segment);
     const extents x = extents_of(t);
     const int32_t f = static_cast<int16_t>(segment - b.segment) * segment_units + read16(t + ho::along_offset);
@@ -205,14 +205,14 @@ uint32_t traffic_hit_check()
 
 void player_car_check_car_hits()
 {
-    if (car_unhittable() || read32(screen + hl::count) < 2)
+    if (car_unhittable() || read32(screen + hbo::count) < 2)
         return;
-    const uint32_t own = read32(screen + hl::own_box);
+    const uint32_t own = read32(screen + hbo::own_box);
     const box_spans o = spans_of(own);
     const uint32_t this_seat = read16(work_ram(own) + hb::seat);
-    const uint32_t count = std::min<uint32_t>(read32(screen + hl::count), hl::most);
+    const uint32_t count = std::min<uint32_t>(read32(screen + hbo::count), hbo::most);
     for (uint32_t i = 0; i < count; i++) {
-        const uint32_t box = work_ram_address(screen) + hl::list + hb::size * i;
+        const uint32_t box = work_ram_address(screen) + hbo::list + hb::size * i;
         const uint8_t *xb = work_ram(box);
         const uint32_t seat = read16(xb + hb::seat);
         if (seat == this_seat ||

@@ -40,7 +40,7 @@ namespace lr = link_record_layout;
 namespace rs = race_state_layout;
 namespace sf = screen_fields;
 namespace ol = object_layout;
-namespace ce = crash_entry_layout;
+namespace cen = crash_entry_layout;
 namespace cp = crash_physics_layout;
 namespace gs = goal_stop_layout;
 namespace seg = road_segment_layout;
@@ -161,7 +161,7 @@ const uint8_t *crash_entry(int32_t index)
 {
     const int32_t offset = table_read16(crash_place_offsets_data, 2 * own_seat_place());
     const uint32_t k = static_cast<uint32_t>(std::min(index + offset, crash_entry_most)) >> 4;
-    return data_span(read32(player_car + pc::crash_entries) + ce::size * k, ce::size);
+    return data_span(read32(player_car + pc::crash_entries) + cen::size * k, cen::size);
 }
 
 // The crash a hit of kind 0-2 (or a kind the game does not know) starts.
@@ -175,11 +175,11 @@ void start_crash(uint8_t kind)
         const int32_t g = std::min(read32s(o + po::engine_speed), 0xFFFF);
         entry = crash_entry(g >> 7);
         write32(o + po::crash_speed_change,
-                static_cast<uint32_t>(neg32(mul32(g, read16(entry + ce::speed_loss))) >> 8));
+                static_cast<uint32_t>(neg32(mul32(g, read16(entry + cen::speed_loss))) >> 8));
         const bool left = read16s(player_car + pc::lateral) < 0;
-        write16(o + po::crash_lateral_push, read16(entry + (left ? ce::lateral_push_left : ce::lateral_push)));
-        write16(o + po::crash_vertical_speed, read16(entry + ce::vertical_speed));
-        animation = read16(entry + (left ? ce::animation_left : ce::animation));
+        write16(o + po::crash_lateral_push, read16(entry + (left ? cen::lateral_push_left : cen::lateral_push)));
+        write16(o + po::crash_vertical_speed, read16(entry + cen::vertical_speed));
+        animation = read16(entry + (left ? cen::animation_left : cen::animation));
     } else {
         // own speed e and lateral rate v, own lateral E; the other's weight d, half speed F,
         // lateral w and lateral rate D
@@ -209,19 +209,19 @@ void start_crash(uint8_t kind)
         const int32_t closing = f >= e ? f - e : 2 * (e - f);
         entry = crash_entry(div32(mul32(closing >> 8, d), l));
         write32(o + po::crash_speed_change,
-                static_cast<uint32_t>(mul32(d, mul32(f - e, read16(entry + ce::hit_speed_loss)) >> 8) >> 8));
+                static_cast<uint32_t>(mul32(d, mul32(f - e, read16(entry + cen::hit_speed_loss)) >> 8) >> 8));
         const int32_t t = own_lateral + 2 * their_rate - their_lateral - 2 * own_rate;
         write16(o + po::crash_lateral_push,
-                static_cast<uint32_t>(div32(mul32(d, mul32(t, read16s(entry + ce::lateral_push_left)) >> 7), l)));
-        write16(o + po::crash_vertical_speed, read16(entry + ce::vertical_speed));
-        animation = read16(entry + (t > 0 ? ce::animation_left : ce::animation));
+                static_cast<uint32_t>(div32(mul32(d, mul32(t, read16s(entry + cen::lateral_push_left)) >> 7), l)));
+        write16(o + po::crash_vertical_speed, read16(entry + cen::vertical_speed));
+        animation = read16(entry + (t > 0 ? cen::animation_left : cen::animation));
     }
 
     write8(o + po::state, po::state_crash);
     set_flag(po::unhittable);
-    write8(player_car + pc::crash_sound, read8(entry + ce::later_sound));
+    write8(player_car + pc::crash_sound, read8(entry + cen::later_sound));
     write8(player_car + pc::crash_sound_delay, later_sound_frames);
-    request_sound(read8(entry + ce::sound));
+    request_sound(read8(entry + cen::sound));
     const uint32_t step = player_car_view_height();
     write8(o + po::pitch_step, step);
     choose_animation(animation + step);

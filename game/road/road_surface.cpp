@@ -32,8 +32,8 @@ namespace rl = road_screen_layout;
 namespace sg = segment_list_layout;
 namespace surf = road_surface_layout;
 namespace tc = road_tiles_change_layout;
-namespace td = road_tiles_change_data_layout;
-namespace ls = road_layer_setup_layout;
+namespace rtcd = road_tiles_change_data_layout;
+namespace rls = road_layer_setup_layout;
 
 constexpr uint32_t tiles_change_number = 156;
 
@@ -305,21 +305,21 @@ void road_surface_fill_skipped_lines()
 void road_surface_start()
 {
     uint8_t *o = current_object;
-    const uint8_t *r = table_span(road_surface_layer_setups_data, uint64_t{ls::size} * screen_index(), ls::size);
+    const uint8_t *r = table_span(road_surface_layer_setups_data, uint64_t{rls::size} * screen_index(), rls::size);
     uint8_t *shadow = variable_at(road_page_shadow);
-    write16(shadow, (read16(shadow) & read16(r + ls::page_shadow_mask)) | read16(r + ls::page_shadow_bits));
-    write16(variable_at(read32(r + ls::address_160)), 0x160);
-    write16(variable_at(read32(r + ls::address_zero)), 0);
-    write8(variable_at(read32(r + ls::address_zero_byte)), 0);
+    write16(shadow, (read16(shadow) & read16(r + rls::page_shadow_mask)) | read16(r + rls::page_shadow_bits));
+    write16(variable_at(read32(r + rls::address_160)), 0x160);
+    write16(variable_at(read32(r + rls::address_zero)), 0);
+    write8(variable_at(read32(r + rls::address_zero_byte)), 0);
     reload_video_registers();
-    write32(o + surf::page_select, read32(r + ls::page_select));
-    uint8_t *control = variable_at(read32(r + ls::layer_control));
+    write32(o + surf::page_select, read32(r + rls::page_select));
+    uint8_t *control = variable_at(read32(r + rls::layer_control));
     write16(control, (read16(control) & 0xFFF0u) | layer_control_value);
     write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::upload_mixer_shadow);
 
-    write32(o + surf::scroll_table_end, read32(r + ls::scroll_table_end));
-    write32(o + surf::select_table_end, read32(r + ls::select_table_end));
-    const uint32_t first_select = read32(r + ls::select_table_end) - 2 * road_picture_rows;
+    write32(o + surf::scroll_table_end, read32(r + rls::scroll_table_end));
+    write32(o + surf::select_table_end, read32(r + rls::select_table_end));
+    const uint32_t first_select = read32(r + rls::select_table_end) - 2 * road_picture_rows;
     for (uint32_t k = 0; k < road_line_table_pages; ++k)
         move_halfwords(first_select + k * road_line_table_page_size, road_line_select_start_address, road_picture_rows);
 
@@ -475,8 +475,8 @@ void take_pages(uint32_t pages, bool begin)
     uint8_t *o = current_object;
     const uint32_t d = read32(o + tc::data);
     const uint32_t lanes = clamped_lanes(read8(o + tc::lanes));
-    const uint32_t destination = td::destination_pages + 4 * screen_index();
-    for (uint32_t i = 0; i < td::page_count; ++i) {
+    const uint32_t destination = rtcd::destination_pages + 4 * screen_index();
+    for (uint32_t i = 0; i < rtcd::page_count; ++i) {
         write32(o + tc::sources + 4 * i, tile_page(data_read8(d + pages + 4 * (lanes - road_fewest_lanes) + i)));
         if (begin)
             write32(o + tc::destinations + 4 * i, tile_page(data_read8(d + destination + i)));
@@ -491,7 +491,7 @@ void begin_pages(uint32_t pages)
     write8(o + tc::lanes, clamped_lanes(read8(surface + surf::lanes_in_use)));
     take_pages(pages, true);
     write16(o + tc::counter, 0);
-    write16(o + tc::pages_left, td::page_count);
+    write16(o + tc::pages_left, rtcd::page_count);
 }
 
 // One whole page a step; true after the fourth.
@@ -509,7 +509,7 @@ bool copy_page()
 bool overwrite_pages()
 {
     uint8_t *o = current_object;
-    for (uint32_t i = 0; i < td::page_count; ++i) {
+    for (uint32_t i = 0; i < rtcd::page_count; ++i) {
         const uint32_t source = read32(o + tc::sources + 4 * i), destination = read32(o + tc::destinations + 4 * i);
         move_halfwords(destination, source, road_tiles_overwrite_halfwords);
         write32(o + tc::sources + 4 * i, source + 2 * road_tiles_overwrite_halfwords);
@@ -532,7 +532,8 @@ void write_page_bytes(uint32_t from, uint32_t run)
 
 void write_changing_bytes()
 {
-    write_page_bytes(td::changing_selects + td::changing_select_count * screen_index(), td::changing_select_count);
+    write_page_bytes(rtcd::changing_selects + rtcd::changing_select_count * screen_index(),
+                     rtcd::changing_select_count);
 }
 
 }  // namespace
@@ -559,14 +560,14 @@ void road_tiles_change_update()
     uint8_t *o = current_object;
     switch (read8(o + tc::state)) {
     case 0:
-        begin_pages(td::normal_pages);
+        begin_pages(rtcd::normal_pages);
         write8(o + tc::state, 1);
         copy_page();
         break;
-    case 1: copy_pages_then_overwrite_from(td::changed_pages, 2); break;
+    case 1: copy_pages_then_overwrite_from(rtcd::changed_pages, 2); break;
     case 2:
         if (overwrite_pages()) {
-            write_page_bytes(td::changed_selects, road_page_word_count);
+            write_page_bytes(rtcd::changed_selects, road_page_word_count);
             write8(o + tc::state, 3);
         }
         break;
@@ -574,14 +575,14 @@ void road_tiles_change_update()
         // changed until the road's toggle turns off again
         if (read8(work_ram(read32(o + tc::toggle))) != 0)
             break;
-        begin_pages(td::changed_pages);
+        begin_pages(rtcd::changed_pages);
         write8(o + tc::state, 4);
         copy_page();
         break;
-    case 4: copy_pages_then_overwrite_from(td::normal_pages, 5); break;
+    case 4: copy_pages_then_overwrite_from(rtcd::normal_pages, 5); break;
     case 5:
         if (overwrite_pages()) {
-            write_page_bytes(td::undone_selects, road_page_word_count);
+            write_page_bytes(rtcd::undone_selects, road_page_word_count);
             write8(o + ol::flags, 0);
         }
         break;

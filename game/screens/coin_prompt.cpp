@@ -17,7 +17,7 @@
 namespace {
 namespace ol = object_layout;
 namespace so = screen_object;
-namespace cp = coin_prompt_layout;
+namespace cop = coin_prompt_layout;
 namespace cpc = coin_prompt_car_layout;
 namespace pm = coin_prompt_message_layout;
 namespace kp = ignition_key_prompt_layout;
@@ -46,23 +46,23 @@ void put_lcd_text(uint8_t prompt)
 void start_cycle()
 {
     uint8_t *o = current_object;
-    write16(o + cp::steps_left, cp::cycle_steps);
-    const uint8_t colour = read8(o + cp::colour_counter);
-    write8(o + cp::colour, colour);
+    write16(o + cop::steps_left, cop::cycle_steps);
+    const uint8_t colour = read8(o + cop::colour_counter);
+    write8(o + cop::colour, colour);
     uint8_t *car = so::start_child(car_number, nullptr);
     write8(car + cpc::animation_index, colour);
     write8(car + cpc::palette_index, colour);
-    write8(o + cp::colour_counter, (colour + 1u) & (cp::colours - 1));
+    write8(o + cop::colour_counter, (colour + 1u) & (cop::colours - 1));
     uint8_t prompt;
     if (setting_byte(settings_layout::free_play) != 0 || seat_credit(seat_credit_state::credits) != 0) {
         write8(coin_prompt_start_key_prompt(2, 0) + kp::colour, colour);
-        prompt = cp::ignition_key;
+        prompt = cop::ignition_key;
     } else {
-        prompt = seat_credit(seat_credit_state::coins) != 0 ? cp::coins_counted : cp::insert_coin;
+        prompt = seat_credit(seat_credit_state::coins) != 0 ? cop::coins_counted : cop::insert_coin;
         uint8_t *message = so::start_child(message_number, o, prompt);
         write8(message + pm::colour, colour);
     }
-    write8(o + cp::prompt, prompt);
+    write8(o + cop::prompt, prompt);
     put_lcd_text(prompt);
 }
 
@@ -117,16 +117,16 @@ void coin_prompt_update()
             so::end(o);
             return;
         }
-        write8(o + cp::colour_counter, so::seat_entry_number());
+        write8(o + cop::colour_counter, so::seat_entry_number());
         so::set_state(o, cycling);
         start_cycle();
         return;
     }
-    if (so::count_down(o + cp::steps_left) == 0) {
+    if (so::count_down(o + cop::steps_left) == 0) {
         start_cycle();
         return;
     }
-    put_lcd_text(read8(o + cp::prompt));
+    put_lcd_text(read8(o + cop::prompt));
 }
 
 void coin_prompt_car_drive()
@@ -153,7 +153,7 @@ void coin_prompt_car_drive()
 void original_coin_prompt_message_update()
 {
     uint8_t *o = current_object;
-    if (read8(so::parent_of(o) + cp::prompt) != read8(o + pm::prompt)) {
+    if (read8(so::parent_of(o) + cop::prompt) != read8(o + pm::prompt)) {
         so::end(o);
         return;
     }

@@ -30,10 +30,10 @@ namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace rk = ranking_layout;
 namespace rb = ranking_background_layout;
-namespace rr = ranking_record_layout;
-namespace rc = ranking_character_layout;
+namespace rkr = ranking_record_layout;
+namespace rch = ranking_character_layout;
 namespace pt = passing_traffic_layout;
-namespace tp = traffic_path_layout;
+namespace tpa = traffic_path_layout;
 namespace cr = course_record_layout;
 
 constexpr uint8_t last_course_slot = 9;
@@ -250,18 +250,18 @@ void ranking_course_banner_update()
 void ranking_record_start()
 {
     uint8_t *o = current_object;
-    const uint8_t slot = read8(o + rr::slot);
+    const uint8_t slot = read8(o + rkr::slot);
     const uint8_t *record = course_record(slot);
     for (uint32_t k = 0; k < name_entry_layout::name_size; ++k) {
         const uint8_t ch = read8(record + cr::name + k);
-        write8(o + rr::text + k, ch == '-' ? '.' : ch);
+        write8(o + rkr::text + k, ch == '-' ? '.' : ch);
     }
-    write8(o + rr::text + name_entry_layout::name_size, 0);
-    time_to_text(read16(record + cr::time), work_ram_address(o) + rr::time);
-    for (uint32_t i = 0; i < rr::characters; ++i) {
+    write8(o + rkr::text + name_entry_layout::name_size, 0);
+    time_to_text(read16(record + cr::time), work_ram_address(o) + rkr::time);
+    for (uint32_t i = 0; i < rkr::characters; ++i) {
         uint8_t *c = so::start_child(ranking_record_character_number, o);
-        write8(c + rc::index, i);
-        write8(c + rc::slot, slot);
+        write8(c + rch::index, i);
+        write8(c + rch::slot, slot);
     }
     so::end(o);
 }
@@ -269,25 +269,25 @@ void ranking_record_start()
 void ranking_record_character_update()
 {
     uint8_t *o = current_object;
-    const uint8_t i = read8(o + rc::index);
-    const uint8_t slot = read8(o + rc::slot);
-    uint8_t state = read8(o + rc::state);
+    const uint8_t i = read8(o + rch::index);
+    const uint8_t slot = read8(o + rch::slot);
+    uint8_t state = read8(o + rch::state);
     switch (state) {
     case character_set_up:
         set_up_at(o, name_wheel::animation, character_palette, i,
                   static_cast<int16_t>(so::table_s16(ranking_record_character_xs_data, i) + slide_step),
                   so::table_s16(ranking_record_character_ys_data, i));
-        write8(o + ol::frame, read8(so::parent_of(o) + rr::text + i));
-        write8(o + rc::slide, 1);
-        write16(o + rc::life, record_character_life);
-        write8(o + rc::recolour, i + 1u);
+        write8(o + ol::frame, read8(so::parent_of(o) + rkr::text + i));
+        write8(o + rch::slide, 1);
+        write16(o + rch::life, record_character_life);
+        write8(o + rch::recolour, i + 1u);
         state = character_sliding;
         break;
     case character_sliding: {
         so::move(o, slide_step, 0);
-        const uint8_t slid = read8(o + rc::slide) + 1u;
-        write8(o + rc::slide, slid);
-        write8(o + rc::recolour, i + 1u);
+        const uint8_t slid = read8(o + rch::slide) + 1u;
+        write8(o + rch::slide, slid);
+        write8(o + rch::recolour, i + 1u);
         if (slid == slide_steps) {
             // each character sends its own car: eleven cars on the one path
             so::start_child(ranking_record_car_number, o, slot);
@@ -296,8 +296,8 @@ void ranking_record_character_update()
         break;
     }
     case character_waiting: {
-        const uint8_t left = read8(o + rc::recolour) - 1u;
-        write8(o + rc::recolour, left);
+        const uint8_t left = read8(o + rch::recolour) - 1u;
+        write8(o + rch::recolour, left);
         if (left == 0) {
             const uint8_t model = read8(course_record(slot) + cr::car_model);
             write16(o + ol::palette, so::table_u16(ranking_record_character_palettes_data, model));
@@ -312,12 +312,12 @@ void ranking_record_character_update()
         break;
     }
     if (state <= character_shown) {
-        if (so::count_down(o + rc::life) == 0) {
+        if (so::count_down(o + rch::life) == 0) {
             state += 1;
             so::move(o, -leave_step, 0);
         }
     }
-    write8(o + rc::state, state);
+    write8(o + rch::state, state);
     // kept: the game ends a character only when it lands on -32 exactly
     if (so::x_of(o) == character_gone_x) {
         so::end(o);
@@ -372,7 +372,7 @@ void passing_traffic_start()
 {
     uint8_t *o = current_object;
     uint32_t n = 0;
-    while (table_read16(traffic_path_data, tp::size * n + tp::zoom) != 0)
+    while (table_read16(traffic_path_data, tpa::size * n + tpa::zoom) != 0)
         ++n;
     write8(o + pt::points, n);
     write32(o + ol::handler, passing_traffic_update_number);
@@ -413,9 +413,9 @@ void passing_car_update()
         so::end(o);
         return;
     }
-    const uint8_t *p = table_span(traffic_path_data, uint64_t{tp::size} * static_cast<uint32_t>(point), tp::size);
-    so::zoom(o, read16(p + tp::zoom));
-    const int16_t x = read16s(p + tp::x);
-    so::place(o, read8(o + pt::mirrored) ? static_cast<int16_t>(tp::mirror_x - x) : x, read16s(p + tp::y));
+    const uint8_t *p = table_span(traffic_path_data, uint64_t{tpa::size} * static_cast<uint32_t>(point), tpa::size);
+    so::zoom(o, read16(p + tpa::zoom));
+    const int16_t x = read16s(p + tpa::x);
+    so::place(o, read8(o + pt::mirrored) ? static_cast<int16_t>(tpa::mirror_x - x) : x, read16s(p + tpa::y));
     draw_object();
 }
