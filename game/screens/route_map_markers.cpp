@@ -146,10 +146,10 @@ void original_route_map_landmark_update()
                                       uint64_t{mo::landmark_size} * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind)),
                                       mo::landmark_size);
         // a landmark's record starts as a picture record does, its x and y from the origin
-        namespace pr = so::picture_record;
-        so::set_look(o, so::smoothed_mode, 0, read16(r + pr::animation), read16(r + pr::palette));
-        so::zoom(o, read16(r + pr::zoom_x), read16(r + pr::zoom_y));
-        set_offset(o, read16s(r + pr::x), read16s(r + pr::y));
+        namespace pic = so::picture_record;
+        so::set_look(o, so::smoothed_mode, 0, read16(r + pic::animation), read16(r + pic::palette));
+        so::zoom(o, read16(r + pic::zoom_x), read16(r + pic::zoom_y));
+        set_offset(o, read16s(r + pic::x), read16s(r + pic::y));
         write8(o + mo::kind, read8(r + landmark_blinks));
         place_on_map(o);
         map_depth_from_y();

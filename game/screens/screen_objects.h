@@ -118,12 +118,12 @@ constexpr uint32_t life = 14;
 // returns the record's life.
 inline uint16_t set_up_picture(uint8_t *o, const uint8_t *record)
 {
-    namespace pr = picture_record;
-    set_look(o, on_screen_mode, read16(record + pr::depth_layer), read16(record + pr::animation),
-             read16(record + pr::palette));
-    zoom(o, read16(record + pr::zoom_x), read16(record + pr::zoom_y));
-    place(o, read16s(record + pr::x), read16s(record + pr::y));
-    return read16(record + pr::life);
+    namespace pic = picture_record;
+    set_look(o, on_screen_mode, read16(record + pic::depth_layer), read16(record + pic::animation),
+             read16(record + pic::palette));
+    zoom(o, read16(record + pic::zoom_x), read16(record + pic::zoom_y));
+    place(o, read16s(record + pic::x), read16s(record + pic::y));
+    return read16(record + pic::life);
 }
 
 // set_up_background's records are 20 bytes, one per screen or per screen and variant.
