@@ -6,6 +6,9 @@
 #include "console/ghosts.h"
 #include "console/presentation.h"
 #include "game/engine/screen_record.h"
+// the route screens' objects
+#include "console/route_select.h"
+#include "console/side_map.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"

@@ -203,8 +203,12 @@ bool player_car_build_segment(uint32_t mask)
 
 void original_player_car_start_course()
 {
+    player_car_start_course_from(table_read32(stage_courses_data, 4 * read8(screen + sf::start_stage)));
+}
+
+void player_car_start_course_from(uint32_t stream)
+{
     move_halfwords(screen_address() + ring::screen_offset, zero_block_address, 512);
-    const uint32_t stream = table_read32(stage_courses_data, 4 * read8(screen + sf::start_stage));
     write32(player_car + pc::course_read, stream);
     const uint8_t lanes = data_read8(stream + cc::first_piece_lanes);
     write8(player_car + pc::piece_lanes, lanes);

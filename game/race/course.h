@@ -16,5 +16,7 @@ uint32_t road_ring_step(uint32_t address, int32_t segments);
 
 void original_player_car_start_course();
 void player_car_start_course();  // the console's in the enhanced program, the game's in the arcade program
+// The start of the course from the given course stream (the start stage's in the game's own).
+void player_car_start_course_from(uint32_t stream);
 bool player_car_build_segment(uint32_t mask);
 void player_car_extend_course();

@@ -1,7 +1,11 @@
 # What the arcade program's process tests share: a run of a command under SDL's offscreen
 # video and dummy audio drivers, with WORK/home as its home folder and WORK/cwd as its current
-# folder. The saves folder is then `saves`.
+# folder. The saves folder is then `saves`; the program's files are named after `stem` (tamzel,
+# or velmora when the including script sets it so).
 set(saves ${WORK}/home/data/Velmora)
+if(NOT DEFINED stem)
+    set(stem tamzel)
+endif()
 file(MAKE_DIRECTORY ${WORK}/cwd)
 
 # run_command(<expected status> <command>...): its standard output in run_out, the log in
@@ -14,8 +18,8 @@ macro(run_command expected)
             SDL_EGL_LIBRARY=no-egl-in-these-tests ${ARGN}
         WORKING_DIRECTORY ${WORK}/cwd RESULT_VARIABLE rc OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err TIMEOUT 120)
     set(run_log "")
-    if(EXISTS ${saves}/tamzel.log)
-        file(READ ${saves}/tamzel.log run_log)
+    if(EXISTS ${saves}/${stem}.log)
+        file(READ ${saves}/${stem}.log run_log)
     endif()
     if(NOT rc STREQUAL "${expected}")
         message(FATAL_ERROR "${ARGN}: exit status ${rc}, not ${expected}\n${run_out}\n${run_err}\n${run_log}")
@@ -24,7 +28,7 @@ endmacro()
 
 # expect_no_saves(<what the runs were>): neither save file is in the saves folder.
 function(expect_no_saves runs)
-    foreach(save tamzel.eeprom tamzel.bookkeeping)
+    foreach(save ${stem}.eeprom ${stem}.bookkeeping)
         if(EXISTS ${saves}/${save})
             message(FATAL_ERROR "${save} written by ${runs}")
         endif()

@@ -17,7 +17,7 @@
 #include "game/race/link_record.h"
 #include "game/race/race_state.h"
 #include "game/screens/game_modes.h"
-#include "route_screen_doubles.h"
+#include "console/side_map.h"
 #include "runtime/world.h"
 
 namespace {
@@ -54,8 +54,7 @@ struct front_end : menu_fixture {
     {
         restart = restart_record{};
         net = net_record{};
-        side_map_answer = 0;
-        side_map_asked = -1;
+        side = side_record{};
         routes.mode = routes_none;
         routes.reverse_built = 0;
         routes.full_built = 0;
@@ -139,32 +138,53 @@ TEST_F(front_end, in_classic_the_second_seat_joins_with_its_own_start_button)
 
 TEST_F(front_end, screen_2_shows_the_side_map_only_while_screen_1_races_alone_on_the_game_s_course)
 {
+    // the side map's route map tables at made-up addresses, screen 2's background registers
+    constexpr uint32_t tables = 0x187000, lists = 0x181000 + 48, empty_pages = 0x181100, empty_palettes = 0x181110;
+    for (uint32_t k = 0; k < 32; ++k)
+        image.put32(tables + 4 * k, 0x20E200 + 4 * k);
+    image.put_words(tables + 0x200, {empty_palettes});
+    image.put_words(tables + 0x210, {0x600100, 0x680100});
+    image.put_words(tables + 0x220, {0xAAAA1111, 0xAAAA2222});
+    image.put_halfwords(tables + 0x250, {300, 700});
+    image.put_words(lists - 48, {0x20F480, 0x20F490, 0x20F4A0, 0x20F4A2, 0x20F4A4, 0x20F4A6, 0x20F4A8, 0x20F4AA,
+                                 0x20F4AC, 0x20F4AE, 0xFFFFFFFF, 0x20F4B0});
+    image.put_words(lists, {0x20F4C0, 0x20F4D0, 0x20F4E0, 0x20F4E2, 0x20F4E4, 0x20F4E6, 0x20F4E8, 0x20F4EA,
+                            0x20F4EC, 0x20F4EE, 0xFFFFFFFF, 0x20F4F0});
+    image.put32(empty_pages, 0xFFFFFFFF);
+    image.put32(empty_palettes, 0);
+    for (uint32_t i = 0; i < 4; ++i)
+        image.put_words(0x4868 + 20 * i, {0, 0, 0, empty_pages, empty_palettes});
+    for (const auto &[name, at] : std::initializer_list<std::pair<const char *, uint32_t>>{
+             {"route_map_register_sets", tables}, {"route_map_background_palette", tables + 0x200},
+             {"route_map_sea_colour_addresses", tables + 0x210}, {"route_map_close_up_pages", tables + 0x220},
+             {"route_map_start_scroll_xs", tables + 0x250}, {"background_register_lists", lists - 48}})
+        image.bind(name, at);
+
     set_mode(0, mode_play);
     write8(work_ram(0x208082), 6);
     console.side_map_wanted = 1;
-    side_map_answer = 1;
     EXPECT_EQ(step(1, mode_ranking), front_end_idle);
-    EXPECT_EQ(side_map_asked, 1);
+    EXPECT_TRUE(console_side_map_running());
     struct not_wanted {
         uint8_t both_screens, screen_2_mode, play_step, wanted;
     };
     for (const not_wanted c : {not_wanted{1, mode_ranking, 6, 1}, {0, mode_play, 6, 1}, {0, mode_entry_invitation, 6, 1},
                                {0, mode_ranking, 9, 1}, {0, mode_ranking, 6, 0}}) {
+        side.shown = 0;   // not shown: a step not asking for it leaves it so
         console.both_screens = c.both_screens;
         console.side_map_wanted = c.wanted;
         write8(work_ram(0x208082), c.play_step);
         step(1, c.screen_2_mode);
-        EXPECT_EQ(side_map_asked, 0);
+        EXPECT_FALSE(console_side_map_running());
     }
     console.both_screens = 0;
     console.side_map_wanted = 1;
     write8(work_ram(0x208082), 6);
-    routes.mode = routes_full;
-    step(1, mode_ranking);
-    EXPECT_EQ(side_map_asked, 0);
-    side_map_answer = 2;  // the map ended
+    EXPECT_EQ(step(1, mode_ranking), front_end_idle);
+    routes.mode = routes_full;   // the map ends
     EXPECT_EQ(step(1, mode_ranking), mode_restart);
     EXPECT_EQ(mode_of(1), mode_restart);
+    EXPECT_FALSE(console_side_map_running());
 }
 
 // --- screen 1 ---

@@ -1,10 +1,11 @@
 #include "console/console_host.h"
 #include "console/host_control.h"
 #include "console/lan_link.h"
+#include "console/route_select.h"
 #include "console/routes.h"
+#include "console/side_map.h"
 #include "console_fixture.h"
 #include "game/race/player_car_record.h"
-#include "route_screen_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ struct host_control : console_fixture {
         menu = {};
         radio_buttons = {};
         net.linked = 0;
-        route_select_runs = false;
-        side_map_runs = false;
+        pick.running = 0;
+        side.shown = 0;
         two_players_offered = 1;
     }
     void TearDown() override
@@ -69,9 +70,9 @@ TEST_F(host_control, no_pause_in_a_route_select_or_a_lan_race_and_no_restart_aft
     restart.start_kind = start_arcade;
     EXPECT_TRUE(console_can_pause());
     EXPECT_TRUE(console_can_restart());
-    route_select_runs = true;
+    pick.running = 1;
     EXPECT_FALSE(console_can_pause());
-    route_select_runs = false;
+    pick.running = 0;
     net.linked = 1;
     EXPECT_FALSE(console_can_pause());
     EXPECT_FALSE(console_can_restart());
@@ -318,15 +319,15 @@ TEST_F(host_control, the_functions_the_host_does_not_call)
     play(1, 6, 7);
     write8(car(1) + pl::transmission, 1);
     EXPECT_TRUE(console_manual_gears(1));
-    route_select_runs = true;
+    pick.running = 1;
     EXPECT_FALSE(console_manual_gears(1));
-    route_select_runs = false;
+    pick.running = 0;
     write8(car(1) + pl::transmission, 0);
     EXPECT_FALSE(console_manual_gears(1));
 
     console_side_map_wanted(1);
     EXPECT_EQ(console.side_map_wanted, 1);
-    side_map_runs = true;
+    side.shown = 1;
     EXPECT_TRUE(console_side_map_shown());
     console_offer_two_players(0);
     EXPECT_EQ(two_players_offered, 0);

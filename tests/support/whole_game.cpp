@@ -14,6 +14,11 @@ void whole_game_install()
     static synthetic_sound_rom sound_rom;
     boot_image::build(image);
     race_image::build(image);
+    // the coin settings' presets, the first one marked as the operator's: velmora's free play
+    // takes the marked one at boot
+    constexpr uint32_t coin_setting_records = 0x01E3E8;  // where the game's lists place them
+    image.put8(coin_setting_records, 0x80);
+    image.bind("coin_setting_records");
     // every routine has an address, so that data may name it
     for (uint32_t n = 2; n < 240; ++n)
         boot_code_place(n, made_up_code_address(n));

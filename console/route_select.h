@@ -1,0 +1,54 @@
+// The REVERSE route select on screen 1: the game's whole route map with the ten goal stages as
+// places, a car marker gliding between them, the title and the marked goal's name. Also the
+// route map's register shadows as the route screens (this and the side map) write them.
+#pragma once
+
+#include <cstdint>
+
+#include "console/route_screens.h"
+
+constexpr uint32_t route_goal_count = 10;
+
+struct pick_record {
+    uint32_t running;
+    uint32_t frame;           // frames run since the start; 0: the set-up is to come
+    uint32_t goal;            // marked goal 0-9 (stage 21 + goal), kept for the next select
+    int32_t scroll;
+    int32_t marker_x, marker_y;
+    int32_t glide_x, glide_y;  // where the glide under way started
+    int32_t glide_left;
+    int32_t glide_length;
+    uint32_t car;             // car model 0-7
+    uint32_t result;          // 0 none yet, 1 accepted, 2 back
+};
+extern pick_record pick;
+
+struct goal_place {
+    int16_t x, y;
+};
+// Goals 0-4 the right column from the bottom up, 5-9 the left column from the top down.
+constexpr goal_place goal_places[route_goal_count] = {
+    {780, 191}, {791, 150}, {802, 109}, {813, 68}, {824, 27},
+    {307, 27},  {297, 68},  {285, 109}, {274, 150}, {264, 191},
+};
+constexpr const char *goal_names[route_goal_count] = {
+    "AUSTRALIA", "HONGKONG", "JAPAN", "CHINA", "RUSSIA",
+    "NORTHERN EUROPE", "SWITZERLAND", "ATLANTIC OCEAN", "SPAIN", "KENYA",
+};
+
+void console_route_select_start(uint32_t car);
+uint32_t console_route_select_goal();
+// One frame of the select (menu action bits as the host's menu_actions): 0 while it shows,
+// then once the result, 1 accepted or 2 back.
+uint32_t console_route_select_frame(uint32_t actions);
+void map_scroll(int32_t x);
+void route_select_car_update();   // console object 4
+
+// The route map's register shadows of the current screen, by entry 0-15
+// (route_map_register_sets), and the mark that has the video take them all again.
+uint32_t route_map_register_address(uint32_t entry);
+uint8_t *route_map_register(uint32_t entry);
+void route_map_registers_changed();
+// The route map's background for the current screen and half (0 or 1): the set-up record at
+// its fixed place, the map's palette and the sea's colour.
+void route_map_background(uint32_t half, uint16_t sea);

@@ -1,0 +1,91 @@
+// What a player looks at while velmora holds the game: the pause menu and the network wait,
+// as the frame end makes them from the screen as it stood, the console's words over it and
+// the presentation's greying. Screen 1 is the console picture checks' sky at 21:9.
+#include "picture_fixture.h"
+
+#include "console/lan_link.h"
+#include "host/presentation.h"
+#include "host/velmora_host.h"
+#include "host/window_settings.h"
+#include "support/picture_check.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t answer_now;
+int passes;
+bool one_pass()
+{
+    // the seat is heard again after the first pass
+    net.waiting = 0;
+    net.not_heard = 0;
+    ++passes;
+    return true;
+}
+uint32_t answer() { return answer_now; }
+
+struct frozen_pictures : picture_fixture {
+    void SetUp() override
+    {
+        picture_fixture::SetUp();
+        velmora_host = {};
+        presentation_reset();
+        velmora_host_calls = velmora_presentation;
+        velmora_host_calls.read_events = one_pass;  // no window here: no events, no presenting
+        velmora_host_calls.show_screens = nullptr;
+        velmora_host_calls.read_actions = answer;
+        passes = 0;
+    }
+    void TearDown() override
+    {
+        velmora_host_calls = {};
+        net.waiting = 0;
+        net.not_heard = 0;
+        picture_fixture::TearDown();
+    }
+    // The live screen as the last frame composed it.
+    void compose()
+    {
+        close_list();
+        sprite_events();
+        int width = 0;
+        frame(width);
+    }
+    // Screen 1 as it is shown while held, written out and hashed.
+    uint64_t shown(const char *name)
+    {
+        EXPECT_FALSE(presentation.pause_shown);  // the hold is over
+        const int width = presentation.pause_widths[0];
+        EXPECT_EQ(width, 536);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < video_rows; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(presentation.pause_pixels[0].pixels[y][x] & 0xFFFFFF);
+        keep_picture(name, pixels, width, video_rows);
+        return picture_hash(pixels, width, video_rows);
+    }
+};
+
+} // namespace
+
+TEST_F(frozen_pictures, the_pause_menu_over_the_greyed_screen)
+{
+    compose();
+    answer_now = menu_back;  // left at once: CONTINUE chosen
+    pause_menu();
+    EXPECT_EQ(passes, 1);
+    // the sky greyed and dimmed; PAUSE and the chosen CONTINUE bright, RESTART and QUIT GAME
+    // in the lines' colour
+    EXPECT_EQ(shown("velmora_pause"), 0x6ed837c77eb88c69ull);
+}
+
+TEST_F(frozen_pictures, the_network_wait_over_the_greyed_screen)
+{
+    compose();
+    net.waiting = 1;
+    network_wait();
+    EXPECT_EQ(passes, 1);
+    // the sky greyed and dimmed; WAIT and "A PLAYER IS NOT HEARD"
+    EXPECT_EQ(shown("velmora_network_wait"), 0x44aecd45918a6b00ull);
+}
