@@ -113,7 +113,8 @@ bool setting_in_range(uint32_t setting, uint8_t v)
     case opt::difficulty:
         return v <= last_difficulty;
     default:
-        // The time adjustments: the receive has already held them to the settings' range.
+        // The time adjustments: the receive's link_records_sanitise has held them to
+        // settings_time_adjustment_most already.
         return true;
     }
 }
