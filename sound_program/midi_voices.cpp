@@ -41,7 +41,6 @@ bool own_voice(const screen_sound &s, uint8_t flags)
     return (flags & voice_sounding) && (flags & voice_screen_2) == (s.voice_flags & voice_screen_2);
 }
 
-
 int16_t channel_bend(uint16_t bends, uint8_t channel)
 {
     return static_cast<int16_t>(z80_read16(bends + 2 * (channel & 15)));

@@ -39,14 +39,12 @@ constexpr unsigned screen_1 = 0;
 constexpr unsigned screen_2 = 1;
 constexpr uint32_t player_car_offset = 0x1000;
 
-
 void use_screen(unsigned index) { screen = screen_record_of(index); }
 
 uint8_t frame_flag() { return read8(work_ram(game_frame_flag)); }
 
 void interrupts_on() { psw |= psw_interrupt_enable; }
 void interrupts_off() { psw &= ~psw_interrupt_enable; }
-
 
 // The race updates of every pass, in the game's order.
 void race_updates()

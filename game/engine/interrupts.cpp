@@ -32,9 +32,7 @@ namespace ms = mixer_shadow_layout;
 constexpr uint8_t test_switch = 0x80;  // of the pressed system switches
 constexpr uint32_t layer_count = 4;
 
-
 void acknowledge(uint8_t value) { zeb_write8(interrupt_acknowledge, value); }
-
 
 // Halfwords of the screen record to the mixer, through the bus.
 void copy_to_mixer(uint32_t from, uint32_t mixer, uint32_t halfwords)

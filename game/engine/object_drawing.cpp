@@ -25,7 +25,6 @@ namespace ll = sprite_list_layout;
 namespace pl = segment_projection_layout;
 namespace pr = picture_record_layout;
 
-
 constexpr uint32_t smooth_zoom_y = 0;    // a smoothing record of this mode; the rest unread
 constexpr uint32_t smooth_zoom_x = 2;
 constexpr uint32_t smooth_y = 4;

@@ -27,11 +27,9 @@ namespace sl = screen_layout;
 namespace bl = bookkeeping_layout;
 namespace opt = settings_layout;
 
-
 void increment(uint32_t address) { write8(variable_at(address), read8(variable_at(address)) + 1u); }
 
 bool free_play() { return setting_byte(opt::free_play) != 0; }
-
 
 // A halfword of a seat's credit state, each byte from its home.
 uint16_t credit_halfword(uint32_t address)

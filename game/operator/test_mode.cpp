@@ -25,8 +25,6 @@ namespace tl = test_mode_layout;
 namespace opt = settings_layout;
 namespace sm = sound_mailbox;
 
-
-
 constexpr uint32_t second_layouts[screen_count] = {0x608000, 0x688000};
 constexpr uint32_t second_layout_colours = 0x4000;
 constexpr uint16_t background_colour = 0x0733;
@@ -38,7 +36,6 @@ constexpr uint32_t intensity_group_size = 32;
 constexpr uint16_t intensity_units[4] = {0x0001, 0x0020, 0x0400, 0x0421};  // red, green, blue, white
 constexpr uint32_t block_characters = 0x318020;  // characters 1-4, 32 bytes each
 constexpr uint32_t character_size = 32;
-
 
 constexpr uint32_t write_count_cell = 0x31FD36;
 constexpr uint32_t write_count_digits = 5;

@@ -35,7 +35,6 @@ void wheel_effect_2_surface_1_inner(uint32_t side_1);
 void wheel_effect_2_surface_2_outer(uint32_t side_2);
 void wheel_effect_2_surface_2_inner(uint32_t side_2);
 
-
 // A segment's length under the car is nominally 0x8000, longer or shorter with the lateral
 // position on a curve; never below this, since the car steps through segments by it and the
 // positions between segments divide by it.

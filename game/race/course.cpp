@@ -39,7 +39,6 @@ constexpr uint32_t accumulator_mask = 0x0FFFFFFF;  // 28 bits; the top 12 are th
 // the stream is taken as broken (a stage of the game reads a few hundred).
 constexpr uint32_t commands_without_piece = 65536;
 
-
 // The first piece's set-up, from the command at +0xA0.
 void take_piece(uint32_t at, int32_t segments)
 {

@@ -52,7 +52,6 @@ constexpr uint32_t total_cell = 0x31F730;
 uint8_t step() { return read8(screen + sl::mode_step); }
 void set_step(uint32_t s) { write8(screen + sl::mode_step, s); }
 
-
 uint8_t status() { return read8(screen + sl::isdn_buttons); }
 
 void print_table_text(const uint8_t *text) { print_text_layer(address_outside(text)); }

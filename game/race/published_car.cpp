@@ -31,7 +31,6 @@ namespace sf = screen_fields;
 namespace rs = race_state_layout;
 namespace ol = object_layout;
 
-
 // Rival view states.
 constexpr uint8_t rival_view_begin = 0;
 constexpr uint8_t rival_view_waiting = 1;

@@ -57,7 +57,6 @@ uint16_t checkpoint_time(uint32_t checkpoint, uint32_t seat)
     return read16(screen + rs::checkpoint_seat_times + 2 * (8 * checkpoint + (seat & 7)));
 }
 
-
 // Counts the object's frames down and ends it at 0; till then it shows in the frames whose
 // count has bit 2 as asked, blinking every 4 frames.
 void blink_to_the_end(bool shown_with_bit_2)

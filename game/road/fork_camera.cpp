@@ -19,7 +19,6 @@ namespace ol = object_layout;
 namespace pc = player_car_layout;
 namespace fc = fork_camera_layout;
 
-
 uint8_t *distance_offset() { return player_car + pc::fork_distance_offset; }
 uint8_t *pitch_offset() { return player_car + pc::fork_pitch_offset; }  // the halfword after it
 

@@ -84,7 +84,6 @@ constexpr uint8_t lcd_bar = 127;                 // the LCD's own codes for what
 constexpr uint8_t lcd_highest = 126;
 constexpr uint8_t lcd_backslash = 101;
 
-
 // The seat's goal time as the race progress took it (1/100 s).
 uint16_t goal_time()
 {
