@@ -189,7 +189,7 @@ void start_tail()
     const uint32_t list = table_read32(first_attract_car_lists_data, 4 * read8(work_ram(link_machines_address)));
     for (unsigned s : {screen_1, screen_2}) {
         uint8_t *r = screen_record_of(s);
-        write8(r + sl::first_attract_car, data_read8(list + read8(r + sl::first_attract_car_index)));
+        write8(r + sl::first_attract_car, data_read8(list + read8(r + sl::entry_number)));
     }
     write_io_controls(io_control_shown);
 }

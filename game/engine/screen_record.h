@@ -21,15 +21,16 @@ constexpr uint32_t object_area_below = 0x8000;
 namespace screen_layout {
 constexpr uint32_t index = 0x00;                 // byte 0 or 1
 constexpr uint32_t link_seat = 0x01;             // byte: the seat's number in the machine link, 0-7
-constexpr uint32_t first_attract_car_index = 0x02;  // byte: index into the first-attract-car list
+constexpr uint32_t entry_number = 0x02;          // byte: the seat's entry number, shown on its car;
+                                                 // it also picks the seat's first attract car
 constexpr uint32_t hardware_04 = 0x04;           // u32 from the screen's hardware record
 constexpr uint32_t mixer_address = 0x08;         // u32 board address of the screen's mixer registers
 constexpr uint32_t hardware_0c = 0x0C;           // u32 from the screen's hardware record
-constexpr uint32_t view_default_10 = 0x10;       // u16
+constexpr uint32_t near_depth = 0x10;            // u16
 constexpr uint32_t view_distance = 0x12;         // u16: >> 7 gives the road segments in view
 constexpr uint32_t view_x_offset = 0x14;         // s16, subtracted from object screen positions
 constexpr uint32_t view_y_offset = 0x16;         // s16
-constexpr uint32_t view_default_18 = 0x18;       // u16
+constexpr uint32_t view_pitch = 0x18;            // u16
 constexpr uint32_t entry_bits = 0x1A;            // u16 ORed into word 3 of every sprite entry
 constexpr uint32_t own_race_copy = 0x20;         // u32 board address of the screen's own race copy
 constexpr uint32_t own_link_record = 0x24;       // u32 board address of the outgoing link record

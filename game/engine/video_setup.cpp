@@ -94,10 +94,10 @@ void init_screen()
     namespace vw = screen_view_layout;
     const uint8_t *view = screen_view_defaults_data;
     write16(s + sl::view_distance, data_read16(read32(view + vw::distance_record) + 2));
-    write16(s + sl::view_default_10, read16(view + vw::default_10));
+    write16(s + sl::near_depth, read16(view + vw::default_10));
     write16(s + sl::view_x_offset, read16(view + vw::x_offset));
     write16(s + sl::view_y_offset, read16(view + vw::y_offset));
-    write16(s + sl::view_default_18, read16(view + vw::default_18));
+    write16(s + sl::view_pitch, read16(view + vw::default_18));
     for (uint32_t stage = 0; stage < sl::stage_count; ++stage)
         write16(s + sl::stage_lengths + 2 * stage, stage_length(table_read32(stage_courses_data, 4 * stage)));
     write16(s + sl::stage_length_extra, stage_length_extra_value);

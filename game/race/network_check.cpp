@@ -216,7 +216,7 @@ void set_entry_numbers(uint32_t first)
 {
     for (uint32_t i = 0; i < screen_count; i++) {
         // the seat's entry number, which also picks its first attract car
-        write8(work_ram(screen_records[i]) + sl::first_attract_car_index, first + i);
+        write8(work_ram(screen_records[i]) + sl::entry_number, first + i);
         write8(work_ram(own_link_records + lr::size * i) + lr::entry_number, first + i);
     }
 }

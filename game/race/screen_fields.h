@@ -10,11 +10,11 @@ namespace screen_fields {
 inline constexpr const auto &addresses = screen_records;
 constexpr uint32_t index = screen_layout::index;
 constexpr uint32_t link_seat = screen_layout::link_seat;
-constexpr uint32_t entry_number = 0x02;      // in a race: the seat's entry number, shown on its car
-constexpr uint32_t near_depth = screen_layout::view_default_10;   // u16
+constexpr uint32_t entry_number = screen_layout::entry_number;
+constexpr uint32_t near_depth = screen_layout::near_depth;         // u16
 constexpr uint32_t view_distance = screen_layout::view_distance;  // u16 far depth, 1/128 segment
 constexpr uint32_t horizon_row = screen_layout::view_y_offset;    // u16
-constexpr uint32_t view_pitch = screen_layout::view_default_18;   // u16
+constexpr uint32_t view_pitch = screen_layout::view_pitch;         // u16
 constexpr uint32_t own_race_copy = screen_layout::own_race_copy;
 constexpr uint32_t own_link_record = screen_layout::own_link_record;
 constexpr uint32_t game_mode = screen_layout::game_mode;
@@ -38,6 +38,6 @@ constexpr uint32_t view_ring_index = 0xD4;   // the ring record written last
 constexpr uint32_t steering = screen_layout::analog_snapshot;     // 128 centre
 constexpr uint32_t gas = screen_layout::analog_snapshot + 1;
 constexpr uint32_t brake = screen_layout::analog_snapshot + 2;
-constexpr uint32_t course_lengths = screen_layout::stage_lengths;  // u16 segments a stage stream
-constexpr uint32_t course_length_extra = screen_layout::stage_length_extra;
+constexpr uint32_t stage_lengths = screen_layout::stage_lengths;  // u16 segments a stage stream
+constexpr uint32_t stage_length_extra = screen_layout::stage_length_extra;
 }  // namespace screen_fields

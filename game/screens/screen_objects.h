@@ -83,7 +83,7 @@ inline void count_up(uint8_t *counter) { write8(counter, read8(counter) + 1u); }
 inline uint8_t player_car_model() { return read8(player_car + player_car_layout::car_model); }
 
 // The screen record's +0x02: the seat's entry number (which also picks its first attract car).
-inline uint8_t seat_entry_number() { return read8(screen + screen_layout::first_attract_car_index); }
+inline uint8_t seat_entry_number() { return read8(screen + screen_layout::entry_number); }
 
 // An object of the function with its +0x09 parameter, owned by parent (none: null).
 inline uint8_t *start_child(uint32_t function, const uint8_t *parent_object, uint8_t parameter)
