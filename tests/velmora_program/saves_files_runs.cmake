@@ -33,7 +33,8 @@ function(put_old file text)
     endif()
 endfunction()
 
-# expect_kept(<file> <text> <what the runs were>): the file still holds the text, undated again.
+# expect_kept(<file> <text> <what the runs were>): the file still holds the text and its old
+# date: the runs did not write it.
 function(expect_kept file text runs)
     if(NOT EXISTS ${file})
         message(FATAL_ERROR "${file} removed by ${runs}")

@@ -1,9 +1,10 @@
-# velmora's settings file and controls file in a whole run on the stand-in game: a velmora.ini
-# asking for wide screen (wide=1), crt pixels and the fps counter, with a line the reader
-# refuses, and a controls.ini of version 1, which the program upgrades as it reads it. Two runs
-# of one control script give byte-identical hash files, each run's log says which line was
-# refused, neither file is written under a control script (no upgrade, no settings), and a run
-# with wide=0 draws other pictures: the settings reach the screens under a script too.
+# velmora's settings file and controls file in whole runs (RUNNER: velmora_runner or
+# velmora_game_runner): a velmora.ini asking for wide screen (wide=1), crt pixels and the fps
+# counter, with a line the reader refuses, and a controls.ini of version 1, which the program
+# upgrades as it reads it. Two runs of one control script give byte-identical hash files,
+# each run's log says which line was refused, neither file is written under a control script
+# (no upgrade, no settings), and a run with wide=0 draws other pictures: the settings reach
+# the screens under a script too.
 include(${CMAKE_CURRENT_LIST_DIR}/saves_files_runs.cmake)
 
 set(settings_text "wide=1\npixels=crt\nfps=1\nwindow_scale=3x\n")

@@ -1,8 +1,8 @@
-# velmora's wheel files in a whole run on the stand-in game: a wheel_devices.txt with the
-# wheel, a gas pedal line the reader refuses (axis 40) and a brake pedal, and a
-# gamecontrollerdb.txt with another pad's layout, which SDL reads at start-up. Two runs of one
-# control script give byte-identical hash files, each run's log says which line was refused,
-# and neither file is written: only the wheel's set-up writes them.
+# velmora's wheel files in whole runs (RUNNER: velmora_runner or velmora_game_runner): a
+# wheel_devices.txt with the wheel, a gas pedal line the reader refuses (axis 40) and a brake
+# pedal, and a gamecontrollerdb.txt with another pad's layout, which SDL reads at start-up.
+# Two runs of one control script give byte-identical hash files, each run's log says which
+# line was refused, and neither file is written: only the wheel's set-up writes them.
 include(${CMAKE_CURRENT_LIST_DIR}/saves_files_runs.cmake)
 
 set(pedals 030000006d0400002dc2000011010000)
