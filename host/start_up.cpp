@@ -50,6 +50,7 @@ int finish(start_up_strings &s, int status)
 {
     zeb_script_free(velmora_host.script);
     velmora_host.script = nullptr;
+    events.script = nullptr;
     host_hash_discard(hash_files);
     SDL_free(s.saves);
     SDL_free(s.base);
