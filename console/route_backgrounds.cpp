@@ -183,7 +183,8 @@ void race_background_update()
     uint8_t *o = current_object;
     const uint8_t entry_state = read8(o + bg::state);
     const uint8_t entry_step = read8(o + bg::step);
-    const uint32_t old_word = page_word(read32(o + bg::page_pair));
+    // only a change holds the page words back; before its set-up a background names none
+    const uint32_t old_word = entry_state == race_background_changing ? page_word(read32(o + bg::page_pair)) : 0;
     const uint32_t entry_record = read32(o + bg::next_pair);
     const bool on_route = routes.mode != routes_none && read8(screen + sl::index) == 0;
     const bool play = read8(screen + sl::game_mode) == play_mode;

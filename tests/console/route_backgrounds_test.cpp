@@ -14,6 +14,7 @@
 #include "game/road/road_object_stream.h"
 #include "game/road/road_scene.h"
 #include "route_screens_fixture.h"
+#include "support/road_scene_image.h"
 
 namespace {
 using namespace route_map_fixture;
@@ -232,6 +233,28 @@ TEST_F(route_backgrounds, off_the_route_the_game_changes_as_it_would)
         race_background_update();
         EXPECT_EQ(read8(o + bg::background), 13);   // 2 x 6 + 1
         EXPECT_EQ(whole_page_word, 0u);
+    }
+}
+
+// A background just started has no page words yet (its set-up names them): the first step,
+// on either screen and with wide screen, sets it up without reading through the empty address.
+TEST_F(route_backgrounds, a_new_background_is_set_up_before_its_page_words_are_read)
+{
+    namespace ls = background_layer_setup_layout;
+    road_scene_image::build(image);
+    console_window_settings.wide = 5;
+    for (const unsigned s : {0u, 1u}) {
+        SCOPED_TRACE(s);
+        use_screen(s);
+        write8(screen + screen_layout::game_mode, 4);
+        clear_objects();
+        uint8_t *o = start_object();
+        write32(o + object_layout::handler, 157);
+        current_object = o;
+        ASSERT_EQ(read32(o + bg::page_pair), 0u);
+        race_background_update();
+        EXPECT_EQ(read32(o + bg::page_pair), read32(image.at(0x17A50 + ls::size * s + ls::page_pair)));
+        EXPECT_EQ(read8(o + bg::state), race_background_watching);
     }
 }
 

@@ -19,6 +19,10 @@ void whole_game_install()
     constexpr uint32_t coin_setting_records = 0x01E3E8;  // where the game's lists place them
     image.put8(coin_setting_records, 0x80);
     image.bind("coin_setting_records");
+    // velmora's SOUND TEST list: three of the intro's sound codes, then its end
+    constexpr uint32_t sound_test_codes = 0x1E0000;  // a made-up place
+    image.put_bytes(sound_test_codes, {33, 88, 218, 0});
+    image.bind("sound_test_codes", sound_test_codes);
     // every routine has an address, so that data may name it
     for (uint32_t n = 2; n < 240; ++n)
         boot_code_place(n, made_up_code_address(n));
