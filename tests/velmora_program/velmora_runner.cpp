@@ -4,7 +4,8 @@
 // data (velmora_game_runner, VELMORA_WHOLE_GAME), since too few of the game's table places are
 // known for the program to bind them on synthetic assets. Not a product program.
 //   RUNNER --make-rom-set FOLDER   writes the synthetic ROM set's files into FOLDER
-//   RUNNER [--menu FILE] [--lan-loss N] [velmora's options]
+//   RUNNER --make-ghost FOLDER SLOT FRAMES   writes a ghost file any real run beats (console_trace.h)
+//   RUNNER [--menu FILE] [--lan-loss N] [--console-trace FILE] [velmora's options]
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
 // hand that menu action to the console at that board frame, for under a control script the
 // host hands it none. --lan-loss N: the LAN sessions drop about N % of their sends.
@@ -17,6 +18,7 @@
 #include "console/lan_link.h"
 #include "host/window_settings.h"
 #include "support/rom_set_builder.h"
+#include "velmora_program/console_trace.h"
 #include "runtime/program.h"
 #ifdef VELMORA_WHOLE_GAME
 #include "support/whole_game.h"
@@ -98,6 +100,7 @@ void controls_update()
             bits |= runner.menu[i].bits;
     if (bits)
         console_actions(bits);
+    console_trace_frame();
 }
 
 // The game's start: the menu actions joined to the host's controls hook, the tests' game data,
@@ -120,12 +123,15 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--make-rom-set") == 0)
         return write_rom_folder(argv[2], files, synthetic_rom_files(files, rom_file_count)) ? 0 : 1;
+    if (argc == 5 && std::strcmp(argv[1], "--make-ghost") == 0)
+        return console_trace_make_ghost(argv[2], std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
     // the runner's own options are taken out; the rest is velmora's command line
     int kept = 1;
     for (int i = 1; i < argc; i++) {
         const bool menu = std::strcmp(argv[i], "--menu") == 0;
         const bool loss = std::strcmp(argv[i], "--lan-loss") == 0;
-        if (!menu && !loss) {
+        const bool traced = std::strcmp(argv[i], "--console-trace") == 0;
+        if (!menu && !loss && !traced) {
             argv[kept++] = argv[i];
             continue;
         }
@@ -136,6 +142,10 @@ int main(int argc, char **argv)
         const char *value = argv[++i];
         if (menu && !read_menu(value))
             return 1;
+        if (traced && !console_trace_open(value)) {
+            std::fprintf(stderr, "%s: cannot be written\n", value);
+            return 1;
+        }
         if (loss) {
             char *end = nullptr;
             const long n = std::strtol(value, &end, 10);

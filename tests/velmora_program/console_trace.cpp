@@ -1,0 +1,88 @@
+#include "console_trace.h"
+
+#include "asset_system/save_file.h"
+#include "board/board.h"
+#include "console/console_records.h"
+#include "console/ghosts.h"
+#include "console/route_select.h"
+#include "console/routes.h"
+#include "game/engine/screen_record.h"
+#include "game/race/link_record.h"
+#include "game/race/screen_fields.h"
+#include "runtime/memory.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+namespace lr = link_record_layout;
+namespace sl = screen_layout;
+
+struct trace_record {
+    std::FILE *file;
+    char last[256];
+};
+trace_record trace;
+}  // namespace
+
+bool console_trace_open(const char *path)
+{
+    trace.file = std::fopen(path, "w");
+    return trace.file != nullptr;
+}
+
+void console_trace_frame()
+{
+    if (!trace.file)
+        return;
+    const uint8_t *s1 = work_ram(screen_records[0]);
+    const uint32_t own_address = read32(s1 + sl::own_race_copy);
+    uint32_t stage = 0, goal_mark = 0;
+    if (own_address != 0) {
+        const uint8_t *own = work_ram(own_address);
+        stage = read8(own + lr::stage);
+        goal_mark = read8(own + lr::goal_mark) != 0;
+    }
+    // the changing counters (playback index, frames recorded) are shown, not compared
+    char now[256];
+    std::snprintf(now, sizeof now,
+                  "mode %u step %u play %u road %u stage %u goal %u time_attack %u ghost %d objects %d "
+                  "recording %u routes %u reverse_goal %u select %u",
+                  read8(s1 + sl::game_mode), read8(s1 + sl::mode_step), read8(s1 + sl::play_step),
+                  read8(s1 + screen_fields::road_number), stage, goal_mark, console.time_attack, ghost.playing,
+                  ghost.object_count, ghost.recording_started, routes.mode, routes.reverse_goal, pick.running);
+    if (std::strcmp(now, trace.last) == 0)
+        return;
+    std::memcpy(trace.last, now, sizeof now);
+    std::fprintf(trace.file, "%llu %s played %u recorded %u length %u\n",
+                 static_cast<unsigned long long>(zeb_board.frame), now, ghost.playback_index, ghost.recorded,
+                 routes.length);
+    std::fflush(trace.file);
+}
+
+bool console_trace_make_ghost(const char *folder, int slot, int frames)
+{
+    namespace gf = ghost_file_layout;
+    if (frames < 1 || frames > static_cast<int>(ghost_frames_most) || slot < 0 ||
+        slot >= static_cast<int>(ghost_slot_count))
+        return false;
+    std::vector<uint8_t> bytes(ghost_head_size + static_cast<size_t>(frames) * ghost_frame_size);
+    std::memcpy(bytes.data() + gf::magic, ghost_file_magic, 4);
+    write32(bytes.data() + gf::frame_count, static_cast<uint32_t>(frames));
+    write32(bytes.data() + gf::best_time, 0xFFFFFFFFu);
+    write8(bytes.data() + gf::car, 0);
+    write8(bytes.data() + gf::entry, 2);
+    // a car on stage 0 creeping down the road, a segment every four frames
+    for (int i = 0; i < frames; i++) {
+        uint8_t *f = bytes.data() + gf::frames + static_cast<size_t>(i) * ghost_frame_size;
+        constexpr uint32_t o = ghost_frame_offset;
+        write16(f + lr::car_segment - o, static_cast<uint16_t>(i / 4));
+        write16(f + lr::view_segment - o, static_cast<uint16_t>(i / 4));
+        write8(f + lr::chosen_car - o, 1);
+        write16(f + lr::speed - o, 100);
+    }
+    char path[ghost_folder_size + 32];
+    std::snprintf(path, sizeof path, "%sghost_%d.bin", folder, slot);
+    return host_save_file(path, bytes.data(), bytes.size());
+}

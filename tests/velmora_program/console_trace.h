@@ -1,0 +1,12 @@
+// Test-program only: what the console does in a whole run, for the run scripts to check beyond
+// equal hashes (a ghost played, a route built and driven, the route select shown, a stage end
+// passed). One line each board frame that something traced changes.
+#pragma once
+
+// Opens the trace file; false when it cannot be written.
+bool console_trace_open(const char *path);
+// Once each board frame; nothing before console_trace_open.
+void console_trace_frame();
+// Writes a ghost file of `frames` frames for slot `slot` in `folder` (with its trailing
+// separator), best time 0xFFFFFFFF: a run any real one beats.
+bool console_trace_make_ghost(const char *folder, int slot, int frames);
