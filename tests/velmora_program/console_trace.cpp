@@ -11,7 +11,9 @@
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -61,28 +63,35 @@ void console_trace_frame()
     std::fflush(trace.file);
 }
 
-bool console_trace_make_ghost(const char *folder, int slot, int frames)
+bool console_trace_make_ghost(const char *folder, int slot, int shift)
 {
     namespace gf = ghost_file_layout;
-    if (frames < 1 || frames > static_cast<int>(ghost_frames_most) || slot < 0 ||
-        slot >= static_cast<int>(ghost_slot_count))
+    if (slot < 0 || slot >= static_cast<int>(ghost_slot_count))
         return false;
-    std::vector<uint8_t> bytes(ghost_head_size + static_cast<size_t>(frames) * ghost_frame_size);
-    std::memcpy(bytes.data() + gf::magic, ghost_file_magic, 4);
-    write32(bytes.data() + gf::frame_count, static_cast<uint32_t>(frames));
-    write32(bytes.data() + gf::best_time, 0xFFFFFFFFu);
-    write8(bytes.data() + gf::car, 0);
-    write8(bytes.data() + gf::entry, 2);
-    // a car on stage 0 creeping down the road, a segment every four frames
-    for (int i = 0; i < frames; i++) {
-        uint8_t *f = bytes.data() + gf::frames + static_cast<size_t>(i) * ghost_frame_size;
-        constexpr uint32_t o = ghost_frame_offset;
-        write16(f + lr::car_segment - o, static_cast<uint16_t>(i / 4));
-        write16(f + lr::view_segment - o, static_cast<uint16_t>(i / 4));
-        write8(f + lr::chosen_car - o, 1);
-        write16(f + lr::speed - o, 100);
-    }
     char path[ghost_folder_size + 32];
     std::snprintf(path, sizeof path, "%sghost_%d.bin", folder, slot);
-    return host_save_file(path, bytes.data(), bytes.size());
+    std::vector<uint8_t> bytes(ghost_file_most);
+    std::FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    const size_t length = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ghost_slot run = {};
+    if (!ghost_file_parse(bytes.data(), length, &run))
+        return false;
+    // ahead: its first frames dropped; behind: its first frame held at the start
+    const int64_t count = static_cast<int64_t>(run.frame_count) - shift;
+    if (count < 1 || count > static_cast<int64_t>(ghost_frames_most)) {
+        std::free(run.frame_buffer);
+        return false;
+    }
+    write32(bytes.data() + gf::frame_count, static_cast<uint32_t>(count));
+    write32(bytes.data() + gf::best_time, 0xFFFFFFFFu);
+    for (int64_t i = 0; i < count; i++) {
+        const int64_t from = std::max<int64_t>(0, i + shift);
+        std::memcpy(bytes.data() + gf::frames + i * ghost_frame_size, run.frame_buffer + from * ghost_frame_size,
+                    ghost_frame_size);
+    }
+    std::free(run.frame_buffer);
+    return host_save_file(path, bytes.data(), ghost_head_size + static_cast<size_t>(count) * ghost_frame_size);
 }

@@ -7,6 +7,7 @@
 bool console_trace_open(const char *path);
 // Once each board frame; nothing before console_trace_open.
 void console_trace_frame();
-// Writes a ghost file of `frames` frames for slot `slot` in `folder` (with its trailing
-// separator), best time 0xFFFFFFFF: a run any real one beats.
-bool console_trace_make_ghost(const char *folder, int slot, int frames);
+// Makes slot `slot`'s ghost file in `folder` (with its trailing separator), a run's, into one any
+// real run beats (best time 0xFFFFFFFF), `shift` frames ahead of the run (its first frames
+// dropped) or, below 0, behind it (its first frame held).
+bool console_trace_make_ghost(const char *folder, int slot, int shift);

@@ -4,7 +4,7 @@
 // data (velmora_game_runner, VELMORA_WHOLE_GAME), since too few of the game's table places are
 // known for the program to bind them on synthetic assets. Not a product program.
 //   RUNNER --make-rom-set FOLDER   writes the synthetic ROM set's files into FOLDER
-//   RUNNER --make-ghost FOLDER SLOT FRAMES   writes a ghost file any real run beats (console_trace.h)
+//   RUNNER --make-ghost FOLDER SLOT SHIFT   a run's ghost file made one any real run beats (console_trace.h)
 //   RUNNER [--menu FILE] [--lan-loss N] [--console-trace FILE] [velmora's options]
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
 // hand that menu action to the console at that board frame, for under a control script the
