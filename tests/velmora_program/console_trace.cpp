@@ -40,19 +40,21 @@ void console_trace_frame()
         return;
     const uint8_t *s1 = work_ram(screen_records[0]);
     const uint32_t own_address = read32(s1 + sl::own_race_copy);
-    uint32_t stage = 0, goal_mark = 0;
+    uint32_t stage = 0, goal_mark = 0, checkpoints = 0;
     if (own_address != 0) {
         const uint8_t *own = work_ram(own_address);
         stage = read8(own + lr::stage);
         goal_mark = read8(own + lr::goal_mark) != 0;
+        checkpoints = read8(own + lr::checkpoints);
     }
     // the changing counters (playback index, frames recorded) are shown, not compared
     char now[256];
     std::snprintf(now, sizeof now,
-                  "mode %u step %u play %u road %u stage %u goal %u time_attack %u ghost %d objects %d "
+                  "mode %u step %u play %u road %u stage %u current %u checkpoints %u goal %u time_attack %u ghost %d objects %d "
                   "recording %u routes %u reverse_goal %u select %u",
                   read8(s1 + sl::game_mode), read8(s1 + sl::mode_step), read8(s1 + sl::play_step),
-                  read8(s1 + screen_fields::road_number), stage, goal_mark, console.time_attack, ghost.playing,
+                  read8(s1 + screen_fields::road_number), stage, read8(s1 + screen_fields::current_stage), checkpoints,
+                  goal_mark, console.time_attack, ghost.playing,
                   ghost.object_count, ghost.recording_started, routes.mode, routes.reverse_goal, pick.running);
     if (std::strcmp(now, trace.last) == 0)
         return;

@@ -5,7 +5,8 @@
 // known for the program to bind them on synthetic assets. Not a product program.
 //   RUNNER --make-rom-set FOLDER   writes the synthetic ROM set's files into FOLDER
 //   RUNNER --make-ghost FOLDER SLOT SHIFT   a run's ghost file made one any real run beats (console_trace.h)
-//   RUNNER [--menu FILE] [--lan-loss N] [--console-trace FILE] [velmora's options]
+//   RUNNER [--menu FILE] [--lan-loss N] [--console-trace FILE] [--every-stage] [velmora's options]
+// --every-stage (whole-game form): every stage 0-30 with a course of its own (whole_game.h).
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
 // hand that menu action to the console at that board frame, for under a control script the
 // host hands it none. --lan-loss N: the LAN sessions drop about N % of their sends.
@@ -128,6 +129,12 @@ int main(int argc, char **argv)
     // the runner's own options are taken out; the rest is velmora's command line
     int kept = 1;
     for (int i = 1; i < argc; i++) {
+#ifdef VELMORA_WHOLE_GAME
+        if (std::strcmp(argv[i], "--every-stage") == 0) {
+            whole_game_every_stage = true;
+            continue;
+        }
+#endif
         const bool menu = std::strcmp(argv[i], "--menu") == 0;
         const bool loss = std::strcmp(argv[i], "--lan-loss") == 0;
         const bool traced = std::strcmp(argv[i], "--console-trace") == 0;
