@@ -4,7 +4,7 @@
 # goal. The console's trace shows the ghost chosen, its car's five objects started and its
 # frames played; at the goal its file is replaced by the run's. Twice, each from its own copy of
 # one saves folder, with --fast and the three hash files: identical hash files, traces and
-# ghost files.
+# ghost files (ONCE: one run, whole_runs.cmake).
 foreach(v RUNNER WORK)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "${v} not set")
@@ -41,11 +41,11 @@ if(NOT made_size EQUAL expected OR NOT made_head MATCHES "^544d5a47........fffff
 endif()
 math(EXPR made_frames "(${made_size} - 16) / 64")
 
-foreach(name a b)
+foreach(name IN LISTS twice_runs)
     file(COPY ${WORK}/made/ DESTINATION ${WORK}/${name})
+    twice_hashes(${WORK}/${name})
     run_in(${WORK}/${name} 0 ${RUNNER} --script ${WORK}/time_attack.script --menu ${WORK}/time_attack.menu --fast
-        --console-trace ${WORK}/${name}.trace --hashes ${WORK}/${name}.txt
-        --video-hashes ${WORK}/${name}_video.txt --sound-hashes ${WORK}/${name}_sound.txt)
+        --console-trace ${WORK}/${name}.trace ${hash_options})
 endforeach()
 same_files(${WORK}/a ${WORK}/b .txt _video.txt _sound.txt .trace /home/data/Velmora/ghost_1.bin)
 hash_lines(${WORK}/a.txt 2701)

@@ -4,7 +4,8 @@
 # from stage 30 back through 20, 19, 18 and 17 to stage 0 and its goal. FULL: & BRAMBLE, FULL;
 # the race from stage 0 on through the stages in order, past at least two stage ends. The
 # console's trace shows what happened; each run twice, each from its own copy of one saves
-# folder, with --fast and the three hash files: byte-identical hash files and traces.
+# folder, with --fast and the three hash files: byte-identical hash files and traces (ONCE: one
+# run each, whole_runs.cmake).
 foreach(v RUNNER WORK)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "${v} not set")
@@ -24,12 +25,11 @@ file(WRITE ${WORK}/full.menu "${bramble}550 down\n560 down\n570 accept\n")
 file(WRITE ${WORK}/full.script "830 press start1\n890 press start1\n1300 gas 1 255\n2300 end\n")
 
 foreach(kind reverse full)
-    foreach(name a b)
+    foreach(name IN LISTS twice_runs)
         file(COPY ${WORK}/made/ DESTINATION ${WORK}/${kind}_${name})
+        twice_hashes(${WORK}/${kind}_${name})
         run_in(${WORK}/${kind}_${name} 0 ${RUNNER} --every-stage --script ${WORK}/${kind}.script
-            --menu ${WORK}/${kind}.menu --fast --console-trace ${WORK}/${kind}_${name}.trace
-            --hashes ${WORK}/${kind}_${name}.txt --video-hashes ${WORK}/${kind}_${name}_video.txt
-            --sound-hashes ${WORK}/${kind}_${name}_sound.txt)
+            --menu ${WORK}/${kind}.menu --fast --console-trace ${WORK}/${kind}_${name}.trace ${hash_options})
     endforeach()
     same_files(${WORK}/${kind}_a ${WORK}/${kind}_b .txt _video.txt _sound.txt .trace)
 endforeach()

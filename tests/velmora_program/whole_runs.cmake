@@ -1,6 +1,19 @@
 # What the console's whole runs share (included with RUNNER and WORK set): a folder of its own
 # for each run (FOLDER/home its home, FOLDER/cwd its current folder), offscreen video and dummy
-# audio, and the comparisons of two runs' files.
+# audio, and the comparisons of two runs' files. With ONCE (the sanitizer builds) a run is made
+# once, with the state hashes alone: twice_runs names the runs, twice_hashes(<stem>) the hash
+# options, same_files compares nothing.
+if(ONCE)
+    set(twice_runs a)
+else()
+    set(twice_runs a b)
+endif()
+macro(twice_hashes stem)
+    set(hash_options --hashes ${stem}.txt)
+    if(NOT ONCE)
+        list(APPEND hash_options --video-hashes ${stem}_video.txt --sound-hashes ${stem}_sound.txt)
+    endif()
+endmacro()
 
 # run_in(<folder> <expected status> <command>...): the log in run_log.
 macro(run_in folder expected)
@@ -34,6 +47,9 @@ endfunction()
 
 # same_files(<folder a> <folder b> <suffix>...): a<suffix> and b<suffix> byte-identical.
 function(same_files a b)
+    if(ONCE)
+        return()
+    endif()
     foreach(suffix IN LISTS ARGN)
         execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${a}${suffix} ${b}${suffix} RESULT_VARIABLE differ)
         if(differ)
