@@ -55,8 +55,11 @@ using route_map_parts::table_u32;
 // A background number names no stage past the last: the chain ends there.
 uint32_t stage_background(uint32_t stage) { return stage < routes_stage_count ? read8(stage_backgrounds_data + stage) : 0; }
 
+// 0 before the object's set-up has given it its page words (address 0: nothing there to read).
 uint32_t page_word(uint32_t address)
 {
+    if (address == 0)
+        return 0;
     return read16(variable_at(address)) | static_cast<uint32_t>(read16(variable_at(address + 2))) << 16;
 }
 
@@ -91,6 +94,8 @@ void hold_wide_page(uint8_t *o, uint8_t entry_state, uint32_t old_word, uint32_t
     const int32_t side = console_wide_side();
     const uint8_t state = read8(o + bg::state);
     const uint32_t pair = read32(o + bg::page_pair);
+    if (pair == 0)
+        return;  // not set up: no page words to hold
     const uint32_t now = page_word(pair);
     const uint32_t kind = ((c + 12) >> 2) & 3;
     if (side != 0 && entry_state == race_background_changing && state == race_background_changing && now != old_word &&

@@ -258,6 +258,27 @@ TEST_F(route_backgrounds, a_new_background_is_set_up_before_its_page_words_are_r
     }
 }
 
+// A background object begins with no page words (its set-up gives them): the wrapper reads
+// none at address 0, on the route or off it, at the wide sides or not.
+TEST_F(route_backgrounds, an_object_without_its_page_words_yet_runs_as_the_game)
+{
+    for (const int32_t wide : {0, 5})
+    for (const uint32_t mode : {routes_none, routes_full}) {
+        SCOPED_TRACE(wide);
+        SCOPED_TRACE(mode);
+        routes.mode = mode;
+        console_window_settings.wide = wide;
+        write8(screen + sf::current_stage, 0);
+        write8(player_car + pc::stage_opened, 0);
+        uint8_t *o = background(race_background_watching, 0, 0);
+        write32(o + bg::page_pair, 0);
+        race_background_update();
+        EXPECT_EQ(read8(o + bg::state), race_background_watching);
+        EXPECT_EQ(read32(o + bg::page_pair), 0u);
+        EXPECT_EQ(wide_page_words[0].object, 0u);
+    }
+}
+
 TEST_F(route_backgrounds, the_whole_page_word_holds_through_the_change_and_crossfades)
 {
     routes.mode = routes_reverse;

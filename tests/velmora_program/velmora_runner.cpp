@@ -4,7 +4,9 @@
 // data (velmora_game_runner, VELMORA_WHOLE_GAME), since too few of the game's table places are
 // known for the program to bind them on synthetic assets. Not a product program.
 //   RUNNER --make-rom-set FOLDER   writes the synthetic ROM set's files into FOLDER
-//   RUNNER [--menu FILE] [--lan-loss N] [--trace FILE] [velmora's options]
+//   RUNNER --make-ghost FOLDER SLOT SHIFT   a run's ghost file made one any real run beats (console_trace.h)
+//   RUNNER [--menu FILE] [--lan-loss N] [--trace FILE] [--console-trace FILE] [--every-stage] [velmora's options]
+// --every-stage (whole-game form): every stage 0-30 with a course of its own (whole_game.h).
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
 // hand that menu action to the console at that board frame, for under a control script the
 // host hands it none. --lan-loss N: the LAN sessions drop about N % of their sends.
@@ -27,6 +29,7 @@
 #include "console/lan_link.h"
 #include "host/window_settings.h"
 #include "support/rom_set_builder.h"
+#include "velmora_program/console_trace.h"
 #include "runtime/program.h"
 #ifdef VELMORA_WHOLE_GAME
 #include "support/whole_game.h"
@@ -173,6 +176,7 @@ void controls_update()
             bits |= runner.menu[i].bits;
     if (bits)
         console_actions(bits);
+    console_trace_frame();
 }
 
 // The game's start: the menu actions joined to the host's controls hook, the tests' game data,
@@ -195,13 +199,22 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--make-rom-set") == 0)
         return write_rom_folder(argv[2], files, synthetic_rom_files(files, rom_file_count)) ? 0 : 1;
+    if (argc == 5 && std::strcmp(argv[1], "--make-ghost") == 0)
+        return console_trace_make_ghost(argv[2], std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
     // the runner's own options are taken out; the rest is velmora's command line
     int kept = 1;
     for (int i = 1; i < argc; i++) {
+#ifdef VELMORA_WHOLE_GAME
+        if (std::strcmp(argv[i], "--every-stage") == 0) {
+            whole_game_every_stage = true;
+            continue;
+        }
+#endif
         const bool menu = std::strcmp(argv[i], "--menu") == 0;
         const bool loss = std::strcmp(argv[i], "--lan-loss") == 0;
         const bool trace = std::strcmp(argv[i], "--trace") == 0;
-        if (!menu && !loss && !trace) {
+        const bool traced = std::strcmp(argv[i], "--console-trace") == 0;
+        if (!menu && !loss && !trace && !traced) {
             argv[kept++] = argv[i];
             continue;
         }
@@ -212,7 +225,7 @@ int main(int argc, char **argv)
         const char *value = argv[++i];
         if (menu && !read_menu(value))
             return 1;
-        if (trace && !runner.trace && !(runner.trace = std::fopen(value, "w"))) {
+        if ((trace && !runner.trace && !(runner.trace = std::fopen(value, "w"))) || (traced && !console_trace_open(value))) {
             std::fprintf(stderr, "%s: cannot be written\n", value);
             return 1;
         }
