@@ -55,8 +55,11 @@ using route_map_parts::table_word;
 // A background number names no stage past the last: the chain ends there.
 uint32_t stage_background(uint32_t stage) { return stage < routes_stage_count ? read8(stage_backgrounds_data + stage) : 0; }
 
+// A fresh object holds no page word address (0) until the game's set-up gives it one.
 uint32_t page_word(uint32_t address)
 {
+    if (address == 0)
+        return 0;
     return read16(variable_at(address)) | static_cast<uint32_t>(read16(variable_at(address + 2))) << 16;
 }
 
