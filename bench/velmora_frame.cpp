@@ -9,6 +9,7 @@
 // own race; the two cannot share a process, since both define the replaced game functions.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,7 @@
 #include "board/board.h"
 #include "board/script.h"
 #include "board/sound_chips.h"
+#include "board/video.h"
 #include "console/console_host.h"
 #include "console/console_records.h"
 #include "console/wide_screen.h"
@@ -31,30 +33,35 @@
 #include "support/whole_game.h"
 
 namespace {
-// Seat 1's play step in the race, and the frames it is in the race before the measuring
-// starts (the start countdown is over by then).
+// Seat 1's play step in the race, and the frames it is in the race (or the main page shows on
+// the title) before the measuring starts.
 constexpr uint8_t race_play_step = 7;
-constexpr uint64_t settled_frames = 240;
+constexpr uint64_t race_settled_frames = 240;
+constexpr uint64_t title_settled_frames = 20;
 constexpr uint64_t most_frames = 20000;  // the run reaches the race long before
-// The menu actions: PRESS START on the title opens the main page, ACCEPT on its first line
-// (ARCADE) starts the game.
-constexpr uint64_t main_page_frame = 3660;
-constexpr uint64_t arcade_frame = 3690;
+// The race's menu actions: PRESS START on the title after seat 1's credit opens the main page,
+// ACCEPT on its first line (ARCADE) starts the game.
+constexpr uint64_t credit_frame = 3634;
+// Each benchmark measures this many pairs of frames, 320 and 21:9 alternated frame by frame,
+// so that both widths see the same part of the title or the race.
+constexpr uint64_t measured_pairs = 350;
 
 zeb_script *script;
 host_task *game_task;
-uint64_t race_frames_seen;
-bool started, stopping;
+bool started;
+
+uint8_t seat_1_mode() { return read8(work_ram(screen_records[0]) + game_mode_layout::game_mode); }
 
 bool seat_1_racing()
 {
-    const uint8_t *r = work_ram(screen_records[0]);
-    return read8(r + game_mode_layout::game_mode) == mode_play &&
-           read8(r + game_mode_layout::play_step) == race_play_step;
+    return seat_1_mode() == mode_play &&
+           read8(work_ram(screen_records[0]) + game_mode_layout::play_step) == race_play_step;
 }
 
+bool main_page_on_title() { return seat_1_mode() == mode_title && menu.page == page_main; }
+
 // velmora's controls hook under a control script (its events left out): the console's
-// volumes, the script's frame, the wide sides as the settings say, then the menu actions.
+// volumes, the script's frame and the wide sides as the settings say.
 void on_controls_update()
 {
     double fm_gain = 1;
@@ -65,25 +72,22 @@ void on_controls_update()
     zeb_script_apply(script, zeb_board.frame);
     world_ram_end();
     console_set_sides();
-    if (zeb_board.frame == main_page_frame || zeb_board.frame == arcade_frame)
-        console_actions(menu_accept);
 }
 
+// velmora's frame end, then back to the benchmark: one game frame a switch.
 void on_velmora_frame_done()
 {
     on_frame_done();
-    race_frames_seen = seat_1_racing() ? race_frames_seen + 1 : 0;
-    if (stopping || race_frames_seen >= settled_frames || program_frames() >= most_frames) {
-        game_task = host_task_current();
-        program_stop();
-    }
+    game_task = host_task_current();
+    program_stop();
 }
 
-// Boots the game once and runs it into the race; later calls resume it a frame at a time.
-bool start_game()
+// Boots the game on its first call (velmora's board set-up beyond the harness's, a silent run
+// at once with no hash files: the program's frame end under --fast).
+bool boot_game()
 {
     if (started)
-        return game_task != nullptr && race_frames_seen >= settled_frames;
+        return game_task != nullptr;
     started = true;
     char error[256];
     script = zeb_script_load(VELMORA_RACE_SCRIPT, error, sizeof error);
@@ -91,43 +95,105 @@ bool start_game()
         std::fprintf(stderr, "%s: %s\n", VELMORA_RACE_SCRIPT, error);
         return false;
     }
-    // a silent run at once, with no hash files: the program's frame end under --fast
     velmora_host.fast = true;
     console_window_settings.wide = wide_off;
     harness_board_start(on_controls_update, on_frame_shown, on_velmora_frame_done);
-    // velmora's own board set-up beyond the harness's
     sound_chips_join_sides(true);
     sound_chips_set_categories(console_sample_category);
     console_attach();
     whole_game_install();
     program_run();
-    stopping = true;
-    return race_frames_seen >= settled_frames;
+    return game_task != nullptr;
 }
 
-void race_frames(benchmark::State &state, int32_t wide)
+// Runs the game a frame at a time until `wanted` held for `settled` frames, handing the menu
+// actions `actions` gives before each frame; false when it never does.
+bool run_until(bool (*wanted)(), uint64_t settled, uint32_t (*actions)())
 {
-    if (!start_game()) {
+    if (!boot_game())
+        return false;
+    uint64_t seen = 0;
+    while (seen < settled && program_frames() < most_frames) {
+        if (const uint32_t bits = actions())
+            console_actions(bits);
+        host_task_switch(game_task);
+        seen = wanted() ? seen + 1 : 0;
+    }
+    return seen >= settled;
+}
+
+// PRESS START on the title page opens the main page.
+uint32_t open_main_page() { return seat_1_mode() == mode_title && menu.page == page_title ? uint32_t{menu_accept} : 0; }
+
+// After seat 1's credit: the main page opened, then ARCADE accepted.
+uint32_t start_arcade_game()
+{
+    if (zeb_board.frame < credit_frame || seat_1_mode() != mode_title)
+        return 0;
+    return menu.page == page_title || menu.page == page_main ? uint32_t{menu_accept} : 0;
+}
+
+// Measures pairs of frames, 320 and 21:9, each timed on its own; the benchmark's time is
+// both frames of a pair. The order turns each pair, since the game's work differs between odd
+// and even frames.
+void measure_pairs(benchmark::State &state, bool (*still)())
+{
+    const uint64_t before = allocation_count();
+    double seconds[2] = {0, 0};
+    int widths[2] = {0, 0};  // screen 1's composed width after each
+    int first = 0;
+    for (auto _ : state) {
+        double pair = 0;
+        for (int k = first; k < first + 2; k++) {
+            // the sides at once, as the controls hook sets them: the composition of a switch
+            // can come before that hook
+            console_window_settings.wide = k % 2 == 0 ? wide_off : wide_21_9;
+            console_set_sides();
+            const auto t0 = std::chrono::steady_clock::now();
+            host_task_switch(game_task);
+            const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            seconds[k % 2] += t;
+            zeb_video_frame(0, &widths[k % 2]);
+            pair += t;
+        }
+        state.SetIterationTime(pair);
+        first ^= 1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["allocations"] = static_cast<double>(allocation_count() - before);
+    state.counters["width_320"] = widths[0];
+    state.counters["width_21_9"] = widths[1];
+    state.counters["ms_320"] = n > 0 ? 1e3 * seconds[0] / n : 0;
+    state.counters["ms_21_9"] = n > 0 ? 1e3 * seconds[1] / n : 0;
+    // the goal: within 536 / 320 = 1.675 of the 320 frame
+    state.counters["ratio_21_9"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+    console_window_settings.wide = wide_off;
+    console_set_sides();
+    if (!still())
+        state.SkipWithError("the game left what was measured while it was measured");
+}
+
+// The title with the main page drawn (the first title of the attract cycle), then the main
+// page left again.
+void BM_velmora_title_main_page(benchmark::State &state)
+{
+    if (!run_until(main_page_on_title, title_settled_frames, open_main_page)) {
+        state.SkipWithError("the run does not reach the main page on the title");
+        return;
+    }
+    measure_pairs(state, main_page_on_title);
+    console_actions(menu_back);
+}
+
+void BM_velmora_race(benchmark::State &state)
+{
+    if (!run_until(seat_1_racing, race_settled_frames, start_arcade_game)) {
         state.SkipWithError("the run does not reach the race");
         return;
     }
-    console_window_settings.wide = wide;
-    const uint64_t before = allocation_count();
-    for (auto _ : state)
-        host_task_switch(game_task);
-    state.counters["allocations"] = static_cast<double>(allocation_count() - before);
-    state.counters["columns"] = static_cast<double>(console_wide_shown_width(console_wide_in_effect()));
-    if (!seat_1_racing())
-        state.SkipWithError("the race ended while it was measured");
+    measure_pairs(state, seat_1_racing);
 }
 
-// Each repetition of the pair measures this many frames of the one race, 320 then 21:9:
-// --benchmark_repetitions=N with --benchmark_enable_random_interleaving=true alternates them,
-// and N * 2 * race_measured_frames must stay within the race (about 2,000 frames).
-constexpr uint64_t race_measured_frames = 150;
-
-void BM_velmora_race_320(benchmark::State &state) { race_frames(state, wide_off); }
-void BM_velmora_race_21_9(benchmark::State &state) { race_frames(state, wide_21_9); }
-BENCHMARK(BM_velmora_race_320)->Unit(benchmark::kMillisecond)->Iterations(race_measured_frames);
-BENCHMARK(BM_velmora_race_21_9)->Unit(benchmark::kMillisecond)->Iterations(race_measured_frames);
+BENCHMARK(BM_velmora_title_main_page)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
+BENCHMARK(BM_velmora_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 }  // namespace
