@@ -5,7 +5,8 @@
 // its own control script and menu actions from power on through a credit and ARCADE on the
 // main page into the race, then measured a frame at a time: at width 320 (WIDE OFF) and at
 // 21:9, alternated in this one process. The allocations of the measured frames are counted
-// (the tests' counting operator new). bench_game_frame measures velmora-arcade's frame in its
+// (the tests' counting operator new). The run holds one race: the TIME ATTACK race is measured
+// in a run of its own (--benchmark_filter=time_attack). bench_game_frame measures velmora-arcade's frame in its
 // own race; the two cannot share a process, since both define the replaced game functions.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include "board/video.h"
 #include "console/console_host.h"
 #include "console/console_records.h"
+#include "console/menu_pages.h"
 #include "console/wide_screen.h"
 #include "game/engine/screen_record.h"
 #include "game/screens/game_modes.h"
@@ -133,6 +135,21 @@ uint32_t start_arcade_game()
     return menu.page == page_title || menu.page == page_main ? uint32_t{menu_accept} : 0;
 }
 
+// After seat 1's credit: the main page opened, & BRAMBLE chosen and accepted, then TIME ATTACK.
+uint32_t start_time_attack_game()
+{
+    using namespace menu_pages;
+    if (zeb_board.frame < credit_frame || seat_1_mode() != mode_title)
+        return 0;
+    const int32_t line = menu.item >= 0 && menu.item < menu_line_count ? menu_lines[menu.item] : -1;
+    switch (menu.page) {
+    case page_title: return menu_accept;
+    case page_main: return line == 3 ? uint32_t{menu_accept} : uint32_t{menu_down};
+    case page_bramble: return menu.item == 1 ? uint32_t{menu_accept} : uint32_t{menu_down};
+    default: return 0;
+    }
+}
+
 // Measures pairs of frames, 320 and 21:9, each timed on its own; the benchmark's time is
 // both frames of a pair. The order turns each pair, since the game's work differs between odd
 // and even frames.
@@ -185,15 +202,36 @@ void BM_velmora_title_main_page(benchmark::State &state)
     console_actions(menu_back);
 }
 
-void BM_velmora_race(benchmark::State &state)
+// One race a run: the start kind of the race the run reached.
+int32_t race_kind;
+
+void race_pairs(benchmark::State &state, int32_t kind, uint32_t (*actions)())
 {
-    if (!run_until(seat_1_racing, race_settled_frames, start_arcade_game)) {
+    if (race_kind != 0 && race_kind != kind) {
+        state.SkipWithError("one race a run: give this benchmark a run of its own (--benchmark_filter)");
+        return;
+    }
+    race_kind = kind;
+    if (!run_until(seat_1_racing, race_settled_frames, actions)) {
         state.SkipWithError("the run does not reach the race");
+        return;
+    }
+    if (kind == start_time_attack && !console.time_attack) {
+        state.SkipWithError("the race reached is no TIME ATTACK race");
         return;
     }
     measure_pairs(state, seat_1_racing);
 }
 
+void BM_velmora_race(benchmark::State &state) { race_pairs(state, start_arcade, start_arcade_game); }
+// TIME ATTACK: the player's steps recorded for the ghost file each frame; with no ghost file
+// in the (empty) saves folder no stored ghost drives beside the player.
+void BM_velmora_time_attack_race(benchmark::State &state)
+{
+    race_pairs(state, start_time_attack, start_time_attack_game);
+}
+
 BENCHMARK(BM_velmora_title_main_page)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
+BENCHMARK(BM_velmora_time_attack_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 }  // namespace
