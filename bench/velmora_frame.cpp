@@ -1,13 +1,14 @@
-// The whole velmora frame in a race: the booted game on the tests' synthetic data with the
-// console layer in place of the arcade functions, the board frame, and velmora's own frame
-// hooks (the screens composed as velmora shows them, the frame end's hash lines, sound queue,
-// forces, LAN tick and pause check), with no window and no audio device. The game is led by
-// its own control script and menu actions from power on through a credit and ARCADE on the
-// main page into the race, then measured a frame at a time: at width 320 (WIDE OFF) and at
-// 21:9, alternated in this one process. The allocations of the measured frames are counted
-// (the tests' counting operator new). The run holds one race: the TIME ATTACK race is measured
-// in a run of its own (--benchmark_filter=time_attack). bench_game_frame measures velmora-arcade's frame in its
-// own race; the two cannot share a process, since both define the replaced game functions.
+// The whole velmora frame: the booted game on the tests' synthetic data with the console layer
+// in place of the arcade functions, the board frame, and velmora's own frame hooks (the screens
+// composed as velmora shows them, the frame end's hash lines, sound queue, forces, LAN tick and
+// pause check), with no window and no audio device. The game is led by its own control script
+// and menu actions from power on: the first title with the main page drawn, then a credit and
+// ARCADE (or & BRAMBLE and TIME ATTACK) on the main page into the race. Each is measured a
+// frame at a time at width 320 (WIDE OFF) and at 21:9, alternated frame by frame in this one
+// process; the allocations of the measured frames are counted (the tests' counting operator
+// new). A run holds one race: the TIME ATTACK race is measured in a run of its own
+// (--benchmark_filter=time_attack). bench_game_frame measures velmora-arcade's frames in its
+// own run: the two cannot share a process, since both define the replaced game functions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
