@@ -3,16 +3,16 @@
 // composed as velmora shows them, the frame end's hash lines, sound queue, forces, LAN tick and
 // pause check), with no window and no audio device. The game is led by its own control script
 // and menu actions from power on: the first title with the main page drawn, then a credit and
-// ARCADE (or & BRAMBLE and TIME ATTACK) on the main page into the race. Each is measured a
+// ARCADE (or & BRAMBLE and TIME ATTACK, FULL or REVERSE) on the main page into the race. Each is measured a
 // frame at a time at width 320 (WIDE OFF) and at 21:9, alternated frame by frame in this one
 // process; the allocations of the measured frames are counted (the tests' counting operator
-// new). A run holds one race: the TIME ATTACK race is measured in a run of its own
-// (--benchmark_filter=time_attack). bench_game_frame measures velmora-arcade's frames in its
+// new). A run holds one race: the TIME ATTACK, FULL and REVERSE races are each measured in a
+// run of their own (--benchmark_filter=time_attack, full or reverse). bench_game_frame measures velmora-arcade's frames in its
 // own run: the two cannot share a process, since both define the replaced game functions.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 
 #include "allocation_counter.h"
@@ -23,6 +23,8 @@
 #include "console/console_host.h"
 #include "console/console_records.h"
 #include "console/menu_pages.h"
+#include "console/route_select.h"
+#include "console/routes.h"
 #include "console/wide_screen.h"
 #include "game/engine/screen_record.h"
 #include "game/screens/game_modes.h"
@@ -136,23 +138,38 @@ uint32_t start_arcade_game()
     return menu.page == page_title || menu.page == page_main ? uint32_t{menu_accept} : 0;
 }
 
-// After seat 1's credit: the main page opened, & BRAMBLE chosen and accepted, then TIME ATTACK.
-uint32_t start_time_attack_game()
+// The & BRAMBLE line of the race to start: CLASSIC, TIME ATTACK, FULL, REVERSE.
+int32_t bramble_item;
+
+// After seat 1's credit: the main page opened, & BRAMBLE chosen and accepted, then the race's
+// line; REVERSE's route select accepted on the goal it marks.
+uint32_t start_bramble_game()
 {
     using namespace menu_pages;
+    if (pick.running)
+        return pick.frame > 30 ? uint32_t{menu_accept} : 0;
     if (zeb_board.frame < credit_frame || seat_1_mode() != mode_title)
         return 0;
     const int32_t line = menu.item >= 0 && menu.item < menu_line_count ? menu_lines[menu.item] : -1;
     switch (menu.page) {
     case page_title: return menu_accept;
     case page_main: return line == 3 ? uint32_t{menu_accept} : uint32_t{menu_down};
-    case page_bramble: return menu.item == 1 ? uint32_t{menu_accept} : uint32_t{menu_down};
+    case page_bramble: return menu.item == bramble_item ? uint32_t{menu_accept} : uint32_t{menu_down};
     default: return 0;
     }
 }
 
-// Measures pairs of frames, 320 and 21:9, each timed on its own; the benchmark's time is
-// both frames of a pair. The order turns each pair, since the game's work differs between odd
+// The measuring thread's processor time (the one-thread frame runs on it): on a busy machine
+// steadier than the wall clock.
+double thread_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Measures pairs of frames, 320 and 21:9, each timed on its own (processor time); the
+// benchmark's time is both frames of a pair. The order turns each pair, since the game's work differs between odd
 // and even frames.
 void measure_pairs(benchmark::State &state, bool (*still)())
 {
@@ -167,9 +184,9 @@ void measure_pairs(benchmark::State &state, bool (*still)())
             // can come before that hook
             console_window_settings.wide = k % 2 == 0 ? wide_off : wide_21_9;
             console_set_sides();
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = thread_seconds();
             host_task_switch(game_task);
-            const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const double t = thread_seconds() - t0;
             seconds[k % 2] += t;
             zeb_video_frame(0, &widths[k % 2]);
             pair += t;
@@ -206,7 +223,7 @@ void BM_velmora_title_main_page(benchmark::State &state)
 // One race a run: the start kind of the race the run reached.
 int32_t race_kind;
 
-void race_pairs(benchmark::State &state, int32_t kind, uint32_t (*actions)())
+void race_pairs(benchmark::State &state, int32_t kind, uint32_t (*actions)(), bool (*kind_runs)())
 {
     if (race_kind != 0 && race_kind != kind) {
         state.SkipWithError("one race a run: give this benchmark a run of its own (--benchmark_filter)");
@@ -217,22 +234,41 @@ void race_pairs(benchmark::State &state, int32_t kind, uint32_t (*actions)())
         state.SkipWithError("the run does not reach the race");
         return;
     }
-    if (kind == start_time_attack && !console.time_attack) {
-        state.SkipWithError("the race reached is no TIME ATTACK race");
+    if (!kind_runs()) {
+        state.SkipWithError("the race reached is not of the kind wanted");
         return;
     }
     measure_pairs(state, seat_1_racing);
 }
 
-void BM_velmora_race(benchmark::State &state) { race_pairs(state, start_arcade, start_arcade_game); }
+bool arcade_runs() { return !console.time_attack && !console.classic && routes.mode == routes_none; }
+bool time_attack_runs() { return console.time_attack != 0; }
+bool full_runs() { return routes.mode == routes_full; }
+bool reverse_runs() { return routes.mode == routes_reverse; }
+
+void BM_velmora_race(benchmark::State &state) { race_pairs(state, start_arcade, start_arcade_game, arcade_runs); }
 // TIME ATTACK: the player's steps recorded for the ghost file each frame; with no ghost file
-// in the (empty) saves folder no stored ghost drives beside the player.
+// in the saves folder no stored ghost drives beside the player.
 void BM_velmora_time_attack_race(benchmark::State &state)
 {
-    race_pairs(state, start_time_attack, start_time_attack_game);
+    bramble_item = 1;
+    race_pairs(state, start_time_attack, start_bramble_game, time_attack_runs);
+}
+// The routes: FULL, and REVERSE to the goal its route select marks first.
+void BM_velmora_full_race(benchmark::State &state)
+{
+    bramble_item = 2;
+    race_pairs(state, start_full, start_bramble_game, full_runs);
+}
+void BM_velmora_reverse_race(benchmark::State &state)
+{
+    bramble_item = 3;
+    race_pairs(state, start_reverse, start_bramble_game, reverse_runs);
 }
 
 BENCHMARK(BM_velmora_title_main_page)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_time_attack_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
+BENCHMARK(BM_velmora_full_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
+BENCHMARK(BM_velmora_reverse_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 }  // namespace
