@@ -6,8 +6,8 @@
 // ARCADE (or & BRAMBLE and TIME ATTACK, FULL or REVERSE) on the main page into the race. Each is measured a
 // frame at a time at width 320 (WIDE OFF) and at 21:9, alternated frame by frame in this one
 // process; the allocations of the measured frames are counted (the tests' counting operator
-// new). A run holds one race: the TIME ATTACK, FULL and REVERSE races are each measured in a
-// run of their own (--benchmark_filter=time_attack, full or reverse). bench_game_frame measures velmora-arcade's frames in its
+// new). A run holds one race: the TIME ATTACK, 2 PLAYERS, FULL and REVERSE races are each
+// measured in a run of their own (--benchmark_filter=time_attack, two_players, full, reverse). bench_game_frame measures velmora-arcade's frames in its
 // own run: the two cannot share a process, since both define the replaced game functions.
 #include <benchmark/benchmark.h>
 
@@ -87,6 +87,9 @@ void on_velmora_frame_done()
     program_stop();
 }
 
+// The control script the run is led by: both seats' credits and starts for 2 PLAYERS.
+const char *script_path = VELMORA_RACE_SCRIPT;
+
 // Boots the game on its first call (velmora's board set-up beyond the harness's, a silent run
 // at once with no hash files: the program's frame end under --fast).
 bool boot_game()
@@ -95,9 +98,9 @@ bool boot_game()
         return game_task != nullptr;
     started = true;
     char error[256];
-    script = zeb_script_load(VELMORA_RACE_SCRIPT, error, sizeof error);
+    script = zeb_script_load(script_path, error, sizeof error);
     if (!script) {
-        std::fprintf(stderr, "%s: %s\n", VELMORA_RACE_SCRIPT, error);
+        std::fprintf(stderr, "%s: %s\n", script_path, error);
         return false;
     }
     velmora_host.fast = true;
@@ -225,11 +228,13 @@ int32_t race_kind;
 
 void race_pairs(benchmark::State &state, int32_t kind, uint32_t (*actions)(), bool (*kind_runs)())
 {
-    if (race_kind != 0 && race_kind != kind) {
+    const char *wanted_script = kind == start_two_players ? VELMORA_TWO_PLAYERS_SCRIPT : VELMORA_RACE_SCRIPT;
+    if ((race_kind != 0 && race_kind != kind) || (started && script_path != wanted_script)) {
         state.SkipWithError("one race a run: give this benchmark a run of its own (--benchmark_filter)");
         return;
     }
     race_kind = kind;
+    script_path = wanted_script;
     if (!run_until(seat_1_racing, race_settled_frames, actions)) {
         state.SkipWithError("the run does not reach the race");
         return;
@@ -241,6 +246,21 @@ void race_pairs(benchmark::State &state, int32_t kind, uint32_t (*actions)(), bo
     measure_pairs(state, seat_1_racing);
 }
 
+// After both seats' credits: the main page opened, then 2 PLAYERS accepted.
+uint32_t start_two_players_game()
+{
+    using namespace menu_pages;
+    if (zeb_board.frame < credit_frame || seat_1_mode() != mode_title)
+        return 0;
+    const int32_t line = menu.item >= 0 && menu.item < menu_line_count ? menu_lines[menu.item] : -1;
+    switch (menu.page) {
+    case page_title: return menu_accept;
+    case page_main: return line == 1 ? uint32_t{menu_accept} : uint32_t{menu_down};
+    default: return 0;
+    }
+}
+
+bool two_players_run() { return console.both_screens != 0; }
 bool arcade_runs() { return !console.time_attack && !console.classic && routes.mode == routes_none; }
 bool time_attack_runs() { return console.time_attack != 0; }
 bool full_runs() { return routes.mode == routes_full; }
@@ -253,6 +273,12 @@ void BM_velmora_time_attack_race(benchmark::State &state)
 {
     bramble_item = 1;
     race_pairs(state, start_time_attack, start_bramble_game, time_attack_runs);
+}
+// 2 PLAYERS: both seats race and both screens are composed, as velmora-arcade composes them in
+// its race; wide screen is not drawn with both screens, so both frames of a pair are 320.
+void BM_velmora_two_players_race(benchmark::State &state)
+{
+    race_pairs(state, start_two_players, start_two_players_game, two_players_run);
 }
 // The routes: FULL, and REVERSE to the goal its route select marks first.
 void BM_velmora_full_race(benchmark::State &state)
@@ -269,6 +295,7 @@ void BM_velmora_reverse_race(benchmark::State &state)
 BENCHMARK(BM_velmora_title_main_page)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_time_attack_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
+BENCHMARK(BM_velmora_two_players_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_full_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_reverse_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 }  // namespace
