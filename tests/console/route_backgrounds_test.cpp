@@ -211,6 +211,31 @@ TEST_F(route_backgrounds, a_route_stage_opens_the_arcade_background_of_its_stage
     EXPECT_EQ(whole_page_word, 0xCAFE0001u);
 }
 
+// A background object the game has just started holds no page word address until its set-up:
+// the console's update of it must not read one there, but let the game set it up.
+TEST_F(route_backgrounds, a_fresh_background_is_set_up_before_its_page_words_are_read)
+{
+    constexpr uint32_t setups = 0x189800;  // race_background_layer_setups, five words a screen
+    image.put_words(setups, {page_at + 0x10, page_at + 0x12, page_at + 0x20, page_at, page_at + 0x30});
+    constexpr uint32_t object_lists = 0x189900;  // stage_background_object_lists: an empty list
+    image.put_words(object_lists, {object_lists + 0x80});
+    image.put32(object_lists + 0x80, 0);
+    bind_tables({{"race_background_layer_setups", setups}, {"stage_background_object_lists", object_lists},
+                 {"stage_tile_banks", object_lists + 0x100}, {"no_background_tile_pages", object_lists + 0x180}});
+    image.put32(page_words, 0x00C100B2);
+    for (const uint32_t mode : {routes_none, routes_full}) {
+        SCOPED_TRACE(mode);
+        routes.mode = mode;
+        write8(screen + sf::start_stage, 0);
+        uint8_t *o = background(race_background_setting_up, 0, 0);
+        write32(o + bg::page_pair, 0);
+        write32(work_ram(page_at), 0);
+        race_background_update();
+        EXPECT_EQ(read32(o + bg::page_pair), page_at);
+        EXPECT_EQ(page(), 0x00C100B2u);  // the screen's first pair of page words
+    }
+}
+
 TEST_F(route_backgrounds, off_the_route_the_game_changes_as_it_would)
 {
     image.put8(backgrounds + 6, 9);
