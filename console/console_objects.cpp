@@ -7,6 +7,7 @@
 #include "console/presentation.h"
 #include "game/engine/screen_record.h"
 // the route screens' objects
+#include "console/route_race.h"
 #include "console/route_select.h"
 #include "console/side_map.h"
 #include "runtime/code_calls.h"

@@ -51,11 +51,11 @@ constexpr uint8_t attribute_change_first = 4, attribute_change_last = 5;
 constexpr uint32_t held_records_first = 0x17AE4, held_records_span = 0x80;
 constexpr int32_t arriving_heading = 352, settling_heading = 96;
 
-using route_map_parts::table_word;
+using route_map_parts::table_u32;
 // A background number names no stage past the last: the chain ends there.
 uint32_t stage_background(uint32_t stage) { return stage < routes_stage_count ? read8(stage_backgrounds_data + stage) : 0; }
 
-// A background object's first frame comes before its set-up has named its page words.
+// 0 before the object's set-up has given it its page words (address 0: nothing there to read).
 uint32_t page_word(uint32_t address)
 {
     if (address == 0)
@@ -94,6 +94,8 @@ void hold_wide_page(uint8_t *o, uint8_t entry_state, uint32_t old_word, uint32_t
     const int32_t side = console_wide_side();
     const uint8_t state = read8(o + bg::state);
     const uint32_t pair = read32(o + bg::page_pair);
+    if (pair == 0)
+        return;  // not set up: no page words to hold
     const uint32_t now = page_word(pair);
     const uint32_t kind = ((c + 12) >> 2) & 3;
     if (side != 0 && entry_state == race_background_changing && state == race_background_changing && now != old_word &&
@@ -164,19 +166,19 @@ uint32_t forward_palettes(uint32_t stage)
     }
 
     palette_list_now(address_outside(no_background_palettes_data));
-    const uint32_t road = table_word(stage_road_palettes_data, 0);
+    const uint32_t road = table_u32(stage_road_palettes_data, 0);
     uint32_t result = data_read32(road);
     palette_list_now(road + 4);
     while (count > 0) {
         const uint32_t n = noted[--count];
-        if (const uint32_t list = table_word(background_palettes_data, n))
+        if (const uint32_t list = table_u32(background_palettes_data, n))
             palette_list_now(list);
-        fade_list_now(table_word(background_leaving_fades_data, n));
-        if (const uint32_t r = table_word(background_road_palettes_data, n)) {
+        fade_list_now(table_u32(background_leaving_fades_data, n));
+        if (const uint32_t r = table_u32(background_road_palettes_data, n)) {
             result = data_read32(r);
             fade_list_now(r + 4);
         }
-        fade_list_now(table_word(background_palette_fades_data, n));
+        fade_list_now(table_u32(background_palette_fades_data, n));
     }
     return result;
 }
@@ -186,7 +188,8 @@ void race_background_update()
     uint8_t *o = current_object;
     const uint8_t entry_state = read8(o + bg::state);
     const uint8_t entry_step = read8(o + bg::step);
-    const uint32_t old_word = page_word(read32(o + bg::page_pair));
+    // only a change holds the page words back; before its set-up a background names none
+    const uint32_t old_word = entry_state == race_background_changing ? page_word(read32(o + bg::page_pair)) : 0;
     const uint32_t entry_record = read32(o + bg::next_pair);
     const bool on_route = routes.mode != routes_none && read8(screen + sl::index) == 0;
     const bool play = read8(screen + sl::game_mode) == play_mode;
@@ -199,7 +202,7 @@ void race_background_update()
         read8(player_car + pc::stage_opened) != 0) {
         const uint32_t stage = read8(screen + sf::current_stage);
         if (stage == 0) {
-            queue_palette(table_word(scene_palettes_data, start_scene_palette));
+            queue_palette(table_u32(scene_palettes_data, start_scene_palette));
             write8(player_car + pc::stage_opened, 0);
             original_race_background_update();
         } else {

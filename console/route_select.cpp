@@ -55,7 +55,7 @@ constexpr uint16_t car_zoom = 0x50;
 constexpr uint8_t car_facing_up = 12;
 
 uint32_t screen_number() { return read8(screen + sl::index); }
-using route_map_parts::table_word;
+using route_map_parts::table_u32;
 void put(uint32_t entry, int32_t value) { write16(route_map_register(entry), static_cast<uint32_t>(value)); }
 
 bool right_column(uint32_t goal) { return goal < column_height; }
@@ -90,8 +90,8 @@ void set_up()
     clear_text_layer();
     route_map_background(side, 0);
     const uint32_t s = screen_number();
-    console_page_select(route_map_register_address(rg::map_pages), table_word(route_map_routes_pages_data, s));
-    console_page_select(route_map_register_address(rg::overlay_pages), table_word(route_map_world_pages_data, s));
+    console_page_select(route_map_register_address(rg::map_pages), table_u32(route_map_routes_pages_data, s));
+    console_page_select(route_map_register_address(rg::overlay_pages), table_u32(route_map_world_pages_data, s));
     put(rg::zoom_x, 0x200);
     put(rg::zoom_y, 0x200);
     put(rg::centre_x, 0xA0);
@@ -156,8 +156,8 @@ void route_map_background(uint32_t half, uint16_t sea)
     const uint32_t s = screen_number();
     write8(screen + race_state_layout::fork_side, half);
     set_up_background(data_at(background_setups + 40 * s + 20 * half));
-    queue_palette(table_word(route_map_background_palette_data, 0));
-    zeb_write16(table_word(route_map_sea_colour_addresses_data, s) & 0xFFFFFF, sea);
+    queue_palette(table_u32(route_map_background_palette_data, 0));
+    zeb_write16(table_u32(route_map_sea_colour_addresses_data, s) & 0xFFFFFF, sea);
 }
 
 void console_route_select_start(uint32_t car)

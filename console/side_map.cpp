@@ -62,7 +62,7 @@ uint32_t wanted_half()
     return read8(first() + rs::stage_ends_decided) >= 1 && first_branch(0) != 0 ? 1 : 0;
 }
 
-using route_map_parts::table_word;
+using route_map_parts::table_u32;
 void put(uint32_t entry, int32_t value) { write16(route_map_register(entry), static_cast<uint32_t>(value)); }
 
 void set_up(uint32_t half)
@@ -79,7 +79,7 @@ void set_up(uint32_t half)
     write32(screen + route_map_flags::address, 0);
     route_map_background(half, sea_shown);
     const uint32_t s = read8(screen + sl::index);
-    console_page_select(route_map_register_address(rg::map_pages), table_word(route_map_close_up_pages_data, s));
+    console_page_select(route_map_register_address(rg::map_pages), table_u32(route_map_close_up_pages_data, s));
     console_page_select(route_map_register_address(rg::overlay_pages), 0);
     put(rg::zoom_x, 0x200);
     put(rg::zoom_y, 0x200);
@@ -97,7 +97,7 @@ void set_up(uint32_t half)
 
 int32_t target()
 {
-    const uint32_t level = read8(first() + sf::start_road_first);
+    const uint32_t level = read8(first() + sf::stage_level);
     uint32_t o = level <= last_level ? 2 * level : goal_leg;
     const int32_t length = read16(first() + sl::stage_lengths + 2 * read8(first() + sf::start_road));
     const int32_t segment = read16(first_car() + pc::car_segment_number);

@@ -33,8 +33,6 @@ constexpr uint8_t request_sample = 0x80;
 constexpr uint8_t request_unused = 0x40;
 constexpr uint8_t request_pitch = 0x20;
 
-uint8_t read_ram(uint16_t a) { return z80_read8(a); }
-
 void update_engine(const seat_sound &seat)
 {
     const uint16_t m = seat.mailbox;

@@ -19,8 +19,6 @@ constexpr uint32_t patch_registers = 21;
 constexpr uint32_t operator_levels = 4;
 constexpr uint8_t fm_key = 0x28;
 
-uint8_t read_ram(uint16_t a) { return z80_read8(a); }
-
 // (NOT (part level x voice level)) >> 9 on 16 bits: 0-127.
 uint8_t attenuation(uint8_t part_level, uint8_t voice_level)
 {

@@ -41,8 +41,6 @@ bool own_voice(const screen_sound &s, uint8_t flags)
     return (flags & voice_sounding) && (flags & voice_screen_2) == (s.voice_flags & voice_screen_2);
 }
 
-uint8_t read_ram(uint16_t a) { return z80_read8(a); }
-
 int16_t channel_bend(uint16_t bends, uint8_t channel)
 {
     return static_cast<int16_t>(z80_read16(bends + 2 * (channel & 15)));
@@ -171,7 +169,7 @@ void controller(const screen_sound &s, uint16_t part, uint8_t channel, uint8_t n
         const uint8_t bank = read_ram(static_cast<uint16_t>(set + ram::music_part_count * ram::part_size));
         const uint8_t copy = read_ram(ram::pcm_bank_copy);
         z80_block(54, 9);
-        const uint8_t value_out = s.bank_shift ? static_cast<uint8_t>((bank << 3) | (copy & 0x07))
+        const uint8_t value_out = s.bank_in_upper_bits ? static_cast<uint8_t>((bank << 3) | (copy & 0x07))
                                                : static_cast<uint8_t>((copy & 0x38) | bank);
         z80_write8(ram::pcm_bank_copy, value_out);
         port_out(sound_io::pcm_bank, value_out);

@@ -16,7 +16,7 @@ struct screen_sound {
     uint8_t pcm_pan;       // PCM register 0
     uint8_t sample_bit_8;  // PCM register 2 bit 0 at a note's start
     uint8_t fm_output;     // the output side bits of FM register 0xB4
-    uint8_t bank_shift;    // controller 32: the bank byte goes to bits 0-2 (0) or 3-5 (3)
+    uint8_t bank_in_upper_bits;  // controller 32: nonzero puts the bank byte in bits 3-5, 0 in bits 0-2
 };
 
 extern const screen_sound screen_sound_1, screen_sound_2;

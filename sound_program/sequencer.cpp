@@ -14,7 +14,7 @@ namespace {
 
 namespace ram = sound_ram;
 namespace mb = sound_mailbox_field;
-namespace pl = sequence_player_field;
+namespace spl = sequence_player_field;
 
 constexpr uint16_t window_start = 0xA000;
 constexpr uint16_t window_end = 0xC000;
@@ -44,7 +44,7 @@ void clear_player(uint16_t player)
 {
     z80_block(57, 6);  // push hl; ld d,h; ld e,l; inc de; ld (hl),0; ld bc,30h; ldir; pop hl
     z80_write8(player, 0);
-    move_block(player, player + 1, pl::cleared_bytes - 1, 1);
+    move_block(player, player + 1, spl::cleared_bytes - 1, 1);
 }
 
 // The next byte of a sequence or song list; reading past the banked window's end selects
@@ -60,8 +60,8 @@ uint8_t next_sequence_byte(uint16_t player, uint16_t &address)
         return b;
     }
     z80_block(69, 7);  // ld h,0A0h; ld a,(ix+1Bh); inc a; ld (ix+1Bh),a; out (0A0h),a; ex af,af'
-    const uint8_t bank = static_cast<uint8_t>(z80_read8(player + pl::bank) + 1);
-    z80_write8(player + pl::bank, bank);
+    const uint8_t bank = static_cast<uint8_t>(z80_read8(player + spl::bank) + 1);
+    z80_write8(player + spl::bank, bank);
     port_out(sound_io::rom_bank, bank);
     address = window_start;
     return b;
@@ -71,9 +71,9 @@ uint8_t next_sequence_byte(uint16_t player, uint16_t &address)
 void start_sequence(uint16_t player, uint16_t address)
 {
     z80_block(79, 5);  // ld (ix+2),l; ld (ix+3),h; ld (ix+7),1; set 7,(ix+0)
-    z80_write16(player + pl::address, address);
-    z80_write8(player + pl::delta_low, 1);
-    z80_write8(player + pl::flags, z80_read8(player + pl::flags) | 0x80);
+    z80_write16(player + spl::address, address);
+    z80_write8(player + spl::delta_low, 1);
+    z80_write8(player + spl::flags, z80_read8(player + spl::flags) | 0x80);
 }
 
 // A song number's record: its bank and sequence address, started on the player.
@@ -81,7 +81,7 @@ void start_song(uint16_t player, uint8_t song)
 {
     const uint16_t record = read_table_word(sound_address::songs, song);
     z80_block(46, 5);  // inc hl; ld a,(hl); ld (ix+1Bh),a; inc hl; ld e,(hl); inc hl; ld d,(hl)
-    z80_write8(player + pl::bank, z80_read8(record + 1));
+    z80_write8(player + spl::bank, z80_read8(record + 1));
     start_sequence(player, z80_read16(record + 2));
 }
 
@@ -106,21 +106,21 @@ uint16_t select_channel_player(uint16_t area, uint16_t record)
 void start_effect(uint16_t target, uint8_t h, uint16_t record)
 {
     z80_block(40, 6);  // ld a,c; and 0Fh; ld b,a; ld a,(ix+0); and 0Fh; cp b; jr z/c
-    if ((h & 0x0F) < (z80_read8(target + pl::flags) & 0x0F)) {
+    if ((h & 0x0F) < (z80_read8(target + spl::flags) & 0x0F)) {
         z80_cycles(5);
         return;
     }
     clear_player(target);
     start_sequence(target, static_cast<uint16_t>(record + 1));
     z80_block(19, 1);  // ld (ix+0),a: active with the sound's priority
-    z80_write8(target + pl::flags, 0x80 | (h & 0x0F));
+    z80_write8(target + spl::flags, 0x80 | (h & 0x0F));
 }
 
 // Stores where a player's tick ended: read address and the ring write index.
 void store_player_place(uint16_t player, uint16_t mailbox, uint16_t address, uint16_t ring)
 {
     z80_block(51, 3);  // ld (ix+2),l; ld (ix+3),h; ld a,e; ld (mailbox+58h),a
-    z80_write16(player + pl::address, address);
+    z80_write16(player + spl::address, address);
     z80_write8(mailbox + mb::ring_write_index, static_cast<uint8_t>(ring));
 }
 
@@ -169,68 +169,90 @@ uint32_t data_bytes(uint8_t status)
 
 enum class event_end { next_event, wait, sequence_end, ring_full };
 
-// Reads one event at the address; a channel message goes to the ring. Returns what follows.
-event_end read_event(uint16_t player, uint16_t mailbox, uint16_t &address, uint16_t &ring)
+// An event's status byte, or the running status when its first byte is data.
+struct event_start {
+    uint8_t first;
+    uint8_t status;
+    bool first_is_data;
+};
+
+event_start read_event_status(uint16_t player, uint16_t &address)
 {
     z80_block(23, 1);  // res 6,(ix+0)
-    z80_write8(player + pl::flags, z80_read8(player + pl::flags) & ~0x40);
-    uint8_t first = next_sequence_byte(player, address);
+    z80_write8(player + spl::flags, z80_read8(player + spl::flags) & ~0x40);
+    event_start e = {next_sequence_byte(player, address), 0, false};
     z80_block(15, 3);  // or a; jp p,running
-    uint8_t status;
-    bool first_is_data = false;
-    if (first & 0x80) {
+    if (e.first & 0x80) {
         z80_block(19, 1);  // ld (ix+14h),a
-        status = first;
-        z80_write8(player + pl::running_status, status);
+        e.status = e.first;
+        z80_write8(player + spl::running_status, e.status);
     } else {
         z80_block(19, 1);  // ld a,(ix+14h)
-        status = z80_read8(player + pl::running_status);
-        first_is_data = true;
+        e.status = z80_read8(player + spl::running_status);
+        e.first_is_data = true;
     }
-    if (status == 0xFF) {
-        z80_block(24, 3);
-        const uint8_t type = first_is_data ? first : next_sequence_byte(player, address);
-        if (type == 0x2F)
-            return event_end::sequence_end;
-        if (type == 0x51) {
-            next_sequence_byte(player, address);  // length
-            const uint8_t tempo = next_sequence_byte(player, address);
-            z80_block(34, 5);  // or a; jp p; neg; or 80h; ld (ix+0Ah),a
-            z80_write8(player + pl::tempo, tempo & 0x80 ? static_cast<uint8_t>(-tempo) | 0x80 : tempo);
-        } else {
-            const uint8_t l = next_sequence_byte(player, address);
-            const uint32_t n = l ? l : 256;
-            for (uint32_t i = 0; i < n; i++)
-                next_sequence_byte(player, address);
-        }
-        return event_end::wait;
-    }
-    if (status == 0xF7) {
-        z80_block(24, 3);
-        const uint8_t l = first_is_data ? first : next_sequence_byte(player, address);
-        const uint32_t n = static_cast<uint8_t>(l - 1);
+    return e;
+}
+
+// The byte after the status: the first byte when it was data, else the next.
+uint8_t first_data_byte(uint16_t player, uint16_t &address, const event_start &e)
+{
+    return e.first_is_data ? e.first : next_sequence_byte(player, address);
+}
+
+// A meta event: the end of the sequence, a tempo, or skipped.
+event_end meta_event(uint16_t player, uint16_t &address, const event_start &e)
+{
+    z80_block(24, 3);
+    const uint8_t type = first_data_byte(player, address, e);
+    if (type == 0x2F)
+        return event_end::sequence_end;
+    if (type == 0x51) {
+        next_sequence_byte(player, address);  // length
+        const uint8_t tempo = next_sequence_byte(player, address);
+        z80_block(34, 5);  // or a; jp p; neg; or 80h; ld (ix+0Ah),a
+        z80_write8(player + spl::tempo, tempo & 0x80 ? static_cast<uint8_t>(-tempo) | 0x80 : tempo);
+    } else {
+        const uint8_t l = next_sequence_byte(player, address);
+        const uint32_t n = l ? l : 256;
         for (uint32_t i = 0; i < n; i++)
             next_sequence_byte(player, address);
-        return event_end::wait;
     }
-    if (status == 0xF0) {
-        z80_block(24, 3);
-        uint8_t b = first_is_data ? first : next_sequence_byte(player, address);
-        for (uint32_t i = 0; b != 0xF7; i++) {
-            if (i == system_exclusive_bytes)
-                return event_end::sequence_end;
-            b = next_sequence_byte(player, address);
-        }
-        return event_end::wait;
-    }
-    if (status >= 0xF0)
-        return event_end::sequence_end;
+    return event_end::wait;
+}
 
-    // a channel message: status, then its data bytes whole
+// 0xF7: a length, and that many bytes less one skipped.
+event_end escape_event(uint16_t player, uint16_t &address, const event_start &e)
+{
+    z80_block(24, 3);
+    const uint8_t l = first_data_byte(player, address, e);
+    const uint32_t n = static_cast<uint8_t>(l - 1);
+    for (uint32_t i = 0; i < n; i++)
+        next_sequence_byte(player, address);
+    return event_end::wait;
+}
+
+// 0xF0: skipped up to its 0xF7; one longer than the reader allows ends the sequence.
+event_end system_exclusive_event(uint16_t player, uint16_t &address, const event_start &e)
+{
+    z80_block(24, 3);
+    uint8_t b = first_data_byte(player, address, e);
+    for (uint32_t i = 0; b != 0xF7; i++) {
+        if (i == system_exclusive_bytes)
+            return event_end::sequence_end;
+        b = next_sequence_byte(player, address);
+    }
+    return event_end::wait;
+}
+
+// A channel message: status, then its data bytes whole, into the ring.
+event_end channel_message(uint16_t player, uint16_t mailbox, uint16_t &address, uint16_t &ring, const event_start &e)
+{
+    const uint8_t status = e.status;
     z80_block(31, 6);  // ld (de),... ; and 0F0h; cp 0C0h ...
     uint8_t message[3] = {status, 0, 0};
     uint32_t length = 2;
-    message[1] = first_is_data ? first : next_sequence_byte(player, address);
+    message[1] = first_data_byte(player, address, e);
     uint8_t *last = &message[1];
     if (data_bytes(status) == 2) {
         message[2] = next_sequence_byte(player, address);
@@ -250,53 +272,68 @@ event_end read_event(uint16_t player, uint16_t mailbox, uint16_t &address, uint1
     } else if ((status >> 4) == 0xB && message[1] == 16) {
         // music volume: while a fade runs the fade's level goes out instead
         z80_block(38, 5);  // ld a,(ix+18h); or a; jr z; ld a,(ix+15h)
-        if (z80_read8(player + pl::fade_speed))
-            message[2] = z80_read8(player + pl::music_volume);
+        if (z80_read8(player + spl::fade_speed))
+            message[2] = z80_read8(player + spl::music_volume);
         else
-            z80_write8(player + pl::music_volume, message[2]);
+            z80_write8(player + spl::music_volume, message[2]);
     }
     // a message that does not fit in the bytes the reader has left waits for the next tick
     z80_block(31, 5);  // ld a,(read index); sub e; cp length; jr c,full
     if (ring_free_bytes(ring) < length)
         return event_end::ring_full;
     if (no_delta)
-        z80_write8(player + pl::flags, z80_read8(player + pl::flags) | 0x40);
+        z80_write8(player + spl::flags, z80_read8(player + spl::flags) | 0x40);
     ring = write_message(ring, mailbox, message, length);
-    return z80_read8(player + pl::flags) & 0x40 ? event_end::next_event : event_end::wait;
+    return z80_read8(player + spl::flags) & 0x40 ? event_end::next_event : event_end::wait;
+}
+
+// Reads one event at the address; a channel message goes to the ring. Returns what follows.
+event_end read_event(uint16_t player, uint16_t mailbox, uint16_t &address, uint16_t &ring)
+{
+    const event_start e = read_event_status(player, address);
+    switch (e.status) {
+    case 0xFF: return meta_event(player, address, e);
+    case 0xF7: return escape_event(player, address, e);
+    case 0xF0: return system_exclusive_event(player, address, e);
+    default:
+        if (e.status >= 0xF0)
+            return event_end::sequence_end;
+        return channel_message(player, mailbox, address, ring, e);
+    }
 }
 
 // Sets the 16-bit delta counter (high byte at +6, low byte at +7).
 void set_delta_counter(uint16_t player, uint16_t counter)
 {
     z80_block(38, 2);  // ld (ix+6),h; ld (ix+7),l
-    z80_write8(player + pl::delta_high, static_cast<uint8_t>(counter >> 8));
-    z80_write8(player + pl::delta_low, static_cast<uint8_t>(counter));
+    z80_write8(player + spl::delta_high, static_cast<uint8_t>(counter >> 8));
+    z80_write8(player + spl::delta_low, static_cast<uint8_t>(counter));
 }
 
 // The player stops: its flags (and with them its priority) drop to 0.
 void stop_player(uint16_t player, uint16_t mailbox, uint16_t ring)
 {
     z80_block(49, 3);  // ld (ix+0),0; ld a,e; ld (mailbox+58h),a
-    z80_write8(player + pl::flags, 0);
+    z80_write8(player + spl::flags, 0);
     z80_write8(mailbox + mb::ring_write_index, static_cast<uint8_t>(ring));
 }
 
 uint16_t fade(uint16_t ring, uint16_t player, uint16_t mailbox, bool music)
 {
     z80_block(26, 4);  // ld a,(ix+18h); or a; ret z
-    const uint8_t speed = z80_read8(player + pl::fade_speed);
+    const uint8_t speed = z80_read8(player + spl::fade_speed);
     if (!speed) {
         z80_cycles(6);
         return ring;
     }
     z80_block(26, 4);  // ld a,(ix+19h); or a; jr z
-    const uint8_t countdown = z80_read8(player + pl::fade_countdown);
+    const uint8_t countdown = z80_read8(player + spl::fade_countdown);
     if (countdown) {
         z80_block(33, 2);  // dec (ix+19h); ret
-        z80_write8(player + pl::fade_countdown, countdown - 1);
+        z80_write8(player + spl::fade_countdown, countdown - 1);
         return ring;
     }
-    const uint16_t level_at = player + (music ? pl::music_volume : pl::fade_level);
+    const uint16_t level_at = player + (music ? spl::music_volume : spl::fade_level);
     const uint8_t v = z80_read8(level_at);
     const uint8_t channel_status = music ? 0xBE : 0xBA;
     // the fade waits a tick while its messages do not fit in the ring
@@ -308,15 +345,15 @@ uint16_t fade(uint16_t ring, uint16_t player, uint16_t mailbox, bool music)
     if (v == 1) {
         z80_block(57, 5);
         if (music) {
-            z80_write8(player + pl::flags, z80_read8(player + pl::flags) & 0x7F);
-            z80_write8(player + pl::fade_speed, 0);
+            z80_write8(player + spl::flags, z80_read8(player + spl::flags) & 0x7F);
+            z80_write8(player + spl::fade_speed, 0);
             const uint8_t reset_level[3] = {channel_status, 80, 126};
             const uint8_t controller_reset[3] = {channel_status, 121, 0};
             ring = write_message(ring, mailbox, reset_level, 3);
             ring = write_message(ring, mailbox, controller_reset, 3);
         } else {
-            z80_write8(player + pl::flags, 0);
-            z80_write8(player + pl::fade_speed, 0);
+            z80_write8(player + spl::flags, 0);
+            z80_write8(player + spl::fade_speed, 0);
             const uint8_t all_notes_off[3] = {channel_status, 123, 0};
             ring = write_message(ring, mailbox, all_notes_off, 3);
         }
@@ -325,7 +362,7 @@ uint16_t fade(uint16_t ring, uint16_t player, uint16_t mailbox, bool music)
     z80_block(38, 4);  // ld a,(ix+18h); ld (ix+19h),a
     const uint8_t message[3] = {channel_status, static_cast<uint8_t>(music ? 16 : 7), static_cast<uint8_t>(v - 1)};
     ring = write_message(ring, mailbox, message, 3);
-    z80_write8(player + pl::fade_countdown, speed);
+    z80_write8(player + spl::fade_countdown, speed);
     return ring;
 }
 
@@ -358,7 +395,7 @@ void start_sound(uint16_t area, uint8_t code)
     z80_block(14, 2);  // cp 20h; jr c
     if (h >= 0x20) {
         z80_block(47, 6);  // inc hl; ld a,(hl); ld (ix+1Bh),a; inc hl; ld e,(hl); inc hl; ld d,(hl)
-        z80_write8(area + pl::bank, z80_read8(r + 1));
+        z80_write8(area + spl::bank, z80_read8(r + 1));
         start_sequence(area, z80_read16(r + 2));
         return;
     }
@@ -366,8 +403,8 @@ void start_sound(uint16_t area, uint8_t code)
     // a song list: the first song now, the list after it
     clear_player(area);
     z80_block(61, 6);  // set 5,(ix+0); inc hl; ld a,(hl); inc hl; ld (ix+20h),l; ld (ix+21h),h
-    z80_write8(area + pl::flags, z80_read8(area + pl::flags) | 0x20);
-    z80_write16(area + pl::list_address, static_cast<uint16_t>(r + 2));
+    z80_write8(area + spl::flags, z80_read8(area + spl::flags) | 0x20);
+    z80_write16(area + spl::list_address, static_cast<uint16_t>(r + 2));
     start_song(area, z80_read8(r + 1));
 }
 
@@ -428,25 +465,25 @@ void playlist_command(uint16_t ring, uint16_t player, uint16_t mailbox, uint16_t
 uint16_t step_player(uint16_t ring, uint16_t player, uint16_t mailbox)
 {
     z80_block(26, 4);  // ld a,(ix+0); rla; ret nc
-    if (!(z80_read8(player + pl::flags) & 0x80)) {
+    if (!(z80_read8(player + spl::flags) & 0x80)) {
         z80_cycles(6);
         return ring;
     }
     z80_block(54, 8);  // ld h,(ix+6); ld l,(ix+7); dec hl; ld a,h; or l; jr z,read; ld (ix+6),h ...
     const uint16_t counter =
-        static_cast<uint16_t>(z80_read8(player + pl::delta_high) << 8 | z80_read8(player + pl::delta_low));
+        static_cast<uint16_t>(z80_read8(player + spl::delta_high) << 8 | z80_read8(player + spl::delta_low));
     if (counter != 1) {
         z80_block(38, 3);
         set_delta_counter(player, static_cast<uint16_t>(counter - 1));
         return ring;
     }
     z80_block(57, 5);  // ld a,(ix+1Bh); out (0A0h),a; ld l,(ix+2); ld h,(ix+3)
-    port_out(sound_io::rom_bank, z80_read8(player + pl::bank));
-    uint16_t address = z80_read16(player + pl::address);
+    port_out(sound_io::rom_bank, z80_read8(player + spl::bank));
+    uint16_t address = z80_read16(player + spl::address);
     uint32_t events = 0, songs = 0;
     for (;;) {
         const uint16_t event_start = address;
-        const uint8_t bank_at_start = z80_read8(player + pl::bank);
+        const uint8_t bank_at_start = z80_read8(player + spl::bank);
         if (events++ == events_a_tick) {
             store_player_place(player, mailbox, address, ring);
             return ring;
@@ -454,7 +491,7 @@ uint16_t step_player(uint16_t ring, uint16_t player, uint16_t mailbox)
         const event_end end = read_event(player, mailbox, address, ring);
         if (end == event_end::ring_full) {
             // the event is read again from its start at the next tick
-            z80_write8(player + pl::bank, bank_at_start);
+            z80_write8(player + spl::bank, bank_at_start);
             store_player_place(player, mailbox, event_start, ring);
             return ring;
         }
@@ -470,17 +507,17 @@ uint16_t step_player(uint16_t ring, uint16_t player, uint16_t mailbox)
         }
         // the sequence has ended: stop, or take the next song of the list
         z80_block(23, 2);  // bit 5,(ix+0); jr z,stop
-        if (!(z80_read8(player + pl::flags) & 0x20)) {
+        if (!(z80_read8(player + spl::flags) & 0x20)) {
             stop_player(player, mailbox, ring);
             return ring;
         }
         if (songs++ == songs_a_tick) {
-            z80_write8(player + pl::bank, bank_at_start);
+            z80_write8(player + spl::bank, bank_at_start);
             store_player_place(player, mailbox, event_start, ring);
             return ring;
         }
         z80_block(38, 2);  // ld l,(ix+20h); ld h,(ix+21h)
-        uint16_t list = z80_read16(player + pl::list_address);
+        uint16_t list = z80_read16(player + spl::list_address);
         uint8_t item = next_sequence_byte(player, list);
         z80_block(14, 2);  // cp 0F0h; jr c
         if (item >= 0xF0)
@@ -491,11 +528,11 @@ uint16_t step_player(uint16_t ring, uint16_t player, uint16_t mailbox)
             return ring;
         }
         z80_block(38, 2);  // ld (ix+20h),l; ld (ix+21h),h
-        z80_write16(player + pl::list_address, list);
+        z80_write16(player + spl::list_address, list);
         start_song(player, item);
         z80_block(30, 3);  // ld a,(ix+1Bh); out (0A0h),a
-        port_out(sound_io::rom_bank, z80_read8(player + pl::bank));
-        address = z80_read16(player + pl::address);
+        port_out(sound_io::rom_bank, z80_read8(player + spl::bank));
+        address = z80_read16(player + spl::address);
     }
 }
 

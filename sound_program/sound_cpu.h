@@ -50,6 +50,8 @@ bool interrupts_enabled();
 uint8_t refresh_read(uint32_t n);
 
 uint8_t z80_read8(uint32_t address);
+// A byte of the sound program's own RAM or ROM by its Z80 address.
+inline uint8_t read_ram(uint16_t address) { return z80_read8(address); }
 uint16_t z80_read16(uint32_t address);
 void z80_write8(uint32_t address, uint8_t value);
 void z80_write16(uint32_t address, uint16_t value);

@@ -39,20 +39,12 @@ constexpr unsigned screen_1 = 0;
 constexpr unsigned screen_2 = 1;
 constexpr uint32_t player_car_offset = 0x1000;
 
-uint8_t *record(unsigned index) { return work_ram(screen_records[index]); }
-
-void use_screen(unsigned index) { screen = record(index); }
+void use_screen(unsigned index) { screen = screen_record_of(index); }
 
 uint8_t frame_flag() { return read8(work_ram(game_frame_flag)); }
 
 void interrupts_on() { psw |= psw_interrupt_enable; }
 void interrupts_off() { psw &= ~psw_interrupt_enable; }
-
-void write_io_controls(const uint8_t (&values)[2])
-{
-    zeb_write8(io_control_addresses[0], values[0]);
-    zeb_write8(io_control_addresses[1], values[1]);
-}
 
 // The race updates of every pass, in the game's order.
 void race_updates()
@@ -87,6 +79,14 @@ void screen_1_frames()
 }
 
 }  // namespace
+
+void write_io_control(unsigned chip, uint8_t value) { zeb_write8(io_control_addresses[chip], value); }
+
+void write_io_controls(const uint8_t (&values)[2])
+{
+    for (unsigned chip = 0; chip < 2; chip++)
+        write_io_control(chip, values[chip]);
+}
 
 void game_entry() { reset(); }
 
@@ -188,8 +188,8 @@ void start_tail()
     world->v20E028 = flag_set;
     const uint32_t list = table_read32(first_attract_car_lists_data, 4 * read8(work_ram(link_machines_address)));
     for (unsigned s : {screen_1, screen_2}) {
-        uint8_t *r = record(s);
-        write8(r + sl::first_attract_car, data_read8(list + read8(r + sl::first_attract_car_index)));
+        uint8_t *r = screen_record_of(s);
+        write8(r + sl::first_attract_car, data_read8(list + read8(r + sl::entry_number)));
     }
     write_io_controls(io_control_shown);
 }
@@ -258,7 +258,7 @@ void test_mode_path()
     initialise_game();
     lcd_reset();
     for (unsigned s : {screen_1, screen_2}) {
-        uint8_t *r = record(s);
+        uint8_t *r = screen_record_of(s);
         write16(r + sl::game_mode, 1);  // restart, from step 0 (the play step was cleared)
         write8(r + sl::fade_kind, 1);
         write32(r + sl::update_flags, read32(r + sl::update_flags) | sl::screen_fade_running);
@@ -272,7 +272,7 @@ void load_second_task_frame()
 {
     for (uint32_t k = 0; k < second_task_frame_halfwords; ++k)
         write16(work_ram(second_task_frame_address + 2 * k), data_read16(second_task_start_frame + 2 * k));
-    player_car = record(screen_2) + player_car_offset;
+    player_car = screen_record_of(screen_2) + player_car_offset;
     write32(work_ram(task_token_cell), second_task_frame_address);
     world->v20E004 = world_20e004_value;
 }

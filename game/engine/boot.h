@@ -54,6 +54,9 @@ constexpr uint32_t io_control_addresses[2] = {io_chip_addresses[0] + io_control_
                                               io_chip_addresses[1] + io_control_offset};
 constexpr uint8_t io_control_shown[2] = {6, 0x86};
 constexpr uint8_t io_control_dark[2] = {4, 0x80};
+// The pair's values to both chips' control registers, or one chip's value to its own.
+void write_io_control(unsigned chip, uint8_t value);
+void write_io_controls(const uint8_t (&values)[2]);
 constexpr uint8_t c00074_sequence[] = {0x13, 0, 0, 0x1F};  // to coin_register_address
 
 // Privileged registers 2-4 from boot on.

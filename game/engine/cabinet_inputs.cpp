@@ -17,11 +17,11 @@
 
 namespace {
 namespace si = screen_inputs;
-namespace sr = screen_layout;
+namespace sl = screen_layout;
 namespace lr = link_record_layout;
 
 constexpr uint32_t ring_mask = si::input_ring_entries - 1;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 
 uint8_t inverted(uint32_t address) { return static_cast<uint8_t>(~zeb_read8(address)); }
 
@@ -43,15 +43,14 @@ uint8_t calibrate(uint8_t raw, uint8_t minimum, uint8_t maximum)
     return static_cast<uint8_t>(scaled / static_cast<uint16_t>(maximum - minimum));
 }
 
-uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
-uint8_t *race_copy(const uint8_t *record) { return work_ram(read32(record + sr::own_race_copy)); }
+uint8_t *own_race_copy_of(const uint8_t *record) { return work_ram(read32(record + sl::own_race_copy)); }
 
 // One seat's input sources: {buttons, ~wheel, gas, brake} from its snapshot, or in ISDN mode
 // from the inputs its race copy received.
 void seat_sources(unsigned seat, uint8_t out[4])
 {
     if (isdn_mode()) {
-        const uint8_t *copy = race_copy(screen_record_of(seat)) + lr::isdn_seat_inputs;
+        const uint8_t *copy = own_race_copy_of(screen_record_of(seat)) + lr::isdn_seat_inputs;
         for (int i = 0; i < 4; i++)
             out[i] = read8(copy + i);
         return;
@@ -88,8 +87,8 @@ uint8_t seat_lamp_port(unsigned seat, uint8_t vibration)
     uint8_t v = static_cast<uint8_t>(read8(work_ram(blink_unit_addresses[seat])) |
                                      read8(work_ram(seat_lamp_addresses[seat])) |
                                      read8(work_ram(blink_unit_addresses[seat + 2])));
-    const bool attract = read8(screen_record_of(seat) + sr::flags_91) & sr::attract_or_demo;
-    if (read8(settings_at(sl::steering_reaction)) != 0 && !attract)
+    const bool attract = read8(screen_record_of(seat) + sl::flags_91) & sl::attract_or_demo;
+    if (setting_byte(opt::steering_reaction) != 0 && !attract)
         v |= vibration;
     return v;
 }
@@ -97,9 +96,9 @@ uint8_t seat_lamp_port(unsigned seat, uint8_t vibration)
 // One button lamp: 0 off, 1-127 blink with that half-period, 128-255 steady on.
 void run_button_lamp(uint8_t *record, unsigned lamp, uint8_t *bits)
 {
-    const uint8_t value = read8(record + sr::button_lamp + lamp);
-    uint8_t *last = record + sr::button_lamp_blink + si::button_lamp_last + lamp;
-    uint8_t *countdown = record + sr::button_lamp_blink + si::button_lamp_countdown + lamp;
+    const uint8_t value = read8(record + sl::button_lamp + lamp);
+    uint8_t *last = record + sl::button_lamp_blink + si::button_lamp_last + lamp;
+    uint8_t *countdown = record + sl::button_lamp_blink + si::button_lamp_countdown + lamp;
     const uint8_t bit = static_cast<uint8_t>(1u << lamp);
     if (value != read8(last)) {
         write8(last, value);
@@ -147,7 +146,7 @@ void read_switches_and_analog()
     world->v20E102 = static_cast<uint8_t>(s & ~before);
     world->v20E103 = static_cast<uint8_t>(before & ~s);
 
-    const unsigned index = read8(screen + sr::index) & 1;
+    const unsigned index = screen_index();
     const uint8_t count = table_read8(analog_input_counts_data, index);
     const uint32_t calibration = table_read32(analog_calibration_addresses_data, 4 * index);
     for (unsigned i = 0; i < count; i++) {
@@ -170,17 +169,17 @@ void pack_seat_inputs()
     if (isdn_mode()) {
         uint32_t calibrated = analog_calibrated_address;
         uint32_t link = link_seat_inputs_address;
-        link_send_seat_inputs(b1, screen_records[0] + sr::link_message, &calibrated, &link);
-        link_send_seat_inputs(b2, screen_records[1] + sr::link_message, &calibrated, &link);
+        link_send_seat_inputs(b1, screen_records[0] + sl::link_message, &calibrated, &link);
+        link_send_seat_inputs(b2, screen_records[1] + sl::link_message, &calibrated, &link);
         return;
     }
     const uint32_t c = analog_calibrated_address;
-    world->v20E120 = static_cast<uint8_t>(read8(s1 + sr::link_seat) + 1u);
+    world->v20E120 = static_cast<uint8_t>(read8(s1 + sl::link_seat) + 1u);
     write8(work_ram(seat_snapshot_addresses[0] + 1), b1);
     world->v20E122 = static_cast<uint8_t>(~read8(work_ram(c)));
     world->v20E123 = read8(work_ram(c + 1));
     world->v20E124 = read8(work_ram(c + 2));
-    world->v20E125 = static_cast<uint8_t>(read8(s2 + sr::link_seat) + 1u);
+    world->v20E125 = static_cast<uint8_t>(read8(s2 + sl::link_seat) + 1u);
     write8(work_ram(seat_snapshot_addresses[1] + 1), b2);
     world->v20E127 = static_cast<uint8_t>(~read8(work_ram(c + seat_calibrated_stride)));
     world->v20E128 = read8(work_ram(c + seat_calibrated_stride + 1));
@@ -215,38 +214,38 @@ void queue_seat_inputs()
         uint8_t *record = screen_record_of(seat);
         uint8_t source[4];
         seat_sources(seat, source);
-        const uint8_t w = read8(record + sr::input_ring_write) & ring_mask;
+        const uint8_t w = read8(record + sl::input_ring_write) & ring_mask;
         const uint32_t word = static_cast<uint32_t>(inverted(io_port(seat, 1))) << 8 | source[0];
-        write32(record + sr::input_ring + 4 * w, word);
-        write8(record + sr::input_ring_write, (w + 1u) & ring_mask);
-        write8(record + sr::analog_snapshot + si::wheel, source[1]);
-        write8(record + sr::analog_snapshot + si::gas, source[2]);
-        write8(record + sr::analog_snapshot + si::brake, source[3]);
-        write8(record + sr::analog_snapshot + si::snapshot_spare, 0);
+        write32(record + sl::input_ring + 4 * w, word);
+        write8(record + sl::input_ring_write, (w + 1u) & ring_mask);
+        write8(record + sl::analog_snapshot + si::wheel, source[1]);
+        write8(record + sl::analog_snapshot + si::gas, source[2]);
+        write8(record + sl::analog_snapshot + si::brake, source[3]);
+        write8(record + sl::analog_snapshot + si::snapshot_spare, 0);
     }
 }
 
 uint32_t take_screen_inputs()
 {
-    const uint8_t r = read8(screen + sr::input_ring_read) & ring_mask;
-    const uint32_t w = read32(screen + sr::input_ring + 4 * r);
-    write8(screen + sr::input_ring_read, (r + 1u) & ring_mask);
-    const uint32_t before = read32(screen + sr::inputs_current);
-    write32(screen + sr::inputs_previous, before);
-    write32(screen + sr::inputs_current, w);
+    const uint8_t r = read8(screen + sl::input_ring_read) & ring_mask;
+    const uint32_t w = read32(screen + sl::input_ring + 4 * r);
+    write8(screen + sl::input_ring_read, (r + 1u) & ring_mask);
+    const uint32_t before = read32(screen + sl::inputs_current);
+    write32(screen + sl::inputs_previous, before);
+    write32(screen + sl::inputs_current, w);
     uint32_t pressed = w & ~before;
-    write32(screen + sr::inputs_pressed, pressed);
-    write32(screen + sr::inputs_released, before & ~w);
+    write32(screen + sl::inputs_pressed, pressed);
+    write32(screen + sl::inputs_released, before & ~w);
     if (isdn_mode()) {
-        const uint8_t e = read8(race_copy(screen) + lr::isdn_status);
-        const uint8_t d = read8(screen + sr::isdn_buttons);
-        write8(screen + sr::isdn_buttons, e);
-        write8(screen + sr::isdn_buttons + si::isdn_pressed, e & ~d);
-        write8(screen + sr::isdn_buttons + si::isdn_released, d & ~e);
-        write8(screen + sr::isdn_buttons + si::isdn_changed, e ^ d);
+        const uint8_t e = read8(own_race_copy_of(screen) + lr::isdn_status);
+        const uint8_t d = read8(screen + sl::isdn_buttons);
+        write8(screen + sl::isdn_buttons, e);
+        write8(screen + sl::isdn_buttons + si::isdn_pressed, e & ~d);
+        write8(screen + sl::isdn_buttons + si::isdn_released, d & ~e);
+        write8(screen + sl::isdn_buttons + si::isdn_changed, e ^ d);
         pressed = (pressed & ~0xFFu) | static_cast<uint8_t>(e ^ d);
-        if (read8(screen + sr::game_mode) != game_mode_isdn_connection_number && (e & 0x0C))
-            write32(screen + sr::game_mode, game_mode_isdn_connection_number);
+        if (read8(screen + sl::game_mode) != game_mode_isdn_connection_number && (e & 0x0C))
+            write32(screen + sl::game_mode, game_mode_isdn_connection_number);
     }
     return pressed;
 }

@@ -24,6 +24,9 @@ constexpr uint32_t blink_unit_addresses[4] = {0x20E0C0, 0x20E0C4, 0x20E0C8, 0x20
 constexpr uint32_t seat_lamp_addresses[2] = {0x20E092, 0x20E093};       // start check's bits
 constexpr uint32_t button_lamp_bits_addresses[2] = {0x20E094, 0x20E095};  // to the LCD port
 constexpr uint32_t link_seat_inputs_address = 0x800020;   // seat 1; seat 2 follows 10 bytes on
+// The seat's steering reaction byte (+ screen index), which the lamp output sends to the
+// wheel's motor.
+constexpr uint32_t steering_reaction_address = 0x20E0D0;
 
 // A blink unit: {lamp byte, blinks left, period, countdown}; units 0 and 1 toggle bit 1 of
 // their lamp byte, units 2 and 3 bit 3.

@@ -32,11 +32,7 @@ namespace ms = mixer_shadow_layout;
 constexpr uint8_t test_switch = 0x80;  // of the pressed system switches
 constexpr uint32_t layer_count = 4;
 
-bool setting(uint32_t offset) { return read8(settings_at(offset)) != 0; }
-
 void acknowledge(uint8_t value) { zeb_write8(interrupt_acknowledge, value); }
-
-uint8_t *video_register(uint32_t offset) { return video_ram_at(video_registers_address + offset); }
 
 // Halfwords of the screen record to the mixer, through the bus.
 void copy_to_mixer(uint32_t from, uint32_t mixer, uint32_t halfwords)
@@ -99,7 +95,7 @@ void int_vector_40()  // function number 240
     world->v20E02C = lcd_frame_nibbles;
     world->v20E00E = static_cast<uint8_t>(world->v20E00E - 1u);
 
-    if (read8(screen + sl::index) != 0) {
+    if (screen_index() != 0) {
         for (uint32_t s : screen_records) {
             screen = work_ram(s);
             vblank_update_mixer();
@@ -121,7 +117,7 @@ void int_vector_40()  // function number 240
         vblank_update_scrolls();
     write8(screen + sl::skip_scroll_update, 0);
 
-    const unsigned index = read8(screen + sl::index);
+    const unsigned index = screen_index();
     if (world->v20E700 == 0) {
         read_switches_and_analog();
         if (index == 1)
@@ -130,7 +126,7 @@ void int_vector_40()  // function number 240
             pack_seat_inputs();
         if (world->v20E102 & test_switch)
             world->v20E700 = flag_set;
-        if (!setting(settings_layout::free_play))
+        if (!setting_byte(settings_layout::free_play))
             update_coins();
     }
     update_lamps();
@@ -163,7 +159,7 @@ void int_vector_43()  // function number 243
 
 void int_vector_44()  // function number 244
 {
-    if (setting(settings_layout::isdn_mode)) {
+    if (setting_byte(settings_layout::isdn_mode)) {
         world->v20E060 += 1;
         const uint8_t status = zeb_read8(link_memory::isdn_status);
         zeb_write8(link_memory::isdn_status, 0);
@@ -205,7 +201,7 @@ void vblank_update_mixer()
 
 void vblank_update_scrolls()
 {
-    const uint32_t own = read8(screen + sl::index) & 1;
+    const uint32_t own = screen_index();
     for (uint32_t layer = own; layer < layer_count; layer += 2)
         for (uint32_t k = 0; k < scroll_layer_size; k += 2)
             write16(video_register(scroll_shown - video_register_shadow + scroll_layer_size * layer + k),

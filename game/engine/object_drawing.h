@@ -26,6 +26,37 @@ constexpr uint32_t shift_zoom(uint32_t zoom, int32_t count)
     return count >= 0 ? zoom << count : zoom >> -count;
 }
 
+// The object a placement routine draws, the sprite list position after its last entry, and
+// whether it is drawn (false: culled, and nothing is linked).
+struct object_placement {
+    uint8_t *object;
+    uint32_t position;
+    bool drawn;
+};
+
+// On the road, from the screen's segment projections: scaled, culled against the bounds above,
+// in the depth layer of the object's segment.
+void draw_object_between_segments(object_placement &p);
+void draw_object_from_road_edge(object_placement &p);
+void draw_object_from_road_edge_unshifted(object_placement &p);
+void draw_object_from_road_edge_doubled(object_placement &p);
+void draw_object_at_car_window_segment(object_placement &p);
+void draw_object_at_segment(object_placement &p);
+void draw_object_at_car_window_segment_on_road(object_placement &p);
+// At the object's screen coordinates, in its own depth layer.
+void draw_object_on_screen(object_placement &p);
+void draw_object_one_piece(object_placement &p);
+void draw_object_entry(object_placement &p);
+void draw_object_command(object_placement &p);
+void draw_object_smoothed(object_placement &p);
+
+struct object_placement_row {
+    uint32_t address;  // the routine's program address, as draw_object_mode_jumps holds it
+    void (*routine)(object_placement &p);
+};
+constexpr uint32_t object_placement_count = 12;
+extern const object_placement_row object_placement_routines[object_placement_count];
+
 // The segment the current screen's view is on (its own race copy's).
 uint16_t own_view_segment();
 void draw_object();

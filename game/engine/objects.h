@@ -6,11 +6,15 @@
 
 #include <cstdint>
 
+#include "game/engine/screen_record.h"
+
 // Empties the current screen's object area and its palette queue (every game mode start).
 void clear_objects();
 // A cleared, alive slot listed to run in this pass; with no free slot (or a full run list) the
 // spare slot, which is never listed. The caller sets the handler number and its fields.
 uint8_t *start_object();
+// The current object runs the function from its next step on.
+inline void switch_to(uint32_t function) { write32(current_object + object_layout::handler, function); }
 // One object per function number of the object list at the board address, with its index in
 // the list at +0x09; returns the first one started.
 uint8_t *start_object_list(uint32_t list_address);

@@ -13,7 +13,7 @@ namespace {
 namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace qu = palette_queue_layout;
-namespace pf = palette_fade_layout;
+namespace pfa = palette_fade_layout;
 namespace fw = fade_watcher_layout;
 namespace fl = palette_fade_list_layout;
 
@@ -29,7 +29,7 @@ constexpr uint32_t fade_selection = 0x19E;
 constexpr uint32_t fade_brightness_registers = 0x1A0;
 constexpr uint32_t fade_start_brightness = 0, fade_start_step = 1, fade_start_target = 2, fade_start_mask = 3;
 
-uint32_t palette_base() { return palette_ram_address | read8(screen + sl::index) << 19; }
+uint32_t palette_base() { return palette_ram_address | screen_index() << 19; }
 
 void copy_groups(uint32_t from, uint32_t to, uint32_t groups)
 {
@@ -89,12 +89,12 @@ void upload_palette(uint32_t block)
 
 void upload_palette_list(uint32_t list)
 {
-    namespace pl = palette_list_layout;
-    const uint32_t count = data_read32(list) / pl::entry_size;
+    namespace pli = palette_list_layout;
+    const uint32_t count = data_read32(list) / pli::entry_size;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t e = list + pl::entries + pl::entry_size * i;
-        copy_groups(data_read32(e + pl::colours), (palette_base() & 0xFFFF0000u) | data_read16(e + pl::offset),
-                    data_read16(e + pl::groups));
+        const uint32_t e = list + pli::entries + pli::entry_size * i;
+        copy_groups(data_read32(e + pli::colours), (palette_base() & 0xFFFF0000u) | data_read16(e + pli::offset),
+                    data_read16(e + pli::groups));
     }
 }
 
@@ -155,20 +155,20 @@ uint8_t *start_palette_fade(uint32_t groups, uint32_t period, uint32_t source, u
     uint8_t *o = start_object();
     const uint32_t self = object_address(o);
     write32(o + ol::handler, fade_prepare_number);
-    write32(o + pf::list, palette_list_layout::entry_size);
-    write32(o + pf::list + palette_list_layout::entries + palette_list_layout::colours, self + pf::colours);
-    write16(o + pf::list + palette_list_layout::entries + palette_list_layout::offset, offset);
-    write16(o + pf::list + palette_list_layout::entries + palette_list_layout::groups, groups);
+    write32(o + pfa::list, palette_list_layout::entry_size);
+    write32(o + pfa::list + palette_list_layout::entries + palette_list_layout::colours, self + pfa::colours);
+    write16(o + pfa::list + palette_list_layout::entries + palette_list_layout::offset, offset);
+    write16(o + pfa::list + palette_list_layout::entries + palette_list_layout::groups, groups);
     // Fades started together step at staggered passes.
     const uint32_t k = read8(screen + sl::palette_fades_started);
     write8(screen + sl::palette_fades_started, k + 1);
-    write8(o + pf::countdown, (period & 0xFF) == 0 ? k + 1 : k % (period & 0xFF) + 1);
-    write8(o + pf::period, period);
-    write32(o + pf::next_source, source);
-    write32(o + pf::next_target, target);
-    write32(o + pf::next_colour, self + pf::colours);
-    write32(o + pf::next_difference, self + pf::differences);
-    write8(o + pf::to_prepare, pf::colour_count);
+    write8(o + pfa::countdown, (period & 0xFF) == 0 ? k + 1 : k % (period & 0xFF) + 1);
+    write8(o + pfa::period, period);
+    write32(o + pfa::next_source, source);
+    write32(o + pfa::next_target, target);
+    write32(o + pfa::next_colour, self + pfa::colours);
+    write32(o + pfa::next_difference, self + pfa::differences);
+    write8(o + pfa::to_prepare, pfa::colour_count);
     return o;
 }
 
@@ -220,24 +220,24 @@ void race_background_fade_watch_update()
 void palette_fade_prepare()
 {
     uint8_t *o = current_object;
-    const uint32_t source = read32(o + pf::next_source), target = read32(o + pf::next_target);
+    const uint32_t source = read32(o + pfa::next_source), target = read32(o + pfa::next_target);
     const uint32_t a = data_read16(source), b = data_read16(target);
-    uint8_t *colour = work_ram(read32(o + pf::next_colour));
-    uint8_t *difference = work_ram(read32(o + pf::next_difference));
+    uint8_t *colour = work_ram(read32(o + pfa::next_colour));
+    uint8_t *difference = work_ram(read32(o + pfa::next_difference));
     write16(colour, a);
     for (uint32_t c = 0; c < 3; ++c)
         write8(difference + c, (a >> 5 * c & 0x1F) - (b >> 5 * c & 0x1F));
-    const uint32_t left = read8(o + pf::to_prepare) - 1u;
-    write8(o + pf::to_prepare, left);
+    const uint32_t left = read8(o + pfa::to_prepare) - 1u;
+    write8(o + pfa::to_prepare, left);
     if (left == 0) {
         write32(o + ol::handler, fade_step_number);
         palette_fade_step();
         return;
     }
-    write32(o + pf::next_source, source + 2);
-    write32(o + pf::next_target, target + 2);
-    write32(o + pf::next_colour, read32(o + pf::next_colour) + 2);
-    write32(o + pf::next_difference, read32(o + pf::next_difference) + 3);
+    write32(o + pfa::next_source, source + 2);
+    write32(o + pfa::next_target, target + 2);
+    write32(o + pfa::next_colour, read32(o + pfa::next_colour) + 2);
+    write32(o + pfa::next_difference, read32(o + pfa::next_difference) + 3);
 }
 
 void palette_fade_step()
@@ -249,18 +249,18 @@ void palette_fade_step()
         write8(o + ol::flags, 0);
         return;
     }
-    const uint32_t countdown = read8(o + pf::countdown);
-    write8(o + pf::countdown, countdown - 1);
+    const uint32_t countdown = read8(o + pfa::countdown);
+    write8(o + pfa::countdown, countdown - 1);
     if (countdown != 1)
         return;
-    write8(o + pf::countdown, read8(o + pf::period));
-    for (uint32_t i = 0; i < pf::colour_count; ++i) {
-        uint8_t *colour = o + pf::colours + 2 * i;
-        uint8_t *difference = o + pf::differences + 3 * i;
+    write8(o + pfa::countdown, read8(o + pfa::period));
+    for (uint32_t i = 0; i < pfa::colour_count; ++i) {
+        uint8_t *colour = o + pfa::colours + 2 * i;
+        uint8_t *difference = o + pfa::differences + 3 * i;
         uint32_t c = read16(colour);
         for (uint32_t k = 0; k < 3; ++k)
             c = fade_component(c, 5 * k, difference + k);
         write16(colour, c);
     }
-    queue_palette_list(object_address(o) + pf::list);
+    queue_palette_list(object_address(o) + pfa::list);
 }

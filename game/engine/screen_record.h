@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
 // Screen 1 is index 0, screen 2 index 1.
 constexpr uint32_t screen_count = 2;
 constexpr uint32_t screen_records[screen_count] = {0x208000, 0x218000};
@@ -18,15 +21,16 @@ constexpr uint32_t object_area_below = 0x8000;
 namespace screen_layout {
 constexpr uint32_t index = 0x00;                 // byte 0 or 1
 constexpr uint32_t link_seat = 0x01;             // byte: the seat's number in the machine link, 0-7
-constexpr uint32_t first_attract_car_index = 0x02;  // byte: index into the first-attract-car list
+constexpr uint32_t entry_number = 0x02;          // byte: the seat's entry number, shown on its car;
+                                                 // it also picks the seat's first attract car
 constexpr uint32_t hardware_04 = 0x04;           // u32 from the screen's hardware record
 constexpr uint32_t mixer_address = 0x08;         // u32 board address of the screen's mixer registers
 constexpr uint32_t hardware_0c = 0x0C;           // u32 from the screen's hardware record
-constexpr uint32_t view_default_10 = 0x10;       // u16
+constexpr uint32_t near_depth = 0x10;            // u16
 constexpr uint32_t view_distance = 0x12;         // u16: >> 7 gives the road segments in view
 constexpr uint32_t view_x_offset = 0x14;         // s16, subtracted from object screen positions
 constexpr uint32_t view_y_offset = 0x16;         // s16
-constexpr uint32_t view_default_18 = 0x18;       // u16
+constexpr uint32_t view_pitch = 0x18;            // u16
 constexpr uint32_t entry_bits = 0x1A;            // u16 ORed into word 3 of every sprite entry
 constexpr uint32_t own_race_copy = 0x20;         // u32 board address of the screen's own race copy
 constexpr uint32_t own_link_record = 0x24;       // u32 board address of the outgoing link record
@@ -81,6 +85,13 @@ constexpr uint32_t smoothing_ring = 0x4000;      // 4 KB
 constexpr uint32_t smoothing_ring_wrap = 0x1000; // an address in the ring wraps by clearing this bit
 constexpr uint32_t depth_layers = 0x5000;        // depth_layer_chain x depth_layer_count
 }  // namespace screen_layout
+
+// A screen's record by its index (0 or 1); the current screen's board address and index.
+inline uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
+inline uint32_t screen_address() { return work_ram_address(screen); }
+inline unsigned screen_index() { return read8(screen + screen_layout::index) & 1; }
+// The current screen's seat in the machine link, as an index into the race's tables of eight.
+inline uint32_t own_seat() { return read8(screen + screen_layout::link_seat) & 7; }
 
 // The object area, at A = screen record - object_area_below.
 namespace object_area_layout {

@@ -14,11 +14,12 @@
 namespace {
 namespace sq = sound_queue;
 namespace sm = sound_mailbox;
-namespace sr = screen_layout;
+namespace mb = sound_mailbox_field;
+namespace sl = screen_layout;
 namespace pc = player_car_layout;
 
-bool attract_screen() { return read8(screen + sr::flags_91) & sr::attract_or_demo; }
-bool advertise_sound() { return read8(settings_at(settings_layout::advertise_sound)) != 0; }
+bool attract_screen() { return read8(screen + sl::flags_91) & sl::attract_or_demo; }
+bool advertise_sound() { return setting_byte(settings_layout::advertise_sound) != 0; }
 
 bool allowed_in_attract(const uint8_t *set, uint8_t code)
 {
@@ -49,7 +50,7 @@ void send_one(uint32_t queue, uint32_t mailbox_byte)
     write8(q + sq::read_index, (r + 1u) & (sq::size - 1));
 }
 
-uint32_t mailbox() { return sm::address + sm::stride * (read8(screen + sr::index) & 1); }
+uint32_t mailbox() { return sm::address + sm::stride * screen_index(); }
 
 void set_mailbox_bits(uint32_t offset, uint8_t bits)
 {
@@ -61,8 +62,8 @@ bool silence_engine()
 {
     if (!attract_screen() || advertise_sound())
         return false;
-    zeb_write8(mailbox() + sm::engine_value, 0);
-    set_mailbox_bits(sm::engine_flags, sm::engine_silenced);
+    zeb_write8(mailbox() + mb::engine_value, 0);
+    set_mailbox_bits(mb::engine_request, sm::engine_silenced);
     return true;
 }
 }  // namespace
@@ -85,8 +86,8 @@ void request_second_sound(uint8_t code)
 
 void original_send_sound_requests()
 {
-    send_one(sq::a, mailbox() + sm::code_a);
-    send_one(sq::b, mailbox() + sm::code_b);
+    send_one(sq::a, mailbox() + mb::code);
+    send_one(sq::b, mailbox() + mb::second_code);
 }
 
 void start_sound_program()
@@ -103,26 +104,26 @@ void player_car_start_engine_sound()
     if (silence_engine())
         return;
     const uint32_t m = mailbox();
-    zeb_write8(m + sm::engine_sample, table_read8(car_model_engine_samples_data, read8(player_car + pc::car_model)));
-    zeb_write8(m + sm::engine_level,
+    zeb_write8(m + mb::engine_sample, table_read8(car_model_engine_samples_data, read8(player_car + pc::car_model)));
+    zeb_write8(m + mb::engine_level_offset,
                read8(player_car + pc::transmission) ? sm::engine_level_manual : sm::engine_level_automatic);
-    zeb_write8(m + sm::engine_value, 1);
-    zeb_write8(m + sm::engine_flags, sm::engine_started);
+    zeb_write8(m + mb::engine_value, 1);
+    zeb_write8(m + mb::engine_request, sm::engine_started);
 }
 
 void player_car_engine_sound()
 {
     if (silence_engine())
         return;
-    zeb_write8(mailbox() + sm::engine_value, read8(player_car + pc::engine_sound_value));
-    zeb_write8(mailbox() + sm::engine_flags, sm::engine_running);
+    zeb_write8(mailbox() + mb::engine_value, read8(player_car + pc::engine_sound_value));
+    zeb_write8(mailbox() + mb::engine_request, sm::engine_running);
 }
 
 void set_tyre_noise(uint8_t value)
 {
     if (silence_engine())
         return;
-    zeb_write8(mailbox() + sm::tyre_noise, value);
+    zeb_write8(mailbox() + mb::tyre_code, value);
 }
 
 void set_tyre_noise_on_road(uint8_t value)
@@ -136,12 +137,12 @@ void fade_out_music() { fade_out_music_at(music_fade_default); }
 
 void fade_out_music_at(uint8_t value)
 {
-    zeb_write8(table_read32(music_fade_addresses_data, 4 * (read8(screen + sr::index) & 1)), value);
+    zeb_write8(table_read32(music_fade_addresses_data, 4 * screen_index()), value);
 }
 
 void reset_screen_sound()
 {
-    zeb_write8(mailbox() + sm::code_a, sound_code_stop);
-    zeb_write8(mailbox() + sm::engine_value, 0);
-    set_mailbox_bits(sm::engine_flags, sm::engine_silenced);
+    zeb_write8(mailbox() + mb::code, sound_code_stop);
+    zeb_write8(mailbox() + mb::engine_value, 0);
+    set_mailbox_bits(mb::engine_request, sm::engine_silenced);
 }

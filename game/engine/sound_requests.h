@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "game/engine/boot.h"
+#include "sound_program/sound_ram.h"
+
 // sound_request_queue A and B in the screen record: {read index, write index, 32 codes}.
 namespace sound_queue {
 constexpr uint32_t a = 0x800;
@@ -17,18 +20,13 @@ constexpr uint32_t size = 32;
 constexpr uint32_t a_after_codes = a + codes + size;  // +0x822, zeroed at sound start
 }  // namespace sound_queue
 
-// sound_mailbox: a 256-byte page of the shared sound RAM per screen index.
+// sound_mailbox: a 256-byte page of the shared sound RAM per screen index; the engine_request
+// values the game writes.
 namespace sound_mailbox {
 constexpr uint32_t address = 0x700700;  // + 0x100 x screen index
 constexpr uint32_t stride = 0x100;
-constexpr uint32_t code_a = 0x00;
-constexpr uint32_t code_b = 0x08;
-constexpr uint32_t engine_value = 0x10;
-constexpr uint32_t engine_flags = 0x12;
-constexpr uint32_t engine_sample = 0x13;
-constexpr uint32_t engine_level = 0x14;
-constexpr uint32_t tyre_noise = 0x18;
-constexpr uint8_t engine_silenced = 0x20;  // bit of engine_flags
+// Its fields are the sound program's sound_mailbox_field (sound_program/sound_ram.h).
+constexpr uint8_t engine_silenced = 0x20;  // bit of sound_mailbox_field::engine_request
 constexpr uint8_t engine_started = 0xA0;
 constexpr uint8_t engine_running = 0x20;
 constexpr uint8_t engine_level_manual = 0x30;
@@ -36,7 +34,7 @@ constexpr uint8_t engine_level_automatic = 0x10;
 }  // namespace sound_mailbox
 
 constexpr uint32_t sound_halt_address = 0x701FFF;
-constexpr uint32_t sound_control_address = 0xC0001C;    // I/O chip 1's control register
+constexpr uint32_t sound_control_address = io_control_addresses[0];  // I/O chip 1's
 constexpr uint8_t sound_control_running = 6;   // sound CPU out of reset, screen 1 shown
 constexpr uint8_t sound_code_stop = 31;        // reset_screen_sound's code
 constexpr uint8_t music_fade_default = 32;

@@ -147,7 +147,7 @@ void link_object_sprites(uint32_t position, uint32_t end, uint32_t layer)
 void finish_sprite_list()
 {
     const uint32_t state = world->v20E020;  // byte 0x20E020, and 0x20E021 above it
-    const uint32_t which = 4 * read8(screen + sl::index) + 2 * (state & 0xFF) + (state >> 8);
+    const uint32_t which = 4 * screen_index() + 2 * (state & 0xFF) + (state >> 8);
     const uint8_t *r = data_span(table_read32(sprite_list_switches_data, 4 * which), switch_record_size);
     uint32_t t = read32(r + switch_list_start);
     if (read16(screen + sl::objects_linked) != 0) {

@@ -38,10 +38,9 @@ constexpr int16_t course_reset_pitch = -3;
 constexpr int16_t course_road_start = -4;
 constexpr int16_t course_reset_yaw = -5;
 
-uint8_t *video_register(uint32_t offset) { return video_ram_at(video_registers_address + offset); }
 uint8_t *shadow(uint32_t offset) { return work_ram(video_register_shadow + offset); }
 
-bool screen_flipped() { return read8(settings_at(settings_layout::screen_flip)) != 0; }
+bool screen_flipped() { return setting_byte(settings_layout::screen_flip) != 0; }
 
 void copy_halfwords_to_sprite_ram(uint32_t source, uint32_t count, uint32_t destination)
 {
@@ -95,10 +94,10 @@ void init_screen()
     namespace vw = screen_view_layout;
     const uint8_t *view = screen_view_defaults_data;
     write16(s + sl::view_distance, data_read16(read32(view + vw::distance_record) + 2));
-    write16(s + sl::view_default_10, read16(view + vw::default_10));
+    write16(s + sl::near_depth, read16(view + vw::default_10));
     write16(s + sl::view_x_offset, read16(view + vw::x_offset));
     write16(s + sl::view_y_offset, read16(view + vw::y_offset));
-    write16(s + sl::view_default_18, read16(view + vw::default_18));
+    write16(s + sl::view_pitch, read16(view + vw::default_18));
     for (uint32_t stage = 0; stage < sl::stage_count; ++stage)
         write16(s + sl::stage_lengths + 2 * stage, stage_length(table_read32(stage_courses_data, 4 * stage)));
     write16(s + sl::stage_length_extra, stage_length_extra_value);
@@ -124,7 +123,7 @@ void init_video()
 
 void reset_tile_layers()
 {
-    const uint32_t s = read8(screen + sl::index);
+    const uint32_t s = screen_index();
     write16(video_register(0), read16(video_register(0)) & ~uint32_t{tile_layers_on});
     write16(shadow(0), read16(shadow(0)) & ~uint32_t{tile_layers_on});
     // the screen's own layers s and s + 2

@@ -28,6 +28,8 @@ inline uint8_t *video_ram_at(uint32_t address)
 {
     return zeb_board.video_ram + (address & (zeb_video_ram_size - 2));
 }
+// A video register of the shadow at video_registers_address.
+inline uint8_t *video_register(uint32_t offset) { return video_ram_at(video_registers_address + offset); }
 
 // Hardware defaults at fixed places in the program data.
 constexpr uint32_t mixer_defaults_address = 0x10AB6;       // 40 halfwords, registers 0x00-0x4F

@@ -20,20 +20,16 @@
 #include "runtime/world.h"
 
 namespace {
-namespace cs = seat_credit_state;
+namespace scs = seat_credit_state;
 namespace ce = coin_chute_entry;
 namespace cm = coin_meter;
-namespace sf = screen_layout;
+namespace sl = screen_layout;
 namespace bl = bookkeeping_layout;
-namespace sl = settings_layout;
-
-uint8_t setting(uint32_t offset) { return read8(settings_at(offset)); }
+namespace opt = settings_layout;
 
 void increment(uint32_t address) { write8(variable_at(address), read8(variable_at(address)) + 1u); }
 
-bool free_play() { return setting(sl::free_play) != 0; }
-
-uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
+bool free_play() { return setting_byte(opt::free_play) != 0; }
 
 // A halfword of a seat's credit state, each byte from its home.
 uint16_t credit_halfword(uint32_t address)
@@ -61,14 +57,14 @@ void play_counted_sound(uint32_t count_address, unsigned index, uint8_t code)
 
 constexpr uint32_t credit_words[4] = {bl::credit_word_seat_1, bl::credit_copy_seat_1,
                                       bl::credit_word_seat_2, bl::credit_copy_seat_2};
-constexpr uint32_t credit_word_sources[4] = {cs::addresses[0], cs::addresses[0] + cs::further_word,
-                                             cs::addresses[1], cs::addresses[1] + cs::further_word};
+constexpr uint32_t credit_word_sources[4] = {scs::addresses[0], scs::addresses[0] + scs::further_word,
+                                             scs::addresses[1], scs::addresses[1] + scs::further_word};
 }  // namespace
 
 void init_coins()
 {
     world->v20E104 = static_cast<uint8_t>(~zeb_read8(dip_switches_2_address) & 0x0F);
-    const bool second_chutes = !free_play() && setting(sl::second_coin_multiplier) == setting(sl::coin_multiplier);
+    const bool second_chutes = !free_play() && setting_byte(opt::second_coin_multiplier) == setting_byte(opt::coin_multiplier);
     world->v20E091 = second_chutes ? chute_mode_second : 0;
     // the credits come back, the coins counted towards the next credit do not
     for (unsigned i = 0; i < 4; i++)
@@ -77,26 +73,26 @@ void init_coins()
 
 void show_title_on_credit()
 {
-    const uint8_t mode = read8(screen + sf::game_mode);
+    const uint8_t mode = read8(screen + sl::game_mode);
     if (mode >= 1 && mode <= 5)
-        write32(screen + sf::game_mode, 2);
+        write32(screen + sl::game_mode, 2);
 }
 
 void add_service_credit(unsigned seat)
 {
     uint8_t *const interrupted = screen;
     screen = screen_record_of(seat);
-    const uint32_t state = cs::addresses[seat];
-    const uint8_t before = read8(variable_at(state + cs::credits));
+    const uint32_t state = scs::addresses[seat];
+    const uint8_t before = read8(variable_at(state + scs::credits));
     uint32_t counted = 0;
     if (before + 1u >= most_credits) {
-        write8(variable_at(state + cs::coins), 0);
-        write8(variable_at(state + cs::bonus_coins), 0);
+        write8(variable_at(state + scs::coins), 0);
+        write8(variable_at(state + scs::bonus_coins), 0);
     }
     if (before > most_credits - 1u) {
-        write8(variable_at(state + cs::credits), most_credits);
+        write8(variable_at(state + scs::credits), most_credits);
     } else {
-        write8(variable_at(state + cs::credits), before + 1u);
+        write8(variable_at(state + scs::credits), before + 1u);
         show_title_on_credit();
         write8(work_ram(service_sounds_addresses[seat]), 1);
         counted = 1;
@@ -154,15 +150,15 @@ uint32_t insert_coin(uint8_t released, uint32_t counted, uint32_t chute_record)
     bookkeeping_increment16(read32(sub + ce::counter));
 
     const uint32_t state = read32(sub + ce::credit_state);
-    uint8_t *credits = variable_at(state + cs::credits);
-    uint8_t *coins = variable_at(state + cs::coins);
-    uint8_t *bonus = variable_at(state + cs::bonus_coins);
+    uint8_t *credits = variable_at(state + scs::credits);
+    uint8_t *coins = variable_at(state + scs::coins);
+    uint8_t *bonus = variable_at(state + scs::bonus_coins);
     if (read8(credits) == most_credits)
         return counted;  // counted in the books and on the meter, but no credit and no sound
     increment(read32(record + ce::sound_count));
     const uint32_t value = read8(variable_at(read32(sub + ce::coin_value)));
 
-    const uint32_t bonus_adder = setting(sl::bonus_adder);
+    const uint32_t bonus_adder = setting_byte(opt::bonus_adder);
     if (bonus_adder != 0) {
         uint32_t a = value + read8(bonus);
         while (a >= bonus_adder) {
@@ -173,7 +169,7 @@ uint32_t insert_coin(uint8_t released, uint32_t counted, uint32_t chute_record)
     }
 
     // with coins to credit 0 the loop ends only at the cap: one coin fills the seat
-    const uint32_t per_credit = setting(sl::coins_to_credit);
+    const uint32_t per_credit = setting_byte(opt::coins_to_credit);
     uint32_t e = value + read8(coins);
     while (e >= per_credit) {
         e -= per_credit;
@@ -227,9 +223,9 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
 {
     if (mode == 0 || mode == 6)
         return mode;
-    const unsigned index = read8(screen + sf::index) & 1;
+    const unsigned index = screen_index();
     const uint32_t state = table_read32(seat_credits_addresses_data, 4 * index);
-    if (!free_play() && read8(variable_at(state + cs::credits)) == 0)
+    if (!free_play() && read8(variable_at(state + scs::credits)) == 0)
         return mode;  // the lamp keeps its last state
 
     uint8_t *lamps = work_ram(seat_lamp_addresses[index]);
@@ -237,19 +233,19 @@ uint8_t original_check_game_start(uint8_t mode, uint32_t)
     write8(screen + start_lamp_counter, counter);
     // 8 steps on, 8 off
     write8(lamps, (read8(lamps) & ~start_lamp_bit) | ((counter & 8) ? start_lamp_bit : 0));
-    if (!(read32(screen + sf::inputs_pressed) & start_button))
+    if (!(read32(screen + sl::inputs_pressed) & start_button))
         return mode;
 
     if (!free_play()) {
-        uint8_t *credits = variable_at(state + cs::credits);
+        uint8_t *credits = variable_at(state + scs::credits);
         write8(credits, read8(credits) - 1u);
-        write8(variable_at(state + cs::bonus_coins), 0);
+        write8(variable_at(state + scs::bonus_coins), 0);
     }
     write8(screen + start_lamp_counter, 0);
     write8(lamps, read8(lamps) & ~start_lamp_bit);
-    write32(screen + sf::game_mode, 6);
-    write8(screen + sf::link_message, 1);
+    write32(screen + sl::game_mode, 6);
+    write8(screen + sl::link_message, 1);
     race_record_clear();
-    write8(work_ram(read32(screen + sf::own_link_record) + link_record_layout::join_request), 255);
+    write8(work_ram(read32(screen + sl::own_link_record) + link_record_layout::join_request), 255);
     return 6;
 }

@@ -14,6 +14,7 @@
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_state.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 #include "runtime/world.h"
@@ -24,7 +25,7 @@
 lcd_port_calls lcd_port = {zeb_write8};
 
 namespace {
-namespace sl = screen_lcd;
+namespace lf = screen_lcd;
 namespace ri = lcd_race_info;
 namespace pc = player_car_layout;
 
@@ -34,7 +35,7 @@ constexpr uint32_t function_paused = 179;
 
 constexpr uint8_t space = ' ';
 constexpr uint8_t text_area = 2;  // the race info pages write characters 2..15
-constexpr uint32_t text_area_size = sl::shadow_size - text_area;
+constexpr uint32_t text_area_size = lf::shadow_size - text_area;
 constexpr uint16_t finish_hold_steps = 149;
 
 enum : uint8_t { scroll_enter = 0, scroll_wait_enter = 1, scroll_leave = 2, scroll_wait_leave = 3 };
@@ -42,7 +43,6 @@ enum : uint8_t { info_before_start = 0, info_back_from_pause = 1, info_pages = 2
 enum : uint8_t { finish_label = 0, finish_wait_text = 1, finish_wait_text_end = 2, finish_hold = 3 };
 enum : uint8_t { page_time = 0, page_order = 1, page_speed = 2, page_maximum = 3, page_average = 4 };
 
-uint8_t *screen_record_of(unsigned index) { return work_ram(screen_records[index]); }
 uint8_t lamp_bits(unsigned chip) { return read8(work_ram(button_lamp_bits_addresses[chip])) & lcd_lamp_bits; }
 
 // One nibble to one chip: written with the strobe clear, then set.
@@ -70,7 +70,7 @@ void write_command_byte(uint8_t byte)
     lcd_write_command_nibble(byte & 0xF);
 }
 
-uint8_t *shadow(uint8_t *record) { return record + sl::shadow; }
+uint8_t *shadow(uint8_t *record) { return record + lf::shadow; }
 
 void copy_text(uint8_t *to, const uint8_t *from, uint32_t count) { std::memcpy(to, table_span(from, 0, count), count); }
 
@@ -83,67 +83,67 @@ void show_text_at(uint32_t address)
 
 void show_label(const uint8_t *label) { copy_text(shadow(screen) + text_area, label, text_area_size); }
 
-bool text_running() { return read32(screen + sl::text) != 0; }
+bool text_running() { return read32(screen + lf::text) != 0; }
 
 // The scrolling area: characters 2..15 beside the DJ face, else the whole line.
-uint32_t area_start() { return read8(screen + sl::face_on) ? sl::face_characters : 0; }
+uint32_t area_start() { return read8(screen + lf::face_on) ? lf::face_characters : 0; }
 
 void shift_area(uint8_t character)
 {
     uint8_t *area = shadow(screen) + area_start();
-    const uint32_t size = sl::shadow_size - area_start();
+    const uint32_t size = lf::shadow_size - area_start();
     std::memmove(area, area + 1, size - 1);
     write8(area + size - 1, character);
 }
 
 void run_face()
 {
-    if (!read8(screen + sl::face_on))
+    if (!read8(screen + lf::face_on))
         return;
-    const uint32_t script = read32(screen + sl::face_script);
+    const uint32_t script = read32(screen + lf::face_script);
     if (script != 0) {
-        const uint8_t timer = read8(screen + sl::face_timer);
-        write8(screen + sl::face_timer, timer - 1u);
+        const uint8_t timer = read8(screen + lf::face_timer);
+        write8(screen + lf::face_timer, timer - 1u);
         if (timer != 1)
             return;
         const uint8_t step = data_read8(script);
         if (step < 0x80) {
             const uint16_t face = table_read16(dj_face_characters_data, 2 * step);
             write16(shadow(screen), face);
-            write32(screen + sl::face_script, script + 1);
-            write8(screen + sl::face_timer, 3);
+            write32(screen + lf::face_script, script + 1);
+            write8(screen + lf::face_timer, 3);
             return;
         }
-        write32(screen + sl::face_script, 0);
+        write32(screen + lf::face_script, 0);
     }
     write16(shadow(screen), read16(dj_face_characters_data));
-    write8(screen + sl::face_timer, 3);
+    write8(screen + lf::face_timer, 3);
 }
 
 // Each character moves in (or out) with a shift, then waits 4 steps.
 void shift_then_wait(uint8_t character, uint8_t waiting_state)
 {
     shift_area(character);
-    write8(screen + sl::scroll_state, waiting_state);
-    write8(screen + sl::scroll_timer, 4);
+    write8(screen + lf::scroll_state, waiting_state);
+    write8(screen + lf::scroll_timer, 4);
 }
 
 bool scroll_wait_over()
 {
-    const uint8_t timer = read8(screen + sl::scroll_timer);
-    write8(screen + sl::scroll_timer, timer - 1u);
+    const uint8_t timer = read8(screen + lf::scroll_timer);
+    write8(screen + lf::scroll_timer, timer - 1u);
     return timer == 1;
 }
 
 void run_scroll()
 {
-    const uint32_t position = read32(screen + sl::text);
+    const uint32_t position = read32(screen + lf::text);
     if (position == 0)
         return;
-    switch (read8(screen + sl::scroll_state)) {
+    switch (read8(screen + lf::scroll_state)) {
     case scroll_enter: {
         const uint8_t c = data_read8(position);
-        write32(screen + sl::text, position + 1);
+        write32(screen + lf::text, position + 1);
         shift_then_wait(c == 0x60 ? 7 : c, scroll_wait_enter);  // the LCD's character 7 is 0x60
         break;
     }
@@ -151,20 +151,20 @@ void run_scroll()
         if (!scroll_wait_over())
             break;
         if (data_read8(position) != 0) {
-            write8(screen + sl::scroll_state, scroll_enter);
+            write8(screen + lf::scroll_state, scroll_enter);
             break;
         }
         // the text is in: it leaves at the same pace, one shift per position of the area
-        write32(screen + sl::text, sl::shadow_size - area_start());
-        write8(screen + sl::scroll_state, scroll_leave);
+        write32(screen + lf::text, lf::shadow_size - area_start());
+        write8(screen + lf::scroll_state, scroll_leave);
         [[fallthrough]];
     case scroll_leave:
         shift_then_wait(space, scroll_wait_leave);
         break;
     case scroll_wait_leave:
         if (scroll_wait_over()) {
-            write32(screen + sl::text, read32(screen + sl::text) - 1);
-            write8(screen + sl::scroll_state, scroll_leave);
+            write32(screen + lf::text, read32(screen + lf::text) - 1);
+            write8(screen + lf::scroll_state, scroll_leave);
         }
         break;
     default:
@@ -186,8 +186,8 @@ void show_race_time()
 
 uint32_t average_speed()
 {
-    const uint32_t sum = read32(screen + sl::speed_sum);
-    const uint16_t samples = read16(screen + sl::speed_samples);
+    const uint32_t sum = read32(screen + lf::speed_sum);
+    const uint16_t samples = read16(screen + lf::speed_samples);
     return samples ? sum / samples : sum;
 }
 
@@ -224,11 +224,11 @@ void show_order(uint8_t *o)
     uint32_t count = read8(o + ri::group_size);
     if (count > ri::most_seats_shown)
         count = ri::most_seats_shown;
-    const uint8_t own_seat = read8(screen + screen_layout::link_seat);
+    const uint8_t this_seat = own_seat();
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t seat = read8(work_ram(list + i));
         uint8_t c = static_cast<uint8_t>('1' + read8(variable_at(seat_entry_numbers_address + seat)));
-        if (seat == own_seat && (counter & 8))
+        if (seat == this_seat && (counter & 8))
             c = space;
         set_character(8 + i, c);
     }
@@ -254,11 +254,11 @@ void show_page(uint8_t *o)
         break;
     case page_speed:
         page_label_step(o, lcd_speed_label_data);
-        lcd_race_info_write_number(read16(screen + sl::speed));
+        lcd_race_info_write_number(read16(screen + lf::speed));
         break;
     case page_maximum:
         page_label_step(o, lcd_maximum_label_data);
-        lcd_race_info_write_number(read16(screen + sl::maximum_speed));
+        lcd_race_info_write_number(read16(screen + lf::maximum_speed));
         break;
     case page_average:
         page_label_step(o, lcd_average_label_data);
@@ -269,8 +269,6 @@ void show_page(uint8_t *o)
     }
 }
 
-void switch_to(uint32_t function) { write32(current_object + object_layout::handler, function); }
-void end_object() { write8(current_object + object_layout::flags, 0); }
 }  // namespace
 
 void lcd_write_command_nibble(uint8_t nibble)
@@ -306,7 +304,7 @@ void lcd_start()
         lcd_command_nibble_after_pause(n);
     write_command_byte(0x0C);
     for (unsigned s = 0; s < 2; s++)
-        copy_text(shadow(screen_record_of(s)), lcd_boot_text_data, sl::shadow_size);
+        copy_text(shadow(screen_record_of(s)), lcd_boot_text_data, lf::shadow_size);
     // the custom character patterns from pattern address 0
     write_command_byte(0x40);
     for (uint32_t i = 0; !(table_read8(lcd_custom_characters_data, i) & 0x80); i++)
@@ -318,7 +316,7 @@ void lcd_reset()
     world->v20E3F0 = 0;  // set up again at the next vertical blank
     for (unsigned s = 0; s < 2; s++) {
         write16(screen_record_of(s) + screen_layout::button_lamp, 0);
-        copy_text(shadow(screen_record_of(s)), lcd_boot_text_data, sl::shadow_size);
+        copy_text(shadow(screen_record_of(s)), lcd_boot_text_data, lf::shadow_size);
     }
 }
 
@@ -339,7 +337,7 @@ void lcd_refresh()
         send_with_lamps(0, 0, sent == 3);
     world->v20E3F2 = 0;
     for (unsigned s = 0; s < 2; s++)
-        for (uint32_t i = 0; i < sl::shadow_size; i++)
+        for (uint32_t i = 0; i < lf::shadow_size; i++)
             write8(variable_at(lcd_transfer_addresses[s] + i), read8(shadow(screen_record_of(s)) + i));
 }
 
@@ -381,24 +379,24 @@ void lcd_send_next_nibble()
 void lcd_update()
 {
     run_face();
-    const uint32_t fresh = read32(screen + sl::new_text);
+    const uint32_t fresh = read32(screen + lf::new_text);
     if (fresh != 0) {
-        write32(screen + sl::text, fresh);
-        write32(screen + sl::new_text, 0);
-        write8(screen + sl::scroll_state, scroll_enter);
-        std::memset(shadow(screen) + area_start(), space, sl::shadow_size - area_start());
+        write32(screen + lf::text, fresh);
+        write32(screen + lf::new_text, 0);
+        write8(screen + lf::scroll_state, scroll_enter);
+        std::memset(shadow(screen) + area_start(), space, lf::shadow_size - area_start());
     }
     run_scroll();
 }
 
 void clear_lcd()
 {
-    std::memset(shadow(screen), space, sl::shadow_size);
-    write32(screen + sl::face_script, 0);
-    write8(screen + sl::face_timer, 3);
-    write8(screen + sl::face_on, 0);
-    write32(screen + sl::new_text, 0);
-    write32(screen + sl::text, 0);
+    std::memset(shadow(screen), space, lf::shadow_size);
+    write32(screen + lf::face_script, 0);
+    write8(screen + lf::face_timer, 3);
+    write8(screen + lf::face_on, 0);
+    write32(screen + lf::new_text, 0);
+    write32(screen + lf::text, 0);
 }
 
 void lcd_race_info_write_number(uint32_t value)
@@ -411,7 +409,7 @@ void lcd_race_info_write_number(uint32_t value)
 void lcd_race_info_start()  // function number 176
 {
     clear_lcd();
-    write8(screen + sl::face_on, 0xFF);
+    write8(screen + lf::face_on, 0xFF);
     switch_to(function_update);
     lcd_race_info_update();
 }
@@ -426,7 +424,7 @@ void lcd_race_info_update()  // function number 177
         return;
     }
     if (read8(player_car + pc::race_over)) {
-        end_object();
+        screen_object::end(current_object);
         show_average();
         return;
     }
@@ -441,7 +439,7 @@ void lcd_race_info_update()  // function number 177
         write8(o + ri::state, info_pages);
         break;
     case info_before_start: {
-        const uint16_t t = read16(work_ram(read32(player_car + pc::object)) +
+        const uint16_t t = read16(player_car_object() +
                                   player_car_object_layout::start_count);
         if (t != 0) {
             show_text_at(table_read32(lcd_countdown_bars_data, 4 * ((t % 30 + 2) / 5)));
@@ -494,7 +492,7 @@ void lcd_race_info_finish()  // function number 178
         const uint16_t counter = read16(o + ri::counter);
         write16(o + ri::counter, counter - 1u);
         if (counter == 1) {
-            end_object();
+            screen_object::end(current_object);
             show_time_page();
         }
         break;

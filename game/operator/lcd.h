@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// screen_lcd: the LCD fields of the screen record (the button lamp word +0xF20 is the
-// inputs' screen_inputs::button_lamps).
+// screen_lcd: the LCD fields of the screen record (the button lamp word +0xF20 beside them is
+// the engine's screen_layout::button_lamp).
 namespace screen_lcd {
 constexpr uint32_t shadow = 0xF10;          // 16 characters
 constexpr uint32_t shadow_size = 16;

@@ -8,28 +8,28 @@
 #include "runtime/registers.h"
 
 namespace {
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 
 constexpr uint32_t crc_start = 0xDEBDEB00;
 constexpr uint32_t crc_polynomial = 0x10210000;
 
-uint8_t *record(uint32_t offset) { return work_ram(sl::address + offset); }
+uint8_t *record(uint32_t offset) { return work_ram(opt::address + offset); }
 
-uint16_t copy_crc(uint32_t copy_offset) { return crc16(sl::address + copy_offset, sl::copy_size); }
+uint16_t copy_crc(uint32_t copy_offset) { return crc16(opt::address + copy_offset, opt::copy_size); }
 
 void interrupts_off() { psw_update(psw, 0, psw_interrupt_enable); }
 void interrupts_on() { psw_update(psw, psw_interrupt_enable, psw_interrupt_enable); }
 
 void load_defaults()
 {
-    for (uint32_t i = 0; i < sl::size; i++)
+    for (uint32_t i = 0; i < opt::size; i++)
         write8(record(i), zeb_read8(default_settings_address + i));
 }
 
 // Copies 2 + 58 bytes (a copy with its CRC) from one copy's place to the other's.
 void copy_settings(uint32_t from, uint32_t to)
 {
-    for (uint32_t i = 0; i < 2 + sl::copy_size; i++)
+    for (uint32_t i = 0; i < 2 + opt::copy_size; i++)
         write8(record(to + i), read8(record(from + i)));
 }
 
@@ -43,10 +43,10 @@ void send_bit(uint8_t lo, bool bit, uint32_t port_address)
 
 void common_end()
 {
-    write16(record(sl::signature), signature_checksum());
-    const uint16_t crc = copy_crc(sl::copy_a);
-    write16(record(sl::crc_a), crc);
-    write16(record(sl::crc_b), crc);
+    write16(record(opt::signature), signature_checksum());
+    const uint16_t crc = copy_crc(opt::copy_a);
+    write16(record(opt::crc_a), crc);
+    write16(record(opt::crc_b), crc);
     eeprom_write_settings();
 }
 
@@ -178,8 +178,8 @@ void eeprom_write_one_word(uint32_t word_index, uint16_t word)
 
 void eeprom_write_settings()
 {
-    write16(record(sl::crc_a), copy_crc(sl::copy_a));
-    copy_settings(sl::crc_a, sl::crc_b);
+    write16(record(opt::crc_a), copy_crc(opt::copy_a));
+    copy_settings(opt::crc_a, opt::crc_b);
     const uint8_t lo = eeprom_begin();
     send_simple_command(lo, eeprom_command_ewen);
     for (uint32_t n = 0; n < zeb_eeprom_words; n++)
@@ -189,9 +189,9 @@ void eeprom_write_settings()
 
 void count_eeprom_write()
 {
-    const uint16_t count = read16(record(sl::write_count));
+    const uint16_t count = read16(record(opt::write_count));
     if (count < settings_write_count_limit)
-        write16(record(sl::write_count), count + 1u);
+        write16(record(opt::write_count), count + 1u);
 }
 
 void eeprom_lock()
@@ -216,26 +216,26 @@ void save_settings()
 void original_load_settings()
 {
     eeprom_read_settings();
-    const uint8_t *m = record(sl::magic);
+    const uint8_t *m = record(opt::magic);
     const bool zeba = m[0] == 'Z' && m[1] == 'E' && m[2] == 'B' && m[3] == 'A';
     const bool tuvo = m[0] == 'T' && m[1] == 'U' && m[2] == 'V' && m[3] == 'O';
     if (zeba) {
         const uint16_t signature = signature_checksum();
-        const uint16_t stored_a = read16(record(sl::crc_a));
-        const uint16_t stored_b = read16(record(sl::crc_b));
-        const bool a_right = stored_a == copy_crc(sl::copy_a);
-        const uint16_t b_crc = copy_crc(sl::copy_b);
+        const uint16_t stored_a = read16(record(opt::crc_a));
+        const uint16_t stored_b = read16(record(opt::crc_b));
+        const bool a_right = stored_a == copy_crc(opt::copy_a);
+        const uint16_t b_crc = copy_crc(opt::copy_b);
         const bool b_right = stored_b == b_crc;
-        if (read16(record(sl::signature)) == signature) {
+        if (read16(record(opt::signature)) == signature) {
             if (a_right) {
                 if (b_crc == stored_a && b_crc == stored_b)
                     return;
-                copy_settings(sl::crc_a, sl::crc_b);
+                copy_settings(opt::crc_a, opt::crc_b);
                 eeprom_write_settings();
                 return;
             }
             if (b_right) {
-                copy_settings(sl::crc_b, sl::crc_a);
+                copy_settings(opt::crc_b, opt::crc_a);
                 eeprom_write_settings();
                 return;
             }
@@ -243,14 +243,14 @@ void original_load_settings()
             load_defaults();
         } else {
             // another program revision: defaults, but the write count survives
-            write16(record(sl::signature), signature);
+            write16(record(opt::signature), signature);
             bookkeeping_reset();
             if (a_right || b_right) {
-                const uint16_t count = read16(record(a_right ? sl::write_count
-                                                             : sl::write_count + sl::copy_distance));
+                const uint16_t count = read16(record(a_right ? opt::write_count
+                                                             : opt::write_count + opt::copy_distance));
                 load_defaults();
-                write16(record(sl::write_count), count);
-                write16(record(sl::write_count + sl::copy_distance), count);
+                write16(record(opt::write_count), count);
+                write16(record(opt::write_count + opt::copy_distance), count);
             } else {
                 bookkeeping_reset();
                 load_defaults();
@@ -259,8 +259,8 @@ void original_load_settings()
     } else if (tuvo) {
         bookkeeping_reset();
         load_defaults();
-        write16(record(sl::write_count), settings_older_layout_write_count);
-        write16(record(sl::write_count + sl::copy_distance), settings_older_layout_write_count);
+        write16(record(opt::write_count), settings_older_layout_write_count);
+        write16(record(opt::write_count + opt::copy_distance), settings_older_layout_write_count);
     } else {
         bookkeeping_reset();
         load_defaults();

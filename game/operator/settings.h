@@ -41,7 +41,10 @@ constexpr uint32_t analog_calibration = 0x38;  // 6 x {minimum, maximum}
 
 // A setting byte of copy A, which every reader uses.
 inline uint8_t *settings_at(uint32_t offset) { return work_ram(settings_layout::address + offset); }
+inline uint8_t setting_byte(uint32_t offset) { return read8(settings_at(offset)); }
 
+// Each time adjustment is -5..+5 seconds.
+constexpr int8_t settings_time_adjustment_most = 5;
 constexpr uint16_t settings_write_count_limit = 10000;
 constexpr uint16_t settings_older_layout_write_count = 100;
 

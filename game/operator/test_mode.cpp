@@ -22,10 +22,8 @@ test_mode_data_places test_mode_places = {unknown_address, unknown_address, unkn
 
 namespace {
 namespace tl = test_mode_layout;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 namespace sm = sound_mailbox;
-
-
 
 constexpr uint32_t second_layouts[screen_count] = {0x608000, 0x688000};
 constexpr uint32_t second_layout_colours = 0x4000;
@@ -38,7 +36,6 @@ constexpr uint32_t intensity_group_size = 32;
 constexpr uint16_t intensity_units[4] = {0x0001, 0x0020, 0x0400, 0x0421};  // red, green, blue, white
 constexpr uint32_t block_characters = 0x318020;  // characters 1-4, 32 bytes each
 constexpr uint32_t character_size = 32;
-
 
 constexpr uint32_t write_count_cell = 0x31FD36;
 constexpr uint32_t write_count_digits = 5;
@@ -76,8 +73,7 @@ uint32_t menu_heading() { return table_read32(test_mode_menu_headings_data, 4 * 
 void leave_test_mode()
 {
     world->v20E700 = 0;
-    for (unsigned chip = 0; chip < 2; chip++)
-        zeb_write8(io_control_addresses[chip], io_control_dark[chip]);
+    write_io_controls(io_control_dark);
 }
 
 }  // namespace
@@ -158,7 +154,7 @@ void test_mode_send_sound()
         return;
     const uint16_t entry = read16(sound_queue_entry(r));
     const uint32_t screen_index = (entry & tl::sound_queue_screen_2) ? 1 : 0;
-    zeb_write8(sm::address + sm::stride * screen_index + sm::code_a, entry & 0xFF);
+    zeb_write8(sm::address + sm::stride * screen_index + sound_mailbox_field::code, entry & 0xFF);
     world->v20E733 = static_cast<uint8_t>((r + 1) % tl::sound_queue_size);
 }
 
@@ -360,7 +356,7 @@ void test_mode_put_text(uint32_t cell, uint32_t text, uint32_t attribute)
 void test_mode_menu_show_write_count()
 {
     test_mode_draw_texts(0, test_mode_places.write_count_text);
-    test_mode_put_number(write_count_digits, read16(settings_at(sl::write_count)), write_count_cell);
+    test_mode_put_number(write_count_digits, read16(settings_at(opt::write_count)), write_count_cell);
 }
 
 void test_mode_menu()
@@ -408,7 +404,7 @@ void test_mode_exit()
     world->v20E701 &= ~tl::settings_changed;
     if (changed)
         save_settings();
-    if (changed && read16(settings_at(sl::write_count)) > most_settings_writes) {
+    if (changed && read16(settings_at(opt::write_count)) > most_settings_writes) {
         test_mode_clear_text();
         test_mode_draw_texts(0, test_mode_places.eeprom_caution_text);
         test_mode_show_exit_prompt();

@@ -150,6 +150,7 @@ void test_mode_blink_cursor();
 void test_mode_blink_prompt();
 void test_mode_draw_duration(uint32_t seconds, uint32_t cell);
 void test_mode_draw_minutes_seconds(uint32_t &value, uint32_t &cell);
+// Splits a count of seconds into days, hours, minutes and seconds (the name reads the other way).
 void test_mode_duration_to_seconds(uint32_t seconds, test_mode_duration &duration);
 test_mode_minutes_seconds test_mode_split_minutes_seconds(uint32_t value);
 // Entry index of a cursor cell table (offsets from 0x310000) as a cell address.

@@ -16,7 +16,7 @@
 
 namespace {
 namespace tl = test_mode_layout;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 namespace tp = test_mode_page;
 
 // Game data by program address.
@@ -38,7 +38,6 @@ constexpr uint8_t game_steering_item = 7;
 constexpr uint8_t game_advertise_item = 8;
 constexpr uint8_t game_exit_item = 9;
 constexpr uint8_t difficulties = 8;
-constexpr int8_t most_time_adjustment = 5;
 constexpr uint32_t time_adjustment_count = 6;
 constexpr uint32_t difficulty_cell = 0x31F2C0;
 constexpr uint32_t difficulty_bar = 0x31F3A8;
@@ -86,7 +85,6 @@ constexpr uint32_t privilege_line = 0x31F638;
 constexpr uint32_t cabinet_cell = 0x31F742;
 constexpr uint8_t cabinet_numbers = 4;
 
-uint8_t setting(uint32_t offset) { return read8(settings_at(offset)); }
 void set_setting(uint32_t offset, uint32_t value) { write8(settings_at(offset), value); }
 
 uint8_t page_cursor() { return world->v20E703; }
@@ -111,7 +109,7 @@ void leave_page(uint32_t setting_places, bool coin_page)
         const uint8_t offset = data_read8(place);
         if (offset == 0)
             break;
-        if (setting(offset) != setting(offset + sl::copy_distance)) {
+        if (setting_byte(offset) != setting_byte(offset + opt::copy_distance)) {
             world->v20E701 |= tl::settings_changed;
             if (coin_page)  // the seats' stored credits go with a coin setting change
                 bookkeeping_clear_credits();
@@ -131,50 +129,50 @@ void next_item(const uint8_t *cells, uint8_t count)
 // Item actions of the game assignments.
 void test_mode_game_assignments_difficulty()
 {
-    set_setting(sl::difficulty, (setting(sl::difficulty) + 1u) % difficulties);
+    set_setting(opt::difficulty, (setting_byte(opt::difficulty) + 1u) % difficulties);
 }
 
 void test_mode_game_assignments_time(uint32_t item)
 {
-    const uint32_t offset = sl::time_adjustments - 1 + item;
-    int32_t value = static_cast<int8_t>(setting(offset)) + 1;
-    if (value > most_time_adjustment)
-        value = -most_time_adjustment;
+    const uint32_t offset = opt::time_adjustments - 1 + item;
+    int32_t value = static_cast<int8_t>(setting_byte(offset)) + 1;
+    if (value > settings_time_adjustment_most)
+        value = -settings_time_adjustment_most;
     set_setting(offset, static_cast<uint32_t>(value));
 }
 
-void test_mode_game_assignments_steering() { set_setting(sl::steering_reaction, setting(sl::steering_reaction) ^ 1u); }
-void test_mode_game_assignments_advertise() { set_setting(sl::advertise_sound, setting(sl::advertise_sound) ^ 1u); }
+void test_mode_game_assignments_steering() { set_setting(opt::steering_reaction, setting_byte(opt::steering_reaction) ^ 1u); }
+void test_mode_game_assignments_advertise() { set_setting(opt::advertise_sound, setting_byte(opt::advertise_sound) ^ 1u); }
 void test_mode_game_assignments_exit() { leave_page(game_assignments_setting_places, false); }
 
 // Item actions of the coin assignments.
 void test_mode_coin_assignments_next_setting()
 {
-    uint32_t number = setting(sl::coin_setting);
+    uint32_t number = setting_byte(opt::coin_setting);
     const uint8_t *preset = nullptr;
     for (;;) {
         number = number + 1 >= coin_presets ? 0 : number + 1;
         preset = table_span(coin_setting_records_data, uint64_t{4} * number, 4);
         // a preset that would change nothing is passed over, except the first
-        if (number != 0 && read8(preset) == setting(sl::coins_to_credit) &&
-            read8(preset + 1) == setting(sl::bonus_adder) && read8(preset + 2) == setting(sl::coin_multiplier))
+        if (number != 0 && read8(preset) == setting_byte(opt::coins_to_credit) &&
+            read8(preset + 1) == setting_byte(opt::bonus_adder) && read8(preset + 2) == setting_byte(opt::coin_multiplier))
             continue;
         break;
     }
-    set_setting(sl::coin_setting, number);
+    set_setting(opt::coin_setting, number);
     if (read8(preset) & free_play_entry) {
-        set_setting(sl::coins_to_credit, 1);
-        set_setting(sl::coin_multiplier, 1);
-        set_setting(sl::second_coin_multiplier, 1);
-        set_setting(sl::bonus_adder, free_play_on);
-        set_setting(sl::free_play, free_play_on);
+        set_setting(opt::coins_to_credit, 1);
+        set_setting(opt::coin_multiplier, 1);
+        set_setting(opt::second_coin_multiplier, 1);
+        set_setting(opt::bonus_adder, free_play_on);
+        set_setting(opt::free_play, free_play_on);
         return;
     }
-    set_setting(sl::coins_to_credit, read8(preset));
-    set_setting(sl::bonus_adder, read8(preset + 1));
-    set_setting(sl::coin_multiplier, read8(preset + 2));
-    set_setting(sl::second_coin_multiplier, read8(preset + 3));
-    set_setting(sl::free_play, 0);
+    set_setting(opt::coins_to_credit, read8(preset));
+    set_setting(opt::bonus_adder, read8(preset + 1));
+    set_setting(opt::coin_multiplier, read8(preset + 2));
+    set_setting(opt::second_coin_multiplier, read8(preset + 3));
+    set_setting(opt::free_play, 0);
 }
 
 void test_mode_coin_assignments_manual_start()
@@ -191,28 +189,28 @@ void test_mode_coin_assignments_exit() { leave_page(coin_assignments_setting_pla
 
 void test_mode_coin_assignments_step_value(uint32_t offset)
 {
-    const uint8_t value = static_cast<uint8_t>(setting(offset) + 1u);
+    const uint8_t value = static_cast<uint8_t>(setting_byte(offset) + 1u);
     set_setting(offset, value > most_coins ? 1 : value);
-    if (setting(sl::free_play) == 0)
-        set_setting(sl::coin_setting, manual_setting);
+    if (setting_byte(opt::free_play) == 0)
+        set_setting(opt::coin_setting, manual_setting);
 }
 
-void test_mode_coin_assignments_step_coin_to_credit() { test_mode_coin_assignments_step_value(sl::coins_to_credit); }
-void test_mode_coin_assignments_step_multiplier() { test_mode_coin_assignments_step_value(sl::coin_multiplier); }
+void test_mode_coin_assignments_step_coin_to_credit() { test_mode_coin_assignments_step_value(opt::coins_to_credit); }
+void test_mode_coin_assignments_step_multiplier() { test_mode_coin_assignments_step_value(opt::coin_multiplier); }
 
 void test_mode_coin_assignments_step_bonus_adder()
 {
-    const uint8_t value = setting(sl::bonus_adder);
+    const uint8_t value = setting_byte(opt::bonus_adder);
     if (value == free_play_on) {
-        set_setting(sl::free_play, 0);
-        set_setting(sl::bonus_adder, 0);
+        set_setting(opt::free_play, 0);
+        set_setting(opt::bonus_adder, 0);
     } else {
         uint8_t next = static_cast<uint8_t>(value + 1u);
         if (next == 1)  // an adder of 1 would be a bonus coin with every coin
             next = 2;
-        set_setting(sl::bonus_adder, next > most_bonus_adder ? 0 : next);
+        set_setting(opt::bonus_adder, next > most_bonus_adder ? 0 : next);
     }
-    set_setting(sl::coin_setting, manual_setting);
+    set_setting(opt::coin_setting, manual_setting);
 }
 
 void test_mode_coin_assignments_manual_exit()
@@ -224,11 +222,11 @@ void test_mode_coin_assignments_manual_exit()
 // Item actions of the network assignments.
 void test_mode_network_assignments_toggle_communication()
 {
-    set_setting(sl::communication, setting(sl::communication) ^ 1u);
-    set_setting(sl::privilege_mode, 1);
-    set_setting(sl::isdn_mode, 0);
+    set_setting(opt::communication, setting_byte(opt::communication) ^ 1u);
+    set_setting(opt::privilege_mode, 1);
+    set_setting(opt::isdn_mode, 0);
     world->v20E754 = 1;
-    const uint8_t colour = setting(sl::communication) != 0 ? test_mode_unavailable : test_mode_normal;
+    const uint8_t colour = setting_byte(opt::communication) != 0 ? test_mode_unavailable : test_mode_normal;
     test_mode_colour_line(colour, privilege_row);
     test_mode_colour_line(colour, cabinet_row);
 }
@@ -237,13 +235,13 @@ void test_mode_network_assignments_toggle_privilege_mode()
 {
     const uint8_t index = world->v20E754 == 0 ? 1 : world->v20E754 - 1u;
     world->v20E754 = index;
-    set_setting(sl::privilege_mode, table_read8(privilege_mode_settings_data, 2 * index));
-    set_setting(sl::isdn_mode, table_read8(privilege_mode_settings_data, 2 * index + 1));
+    set_setting(opt::privilege_mode, table_read8(privilege_mode_settings_data, 2 * index));
+    set_setting(opt::isdn_mode, table_read8(privilege_mode_settings_data, 2 * index + 1));
 }
 
 void test_mode_network_assignments_step_cabinet_id()
 {
-    set_setting(sl::cabinet_number, (setting(sl::cabinet_number) + 1u) % cabinet_numbers);
+    set_setting(opt::cabinet_number, (setting_byte(opt::cabinet_number) + 1u) % cabinet_numbers);
 }
 
 void test_mode_network_assignments_exit() { leave_page(network_assignments_setting_places, false); }
@@ -323,7 +321,7 @@ void test_mode_game_assignments_run()
 
 void test_mode_game_assignments_draw()
 {
-    const uint8_t difficulty = setting(sl::difficulty);
+    const uint8_t difficulty = setting_byte(opt::difficulty);
     test_mode_put_number(2, difficulty + 1u, difficulty_cell);
     const uint32_t lit = 2u * difficulty;
     for (uint32_t i = 0; i < lit; i++) {
@@ -334,7 +332,7 @@ void test_mode_game_assignments_draw()
 
     for (uint32_t k = 0; k < time_adjustment_count; k++) {
         const uint32_t row = time_adjustment_rows + test_mode_row * k;
-        const int32_t value = static_cast<int8_t>(setting(sl::time_adjustments + k));
+        const int32_t value = static_cast<int8_t>(setting_byte(opt::time_adjustments + k));
         if (value == 0) {
             put_word(row, normal_word, test_mode_number_attribute);
             continue;
@@ -343,8 +341,8 @@ void test_mode_game_assignments_draw()
         test_mode_put_number(2, static_cast<uint32_t>(value > 0 ? value : -value), row + 2);
         put_word(row + 6, seconds_word, seconds_attribute);
     }
-    test_mode_draw_texts(0, table_read32(steering_wheel_reaction_texts_data, 4 * (setting(sl::steering_reaction) & 1)));
-    test_mode_draw_texts(0, table_read32(advertise_sound_texts_data, 4 * (setting(sl::advertise_sound) & 1)));
+    test_mode_draw_texts(0, table_read32(steering_wheel_reaction_texts_data, 4 * (setting_byte(opt::steering_reaction) & 1)));
+    test_mode_draw_texts(0, table_read32(advertise_sound_texts_data, 4 * (setting_byte(opt::advertise_sound) & 1)));
 }
 
 void test_mode_coin_assignments()
@@ -407,7 +405,7 @@ void test_mode_coin_assignments_manual_run()
 
 void test_mode_coin_assignments_draw()
 {
-    uint8_t number = setting(sl::coin_setting);
+    uint8_t number = setting_byte(opt::coin_setting);
     if (number > manual_setting)  // only an edited image holds more
         number = manual_setting;
     test_mode_put_number(2, number + 1u, coin_setting_cell);
@@ -416,9 +414,9 @@ void test_mode_coin_assignments_draw()
 
 void test_mode_coin_assignments_manual_draw()
 {
-    const uint8_t coins_to_credit = setting(sl::coins_to_credit);
-    const uint8_t multiplier = setting(sl::coin_multiplier);
-    const uint8_t bonus = setting(sl::bonus_adder);
+    const uint8_t coins_to_credit = setting_byte(opt::coins_to_credit);
+    const uint8_t multiplier = setting_byte(opt::coin_multiplier);
+    const uint8_t bonus = setting_byte(opt::bonus_adder);
     test_mode_draw_count(coins_to_credit, 1, coins_plural_cell, counts_attributes, manual_coins_cell);
     if (bonus == 0) {
         test_mode_draw_texts(0, no_bonus_adder_text);
@@ -446,7 +444,7 @@ void test_mode_coin_assignments_manual_draw()
 void test_mode_network_assignments_start()
 {
     world->v20E703 = network_exit_item;
-    world->v20E754 = setting(sl::privilege_mode) & 1;
+    world->v20E754 = setting_byte(opt::privilege_mode) & 1;
     start_page(network_assignments_page_text);
     test_mode_network_assignments_draw();
     test_mode_set_cursor(text_layer_address + read16(network_assignments_exit_cell_data));
@@ -456,7 +454,7 @@ void test_mode_network_assignments_start()
 void test_mode_network_assignments_run()
 {
     if (test_mode_pressed() & tl::service) {
-        if (setting(sl::communication) != 0) {  // off: only the switch itself and the exit
+        if (setting_byte(opt::communication) != 0) {  // off: only the switch itself and the exit
             const uint8_t item = page_cursor() == 0 ? network_exit_item : 0;
             test_mode_move_cursor(item, test_mode_table_cell(network_assignments_cursor_cells_data, item));
         } else {
@@ -478,10 +476,10 @@ void test_mode_network_assignments_run()
 
 void test_mode_network_assignments_draw()
 {
-    test_mode_draw_texts(0, table_read32(communication_texts_data, 4 * (setting(sl::communication) & 1)));
+    test_mode_draw_texts(0, table_read32(communication_texts_data, 4 * (setting_byte(opt::communication) & 1)));
     test_mode_draw_texts(0, table_read32(privilege_mode_texts_data, 4 * world->v20E754));
-    test_mode_put_number(1, setting(sl::cabinet_number) + 1u, cabinet_cell);
-    if (setting(sl::communication) != 0) {
+    test_mode_put_number(1, setting_byte(opt::cabinet_number) + 1u, cabinet_cell);
+    if (setting_byte(opt::communication) != 0) {
         test_mode_colour_line(test_mode_unavailable, privilege_line);
         test_mode_colour_line(test_mode_unavailable, cabinet_cell);
     }

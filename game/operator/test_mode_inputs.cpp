@@ -15,7 +15,7 @@
 namespace {
 namespace tl = test_mode_layout;
 namespace tp = test_mode_page;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 
 // Game data by program address.
 constexpr uint32_t volume_adjustment_text = 0x1CF71;
@@ -45,7 +45,7 @@ constexpr uint32_t switch_cells = 2;
 constexpr uint8_t switch_list_end = 0x80;
 
 uint8_t reading(uint32_t control) { return read8(work_ram(tl::analog_readings + control)); }
-uint8_t *lowest(uint32_t control) { return settings_at(sl::analog_calibration + 2 * control); }
+uint8_t *lowest(uint32_t control) { return settings_at(opt::analog_calibration + 2 * control); }
 uint8_t *highest(uint32_t control) { return lowest(control) + 1; }
 uint32_t row(uint32_t offsets, uint32_t control) { return text_layer_address + data_read16(offsets + 2 * control); }
 

@@ -17,6 +17,7 @@
 
 namespace {
 namespace sm = sound_mailbox;
+namespace mb = sound_mailbox_field;
 
 constexpr uint32_t link_control_address = 0x801000;
 constexpr uint8_t coin_register_test_mode = 0x1F;
@@ -41,8 +42,8 @@ void silence_engines()
 {
     for (uint32_t s = 0; s < screen_count; s++) {
         const uint32_t mailbox = sm::address + sm::stride * s;
-        zeb_write8(mailbox + sm::engine_value, 0);
-        zeb_write8(mailbox + sm::engine_flags, zeb_read8(mailbox + sm::engine_flags) | sm::engine_silenced);
+        zeb_write8(mailbox + mb::engine_value, 0);
+        zeb_write8(mailbox + mb::engine_request, zeb_read8(mailbox + mb::engine_request) | sm::engine_silenced);
     }
 }
 

@@ -28,7 +28,7 @@
 namespace {
 namespace pc = player_car_layout;
 namespace po = player_car_object_layout;
-namespace rs = road_segment_layout;
+namespace seg = road_segment_layout;
 namespace hl = handling_layout;
 namespace lr = link_record_layout;
 namespace sf = screen_fields;
@@ -46,8 +46,8 @@ constexpr uint8_t noise_spin = 1;
 constexpr uint8_t noise_slide = 3;
 
 const uint8_t *segment_at(uint32_t address) { return work_ram(address); }
-uint32_t yaw_of(uint32_t segment) { return read16(segment_at(segment) + rs::yaw); }
-uint32_t pitch_of(uint32_t segment) { return read16(segment_at(segment) + rs::pitch); }
+uint32_t yaw_of(uint32_t segment) { return read16(segment_at(segment) + seg::yaw); }
+uint32_t pitch_of(uint32_t segment) { return read16(segment_at(segment) + seg::pitch); }
 int32_t handling_value(uint32_t handling, uint32_t offset)
 {
     return static_cast<int32_t>(data_read32(handling + offset));
@@ -96,8 +96,8 @@ uint16_t mix_angles(uint32_t first, int32_t first_weight, uint32_t second, int32
 // A height between two segments: distance into the segment of its length.
 int32_t height_between(const uint8_t *from, const uint8_t *to, int32_t distance, int32_t length)
 {
-    return div32(add32(mul32(distance, read32s(to + rs::y)),
-                       mul32(read32s(from + rs::y), length - distance)),
+    return div32(add32(mul32(distance, read32s(to + seg::y)),
+                       mul32(read32s(from + seg::y), length - distance)),
                  length);
 }
 
@@ -105,8 +105,8 @@ int32_t height_between(const uint8_t *from, const uint8_t *to, int32_t distance,
 void road_angles(uint32_t from, uint32_t to, int32_t *pitch, int32_t *heading)
 {
     const uint8_t *f = segment_at(from), *t = segment_at(to);
-    int32_t h = read32s(t + rs::x), e = read32s(t + rs::y);
-    vector_angles(read32s(t + rs::z), read32s(f + rs::x), read32s(f + rs::y), read32s(f + rs::z), &h, &e);
+    int32_t h = read32s(t + seg::x), e = read32s(t + seg::y);
+    vector_angles(read32s(t + seg::z), read32s(f + seg::x), read32s(f + seg::y), read32s(f + seg::z), &h, &e);
     *pitch = h;
     *heading = e;
 }
@@ -157,7 +157,7 @@ void revs_rule(uint32_t limit_byte, bool spinning)
 
 void player_car_off_road_shake()
 {
-    const uint32_t index = read8(screen + sf::index) & 1;
+    const uint32_t index = screen_index();
     write8(world_variable(steering_reaction_address + index), model_byte(car_model_off_road_shakes_data));
     set_tyre_noise(model_byte(car_model_off_road_noises_data));
 }
@@ -307,35 +307,31 @@ void player_car_engine(int32_t slope, int32_t drive, int32_t brake_force, uint32
     }
 }
 
-void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32_t *distance,
-                      int32_t *length)
+namespace {
+
+// The road's drag at the car's speed and place on the road, 0 standing.
+int32_t drive_drag(uint32_t e, uint32_t handling, uint32_t moving_speed)
 {
-    uint8_t *o = current_object;
-    const uint32_t handling = read32(player_car + pc::handling);
-    uint32_t e = *segment;
+    if (moving_speed == 0)
+        return 0;
+    if (read8(player_car + pc::grind_timer) != 0)
+        both_wheel_effects(effect_grind);
+    return player_car_road_drag(static_cast<int32_t>((moving_speed * moving_speed) >> 16),
+                                read16s(player_car + pc::lateral), read16(segment_at(e) + seg::half_width),
+                                data_read16(handling + hl::half_width), handling);
+}
 
-    write8(player_car + pc::wheel_effects, 0);
-    write8(player_car + pc::wheel_1_effect, 0);
-    write8(player_car + pc::wheel_2_effect, 0);
-
-    // Drag.
-    const uint32_t moving_speed = read16(player_car + pc::speed);
-    int32_t drag = 0;
-    if (moving_speed != 0) {
-        if (read8(player_car + pc::grind_timer) != 0)
-            both_wheel_effects(effect_grind);
-        drag = player_car_road_drag(static_cast<int32_t>((moving_speed * moving_speed) >> 16),
-                                    read16s(player_car + pc::lateral),
-                                    read16(segment_at(e) + rs::half_width),
-                                    data_read16(handling + hl::half_width), handling);
-    }
-
-    // Slope.
+// The slope's force less the drag; the road pitch goes to the own link record.
+int32_t drive_slope(uint32_t e, int32_t drag)
+{
     const uint32_t road_pitch = pitch_of(e);
     write16(own_link_record() + lr::road_pitch, road_pitch);
-    const int32_t slope = (sine(road_pitch) >> 1) - drag - slope_base;
+    return (sine(road_pitch) >> 1) - drag - slope_base;
+}
 
-    // Pedals: braking takes the gas away.
+// The pedals into the engine: braking takes the gas away.
+void drive_pedals(uint8_t *o, uint32_t handling, uint32_t moving_speed, int32_t slope)
+{
     uint32_t gas = read8(o + po::gas);
     const uint32_t brake = table_read8(brake_pedal_curve_data, read8(o + po::brake));
     write16(player_car + pc::brake_light, brake != 0 ? 2 : 0);
@@ -347,17 +343,12 @@ void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32
                                   pc::torque_gear_size * read8(player_car + pc::gear);
     const int32_t torque = read16s(torque_table + 2 * (moving_speed >> 8));
     const int32_t drive = mul32(table_read8s(gas_pedal_curve_data, gas), torque) >> 6;
-
     player_car_engine(slope, drive, brake_force, handling, read8(player_car + pc::gear_limit));
+}
 
-    const bool isdn = isdn_mode();
-    uint8_t *own = own_race_copy();
-    if (isdn)
-        write16(player_car + pc::speed, read16(own + lr::speed));
-    const int32_t speed = read16(player_car + pc::speed);
-    write16(o + po::speed_copy, static_cast<uint32_t>(speed));
-
-    // Steering value, in three speed bands.
+// The steering value, in three speed bands.
+int32_t drive_steering(uint8_t *o, uint32_t handling, int32_t speed)
+{
     const uint32_t steering_table = data_read32(handling + hl::steering_table);
     const int32_t v = static_cast<int8_t>(data_read8(steering_table + (read8(o + po::steering) >> 3))) * 20 / 16;
     int32_t m;
@@ -368,13 +359,21 @@ void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32
     else
         m = v * (speed + 0x6000) / 65536;
     write16(o + po::steering_value, static_cast<uint32_t>(m));
+    return m;
+}
 
-    // Curve drift from the road's turn under the car, less with the catch-up bonus.
+// Curve drift from the road's turn under the car, less with the catch-up bonus.
+int32_t drive_drift(const uint8_t *o)
+{
     const int32_t turn = static_cast<int16_t>((read16(o + po::previous_road_yaw) - read16(o + po::road_yaw)) * 512);
     const unsigned shift = read8(o + po::state) == po::state_crash ? 12 : 8;
-    const int32_t drift = div32(shl32(turn >> shift, 8), read16(player_car + pc::catch_up_bonus) + 256);
+    return div32(shl32(turn >> shift, 8), read16(player_car + pc::catch_up_bonus) + 256);
+}
 
-    // Grip limit: at or beyond it the car slides (the limit itself counts as sliding).
+// The lateral rate from the steering and the drift, within the grip limit; at or beyond it the
+// car slides (the limit itself counts as sliding).
+int32_t drive_lateral_rate(uint8_t *o, uint32_t handling, int32_t speed, int32_t m, int32_t drift, const uint8_t *own)
+{
     write8(player_car + pc::sliding, 0);
     const int32_t t = mul32(speed, m);
     const int32_t limit = handling_value(handling, hl::slip_limit);
@@ -399,17 +398,16 @@ void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32
             both_wheel_effects(effect_slide);
         set_tyre_noise_on_road(noise_slide);
     }
-    write16(o + po::lateral_rate, static_cast<uint32_t>(u));
-    if (isdn)
-        write16(o + po::lateral_rate, read16(own + lr::lateral_rate));
-    u = read16s(o + po::lateral_rate);
+    return u;
+}
 
-    // Forward movement.
+// The forward movement into the distance along the segment (x 256), with the catch-up: a car
+// behind the car ahead gains up to 31/128 of its movement.
+int32_t drive_forward(const uint8_t *o, int32_t speed, int32_t u, const uint8_t *own)
+{
     const uint32_t heading = vector_angle(shl32(u, 8), speed, 0, 0);
     const int32_t forward = mul32(speed, cosine(heading)) >> 14;
     int32_t w = add32(read32s(player_car + pc::segment_distance_fine), forward);
-
-    // Catch-up: a car behind the car ahead gains up to 31/128 of its movement.
     if (read8(o + po::goal_sequence) == 0) {
         const uint8_t *ahead = work_ram(read32(screen + race_state_layout::race_copy_ahead));
         const int32_t gap = static_cast<int16_t>(read16(ahead + lr::car_segment) - read16(own + lr::car_segment));
@@ -420,54 +418,102 @@ void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32
         write16(player_car + pc::catch_up_bonus, static_cast<uint32_t>(bonus));
         w = add32(w, mul32(forward, bonus) >> 7);
     }
+    return w;
+}
 
-    // Position along the ring.
-    int32_t position_lateral;
-    int32_t segment_len;
-    if (isdn) {
-        const uint32_t along = read16(own + lr::segment_distance);
-        write16(player_car + pc::segment_distance, along);
-        w = static_cast<int32_t>(along << 8);
-        write32(player_car + pc::segment_distance_fine, static_cast<uint32_t>(w));
-        const uint32_t car_segment = read16(own + lr::car_segment);
-        write16(player_car + pc::car_segment_number, car_segment);
-        write16(player_car + pc::car_ring_position, (car_segment & 0x7F) * rs::size);
-        position_lateral = read16s(own + lr::lateral);
-        write16(player_car + pc::lateral, static_cast<uint32_t>(position_lateral));
-        const uint32_t view_segment = read16(own + lr::view_segment);
-        write16(player_car + pc::view_segment_number, view_segment);
-        write16(player_car + pc::view_ring_position, (view_segment & 0x7F) * rs::size);
-        e = road_ring_address((car_segment & 0x7F) * rs::size);
-        segment_len = segment_length(e, position_lateral);
-    } else {
-        position_lateral = static_cast<int16_t>(read16s(player_car + pc::lateral) + u +
-                                                read16s(o + po::crash_lateral_push));
-        segment_len = segment_length(e, position_lateral);
-        while (w >= segment_len) {
-            write16(player_car + pc::view_segment_number, read16(player_car + pc::view_segment_number) + 1u);
-            write16(player_car + pc::car_segment_number, read16(player_car + pc::car_segment_number) + 1u);
-            write16(player_car + pc::view_ring_position,
-                    (read16(player_car + pc::view_ring_position) + rs::size) & ring_wrap);
-            write16(player_car + pc::car_ring_position,
-                    (read16(player_car + pc::car_ring_position) + rs::size) & ring_wrap);
-            w -= segment_len;
-            e = road_ring_step(e, 1);
-            segment_len = segment_length(e, position_lateral);
-        }
-        write32(player_car + pc::segment_distance_fine, static_cast<uint32_t>(w));
-        write16(player_car + pc::segment_distance, static_cast<uint32_t>(w >> 8));
-        const int32_t edge = read16(segment_at(e) + rs::half_width) + edge_margin;
-        position_lateral = std::clamp(position_lateral, -edge, edge);
-        write16(player_car + pc::lateral, static_cast<uint32_t>(position_lateral));
+// The car's place on the ring: its segment e, the distance w along it, its lateral and the
+// segment's length.
+struct ring_place {
+    uint32_t e;
+    int32_t w, lateral, length;
+};
+
+// In ISDN mode the place comes from the own race copy.
+void drive_place_from_race_copy(ring_place &p, const uint8_t *own)
+{
+    const uint32_t along = read16(own + lr::segment_distance);
+    write16(player_car + pc::segment_distance, along);
+    p.w = static_cast<int32_t>(along << 8);
+    write32(player_car + pc::segment_distance_fine, static_cast<uint32_t>(p.w));
+    const uint32_t car_segment = read16(own + lr::car_segment);
+    write16(player_car + pc::car_segment_number, car_segment);
+    write16(player_car + pc::car_ring_position, (car_segment & 0x7F) * seg::size);
+    p.lateral = read16s(own + lr::lateral);
+    write16(player_car + pc::lateral, static_cast<uint32_t>(p.lateral));
+    const uint32_t view_segment = read16(own + lr::view_segment);
+    write16(player_car + pc::view_segment_number, view_segment);
+    write16(player_car + pc::view_ring_position, (view_segment & 0x7F) * seg::size);
+    p.e = road_ring_address((car_segment & 0x7F) * seg::size);
+    p.length = segment_length(p.e, p.lateral);
+}
+
+// Otherwise the car moves on segment by segment while the distance covers a segment's length,
+// and its lateral is held to the road's edge.
+void drive_place_along_ring(ring_place &p, const uint8_t *o, int32_t u)
+{
+    p.lateral = static_cast<int16_t>(read16s(player_car + pc::lateral) + u + read16s(o + po::crash_lateral_push));
+    p.length = segment_length(p.e, p.lateral);
+    while (p.w >= p.length) {
+        write16(player_car + pc::view_segment_number, read16(player_car + pc::view_segment_number) + 1u);
+        write16(player_car + pc::car_segment_number, read16(player_car + pc::car_segment_number) + 1u);
+        write16(player_car + pc::view_ring_position,
+                (read16(player_car + pc::view_ring_position) + seg::size) & ring_wrap);
+        write16(player_car + pc::car_ring_position,
+                (read16(player_car + pc::car_ring_position) + seg::size) & ring_wrap);
+        p.w -= p.length;
+        p.e = road_ring_step(p.e, 1);
+        p.length = segment_length(p.e, p.lateral);
     }
+    write32(player_car + pc::segment_distance_fine, static_cast<uint32_t>(p.w));
+    write16(player_car + pc::segment_distance, static_cast<uint32_t>(p.w >> 8));
+    const int32_t edge = read16(segment_at(p.e) + seg::half_width) + edge_margin;
+    p.lateral = std::clamp(p.lateral, -edge, edge);
+    write16(player_car + pc::lateral, static_cast<uint32_t>(p.lateral));
+}
 
-    const uint32_t after = road_ring_step(e, 1);
-    player_car_world_position(e, after, position_lateral, w >> 8, segment_len >> 8);
-    *segment = e;
+}  // namespace
+
+void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32_t *distance,
+                      int32_t *length)
+{
+    uint8_t *o = current_object;
+    const uint32_t handling = read32(player_car + pc::handling);
+
+    write8(player_car + pc::wheel_effects, 0);
+    write8(player_car + pc::wheel_1_effect, 0);
+    write8(player_car + pc::wheel_2_effect, 0);
+
+    const uint32_t moving_speed = read16(player_car + pc::speed);
+    const int32_t slope = drive_slope(*segment, drive_drag(*segment, handling, moving_speed));
+    drive_pedals(o, handling, moving_speed, slope);
+
+    const bool isdn = isdn_mode();
+    const uint8_t *own = own_race_copy();
+    if (isdn)
+        write16(player_car + pc::speed, read16(own + lr::speed));
+    const int32_t speed = read16(player_car + pc::speed);
+    write16(o + po::speed_copy, static_cast<uint32_t>(speed));
+
+    const int32_t m = drive_steering(o, handling, speed);
+    const int32_t drift = drive_drift(o);
+    write16(o + po::lateral_rate, static_cast<uint32_t>(drive_lateral_rate(o, handling, speed, m, drift, own)));
+    if (isdn)
+        write16(o + po::lateral_rate, read16(own + lr::lateral_rate));
+    const int32_t u = read16s(o + po::lateral_rate);
+
+    ring_place p = {*segment, drive_forward(o, speed, u, own), 0, 0};
+    if (isdn)
+        drive_place_from_race_copy(p, own);
+    else
+        drive_place_along_ring(p, o, u);
+
+    const uint32_t after = road_ring_step(p.e, 1);
+    player_car_world_position(p.e, after, p.lateral, p.w >> 8, p.length >> 8);
+    *segment = p.e;
     *next = after;
-    *lateral = position_lateral;
-    *distance = w >> 8;
-    *length = segment_len >> 8;
+    *lateral = p.lateral;
+    *distance = p.w >> 8;
+    *length = p.length >> 8;
 }
 
 void player_car_world_position(uint32_t segment, uint32_t next, int32_t lateral,
@@ -483,9 +529,9 @@ void player_car_world_position(uint32_t segment, uint32_t next, int32_t lateral,
         y = add32(read32s(own + lr::world_y), read16s(own + lr::crash_height));
     } else {
         int32_t p = shl32(lateral, 7), q = shl32(distance, 7);
-        rotate_offset(0, read16(e + rs::yaw), read16(e + rs::pitch), &p, &q);
-        x = add32(shl32(read32s(e + rs::x), 8), mul32(2, p)) >> 8;
-        z = add32(shl32(read32s(e + rs::z), 8), mul32(2, q)) >> 8;
+        rotate_offset(0, read16(e + seg::yaw), read16(e + seg::pitch), &p, &q);
+        x = add32(shl32(read32s(e + seg::x), 8), mul32(2, p)) >> 8;
+        z = add32(shl32(read32s(e + seg::z), 8), mul32(2, q)) >> 8;
         y = add32(height_between(e, e1, distance, length), read32s(o + po::crash_height));
     }
     write32(o + po::previous_y, read32(o + po::world_y));
@@ -494,7 +540,7 @@ void player_car_world_position(uint32_t segment, uint32_t next, int32_t lateral,
     write32(o + po::world_z, static_cast<uint32_t>(z));
     write16(player_car + pc::segment_length_ahead, static_cast<uint32_t>(length - distance));
 
-    const uint16_t yaw = mix_angles(read16(e + rs::yaw), length - distance, read16(e1 + rs::yaw),
+    const uint16_t yaw = mix_angles(read16(e + seg::yaw), length - distance, read16(e1 + seg::yaw),
                                     distance, length);
     write16(o + po::previous_road_yaw, read16(o + po::road_yaw));
     write16(o + po::road_yaw, yaw >> 4);
@@ -518,9 +564,9 @@ void player_car_place_view(uint32_t segment, uint32_t /*next*/, int32_t lateral,
     const uint8_t *qs = segment_at(q), *rs_ = segment_at(r);
 
     int32_t p = shl32(lateral + read16s(player_car + pc::lateral_camera_offset), 7), side = shl32(c, 7);
-    rotate_offset(0, read16(qs + rs::yaw), read16(qs + rs::pitch), &p, &side);
-    const int32_t view_x = add32(mul32(2, p) >> 8, read32s(qs + rs::x));
-    const int32_t view_z = add32(mul32(2, side) >> 8, read32s(qs + rs::z));
+    rotate_offset(0, read16(qs + seg::yaw), read16(qs + seg::pitch), &p, &side);
+    const int32_t view_x = add32(mul32(2, p) >> 8, read32s(qs + seg::x));
+    const int32_t view_z = add32(mul32(2, side) >> 8, read32s(qs + seg::z));
     const int32_t view_y = add32(height_between(qs, rs_, c, n), read16s(player_car + pc::bump_height));
     write32(o + po::view_x, static_cast<uint32_t>(view_x));
     write32(o + po::view_y, static_cast<uint32_t>(view_y));

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "game/engine/cabinet_inputs.h"
+
 // Segments and handling records are board addresses; distances and lengths leave shifted
 // right by 8 (1/128 segment), as the view placement takes them.
 void player_car_drive(uint32_t *segment, uint32_t *next, int32_t *lateral, int32_t *distance,
@@ -32,10 +34,6 @@ void wheel_effect_2_surface_1_outer(uint32_t side_1);
 void wheel_effect_2_surface_1_inner(uint32_t side_1);
 void wheel_effect_2_surface_2_outer(uint32_t side_2);
 void wheel_effect_2_surface_2_inner(uint32_t side_2);
-
-// The seat's steering reaction byte (+ screen index), which the lamp output sends to the
-// wheel's motor.
-constexpr uint32_t steering_reaction_address = 0x20E0D0;
 
 // A segment's length under the car is nominally 0x8000, longer or shorter with the lateral
 // position on a curve; never below this, since the car steps through segments by it and the

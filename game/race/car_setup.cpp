@@ -43,8 +43,8 @@ void player_car_next_surfaces()
     const uint32_t next = read16(player_car + pc::next_surfaces_start);
     write16(player_car + pc::surfaces_start, next);
     write16(player_car + pc::next_surfaces_start,
-            next + read16(screen + sf::course_lengths + 2 * road) +
-                read16(screen + sf::course_length_extra));
+            next + read16(screen + sf::stage_lengths + 2 * road) +
+                read16(screen + sf::stage_length_extra));
     const uint8_t *lists =
         table_span(stage_roadside_surface_lists_data, uint64_t{road & 0x7Fu} * surface_list_size, surface_list_size);
     write32(player_car + pc::surface_side_1, read32(lists));

@@ -9,6 +9,7 @@
 #include "game/engine/screen_record.h"
 #include "game/race/game_data.h"
 #include "game/race/link_record.h"
+#include "game/race/object_steps.h"
 #include "game/race/player_car_object.h"
 #include "game/race/player_car_record.h"
 #include "game/race/race_math.h"
@@ -24,7 +25,7 @@
 
 namespace {
 namespace pc = player_car_layout;
-namespace rs = road_segment_layout;
+namespace seg = road_segment_layout;
 namespace ring = road_ring_layout;
 namespace cc = course_command;
 namespace sf = screen_fields;
@@ -37,15 +38,6 @@ constexpr uint32_t accumulator_mask = 0x0FFFFFFF;  // 28 bits; the top 12 are th
 // A stream that jumps in a circle never reaches a piece: after this many commands without one
 // the stream is taken as broken (a stage of the game reads a few hundred).
 constexpr uint32_t commands_without_piece = 65536;
-
-uint32_t screen_address() { return work_ram_address(screen); }
-
-uint8_t *start_object_numbered(uint32_t number)
-{
-    uint8_t *o = start_object();
-    write32(o + ol::handler, number);
-    return o;
-}
 
 // The first piece's set-up, from the command at +0xA0.
 void take_piece(uint32_t at, int32_t segments)
@@ -168,18 +160,18 @@ void build_one(uint32_t mask)
     const uint32_t position = read16(player_car + pc::write_ring_position);
     uint8_t *segment = screen + ring::screen_offset + (position & ring::mask);
     const uint32_t width = read16(player_car + pc::road_width);
-    write16(segment + rs::yaw, yaw);
-    write16(segment + rs::pitch, pitch);
-    write32(segment + rs::x, static_cast<uint32_t>(x >> 8));
-    write32(segment + rs::z, static_cast<uint32_t>(z >> 8));
-    write32(segment + rs::y, static_cast<uint32_t>(y >> 8));
-    write8(segment + rs::attribute, read8(player_car + pc::piece_attribute));
-    write16(segment + rs::width, width);
-    write16(segment + rs::half_width, width / 2);
-    write8(segment + rs::lanes,
+    write16(segment + seg::yaw, yaw);
+    write16(segment + seg::pitch, pitch);
+    write32(segment + seg::x, static_cast<uint32_t>(x >> 8));
+    write32(segment + seg::z, static_cast<uint32_t>(z >> 8));
+    write32(segment + seg::y, static_cast<uint32_t>(y >> 8));
+    write8(segment + seg::attribute, read8(player_car + pc::piece_attribute));
+    write16(segment + seg::width, width);
+    write16(segment + seg::half_width, width / 2);
+    write8(segment + seg::lanes,
            read8(player_car + pc::width_changing) ? 0 : read8(player_car + pc::piece_lanes));
 
-    write16(player_car + pc::write_ring_position, (position + rs::size) & mask);
+    write16(player_car + pc::write_ring_position, (position + seg::size) & mask);
     write16(player_car + pc::segments_built, read16(player_car + pc::segments_built) + 1u);
     write16(player_car + pc::stage_segment_index, read16(player_car + pc::stage_segment_index) + 1u);
 }
@@ -195,7 +187,7 @@ uint32_t road_ring_step(uint32_t address, int32_t segments)
 {
     const uint32_t base = road_ring_address(0);
     const uint32_t position = (address - base) & ring::mask;
-    return road_ring_address(position + static_cast<uint32_t>(segments) * rs::size);
+    return road_ring_address(position + static_cast<uint32_t>(segments) * seg::size);
 }
 
 bool player_car_build_segment(uint32_t mask)
@@ -227,7 +219,7 @@ void player_car_start_course_from(uint32_t stream)
         if (!player_car_build_segment(ring::mask))
             break;
     }
-    write8(screen + sf::start_road_first, read8(screen + sf::road_start_first));
+    write8(screen + sf::stage_level, read8(screen + sf::road_start_first));
     write8(player_car + pc::stage_history, read8(screen + sf::current_stage));
 }
 

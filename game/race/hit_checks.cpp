@@ -18,9 +18,9 @@
 
 namespace {
 namespace hb = hit_box_layout;
-namespace hl = hit_boxes_layout;
+namespace hbo = hit_boxes_layout;
 namespace ho = hit_object_layout;
-namespace ce = collision_extents_layout;
+namespace cex = collision_extents_layout;
 namespace pc = player_car_layout;
 namespace po = player_car_object_layout;
 namespace lr = link_record_layout;
@@ -40,11 +40,10 @@ bool spans_overlap(int32_t min_a, int32_t max_a, int32_t min_b, int32_t max_b)
 }
 bool below(uint32_t a, uint32_t b) { return static_cast<int16_t>(a - b) < 0; }
 
-uint8_t *car_object() { return work_ram(read32(player_car + pc::object)); }
-bool car_unhittable() { return read8(car_object() + po::flags) & po::unhittable; }
+bool car_unhittable() { return read8(player_car_object() + po::flags) & po::unhittable; }
 void mark_hit(uint8_t kind)
 {
-    uint8_t *o = car_object();
+    uint8_t *o = player_car_object();
     write8(o + po::flags, read8(o + po::flags) | po::hit);
     write8(o + po::hit_kind, kind);
 }
@@ -73,9 +72,9 @@ struct extents {
 extents extents_of(const uint8_t *object)
 {
     const uint32_t at = read32(object + ho::extents);
-    return {static_cast<int16_t>(data_read16(at + ce::along_min)), static_cast<int16_t>(data_read16(at + ce::along_max)),
-            static_cast<int16_t>(data_read16(at + ce::lateral_min)),
-            static_cast<int16_t>(data_read16(at + ce::lateral_max))};
+    return {static_cast<int16_t>(data_read16(at + cex::along_min)), static_cast<int16_t>(data_read16(at + cex::along_max)),
+            static_cast<int16_t>(data_read16(at + cex::lateral_min)),
+            static_cast<int16_t>(data_read16(at + cex::lateral_max))};
 }
 
 enum class mirror { none, mirrored, unflipped };
@@ -85,7 +84,7 @@ void row_check(uint8_t kind, mirror pair, int32_t *value, uint32_t *box)
     if (car_unhittable())
         return;
     const uint8_t *row = current_object;
-    const uint32_t own = read32(screen + hl::own_box);
+    const uint32_t own = read32(screen + hbo::own_box);
     *box = own + hb::size;
     const box_spans b = spans_of(own);
     const uint32_t first = read16(row + ho::first_item), after = read16(row + ho::after_last_item);
@@ -148,18 +147,18 @@ uint32_t player_car_write_hit_box(uint32_t segment, uint32_t model, uint32_t add
 
 void player_car_build_hit_boxes()
 {
-    const uint32_t own_seat = read8(screen + sf::link_seat);
+    const uint32_t this_seat = own_seat();
     const bool demo = read8(screen + sf::flags_91) & sf::attract_or_demo;
     const uint8_t *group = group_copy();
     // A count from a received record: the list has room for 8.
-    const uint32_t n = demo ? 1 : std::min<uint32_t>(read8(group + lr::group_count), hl::most);
-    write32(screen + hl::count, n);
-    uint32_t box = work_ram_address(screen) + hl::list;
-    uint32_t address = received_record_address(own_seat);
+    const uint32_t n = demo ? 1 : std::min<uint32_t>(read8(group + lr::group_count), hbo::most);
+    write32(screen + hbo::count, n);
+    uint32_t box = work_ram_address(screen) + hbo::list;
+    uint32_t address = received_record_address(this_seat);
     for (uint32_t i = 0; i < n; i++) {
-        const uint32_t seat = demo ? own_seat : read8(group + lr::group_seats + i);
-        if (seat == own_seat)
-            write32(screen + hl::own_box, box);
+        const uint32_t seat = demo ? this_seat : read8(group + lr::group_seats + i);
+        if (seat == this_seat)
+            write32(screen + hbo::own_box, box);
         write16(work_ram(box) + hb::seat, seat);
         address = received_record_address(seat);
         const uint8_t *r = work_ram(address);
@@ -167,7 +166,7 @@ void player_car_build_hit_boxes()
                                        read16(r + lr::segment_distance), read16(r + lr::lateral));
     }
     player_car_write_hit_box(read16(player_car + pc::car_segment_number), read8(player_car + pc::car_model), address,
-                             work_ram_address(screen) + hl::live_box, read16(player_car + pc::segment_distance),
+                             work_ram_address(screen) + hbo::live_box, read16(player_car + pc::segment_distance),
                              read16(player_car + pc::lateral));
 }
 
@@ -191,7 +190,7 @@ uint32_t traffic_hit_check()
     if (car_unhittable())
         return 0;
     const uint8_t *t = current_object;
-    const box_spans b = spans_of(read32(screen + hl::own_box));
+    const box_spans b = spans_of(read32(screen + hbo::own_box));
     const uint32_t segment = read16(t + ho::segment);
     const extents x = extents_of(t);
     const int32_t f = static_cast<int16_t>(segment - b.segment) * segment_units + read16(t + ho::along_offset);
@@ -200,23 +199,23 @@ uint32_t traffic_hit_check()
         !spans_overlap(e + x.lateral_min, e + x.lateral_max, b.lateral_min, b.lateral_max))
         return 0;
     mark_hit(po::hit_traffic);
-    write16(car_object() + po::hit_what, work_ram_address(t));
+    write16(player_car_object() + po::hit_what, work_ram_address(t));
     return 1;
 }
 
 void player_car_check_car_hits()
 {
-    if (car_unhittable() || read32(screen + hl::count) < 2)
+    if (car_unhittable() || read32(screen + hbo::count) < 2)
         return;
-    const uint32_t own = read32(screen + hl::own_box);
+    const uint32_t own = read32(screen + hbo::own_box);
     const box_spans o = spans_of(own);
-    const uint32_t own_seat = read16(work_ram(own) + hb::seat);
-    const uint32_t count = std::min<uint32_t>(read32(screen + hl::count), hl::most);
+    const uint32_t this_seat = read16(work_ram(own) + hb::seat);
+    const uint32_t count = std::min<uint32_t>(read32(screen + hbo::count), hbo::most);
     for (uint32_t i = 0; i < count; i++) {
-        const uint32_t box = work_ram_address(screen) + hl::list + hb::size * i;
+        const uint32_t box = work_ram_address(screen) + hbo::list + hb::size * i;
         const uint8_t *xb = work_ram(box);
         const uint32_t seat = read16(xb + hb::seat);
-        if (seat == own_seat ||
+        if (seat == this_seat ||
             (read16(work_ram(read32(xb + hb::link_record)) + lr::object_flags) & po::unhittable))
             continue;
         const box_spans x = spans_of(box);
@@ -228,7 +227,7 @@ void player_car_check_car_hits()
         const int32_t ahead = static_cast<int16_t>(x.segment - o.segment) * segment_units;
         if (x.distance_min + ahead < o.distance_max && o.distance_min < x.distance_max + ahead) {
             mark_hit(po::hit_car);
-            write16(car_object() + po::hit_what, seat);
+            write16(player_car_object() + po::hit_what, seat);
         }
     }
 }

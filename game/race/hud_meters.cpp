@@ -73,7 +73,6 @@ constexpr uint16_t lap_split_palette = 0xB0;
 
 uint8_t *object_at(uint32_t address) { return work_ram(address); }
 uint32_t own_place() { return read8(screen + rs::own_place); }
-uint32_t own_seat() { return read8(screen + sf::link_seat) & 7; }
 bool race_finished() { return read8(player_car + pc::goal_reached) != 0 || read8(player_car + pc::race_over) != 0; }
 
 void set_up_meter(uint32_t palette, uint32_t layer, uint8_t mode, int32_t x, int32_t y, uint32_t animation)
@@ -176,7 +175,7 @@ void speedometer_update()
         write8(o + state, running);
     }
     // a car barely moving still counts as a sample, of speed 0
-    const uint32_t word = read16(work_ram(read32(player_car + pc::object)) + po::speed_copy);
+    const uint32_t word = read16(player_car_object() + po::speed_copy);
     uint32_t v = word / speed_word_per_unit;
     write16(screen + screen_lcd::speed, v);
     if (word != 0) {
@@ -291,11 +290,11 @@ void place_number_update()
         write8(o + state, place_blinking);
         break;
     case place_blinking:
-        if (count_down16(o + second_counter) == 0) {
+        if (screen_object::count_down(o + second_counter) == 0) {
             write8(o + ol::flags, read8(o + ol::flags) ^ ol::hidden);
             write16(o + second_counter, place_blink_period);
         }
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             write8(o + ol::flags, read8(o + ol::flags) & ~ol::hidden);
             write8(o + ol::draw_mode, dm::smoothed);
             shrink_place(o);
@@ -305,7 +304,7 @@ void place_number_update()
         break;
     case place_shrinking:
         shrink_place(o);
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             write8(o + ol::draw_mode, dm::plain);
             write8(o + state, place_settled);
         }
@@ -347,12 +346,12 @@ void lap_timer_update()
         write32(player_car + pc::checkpoint_race_time, time);
         write16(o + lap_text + tr::palette, lap_split_palette);
         write16(o + counter, lap_timer_split_frames);
-        const uint32_t index = read8(screen + sf::index) & 1;
-        zeb_write8(lap_timer_output_address, (((read8(screen + sf::start_road_first) & 1) | 2 * index) ^ 1) + 8);
+        const uint32_t index = screen_index();
+        zeb_write8(lap_timer_output_address, (((read8(screen + sf::stage_level) & 1) | 2 * index) ^ 1) + 8);
         break;
     }
     case lap_split:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             write16(o + lap_text + tr::palette, lap_palette);
             write8(o + state, lap_running);
         }

@@ -17,6 +17,7 @@
 #include "game/race/link_record.h"
 #include "game/screens/attract_pieces.h"
 #include "game/screens/object_lists.h"
+#include "game/screens/screen_steps.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -25,7 +26,7 @@
 #include <algorithm>
 
 namespace {
-namespace sr = screen_layout;
+namespace sl = screen_layout;
 namespace lr = link_record_layout;
 
 constexpr uint32_t mode_timer = 0x88;   // u16; the screen counts its low byte only
@@ -48,17 +49,10 @@ constexpr uint32_t this_side_cell = 0x31F630;
 constexpr uint32_t other_side_cell = 0x31F6B0;
 constexpr uint32_t total_cell = 0x31F730;
 
-uint8_t step() { return read8(screen + sr::mode_step); }
-void set_step(uint32_t s) { write8(screen + sr::mode_step, s); }
+uint8_t step() { return read8(screen + sl::mode_step); }
+void set_step(uint32_t s) { write8(screen + sl::mode_step, s); }
 
-void start_fade(uint8_t kind)
-{
-    write8(screen + sr::fade_kind, kind);
-    write32(screen + sr::update_flags, read32(screen + sr::update_flags) | sr::screen_fade_running);
-}
-bool fading() { return (read32(screen + sr::update_flags) & sr::screen_fade_running) != 0; }
-
-uint8_t status() { return read8(screen + sr::isdn_buttons); }
+uint8_t status() { return read8(screen + sl::isdn_buttons); }
 
 void print_table_text(const uint8_t *text) { print_text_layer(address_outside(text)); }
 }  // namespace
@@ -87,7 +81,7 @@ void game_mode_isdn_connection()
         attract_lamps_update();
         break;
     case 1: {
-        if (fading()) {
+        if (fade_running()) {
             attract_lamps_update();
             break;
         }
@@ -98,7 +92,7 @@ void game_mode_isdn_connection()
         clear_sprite_group_count();
         clear_text_layer();
         queue_palette(isdn_palette_block);
-        const uint32_t seat = read8(screen + sr::index) & 1;
+        const uint32_t seat = screen_index();
         write32(work_ram(blink_unit_addresses[seat]), 0);
         write32(work_ram(blink_unit_addresses[seat + 2]), 0);
         clear_lcd();
@@ -110,7 +104,7 @@ void game_mode_isdn_connection()
         set_step(3);
         break;
     case 3:
-        if (!fading())
+        if (!fade_running())
             set_step(4);
         break;
     case 4: {
@@ -134,8 +128,8 @@ void game_mode_isdn_connection()
         break;
     }
     case 6:
-        if (!fading())
-            write32(screen + sr::game_mode, mode_title);
+        if (!fade_running())
+            write32(screen + sl::game_mode, mode_title);
         break;
     default:
         break;

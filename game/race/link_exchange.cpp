@@ -21,7 +21,6 @@ namespace lr = link_record_layout;
 namespace lm = link_memory;
 
 constexpr uint32_t machine_records_size = 2 * lr::size;
-constexpr int8_t time_adjustment_most = 5;   // seconds either way, as the test mode sets them
 constexpr uint8_t name_letter_count = 29;    // wheel positions 0-28 are characters
 constexpr uint8_t name_space = ' ';
 constexpr uint8_t name_rejected = '-';       // "---" stands for a rejected or empty name
@@ -155,7 +154,7 @@ void link_records_sanitise()
     uint8_t *master = work_ram(seat_link_records);
     for (uint32_t i = 0; i < lr::time_adjustment_count; i++) {
         uint8_t *a = master + lr::time_adjustments + i;
-        const int8_t v = std::clamp<int8_t>(read8s(a), -time_adjustment_most, time_adjustment_most);
+        const int8_t v = std::clamp<int8_t>(read8s(a), -settings_time_adjustment_most, settings_time_adjustment_most);
         write8(a, static_cast<uint8_t>(v));
     }
 }

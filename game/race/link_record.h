@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "runtime/memory.h"
+#include "runtime/world.h"
+
 namespace link_record_layout {
 constexpr uint32_t size = 128;
 constexpr uint32_t exchanged = 112;          // +0x00..+0x6F travel, +0x70..+0x7F stay local
@@ -97,6 +100,7 @@ constexpr uint32_t link_machine_count = 4;
 
 // Link modes and counts in work RAM.
 constexpr uint32_t seat_entry_numbers_address = 0x20E030;  // + seat: entry number 0-7
+inline uint8_t entry_number_of(uint32_t seat) { return read8(variable_at(seat_entry_numbers_address + seat)); }
 constexpr uint32_t link_machines_address = 0x20E040;  // number of machines (a plain byte)
 
 // The link board's memory as the game uses it: byte i is the low byte of the word at

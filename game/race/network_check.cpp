@@ -29,10 +29,10 @@
 namespace {
 namespace lr = link_record_layout;
 namespace lm = link_memory;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 namespace bl = bookkeeping_layout;
 namespace cr = course_record_layout;
-namespace sr = screen_layout;
+namespace sl = screen_layout;
 namespace nt = network_check_texts;
 
 // The greeting the check writes and the answer the board's processor gives.
@@ -65,20 +65,20 @@ struct master_setting {
     uint32_t setting;
 };
 constexpr master_setting master_settings[] = {
-    {lr::master_advertise_sound, sl::advertise_sound},
-    {lr::master_steering_reaction, sl::steering_reaction},
-    {lr::master_coins_to_credit, sl::coins_to_credit},
-    {lr::master_coin_multiplier, sl::coin_multiplier},
-    {lr::master_bonus_adder, sl::bonus_adder},
-    {lr::master_coin_setting, sl::coin_setting},
-    {lr::master_free_play, sl::free_play},
-    {lr::master_difficulty, sl::difficulty},
-    {lr::time_adjustments + 0, sl::time_adjustments + 0},
-    {lr::time_adjustments + 1, sl::time_adjustments + 1},
-    {lr::time_adjustments + 2, sl::time_adjustments + 2},
-    {lr::time_adjustments + 3, sl::time_adjustments + 3},
-    {lr::time_adjustments + 4, sl::time_adjustments + 4},
-    {lr::time_adjustments + 5, sl::time_adjustments + 5},
+    {lr::master_advertise_sound, opt::advertise_sound},
+    {lr::master_steering_reaction, opt::steering_reaction},
+    {lr::master_coins_to_credit, opt::coins_to_credit},
+    {lr::master_coin_multiplier, opt::coin_multiplier},
+    {lr::master_bonus_adder, opt::bonus_adder},
+    {lr::master_coin_setting, opt::coin_setting},
+    {lr::master_free_play, opt::free_play},
+    {lr::master_difficulty, opt::difficulty},
+    {lr::time_adjustments + 0, opt::time_adjustments + 0},
+    {lr::time_adjustments + 1, opt::time_adjustments + 1},
+    {lr::time_adjustments + 2, opt::time_adjustments + 2},
+    {lr::time_adjustments + 3, opt::time_adjustments + 3},
+    {lr::time_adjustments + 4, opt::time_adjustments + 4},
+    {lr::time_adjustments + 5, opt::time_adjustments + 5},
 };
 static_assert(std::size(master_settings) == 14);
 static_assert(master_settings[master_race_settings].setting == settings_layout::difficulty);
@@ -94,29 +94,28 @@ constexpr uint8_t bonus_with_free_play = 0xFF;
 constexpr uint8_t last_coin_setting = 26;      // 0-24 presets, 25 free play, 26 manual
 constexpr uint8_t free_play_on = 0xFF;
 constexpr uint8_t last_difficulty = 7;
-constexpr int8_t most_time_adjustment = 5;
 
 bool setting_in_range(uint32_t setting, uint8_t v)
 {
     switch (setting) {
-    case sl::advertise_sound:
-    case sl::steering_reaction:
+    case opt::advertise_sound:
+    case opt::steering_reaction:
         return v <= 1;
-    case sl::coins_to_credit:
-    case sl::coin_multiplier:
+    case opt::coins_to_credit:
+    case opt::coin_multiplier:
         return v >= 1 && v <= most_coins_to_credit;
-    case sl::bonus_adder:
+    case opt::bonus_adder:
         return v == 0 || (v >= 2 && v <= most_bonus_coins) || v == bonus_with_free_play;
-    case sl::coin_setting:
+    case opt::coin_setting:
         return v <= last_coin_setting;
-    case sl::free_play:
+    case opt::free_play:
         return v == 0 || v == free_play_on;
-    case sl::difficulty:
+    case opt::difficulty:
         return v <= last_difficulty;
-    default: {
-        const int8_t seconds = static_cast<int8_t>(v);
-        return seconds >= -most_time_adjustment && seconds <= most_time_adjustment;
-    }
+    default:
+        // The time adjustments: the receive's link_records_sanitise has held them to
+        // settings_time_adjustment_most already.
+        return true;
     }
 }
 
@@ -136,14 +135,6 @@ void set_status_bit(bool on)
 {
     const uint32_t status = zeb_read32(link_status_address);
     zeb_write32(link_status_address, on ? status | 1u : status & ~1u);
-}
-
-// Both I/O chips' control registers: 4 and 128 before an error screen is drawn, 6 and 134
-// while it is shown.
-void control_registers(uint8_t first, uint8_t second)
-{
-    zeb_write8(io_control_addresses[0], first);
-    zeb_write8(io_control_addresses[1], second);
 }
 
 // One frame of a wait; false when the test switch ends the check.
@@ -189,7 +180,7 @@ uint32_t rotation_before(uint32_t next)
 // The wait of an error screen: the prompt blinks until the test switch.
 bool error_wait()
 {
-    control_registers(6, 134);
+    write_io_controls(io_control_shown);
     for (;;) {
         if (!next_frame())
             return false;
@@ -199,7 +190,7 @@ bool error_wait()
 
 bool error_screen(uint32_t list)
 {
-    control_registers(4, 128);
+    write_io_controls(io_control_dark);
     return network_check_error(list);
 }
 
@@ -225,7 +216,7 @@ void set_entry_numbers(uint32_t first)
 {
     for (uint32_t i = 0; i < screen_count; i++) {
         // the seat's entry number, which also picks its first attract car
-        write8(work_ram(screen_records[i]) + sr::first_attract_car_index, first + i);
+        write8(work_ram(screen_records[i]) + sl::entry_number, first + i);
         write8(work_ram(own_link_records + lr::size * i) + lr::entry_number, first + i);
     }
 }
@@ -274,7 +265,7 @@ void network_check()
     clear_link_memory(lm::machines, link_memory_head_end);
     clear_records();
     link_course_records_in_transit = true;
-    world->v20E042 = *settings_at(sl::communication);
+    world->v20E042 = *settings_at(opt::communication);
     if (world->v20E042 != 0) {
         network_check_stand_alone();
         return;
@@ -284,7 +275,7 @@ void network_check()
     if (isdn)
         print_text_layer(nt::heading_isdn);
     else
-        print_text_layer(*settings_at(sl::privilege_mode) != 0 ? nt::heading_master : nt::heading_slave);
+        print_text_layer(*settings_at(opt::privilege_mode) != 0 ? nt::heading_master : nt::heading_slave);
     print_text_layer(nt::checking);
 
     if (network_check_memory_test(link_memory_test_words, lm::machines) != 0) {
@@ -312,7 +303,7 @@ void network_check()
         return;
     }
 
-    zeb_write16(lm::master_flag, *settings_at(sl::privilege_mode));
+    zeb_write16(lm::master_flag, *settings_at(opt::privilege_mode));
     set_status_bit(false);
     if (!next_frame() || !network_check_wait_board() || !network_check_five_ics())
         return;
@@ -417,7 +408,7 @@ bool network_check_four_ics()
         print_ic_rows(4, 0);
         return true;
     }
-    control_registers(4, 128);
+    write_io_controls(io_control_dark);
     clear_text_layer();
     print_text_layer_list(nt::ic_error_list);
     print_ic_rows(4, errors);
@@ -437,7 +428,7 @@ bool network_check_five_ics()
         return false;
     // It had gone by the second read: the five rows of the first, and the error screen's wait.
     print_ic_rows(link_board_ic_count, errors);
-    control_registers(4, 128);
+    write_io_controls(io_control_dark);
     return error_wait();
 }
 
@@ -503,7 +494,7 @@ void network_check_join()
         network_check_stand_alone();
         return;
     }
-    set_entry_numbers(2u * *settings_at(sl::cabinet_number));
+    set_entry_numbers(2u * *settings_at(opt::cabinet_number));
     network_check_result(machine);
 }
 
@@ -516,9 +507,9 @@ void network_check_result(uint32_t machine)
         const uint32_t seat = first_seat + i;
         write8(own + lr::machine, machine);
         write8(own + lr::seat, seat);
-        write8(s + sr::link_seat, seat);
-        write32(s + sr::own_race_copy, race_copy_address(seat));
-        write32(s + sr::own_link_record, own_link_records + lr::size * i);
+        write8(s + sl::link_seat, seat);
+        write32(s + sl::own_race_copy, race_copy_address(seat));
+        write32(s + sl::own_link_record, own_link_records + lr::size * i);
     }
     if (first_seat == 0) {
         uint8_t *own = work_ram(own_link_records);

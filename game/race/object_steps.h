@@ -1,5 +1,6 @@
-// Small steps every race object takes: starting an object by its function number, its draw
-// mode, place and picture, counting a counter down, ending the current object.
+// The race objects' forms of the object steps of game/screens/screen_objects.h, on the current
+// object: starting an object by its function number, its draw mode, place and picture, and
+// ending it; the byte counters.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +22,9 @@ constexpr uint8_t smoothed = screen_object::smoothed_mode;
 
 inline uint8_t *start_object_numbered(uint32_t number) { return screen_object::start_child(number, nullptr); }
 
-// The counter less one, stored and returned.
-inline uint16_t count_down16(uint8_t *counter) { return screen_object::count_down(counter); }
-inline uint8_t count_down8(uint8_t *counter)
-{
-    const uint8_t left = static_cast<uint8_t>(read8(counter) - 1u);
-    write8(counter, left);
-    return left;
-}
+// The byte counters of screen_objects.h, which the race's objects count most.
+using screen_object::count_down8;
+using screen_object::count_up;
 
 // The current object drawn in the mode and layer at (x, y).
 inline void place_object(uint8_t mode, uint32_t layer, int32_t x, int32_t y)

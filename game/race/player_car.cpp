@@ -40,7 +40,7 @@ namespace lr = link_record_layout;
 namespace rs = race_state_layout;
 namespace sf = screen_fields;
 namespace ol = object_layout;
-namespace ce = crash_entry_layout;
+namespace cen = crash_entry_layout;
 namespace cp = crash_physics_layout;
 namespace gs = goal_stop_layout;
 namespace seg = road_segment_layout;
@@ -78,17 +78,14 @@ constexpr uint32_t time_setting_address = seat_link_records + lr::time_adjustmen
 enum : uint8_t { time_up_begin = 0, time_up_rolling = 1, time_up_over = 2, time_up_done = 3 };
 enum : uint8_t { goal_begin = 0, goal_wait_time = 1, goal_run_on = 2, goal_arrive = 3, goal_hold = 4, goal_done = 5 };
 
-uint32_t own_seat() { return read8(screen + sf::link_seat); }
 bool demo() { return read8(screen + sf::flags_91) & sf::attract_or_demo; }
 uint32_t model() { return read8(player_car + pc::car_model); }
-uint8_t own_place() { return read8(screen + rs::seat_places + (own_seat() & 7)); }
 // A received count; the lists by group size start at a group of one.
 uint32_t group_size() { return std::max<uint32_t>(read8(group_copy() + lr::group_count), 1); }
-uint8_t *steering_reaction() { return world_variable(steering_reaction_address + (read8(screen + sf::index) & 1)); }
+uint8_t *steering_reaction() { return world_variable(steering_reaction_address + screen_index()); }
 
 void set_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) | bit); }
 void clear_flag(uint8_t bit) { write8(current_object + po::flags, read8(current_object + po::flags) & ~bit); }
-void count_up(uint8_t *p) { write8(p, read8(p) + 1u); }
 void set_race_ended() { write32(screen + sf::update_flags, read32(screen + sf::update_flags) | sf::race_ended); }
 
 // A new animation from its first frame; its first byte is the frame duration.
@@ -162,9 +159,9 @@ uint32_t speed_toward(uint32_t speed, uint32_t target)
 
 const uint8_t *crash_entry(int32_t index)
 {
-    const int32_t offset = table_read16(crash_place_offsets_data, 2 * own_place());
+    const int32_t offset = table_read16(crash_place_offsets_data, 2 * own_seat_place());
     const uint32_t k = static_cast<uint32_t>(std::min(index + offset, crash_entry_most)) >> 4;
-    return data_span(read32(player_car + pc::crash_entries) + ce::size * k, ce::size);
+    return data_span(read32(player_car + pc::crash_entries) + cen::size * k, cen::size);
 }
 
 // The crash a hit of kind 0-2 (or a kind the game does not know) starts.
@@ -178,11 +175,11 @@ void start_crash(uint8_t kind)
         const int32_t g = std::min(read32s(o + po::engine_speed), 0xFFFF);
         entry = crash_entry(g >> 7);
         write32(o + po::crash_speed_change,
-                static_cast<uint32_t>(neg32(mul32(g, read16(entry + ce::speed_loss))) >> 8));
+                static_cast<uint32_t>(neg32(mul32(g, read16(entry + cen::speed_loss))) >> 8));
         const bool left = read16s(player_car + pc::lateral) < 0;
-        write16(o + po::crash_lateral_push, read16(entry + (left ? ce::lateral_push_left : ce::lateral_push)));
-        write16(o + po::crash_vertical_speed, read16(entry + ce::vertical_speed));
-        animation = read16(entry + (left ? ce::animation_left : ce::animation));
+        write16(o + po::crash_lateral_push, read16(entry + (left ? cen::lateral_push_left : cen::lateral_push)));
+        write16(o + po::crash_vertical_speed, read16(entry + cen::vertical_speed));
+        animation = read16(entry + (left ? cen::animation_left : cen::animation));
     } else {
         // own speed e and lateral rate v, own lateral E; the other's weight d, half speed F,
         // lateral w and lateral rate D
@@ -212,19 +209,19 @@ void start_crash(uint8_t kind)
         const int32_t closing = f >= e ? f - e : 2 * (e - f);
         entry = crash_entry(div32(mul32(closing >> 8, d), l));
         write32(o + po::crash_speed_change,
-                static_cast<uint32_t>(mul32(d, mul32(f - e, read16(entry + ce::hit_speed_loss)) >> 8) >> 8));
+                static_cast<uint32_t>(mul32(d, mul32(f - e, read16(entry + cen::hit_speed_loss)) >> 8) >> 8));
         const int32_t t = own_lateral + 2 * their_rate - their_lateral - 2 * own_rate;
         write16(o + po::crash_lateral_push,
-                static_cast<uint32_t>(div32(mul32(d, mul32(t, read16s(entry + ce::lateral_push_left)) >> 7), l)));
-        write16(o + po::crash_vertical_speed, read16(entry + ce::vertical_speed));
-        animation = read16(entry + (t > 0 ? ce::animation_left : ce::animation));
+                static_cast<uint32_t>(div32(mul32(d, mul32(t, read16s(entry + cen::lateral_push_left)) >> 7), l)));
+        write16(o + po::crash_vertical_speed, read16(entry + cen::vertical_speed));
+        animation = read16(entry + (t > 0 ? cen::animation_left : cen::animation));
     }
 
     write8(o + po::state, po::state_crash);
     set_flag(po::unhittable);
-    write8(player_car + pc::crash_sound, read8(entry + ce::later_sound));
+    write8(player_car + pc::crash_sound, read8(entry + cen::later_sound));
     write8(player_car + pc::crash_sound_delay, later_sound_frames);
-    request_sound(read8(entry + ce::sound));
+    request_sound(read8(entry + cen::sound));
     const uint32_t step = player_car_view_height();
     write8(o + po::pitch_step, step);
     choose_animation(animation + step);
@@ -254,7 +251,7 @@ void start_state()
 
     // The grid: each place's segment and lateral position by the group's size.
     const uint32_t lists = demo() ? 0 : group_size() - 1;
-    const uint32_t place = own_place();
+    const uint32_t place = own_seat_place();
     const uint32_t start = data_read16(table_read32(grid_segment_lists_data, 4 * lists) + 2 * place) + grid_segments_on;
     const uint32_t lateral = data_read32(table_read32(grid_road_place_lists_data, 4 * lists) + 4 * place);
     write16(player_car + pc::car_segment_number, start);
@@ -300,7 +297,7 @@ void race_state();
 void countdown_state()
 {
     uint8_t *o = current_object;
-    if (count_down16(o + po::start_count) != 0) {
+    if (screen_object::count_down(o + po::start_count) != 0) {
         write8(o + po::brake, 0xFF);
         write8(o + po::steering, centre);
         player_car_move();
@@ -323,11 +320,11 @@ void time_up_state()
     switch (read8(o + po::step)) {
     case time_up_begin:
         write8(o + po::step, time_up_rolling);
-        write16(o + po::frame_counter, time_up_frames);
+        write16(o + po::start_count, time_up_frames);
         player_car_clear_hit();
         break;
     case time_up_rolling:
-        if (count_down16(o + po::frame_counter) != 0) {
+        if (screen_object::count_down(o + po::start_count) != 0) {
             if (read8(player_car + pc::moving) != 0) {
                 take_race_time();
                 player_car_move();
@@ -338,17 +335,17 @@ void time_up_state()
             break;
         }
         write8(o + po::step, time_up_over);
-        write16(o + po::frame_counter, race_over_frames);
+        write16(o + po::start_count, race_over_frames);
         write8(player_car + pc::race_over, 0xFF);
         start_object_numbered(read8(group_copy() + lr::group_count) < 2 ? race_over_alone_number
                                                                         : race_over_group_number);
         break;
     case time_up_over:
-        if (count_down16(o + po::frame_counter) != 0)
+        if (screen_object::count_down(o + po::start_count) != 0)
             break;
         write8(o + po::step, time_up_done);
         set_race_ended();
-        start_dj_message(read8(screen + sf::start_road_first) > later_stage_road_first ? dj_time_up_later_stage
+        start_dj_message(read8(screen + sf::stage_level) > later_stage_road_first ? dj_time_up_later_stage
                                                                                       : dj_time_up);
         break;
     case time_up_done:
@@ -380,13 +377,13 @@ void goal_state()
         player_car_move();
         break;
     case goal_wait_time: {
-        const uint32_t time = read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + (own_seat() & 7)));
+        const uint32_t time = read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + own_seat()));
         if (time != 0) {
             write16(own_link_record() + lr::goal_time, time);
             write32(player_car + pc::race_time, time * 10);
             write8(own_link_record() + lr::goal_mark, 0xFF);
             write8(o + po::step, goal_run_on);
-            const uint8_t *stop = table_span(goal_stops_data, uint64_t{gs::size} * own_place(), gs::size);
+            const uint8_t *stop = table_span(goal_stops_data, uint64_t{gs::size} * own_seat_place(), gs::size);
             write16(o + po::stop_segment, read16(o + po::stop_segment) + read16(stop + gs::segments));
             write16(o + po::stop_lateral, read16(stop + gs::lateral));
             write16(o + po::stop_speed, read16(stop + gs::speed));
@@ -417,12 +414,12 @@ void goal_state()
         }
         write8(o + po::step, goal_hold);
         hold_goal_inputs();
-        write16(o + po::frame_counter, goal_hold_frames);
+        write16(o + po::start_count, goal_hold_frames);
         break;
     }
     case goal_hold:
         hold_goal_inputs();
-        if (count_down16(o + po::frame_counter) == 0) {
+        if (screen_object::count_down(o + po::start_count) == 0) {
             write8(o + po::step, goal_done);
             set_race_ended();
         }
@@ -487,8 +484,8 @@ void player_car_check_place()
         const uint8_t *g = group_copy();
         const uint32_t n = group_size();
         const auto at_place = [&](uint32_t p) -> uint32_t { return read8(g + lr::group_seats + p); };
-        const uint32_t p = own_place();
-        uint8_t *blink = work_ram(blink_unit_addresses[2 + (read8(screen + sf::index) & 1)]);
+        const uint32_t p = own_seat_place();
+        uint8_t *blink = work_ram(blink_unit_addresses[2 + screen_index()]);
         if (p == 0 && read8(blink + blink_unit::blinks_left) == 0) {
             write8(blink + blink_unit::blinks_left, place_blinks);
             write8(blink + blink_unit::period, place_blink_period);

@@ -16,8 +16,8 @@ constexpr uint8_t state_time_up = 3;
 constexpr uint8_t state_goal = 4;
 constexpr uint8_t state_crash = 5;
 constexpr uint32_t step = 0x0D;                  // within the time-up and goal states
-constexpr uint32_t start_count = 0x10;           // u16: 149 at a race start, 0 when it starts
-constexpr uint32_t frame_counter = 0x10;         // u16, the same counter in the later states
+constexpr uint32_t start_count = 0x10;           // u16: 149 at a race start, 0 when it starts;
+                                                 // the later states count their frames in it
 constexpr uint32_t world_x = 0x20;               // i32 x, y, z
 constexpr uint32_t world_y = 0x24;
 constexpr uint32_t world_z = 0x28;

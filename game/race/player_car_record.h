@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
 namespace player_car_layout {
 constexpr uint32_t screen_offset = 0x1000;   // from the screen record
 constexpr uint32_t cleared_size = 768;       // what the play sequence clears before a race
@@ -136,6 +139,9 @@ constexpr uint32_t race_over = 0x182;
 constexpr uint32_t torque_table_screen_offset = 0x1300;
 constexpr uint32_t torque_gear_size = 512;
 }  // namespace player_car_layout
+
+// The current screen's player car object.
+inline uint8_t *player_car_object() { return work_ram(read32(player_car + player_car_layout::object)); }
 
 // handling_record (game data): a car model's handling constants, 14 fraction bits where a
 // factor.

@@ -31,8 +31,6 @@ namespace sf = screen_fields;
 namespace rs = race_state_layout;
 namespace ol = object_layout;
 
-const uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }
-
 // Rival view states.
 constexpr uint8_t rival_view_begin = 0;
 constexpr uint8_t rival_view_waiting = 1;
@@ -260,7 +258,7 @@ void player_car_move_view()
 void player_car_check_rivals()
 {
     uint8_t *o = current_object;
-    const uint32_t own_seat = read8(screen + sf::link_seat);
+    const uint32_t this_seat = own_seat();
     const uint8_t *own = own_race_copy();
     const uint32_t own_position = course_position(own);
     const int32_t s = read16(own + lr::speed);
@@ -268,7 +266,7 @@ void player_car_check_rivals()
     const auto gap = [&](const uint8_t *other) { return static_cast<int32_t>(course_position(other) - own_position); };
     const auto speed_difference = [&](const uint8_t *other) { return read16(other + lr::speed) - s; };
 
-    if (read8(screen + rs::seat_ahead) != own_seat) {
+    if (read8(screen + rs::seat_ahead) != this_seat) {
         const uint8_t *ahead = race_copy_at(rs::race_copy_ahead);
         const int32_t v = gap(ahead), x = speed_difference(ahead);
         if (near && s >= 0x5000 && v <= 0x20000 && x >= -512 && x <= -1) {
@@ -280,7 +278,7 @@ void player_car_check_rivals()
             return;
         }
     }
-    if (read8(screen + rs::seat_behind) != own_seat) {
+    if (read8(screen + rs::seat_behind) != this_seat) {
         const uint8_t *behind = race_copy_at(rs::race_copy_behind);
         const int32_t v = gap(behind), x = speed_difference(behind);
         if (near && s >= 0x5000 && v >= -0x40000 && x >= -0x1000 && x <= 0x3000) {

@@ -25,7 +25,7 @@
 
 namespace {
 namespace rc = race_car_layout;
-namespace rr = race_car_rider_layout;
+namespace rcri = race_car_rider_layout;
 namespace sp = race_car_spray_layout;
 namespace ol = object_layout;
 namespace sl = screen_layout;
@@ -146,7 +146,7 @@ int32_t scaled_round(uint32_t zoom, int32_t offset)
     return round_shift(static_cast<int16_t>(zoom * static_cast<uint32_t>(offset)), 8);
 }
 
-bool own_car(const uint8_t *o) { return read8(o + rc::seat) == read8(screen + sf::link_seat); }
+bool own_car(const uint8_t *o) { return read8(o + rc::seat) == own_seat(); }
 
 void begin_received_car(const uint8_t *o)
 {
@@ -171,20 +171,20 @@ void link_car(uint32_t layer, uint32_t end)
 uint32_t draw_rider(uint8_t *o, uint32_t record, uint32_t j, uint32_t position)
 {
     const uint8_t *r = o + record;
-    if (read8(r + rr::gesture_mask) & read8(o + rc::gestures))
+    if (read8(r + rcri::gesture_mask) & read8(o + rc::gestures))
         return position;
-    return race_car_draw_part(read32(r + rr::places) + race_car_place_size * j, read16(r + rr::animation) + j,
-                              read8(r + rr::frame), read16(r + rr::palette), position);
+    return race_car_draw_part(read32(r + rcri::places) + race_car_place_size * j, read16(r + rcri::animation) + j,
+                              read8(r + rcri::frame), read16(r + rcri::palette), position);
 }
 
 void count_rider_frame(uint8_t *r, bool moving)
 {
     if (!moving) {
-        write8(r + rr::frame, 0);
+        write8(r + rcri::frame, 0);
         return;
     }
-    const uint32_t next = read8(r + rr::frame) + 1u;
-    write8(r + rr::frame, next > read8(r + rr::frame_count) ? 1 : next);
+    const uint32_t next = read8(r + rcri::frame) + 1u;
+    write8(r + rcri::frame, next > read8(r + rcri::frame_count) ? 1 : next);
 }
 
 // The name tag's head at (column - 3, y) and the entry's number beside it.
@@ -265,12 +265,12 @@ uint32_t draw_riders(uint8_t *o, const uint8_t *copy, uint32_t body_animation, u
 
 void set_rider(uint8_t *r, uint32_t places, uint32_t animation, uint32_t palette, uint32_t mask, uint32_t frames)
 {
-    write32(r + rr::places, places);
-    write16(r + rr::animation, animation);
-    write16(r + rr::palette, palette);
-    write8(r + rr::gesture_mask, mask);
-    write8(r + rr::frame, 0);
-    write8(r + rr::frame_count, frames);
+    write32(r + rcri::places, places);
+    write16(r + rcri::animation, animation);
+    write16(r + rcri::palette, palette);
+    write8(r + rcri::gesture_mask, mask);
+    write8(r + rcri::frame, 0);
+    write8(r + rcri::frame_count, frames);
 }
 
 void set_spray(uint8_t *s, const uint8_t *animations, uint32_t places, uint32_t code_address, uint32_t mask)
@@ -554,7 +554,7 @@ void draw_car(uint8_t *o, uint32_t start)
         position = draw_riders(o, copy, body_animation, body_frame, position);
 
     const bool before_start = read8(screen + rs::clock_runs) == 0 &&
-                              read16(work_ram(read32(player_car + pc::object)) + po::start_count) >= tag_shown_from;
+                              read16(player_car_object() + po::start_count) >= tag_shown_from;
     if (before_start) {
         if (own)
             position = draw_name_tag(o, zoom, column, row, position);

@@ -27,4 +27,4 @@ inline uint32_t race_copy_address(uint32_t seat)
 inline uint8_t *group_copy() { return work_ram(read32(screen + race_state_layout::group_copy)); }
 
 // ISDN mode: the car's state comes back from its own race copy instead of being worked out.
-inline bool isdn_mode() { return read8(settings_at(settings_layout::isdn_mode)) != 0; }
+inline bool isdn_mode() { return setting_byte(settings_layout::isdn_mode) != 0; }

@@ -49,8 +49,6 @@ constexpr uint32_t time_text = 0x80;     // the goal's text sprite record, its t
 constexpr uint16_t text_palette = 0x90;
 constexpr uint16_t steps_a_second = 30;
 
-uint8_t *car_object() { return work_ram(read32(player_car + pc::object)); }
-uint32_t own_seat() { return read8(screen + sf::link_seat) & 7; }
 bool leading() { return read8(screen + rs::own_place) == 0; }
 int32_t group_time_left() { return read16s(group_copy() + lr::group_time_left); }
 uint32_t group_cars() { return read8(group_copy() + lr::group_count); }
@@ -59,13 +57,11 @@ uint16_t checkpoint_time(uint32_t checkpoint, uint32_t seat)
     return read16(screen + rs::checkpoint_seat_times + 2 * (8 * checkpoint + (seat & 7)));
 }
 
-void switch_to(uint32_t number) { write32(current_object + ol::handler, number); }
-
 // Counts the object's frames down and ends it at 0; till then it shows in the frames whose
 // count has bit 2 as asked, blinking every 4 frames.
 void blink_to_the_end(bool shown_with_bit_2)
 {
-    const uint16_t left = count_down16(current_object + counter);
+    const uint16_t left = screen_object::count_down(current_object + counter);
     if (left == 0) {
         end_object();
         return;
@@ -91,7 +87,7 @@ void revival_test()
     write16(player_car + pc::time_left, static_cast<uint32_t>(left));
     write8(o + state, read8(o + state) - 1u);
     write8(player_car + pc::time_up, 0);
-    uint8_t *car = car_object();
+    uint8_t *car = player_car_object();
     write8(car + po::state, po::state_race);
     write8(car + po::step, 0);
     write8(car + po::step + 1, 0);
@@ -229,14 +225,14 @@ void start_message_update()
         write8(o + state, 1);
         [[fallthrough]];
     case 1:
-        if (read16(car_object() + po::start_count) == 30) {
+        if (read16(player_car_object() + po::start_count) == 30) {
             show_picture(49, 0x4C);
             start_dj_message(0x31);
             write8(o + state, 2);
         }
         break;
     case 2:
-        if (read16(car_object() + po::start_count) == 0) {
+        if (read16(player_car_object() + po::start_count) == 0) {
             show_picture(50, 0x4B);
             start_dj_message(0x32);
             write16(o + counter, 30);
@@ -244,7 +240,7 @@ void start_message_update()
         }
         break;
     default:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             end_object();
             return;
         }
@@ -331,7 +327,7 @@ void time_left_display_update()
         }
         break;
     case time_countdown:
-        if (read8(car_object() + po::state) != po::state_countdown)
+        if (read8(player_car_object() + po::state) != po::state_countdown)
             write8(o + state, time_running);
         check_time();
         break;
@@ -355,7 +351,7 @@ void extend_time_message_start()
     place_object(dm::sprite, 415, 160, 48);
     show_picture(51, 0x3F);
     write16(o + counter, 90);
-    uint8_t *lamp = work_ram(blink_unit_addresses[read8(screen + sf::index) & 1]);
+    uint8_t *lamp = work_ram(blink_unit_addresses[screen_index()]);
     write8(lamp + blink_unit::blinks_left, 16);
     write8(lamp + blink_unit::period, 16);
     write8(lamp + blink_unit::countdown, 16);
@@ -369,7 +365,7 @@ void stage_entry_update()
     if (!(read8(screen + sf::flags_91) & sf::attract_or_demo)) {
         if (read16(player_car + pc::car_segment_number) < read16(current_object + ol::road_segment))
             return;
-        write8(screen + sf::start_road_first, read8(screen + sf::road_start_first));
+        write8(screen + sf::stage_level, read8(screen + sf::road_start_first));
         write8(screen + sf::start_road, read8(screen + sf::road_number));
         write16(player_car + pc::road_start_reached, read16(player_car + pc::road_start_segment));
     }
@@ -403,13 +399,13 @@ void goal_update()
         break;
     }
     case 2:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             write16(o + counter, 59);
             write8(o + state, 3);
         }
         break;
     case 3:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             start_song_title(goal_song_title_address);
             request_sound(16);
             if (group_cars() > 1) {
@@ -422,7 +418,7 @@ void goal_update()
         }
         break;
     default:
-        if (count_down16(o + counter) == 0) {
+        if (screen_object::count_down(o + counter) == 0) {
             end_object();
             return;
         }
@@ -449,7 +445,7 @@ void race_result_start()
 
 void race_result_hold()
 {
-    if (count_down16(current_object + counter) == 0) {
+    if (screen_object::count_down(current_object + counter) == 0) {
         end_object();
         return;
     }

@@ -8,6 +8,7 @@
 #include "game/operator/settings.h"
 #include "game/race/game_data.h"
 #include "game/race/link_record.h"
+#include "game/race/object_steps.h"
 #include "game/race/race_copies.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
@@ -30,14 +31,12 @@ constexpr uint8_t mode_ranking = 5;
 constexpr uint8_t mode_entry_invitation = 7;
 constexpr int32_t steps_a_second = 30;
 
-uint32_t own_seat() { return read8(screen + sf::link_seat); }
 // Seat numbers index tables of eight; this screen's own comes from the link board.
 uint8_t *received(uint32_t seat) { return work_ram(received_record_address(seat)); }
 uint8_t *race_copy(uint32_t seat) { return work_ram(race_copy_address(seat)); }
 uint32_t seat_count() { return std::min<uint32_t>(world->v20E041, link_seat_count); }
 uint32_t group_count(const uint8_t *record) { return std::min<uint32_t>(read8(record + lr::group_count), rs::group_most); }
 uint8_t group_seat(const uint8_t *record, uint32_t place) { return read8(record + lr::group_seats + place); }
-void count_up(uint8_t *p) { write8(p, read8(p) + 1u); }
 
 bool in_attract(uint8_t mode) { return mode >= mode_first_attract && mode <= mode_ranking; }
 
@@ -61,7 +60,7 @@ int32_t first_asking_seat()
 uint32_t entry_frames_by_link()
 {
     // the table has a row for each number of machines, and row 0 for the link off
-    const uint32_t machines = read8(settings_at(settings_layout::communication)) != 0
+    const uint32_t machines = setting_byte(settings_layout::communication) != 0
                                   ? 0
                                   : std::min<uint32_t>(read8(work_ram(link_machines_address)), link_machine_count);
     return table_read16(entry_frames_by_machines_data, 2 * machines);

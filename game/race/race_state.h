@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/engine/screen_record.h"
+
 namespace race_state_layout {
 // The cars around this one, chosen by the player car each frame.
 constexpr uint32_t leader_race_copy = 0x60;     // u32 board address: the race leader's race copy
@@ -49,3 +51,8 @@ constexpr uint32_t checkpoint_count = 6;        // ends of stages 0-4, and the g
 constexpr uint32_t goal_checkpoint = 5;
 constexpr uint32_t group_most = 8;
 }  // namespace race_state_layout
+
+// The current screen's place in the race by its seat (0 = first).
+inline uint8_t own_seat_place() { return read8(screen + race_state_layout::seat_places + own_seat()); }
+// The race copy whose board address the screen record holds at field.
+inline uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "runtime/memory.h"
+#include "runtime/registers.h"
+
 // course_stream: commands each starting with a signed 16-bit word, V60 byte order, unaligned.
 namespace course_command {
 // A positive word N is a piece of N segments: byte 2 pitch step, 3 yaw step, 4 lanes,
@@ -82,6 +85,12 @@ constexpr uint32_t size = 16;
 // at most 127 records are projected.
 constexpr uint32_t most_projected = 127;
 }  // namespace segment_projection_layout
+
+// The current screen's projection record of the segment ahead segments from the camera's.
+inline const uint8_t *segment_projection(uint32_t ahead)
+{
+    return screen + segment_projection_layout::screen_offset + segment_projection_layout::size * ahead;
+}
 
 // road_crest_list, in the screen record: the count, then u16 layers of entries 1..n with 3
 // after the last, and i16 rows (slot 0: 224 minus the horizon row).

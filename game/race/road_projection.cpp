@@ -17,9 +17,9 @@
 
 namespace {
 namespace pc = player_car_layout;
-namespace rs = road_segment_layout;
-namespace sp = segment_projection_layout;
-namespace cr = road_crest_layout;
+namespace seg = road_segment_layout;
+namespace pl = segment_projection_layout;
+namespace rcr = road_crest_layout;
 namespace vr = view_ring_layout;
 namespace sf = screen_fields;
 
@@ -72,15 +72,15 @@ int32_t cosine(uint32_t angle) { return table_read16s(cosine_table_data, 2 * (an
 
 void note_road_crest(int32_t row, uint32_t layer)
 {
-    const uint32_t n = read8(screen + cr::count);
-    if (n >= cr::capacity)
+    const uint32_t n = read8(screen + rcr::count);
+    if (n >= rcr::capacity)
         return;
-    if (n != 0 && read16s(screen + cr::rows + 2 * n) <= row)
+    if (n != 0 && read16s(screen + rcr::rows + 2 * n) <= row)
         return;  // lower than the highest crest so far: hidden anyway
-    write16(screen + cr::layers + 2 * n, layer);
-    write16(screen + cr::layers + 2 * (n + 1), cr::closing_layer);
-    write16(screen + cr::rows + 2 * (n + 1), static_cast<uint32_t>(row));
-    write8(screen + cr::count, n + 1);
+    write16(screen + rcr::layers + 2 * n, layer);
+    write16(screen + rcr::layers + 2 * (n + 1), rcr::closing_layer);
+    write16(screen + rcr::rows + 2 * (n + 1), static_cast<uint32_t>(row));
+    write8(screen + rcr::count, n + 1);
 }
 
 void player_car_project_road()
@@ -106,38 +106,38 @@ void player_car_project_road()
     const int32_t far_depth = read16(screen + sf::view_distance);
     const int32_t near_limit = read16(screen + sf::near_depth) / 2;
     const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(far_depth) >> 7,
-                                              sp::most_projected);
+                                              pl::most_projected);
 
-    write8(screen + cr::count, 0);
-    write16(screen + cr::rows, static_cast<uint32_t>(cr::screen_rows - read16(screen + sf::horizon_row)));
+    write8(screen + rcr::count, 0);
+    write16(screen + rcr::rows, static_cast<uint32_t>(rcr::screen_rows - read16(screen + sf::horizon_row)));
     int32_t previous_row = 0x7FFF;
     // What closes the list: the last projected segment's row and layer when it was visible.
     bool last_visible = false;
     int32_t last_row = 0;
     uint32_t last_layer = 0;
 
-    uint8_t *projections = screen + sp::screen_offset;
+    uint8_t *projections = screen + pl::screen_offset;
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t *segment = screen + road_ring_layout::screen_offset +
-                                 ((ring + i * rs::size) & road_ring_layout::mask);
-        uint8_t *record = projections + i * sp::size;
+                                 ((ring + i * seg::size) & road_ring_layout::mask);
+        uint8_t *record = projections + i * pl::size;
         if (data_read8(segment_projection_pattern_address + i) == 0) {
             // Far segments between projected ones take the one before (for i = 0, the 16
             // bytes in front of the records).
-            const uint8_t *before = record - sp::size;
-            for (uint32_t b = 0; b < sp::size; b++)
+            const uint8_t *before = record - pl::size;
+            for (uint32_t b = 0; b < pl::size; b++)
                 record[b] = before[b];
-            write8(record + sp::lanes, read8(segment + rs::lanes));
-            write8(record + sp::attribute, read8(segment + rs::attribute));
+            write8(record + pl::lanes, read8(segment + seg::lanes));
+            write8(record + pl::attribute, read8(segment + seg::attribute));
             continue;
         }
-        const int32_t dx = sub32(read32s(segment + rs::x), cam_x);
-        const int32_t dy = sub32(read32s(segment + rs::y), cam_y);
-        const int32_t dz = sub32(read32s(segment + rs::z), cam_z);
+        const int32_t dx = sub32(read32s(segment + seg::x), cam_x);
+        const int32_t dy = sub32(read32s(segment + seg::y), cam_y);
+        const int32_t dz = sub32(read32s(segment + seg::z), cam_z);
         const int32_t depth = apply_row(m + 6, dx, dy, dz);
         const int32_t up = apply_row(m + 3, dx, dy, dz);
         if (depth >= far_depth || depth <= near_limit) {
-            write16(record + sp::scale, 0);
+            write16(record + pl::scale, 0);
             last_visible = false;
             continue;
         }
@@ -145,14 +145,14 @@ void player_car_project_road()
         const int32_t scale = table_read16(perspective_scales_data, 2 * static_cast<uint32_t>(depth));
         const uint32_t layer = table_read16(depth_layers_by_depth_data, 2 * static_cast<uint32_t>(depth));
         const int32_t row = neg32(round_scaled(mul32(up, scale)));
-        write16(record + sp::scale, static_cast<uint32_t>(scale));
-        write16(record + sp::width,
-                static_cast<uint32_t>(round_scaled(mul32(read16(segment + rs::width), scale))));
-        write16(record + sp::column, static_cast<uint32_t>(round_scaled(mul32(across, scale))));
-        write16(record + sp::row, static_cast<uint32_t>(row));
-        write16(record + sp::layer, layer);
-        write8(record + sp::lanes, read8(segment + rs::lanes));
-        write8(record + sp::attribute, read8(segment + rs::attribute));
+        write16(record + pl::scale, static_cast<uint32_t>(scale));
+        write16(record + pl::width,
+                static_cast<uint32_t>(round_scaled(mul32(read16(segment + seg::width), scale))));
+        write16(record + pl::column, static_cast<uint32_t>(round_scaled(mul32(across, scale))));
+        write16(record + pl::row, static_cast<uint32_t>(row));
+        write16(record + pl::layer, layer);
+        write8(record + pl::lanes, read8(segment + seg::lanes));
+        write8(record + pl::attribute, read8(segment + seg::attribute));
         // Lower on the screen than the segment before: a crest hides the road between them.
         if (row > previous_row)
             note_road_crest(row, layer);
@@ -161,11 +161,11 @@ void player_car_project_road()
         last_row = row;
         last_layer = layer;
     }
-    write16(projections + count * sp::size + sp::scale, 0);
+    write16(projections + count * pl::size + pl::scale, 0);
     if (last_visible)
         note_road_crest(last_row, last_layer);
     else
-        note_road_crest(previous_row, cr::closing_layer);
+        note_road_crest(previous_row, rcr::closing_layer);
 }
 
 void rotate_offset(int32_t a, uint32_t x, uint32_t i, int32_t *p, int32_t *o)

@@ -23,10 +23,10 @@
 
 namespace {
 namespace ol = object_layout;
-namespace cr = car_radio_layout;
-namespace cs = car_radio_screen;
+namespace cra = car_radio_layout;
+namespace crs = car_radio_screen;
 namespace st = song_title_layout;
-namespace tr = song_title_record_layout;
+namespace sti = song_title_record_layout;
 namespace sl = screen_layout;
 namespace lr = link_record_layout;
 namespace pc = player_car_layout;
@@ -157,26 +157,25 @@ void title_slide_in_step(uint8_t *o)
 }
 
 uint8_t *group_record() { return work_ram(read32(screen + race_state_layout::group_copy)); }
-uint8_t entry_number_of(uint32_t seat) { return read8(variable_at(seat_entry_numbers_address + seat)); }
-bool fork_flag() { return read8(screen + cs::fork_flag) != 0; }
+bool fork_flag() { return read8(screen + crs::fork_flag) != 0; }
 
 // The old title leaves at once, the new one comes in.
 void put_up_title(uint8_t *o, uint32_t title)
 {
-    const uint32_t shown = read32(o + cr::title_object);
+    const uint32_t shown = read32(o + cra::title_object);
     if (shown != 0)
         write16(work_ram(shown) + st::hold, 0);
-    write32(o + cr::title_object, work_ram_address(start_title_object(title)));
+    write32(o + cra::title_object, work_ram_address(start_title_object(title)));
 }
 
 void play(uint32_t channel) { request_sound(car_radio_song(channel)); }
 
 void check_buttons(uint8_t *o)
 {
-    const uint16_t pressed = read16(o + cr::buttons);
+    const uint16_t pressed = read16(o + cra::buttons);
     uint32_t channel = read8(player_car + pc::radio_channel);
     if (pressed & radio_music_button) {
-        write8(o + cr::state, radio_station_start);
+        write8(o + cra::state, radio_station_start);
         request_sound(radio_sound_button);
     } else if (pressed & radio_previous_button) {
         // both song buttons play the eleventh song without making it the channel
@@ -198,14 +197,14 @@ void check_buttons(uint8_t *o)
 
 uint8_t station_sound() { return table_read8(route_stage_radio_sounds_data, read8(screen + sl::current_stage)); }
 
-bool count_down(uint8_t *o) { return count_down8(o + cr::countdown) == 0; }
+bool count_down(uint8_t *o) { return count_down8(o + cra::countdown) == 0; }
 
 // The station's line for the stage level and its sound: playing again.
 void station_back(uint8_t *o)
 {
-    write8(o + cr::station_message, table_read8(stage_level_radio_messages_data, read8(screen + cs::stage_level)));
+    write8(o + cra::station_message, table_read8(stage_level_radio_messages_data, read8(screen + crs::stage_level)));
     request_sound(station_sound());
-    write8(o + cr::state, radio_station);
+    write8(o + cra::state, radio_station);
 }
 
 void after_fork(uint8_t *o)
@@ -215,35 +214,35 @@ void after_fork(uint8_t *o)
         return;
     }
     request_sound(radio_sound_signal_back);
-    write8(o + cr::state, radio_waiting_stage);
+    write8(o + cra::state, radio_waiting_stage);
 }
 
 void no_signal(uint8_t *o)
 {
     if (!count_down(o))
         return;
-    write8(o + cr::state, radio_after_fork);
+    write8(o + cra::state, radio_after_fork);
     after_fork(o);
 }
 
 void lose_signal(uint8_t *o)
 {
     request_sound(radio_sound_signal_lost);
-    write8(o + cr::countdown, no_signal_steps);
-    write8(o + cr::state, radio_no_signal);
+    write8(o + cra::countdown, no_signal_steps);
+    write8(o + cra::state, radio_no_signal);
     no_signal(o);
 }
 
 void station_start(uint8_t *o)
 {
     put_up_title(o, address_outside(radio_station_title_data));
-    write8(o + cr::station_message, dj_message_station_title);
+    write8(o + cra::station_message, dj_message_station_title);
     if (fork_flag()) {
         lose_signal(o);
         return;
     }
     request_sound(station_sound());
-    write8(o + cr::state, radio_station);
+    write8(o + cra::state, radio_station);
 }
 
 void say_remark(uint32_t code)
@@ -264,15 +263,15 @@ void say_remark(uint32_t code)
 // under way or, now and then, of a list chosen at random.
 void remark(uint8_t *o)
 {
-    const uint8_t line = read8(o + cr::station_message);
+    const uint8_t line = read8(o + cra::station_message);
     if (line != 0) {
-        write32(o + cr::next_remark, 0);
+        write32(o + cra::next_remark, 0);
         start_dj_message(line);
         return;
     }
-    if (read8(o + cr::state) != radio_station)
+    if (read8(o + cra::state) != radio_station)
         return;
-    uint32_t at = read32(o + cr::next_remark);
+    uint32_t at = read32(o + cra::next_remark);
     if (at == 0) {
         const uint32_t r = random_number() & remark_chance_mask;
         if (r >= dj_remark_list_count)
@@ -281,53 +280,53 @@ void remark(uint8_t *o)
     }
     const uint32_t code = data_read32(at);
     const uint32_t next = at + 4;
-    write32(o + cr::next_remark, data_read32(next) == 0 ? 0 : next);
+    write32(o + cra::next_remark, data_read32(next) == 0 ? 0 : next);
     say_remark(code);
 }
 
 void introduce_entry_number(uint8_t *o)
 {
-    uint32_t position = read8(o + cr::introduction);
-    while (position < cr::models_count && read8(o + cr::models + position) == cr::no_model)
+    uint32_t position = read8(o + cra::introduction);
+    while (position < cra::models_count && read8(o + cra::models + position) == cra::no_model)
         ++position;
-    write8(o + cr::introduction, position);
+    write8(o + cra::introduction, position);
     start_dj_message(static_cast<uint8_t>(dj_message_entry_number + position));
-    write8(o + cr::talk_step, talk_model);
+    write8(o + cra::talk_step, talk_model);
 }
 
 void introduce_model(uint8_t *o)
 {
-    const uint32_t position = read8(o + cr::introduction);
-    start_dj_message(static_cast<uint8_t>(dj_message_car_model + read8(o + cr::models + position)));
-    write8(o + cr::introduction, position + 1);
-    const uint8_t left = read8(o + cr::to_introduce) - 1u;
-    write8(o + cr::to_introduce, left);
-    write8(o + cr::talk_step, left == 0 ? talk_after_introductions : talk_entry_number);
+    const uint32_t position = read8(o + cra::introduction);
+    start_dj_message(static_cast<uint8_t>(dj_message_car_model + read8(o + cra::models + position)));
+    write8(o + cra::introduction, position + 1);
+    const uint8_t left = read8(o + cra::to_introduce) - 1u;
+    write8(o + cra::to_introduce, left);
+    write8(o + cra::talk_step, left == 0 ? talk_after_introductions : talk_entry_number);
 }
 
 void talk(uint8_t *o)
 {
-    if (read16(o + cr::buttons) & radio_buttons) {
-        write16(o + cr::state, back_to_song_with_remarks);
+    if (read16(o + cra::buttons) & radio_buttons) {
+        write16(o + cra::state, back_to_song_with_remarks);
         write32(screen + screen_lcd::face_script, 0);
         request_sound(radio_sound_button);
         return;
     }
     // a station line meeting a DJ text still showing is dropped
     if (read32(screen + screen_lcd::face_script) != 0) {
-        write8(o + cr::station_message, 0);
+        write8(o + cra::station_message, 0);
         return;
     }
-    switch (read8(o + cr::talk_step)) {
+    switch (read8(o + cra::talk_step)) {
     case talk_opening:
         start_dj_message(dj_message_station_opening);
-        write8(o + cr::talk_step, talk_entry_number);
+        write8(o + cra::talk_step, talk_entry_number);
         break;
     case talk_entry_number: introduce_entry_number(o); break;
     case talk_model: introduce_model(o); break;
     case talk_after_introductions:
         start_dj_message(dj_message_after_introductions);
-        write8(o + cr::talk_step, talk_remarks);
+        write8(o + cra::talk_step, talk_remarks);
         break;
     case talk_remarks: remark(o); break;
     default: break;
@@ -357,9 +356,9 @@ void song_title_show()
     switch (read8(o + st::state)) {
     case title_set_up: {
         const uint32_t record = read32(o + st::text);
-        write16(o + st::x_offset, data_read16(record + tr::x_offset));
-        write32(o + st::text, record + tr::text);
-        write32(screen + screen_lcd::new_text, record + tr::text);
+        write16(o + st::x_offset, data_read16(record + sti::x_offset));
+        write32(o + st::text, record + sti::text);
+        write32(screen + screen_lcd::new_text, record + sti::text);
         write16(o + st::x, static_cast<uint16_t>(title_start_x));
         write16(o + st::y, static_cast<uint16_t>(title_y));
         write16(o + st::speed, static_cast<uint16_t>(title_start_speed));
@@ -378,8 +377,8 @@ void song_title_show()
 void car_radio_start()
 {
     uint8_t *o = current_object;
-    for (uint32_t i = 0; i < cr::models_count; ++i)
-        write8(o + cr::models + i, cr::no_model);
+    for (uint32_t i = 0; i < cra::models_count; ++i)
+        write8(o + cra::models + i, cra::no_model);
     // The group's count and seats, and each seat's entry number, come from other machines: a
     // group of at most 8 seats is introduced, and a model is kept only for entry numbers 0-7.
     const uint8_t *group = group_record();
@@ -387,21 +386,21 @@ void car_radio_start()
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t seat = read8(group + lr::group_seats + i);
         const uint32_t entry = entry_number_of(seat);
-        if (entry < cr::models_count)
-            write8(o + cr::models + entry, read8(work_ram(seat_link_records + lr::size * seat) + lr::car_model));
+        if (entry < cra::models_count)
+            write8(o + cra::models + entry, read8(work_ram(seat_link_records + lr::size * seat) + lr::car_model));
     }
-    write8(o + cr::to_introduce, count);
-    write8(o + cr::entry_number, entry_number_of(read8(screen + sl::link_seat)));
-    write8(screen + cs::fork_flag, 0);
+    write8(o + cra::to_introduce, count);
+    write8(o + cra::entry_number, entry_number_of(own_seat()));
+    write8(screen + crs::fork_flag, 0);
     write8(player_car + pc::radio_channel, table_read8(car_model_songs_data, read8(player_car + pc::car_model)));
-    write8(o + cr::noted_stage, read8(screen + sl::current_stage));
+    write8(o + cra::noted_stage, read8(screen + sl::current_stage));
     write32(o + ol::handler, function_wait_start);
     car_radio_wait_start();
 }
 
 void car_radio_wait_start()
 {
-    const uint8_t *car = work_ram(read32(player_car + pc::object));
+    const uint8_t *car = player_car_object();
     if (read16(car + player_car_object_layout::start_count) != 0)
         return;
     write32(current_object + ol::handler, function_read_buttons);
@@ -411,11 +410,11 @@ void car_radio_wait_start()
 void car_radio_read_buttons()
 {
     uint8_t *o = current_object;
-    write16(o + cr::buttons, read32(screen + sl::inputs_pressed) & 0xFFFF);
+    write16(o + cra::buttons, read32(screen + sl::inputs_pressed) & 0xFFFF);
     if (read8(player_car + pc::goal_reached) != 0 || read8(player_car + pc::race_over) != 0) {
         // the race is over: the buttons are no longer read and the DJ falls silent
-        write16(o + cr::buttons, 0);
-        write8(o + cr::talk_step, talk_over);
+        write16(o + cra::buttons, 0);
+        write8(o + cra::talk_step, talk_over);
         write16(screen + sl::button_lamp, 0);
         write32(o + ol::handler, function_update);
     }
@@ -425,22 +424,22 @@ void car_radio_read_buttons()
 void car_radio_update()
 {
     uint8_t *o = current_object;
-    const uint32_t title = read32(o + cr::title_object);
+    const uint32_t title = read32(o + cra::title_object);
     if (title != 0 && !(read8(work_ram(title) + ol::flags) & ol::alive))
-        write32(o + cr::title_object, 0);
+        write32(o + cra::title_object, 0);
     // past the fork once the next stage is decided
-    if (fork_flag() && read8(screen + sl::current_stage) != read8(o + cr::noted_stage)) {
-        write8(o + cr::noted_stage, read8(screen + sl::current_stage));
-        write8(screen + cs::fork_flag, 0);
+    if (fork_flag() && read8(screen + sl::current_stage) != read8(o + cra::noted_stage)) {
+        write8(o + cra::noted_stage, read8(screen + sl::current_stage));
+        write8(screen + crs::fork_flag, 0);
     }
-    switch (read8(o + cr::state)) {
+    switch (read8(o + cra::state)) {
     case radio_song: check_buttons(o); return;
     case radio_station_start: station_start(o); break;
     case radio_station:
         if (fork_flag()) {
             fade_out_music_at(station_fade_out);
-            write8(o + cr::state, radio_fork_fading);
-            write8(o + cr::countdown, fork_fade_steps);
+            write8(o + cra::state, radio_fork_fading);
+            write8(o + cra::countdown, fork_fade_steps);
         }
         break;
     case radio_fork_fading:
@@ -452,8 +451,8 @@ void car_radio_update()
     case radio_waiting_stage:
         if (!fork_flag()) {
             fade_out_music_at(station_fade_back);
-            write8(o + cr::state, radio_fading_back);
-            write8(o + cr::countdown, fade_back_steps);
+            write8(o + cra::state, radio_fading_back);
+            write8(o + cra::countdown, fade_back_steps);
         }
         break;
     case radio_fading_back:
@@ -462,7 +461,7 @@ void car_radio_update()
         break;
     default:  // state 0, and any state above 8
         play(read8(player_car + pc::radio_channel));
-        write8(o + cr::state, radio_song);
+        write8(o + cra::state, radio_song);
         check_buttons(o);
         return;
     }
@@ -484,7 +483,7 @@ void car_radio_dj_leader()
 
 void car_radio_dj_own_car()
 {
-    start_dj_message(static_cast<uint8_t>(dj_message_own_car + read8(current_object + cr::entry_number)));
+    start_dj_message(static_cast<uint8_t>(dj_message_own_car + read8(current_object + cra::entry_number)));
 }
 
 void car_radio_dj_remark_2a() { start_dj_message(dj_remark_2a_message); }

@@ -49,7 +49,7 @@ constexpr uint32_t text = 2;
 // screen_record fields the radio reads beyond the engine's and the LCD's.
 namespace car_radio_screen {
 // byte: the stage level, byte 2 of the road start when the course starts
-constexpr uint32_t stage_level = screen_fields::start_road_first;
+constexpr uint32_t stage_level = screen_fields::stage_level;
 constexpr uint32_t fork_flag = 0xF0F;       // byte, set by the fork camera
 }  // namespace car_radio_screen
 

@@ -43,9 +43,8 @@ constexpr int32_t row_width = 55;           // of the interpolated width, >> 8
 
 constexpr uint16_t high_address_bit = 1;
 
-const uint8_t *projection(uint32_t i) { return screen + pl::screen_offset + pl::size * i; }
-uint32_t scale(uint32_t i) { return read16(projection(i) + pl::scale); }
-int32_t row(uint32_t i) { return read16s(projection(i) + pl::row); }
+uint32_t scale(uint32_t i) { return read16(segment_projection(i) + pl::scale); }
+int32_t row(uint32_t i) { return read16s(segment_projection(i) + pl::row); }
 int32_t width(uint32_t i) { return std::min<int32_t>(static_cast<int32_t>(scale(i)), fork_branch_largest_scale); }
 
 struct branch {
@@ -65,7 +64,7 @@ struct branch {
     int32_t x(uint32_t i) const
     {
         const int32_t side = mul32(curve(offset(i)), width(i)) >> 12;
-        return add32(read16s(projection(i) + pl::column), mul32(side, direction));
+        return add32(read16s(segment_projection(i) + pl::column), mul32(side, direction));
     }
 };
 
@@ -115,7 +114,7 @@ bool put_rows(const branch &b, uint32_t i, const edge &now, const edge &before, 
     // the link entry too stays inside the list: a batch without room for it is not shown
     if (at >= read32(screen + sl::sprite_limit))
         return false;
-    link_object_sprites(position, at, read16(projection(i) + pl::layer));
+    link_object_sprites(position, at, read16(segment_projection(i) + pl::layer));
     return true;
 }
 

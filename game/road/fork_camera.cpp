@@ -1,5 +1,6 @@
-// The view's tilt and lift offsets are the player car record's fork offsets; the race car
-// drawing holds the camera while it has the car's riders off the body.
+// The camera's lift step moves the player car record's fork pitch offset, its tilt step the fork
+// distance offset; the race car drawing holds the camera while it has the car's riders off the
+// body.
 #include "game/road/fork_camera.h"
 
 #include "asset_system/game_tables.h"
@@ -18,8 +19,8 @@ namespace ol = object_layout;
 namespace pc = player_car_layout;
 namespace fc = fork_camera_layout;
 
-constexpr uint32_t tilt = pc::fork_distance_offset;
-constexpr uint32_t lift = pc::fork_pitch_offset;   // the halfword after the tilt
+uint8_t *distance_offset() { return player_car + pc::fork_distance_offset; }
+uint8_t *pitch_offset() { return player_car + pc::fork_pitch_offset; }  // the halfword after it
 
 int16_t model_entry(const uint8_t *table, uint32_t model) { return table_read16s(table, 2 * uint64_t{model}); }
 
@@ -43,18 +44,18 @@ void fork_camera_update()
         write16(o + fc::lift_step, static_cast<uint32_t>(model_entry(fork_camera_lift_steps_data, model)));
         write16(o + fc::tilt_step, static_cast<uint32_t>(model_entry(fork_camera_tilt_steps_data, model)));
         write16(o + fc::lowering_at, read16(o + fc::fork) + fork_camera_hold_segments);
-        write32(player_car + tilt, 0);   // and the lift
+        write32(distance_offset(), 0);   // and the pitch offset after it
         return;
     }
     case fork_camera_lifting: {
-        int16_t up = static_cast<int16_t>(read16(o + fc::lift_step) + read16(player_car + lift));
+        int16_t up = static_cast<int16_t>(read16(o + fc::lift_step) + read16(pitch_offset()));
         if (up >= read16s(o + fc::lift_limit)) {
             up = read16s(o + fc::lift_limit);
             write8(o + fc::state, fork_camera_holding);
             write8(screen + car_radio_screen::fork_flag, 0xFF);
         }
-        write16(player_car + lift, static_cast<uint32_t>(up));
-        write16(player_car + tilt, read16(player_car + tilt) - read16(o + fc::tilt_step));
+        write16(pitch_offset(), static_cast<uint32_t>(up));
+        write16(distance_offset(), read16(distance_offset()) - read16(o + fc::tilt_step));
         return;
     }
     case fork_camera_holding:
@@ -63,14 +64,14 @@ void fork_camera_update()
         write8(o + fc::state, fork_camera_lowering);
         [[fallthrough]];
     case fork_camera_lowering:
-        if (read16s(o + fc::lift_step) < read16s(player_car + lift)) {
-            write16(player_car + lift, read16(player_car + lift) - read16(o + fc::lift_step));
-            write16(player_car + tilt, read16(player_car + tilt) + read16(o + fc::tilt_step));
+        if (read16s(o + fc::lift_step) < read16s(pitch_offset())) {
+            write16(pitch_offset(), read16(pitch_offset()) - read16(o + fc::lift_step));
+            write16(distance_offset(), read16(distance_offset()) + read16(o + fc::tilt_step));
             return;
         }
-        // the last bit of lift comes off in one go
+        // the last bit of the pitch offset comes off in one go
         write16(o + ol::flags, 0);
-        write32(player_car + tilt, 0);
+        write32(distance_offset(), 0);
         return;
     default: return;
     }

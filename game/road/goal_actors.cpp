@@ -16,6 +16,7 @@
 #include "game/race/race_math.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/address.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
@@ -27,8 +28,8 @@ namespace ol = object_layout;
 namespace lr = link_record_layout;
 namespace rc = race_car_layout;
 namespace ga = goal_actor_layout;
-namespace al = ending_actor_list_layout;
-namespace cm = goal_actor_command;
+namespace eal = ending_actor_list_layout;
+namespace gac = goal_actor_command;
 
 constexpr uint32_t run_number = 154;
 constexpr int32_t ending_column = 160;
@@ -45,14 +46,7 @@ constexpr uint32_t frame_view_measure = 4;
 constexpr uint32_t frame_y_offset = 6;
 constexpr uint32_t frame_x_offset = 8;
 
-uint8_t *car_of(const uint8_t *o) { return work_ram(read32(o + ga::car)); }
-uint8_t own_place() { return read8(screen + race_state_layout::seat_places + (read8(screen + sl::link_seat) & 7)); }
-
-void set_zoom(uint8_t *o, uint32_t zoom)
-{
-    write16(o + ol::zoom_x, zoom);
-    write16(o + ol::zoom_y, zoom);
-}
+uint8_t *car_at_address(const uint8_t *o) { return work_ram(read32(o + ga::car)); }
 
 // The actor's own script from its first step.
 void begin_script()
@@ -67,9 +61,9 @@ void start_actors(uint32_t pairs, uint32_t count)
 {
     const uint32_t car = work_ram_address(current_object);
     for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t pair = pairs + al::pair_size * k;
-        const uint32_t handler = data_read32(pair + al::handler);
-        const uint32_t script = data_read32(pair + al::script);
+        const uint32_t pair = pairs + eal::pair_size * k;
+        const uint32_t handler = data_read32(pair + eal::handler);
+        const uint32_t script = data_read32(pair + eal::script);
         uint8_t *a = start_object();
         write32(a + ol::handler, function_number(handler));   // 0 for an address that is no function
         write32(a + ga::next, script);
@@ -110,30 +104,30 @@ command_end run_command(uint8_t *o, uint32_t at)
         p += 2;
         return v;
     };
-    if (word & cm::advance)
+    if (word & gac::advance)
         animation_advance();
-    if (word & cm::set_frame)
+    if (word & gac::set_frame)
         write8(o + ol::frame, operand() & 0xFF);
-    if (word & cm::move_x)
+    if (word & gac::move_x)
         write16(o + ol::screen_x, read16(o + ol::screen_x) + operand());
-    if (word & cm::set_x)
+    if (word & gac::set_x)
         write16(o + ol::screen_x, operand());
-    if (word & cm::move_y)
+    if (word & gac::move_y)
         write16(o + ol::screen_y, read16(o + ol::screen_y) + operand());
-    if (word & cm::set_y)
+    if (word & gac::set_y)
         write16(o + ol::screen_y, operand());
-    if (word & cm::grow) {
+    if (word & gac::grow) {
         const uint32_t dz = operand();
         write16(o + ol::zoom_x, read16(o + ol::zoom_x) + dz);
         write16(o + ol::zoom_y, read16(o + ol::zoom_y) + dz);
     }
-    if (word & cm::set_zoom)
-        set_zoom(o, operand());
-    if (word & cm::move_layer)
+    if (word & gac::set_zoom)
+        screen_object::zoom(o, operand());
+    if (word & gac::move_layer)
         write16(o + ol::depth_layer, read16(o + ol::depth_layer) + operand());
-    if (word & cm::set_layer)
+    if (word & gac::set_layer)
         write16(o + ol::depth_layer, operand());
-    if (word & cm::start_animation) {
+    if (word & gac::start_animation) {
         // unlike animation_start, the zoom stays as the script set it
         const uint32_t animation = operand();
         const uint32_t duration = data_read8(table_read32(sprite_animations_data, 4 * animation));
@@ -142,15 +136,15 @@ command_end run_command(uint8_t *o, uint32_t at)
         write8(o + ol::frame_countdown, duration);
         write8(o + ol::frame, 0);
     }
-    if (word & cm::set_palette)
+    if (word & gac::set_palette)
         write16(o + ol::palette, operand());
-    if (word & cm::sound)
+    if (word & gac::sound)
         request_sound(operand() & 0xFF);
     bool drawn = true;
-    if (word & cm::special) {
+    if (word & gac::special) {
         const uint32_t k = operand();
         switch (k) {
-        case goal_actor_close_ending: write8(car_of(o) + rc::state, race_car_ending_closing); break;
+        case goal_actor_close_ending: write8(car_at_address(o) + rc::state, race_car_ending_closing); break;
         case goal_actor_end: write16(o + ol::flags, 0); return {outcome::ended, 0};
         case goal_actor_pause: drawn = false; break;
         case goal_actor_flip: write8(o + ol::flags, read8(o + ol::flags) ^ 0x40u); break;
@@ -161,7 +155,7 @@ command_end run_command(uint8_t *o, uint32_t at)
             break;
         default: {
             const uint32_t n = operand();
-            const uint32_t limit = table_read8(goal_actor_place_waits_data, own_place()) * place_wait_unit + n;
+            const uint32_t limit = table_read8(goal_actor_place_waits_data, own_seat_place()) * place_wait_unit + n;
             command_end end{};
             if (run_last_again(o, limit, end))
                 return end;
@@ -188,9 +182,9 @@ void race_car_start_ending()
         if (read8(copy + lr::goal_mark) == 0) {
             start_actors(address_outside(unfinished_ending_actors_data), read32(unfinished_ending_actor_count_data));
         } else {
-            const uint32_t index = 2 * read8(o + rc::model) + (own_place() != 0 ? 1 : 0);
+            const uint32_t index = 2 * read8(o + rc::model) + (own_seat_place() != 0 ? 1 : 0);
             const uint32_t list = table_read32(ending_actor_lists_data, 4 * index);
-            start_actors(list + al::pairs, data_read32(list + al::count));
+            start_actors(list + eal::pairs, data_read32(list + eal::count));
         }
         return;
     case race_car_ending_closing: {
@@ -209,7 +203,7 @@ void race_car_start_ending()
 void goal_actor_car_start()
 {
     uint8_t *o = current_object;
-    const uint8_t *car = car_of(o);
+    const uint8_t *car = car_at_address(o);
     const uint8_t *copy = own_race_copy();
     animation_start(read16(copy + lr::animation));
     write16(o + ol::palette, read16(copy + lr::palette));
@@ -217,14 +211,14 @@ void goal_actor_car_start()
     write16(o + ol::depth_layer, read16(car + rc::layer));
     write16(o + ol::screen_x, read16(car + rc::column));
     write16(o + ol::screen_y, read16(car + rc::row));
-    set_zoom(o, read16(car + rc::zoom));
+    screen_object::zoom(o, read16(car + rc::zoom));
     begin_script();
 }
 
 void goal_actor_rider_place(uint32_t rider)
 {
     uint8_t *o = current_object;
-    const uint8_t *car = car_of(o);
+    const uint8_t *car = car_at_address(o);
     const uint8_t *r = car + rider;
     const uint8_t *copy = own_race_copy();
     const uint32_t animation = table_read32(sprite_animations_data, 4 * read16(copy + lr::animation));
@@ -238,7 +232,7 @@ void goal_actor_rider_place(uint32_t rider)
     animation_start(read16(r + race_car_rider_layout::animation) + view);
     write8(o + ol::frame, read8(r + race_car_rider_layout::frame));
     const uint32_t zoom = read16(car + rc::zoom);
-    set_zoom(o, zoom);
+    screen_object::zoom(o, zoom);
     // rounded to the nearest pixel
     const int32_t tx = mul32(data_read16s(place) + data_read16s(frame + frame_x_offset), static_cast<int32_t>(zoom));
     const int32_t ty = mul32(data_read16s(place + 2) + data_read16s(frame + frame_y_offset), static_cast<int32_t>(zoom));
@@ -267,7 +261,7 @@ void goal_actor_run()
     for (;;) {
         const uint32_t word = data_read16(at);
         command_end end{};
-        if (word & cm::wait) {
+        if (word & gac::wait) {
             const uint32_t counter = read16(o + ga::counter) + 1u;
             if (counter <= data_read16(at + 2)) {
                 write16(o + ga::counter, counter);
@@ -276,7 +270,7 @@ void goal_actor_run()
             }
             write16(o + ga::counter, 0);
             end = {outcome::go_on, at + 4};
-        } else if (word & cm::repeat) {
+        } else if (word & gac::repeat) {
             if (!run_last_again(o, data_read16(at + 2), end))
                 end = {outcome::go_on, at + 4};
         } else {

@@ -26,7 +26,7 @@ namespace {
 namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace pc = player_car_layout;
-namespace ms = moving_scenery_layout;
+namespace msc = moving_scenery_layout;
 
 constexpr uint8_t on_screen_mode = 9;     // the flagmen's and the balloon's draw mode
 constexpr uint8_t panel_mode = 10;
@@ -38,9 +38,10 @@ constexpr uint8_t flip_x = 0x40;
 constexpr uint32_t row_sound_period = 60;
 constexpr uint32_t sleigh_first_sound = 10, sleigh_sound_period = 15;
 
-uint8_t state() { return read8(current_object + ms::state); }
-void set_state(uint8_t s) { write8(current_object + ms::state, s); }
-void end_object() { write16(current_object + ol::flags, 0); }
+uint8_t state() { return read8(current_object + msc::state); }
+void set_state(uint8_t s) { write8(current_object + msc::state, s); }
+// Ends the current object, clearing its flags and the byte after them.
+void clear_flag_halfword() { write16(current_object + ol::flags, 0); }
 void end_flags_only() { write8(current_object + ol::flags, 0); }
 
 int16_t position() { return read16s(current_object + ol::road_segment); }
@@ -49,7 +50,7 @@ int16_t view_segment() { return static_cast<int16_t>(own_view_segment()); }
 bool camera_short_of(uint32_t field) { return view_segment() <= read16s(current_object + field); }
 int16_t window_segment() { return read16s(player_car + pc::view_segment_number); }
 int16_t car_segment() { return read16s(player_car + pc::car_segment_number); }
-uint32_t start_count() { return read16(work_ram(read32(player_car + pc::object)) + player_car_object_layout::start_count); }
+uint32_t start_count() { return read16(player_car_object() + player_car_object_layout::start_count); }
 uint32_t view_of_screen() { return read16(screen + sl::view_distance) >> 7; }
 
 void add16(uint32_t field, int32_t v)
@@ -61,7 +62,7 @@ bool count_down(uint32_t field) { return screen_object::count_down(current_objec
 
 // The definition's fields into the object.
 struct definition {
-    const uint32_t d = read32(current_object + ms::parameter);
+    const uint32_t d = read32(current_object + msc::parameter);
     uint8_t *o = current_object;
     uint32_t animation(uint32_t at) const
     {
@@ -79,11 +80,11 @@ void note_view()
 {
     uint8_t *o = current_object;
     const uint32_t view = view_of_screen();
-    write16(o + ms::view, view);
-    write16(o + ms::comes_into_view, read16(o + ol::road_segment) - view);
+    write16(o + msc::view, view);
+    write16(o + msc::comes_into_view, read16(o + ol::road_segment) - view);
 }
 
-bool beyond_view() { return sign_extend16(read16(current_object + ol::road_segment) - read16(current_object + ms::view)) >= window_segment(); }
+bool beyond_view() { return sign_extend16(read16(current_object + ol::road_segment) - read16(current_object + msc::view)) >= window_segment(); }
 
 int32_t drawn_x() { return read16s(current_object + ol::screen_x); }
 bool sideways_out()
@@ -96,7 +97,7 @@ void advance_draw_and_bound()
     animation_advance();
     draw_object();
     if (sideways_out())
-        end_object();
+        clear_flag_halfword();
 }
 
 // The head that layouts 2 and 3 share with the start gate's: the figure and where it stands.
@@ -117,16 +118,16 @@ void take_mover(bool swoops)
 {
     const definition d;
     take_placement(d);
-    write16(d.o + ms::start_distance, data_read16(d.d + 0x0C) + 16u);
-    d.halfword(0x0E, ms::lateral_step);
-    d.halfword(0x10, ms::height_step);
-    d.halfword(0x12, ms::road_step);
+    write16(d.o + msc::start_distance, data_read16(d.d + 0x0C) + 16u);
+    d.halfword(0x0E, msc::lateral_step);
+    d.halfword(0x10, msc::height_step);
+    d.halfword(0x12, msc::road_step);
     if (swoops) {
-        d.byte(0x14, ms::swoop_steps);
-        d.halfword(0x15, ms::swoop_height_step);
+        d.byte(0x14, msc::swoop_steps);
+        d.halfword(0x15, msc::swoop_height_step);
     }
     note_view();
-    write16(d.o + ms::starts_moving, read16(d.o + ol::road_segment) - read16(d.o + ms::start_distance));
+    write16(d.o + msc::starts_moving, read16(d.o + ol::road_segment) - read16(d.o + msc::start_distance));
     set_state(1);
 }
 
@@ -134,14 +135,14 @@ void take_mover(bool swoops)
 void move_by_steps()
 {
     if (window_segment() >= position()) {
-        end_object();
+        clear_flag_halfword();
         return;
     }
-    add16(ol::lateral, read16s(current_object + ms::lateral_step));
-    add16(ol::height, read16s(current_object + ms::height_step));
-    add16(ol::road_segment, read16s(current_object + ms::road_step));
+    add16(ol::lateral, read16s(current_object + msc::lateral_step));
+    add16(ol::height, read16s(current_object + msc::height_step));
+    add16(ol::road_segment, read16s(current_object + msc::road_step));
     if (beyond_view()) {
-        end_object();
+        clear_flag_halfword();
         return;
     }
     advance_draw_and_bound();
@@ -155,39 +156,39 @@ void crosser(bool kangaroo)
         const definition d;
         if (d.animation(0) == crossing_figure)
             write32(o + ol::height, static_cast<uint32_t>(-256));
-        d.halfword(2, ms::second_animation);
+        d.halfword(2, msc::second_animation);
         d.halfword(4, ol::palette);
         d.flags(6);
         d.byte(7, ol::edge_factor);
         d.halfword(8, ol::lateral);
-        d.halfword(0x0A, ms::trigger_distance);
-        d.halfword(0x0C, ms::crossing_step);
+        d.halfword(0x0A, msc::trigger_distance);
+        d.halfword(0x0C, msc::crossing_step);
         d.byte(0x0E, ol::draw_mode);
         d.byte(0x0F, ol::zoom_shift);
         note_view();
-        write16(o + ms::starts_moving, read16(o + ol::road_segment) - read16(o + ms::trigger_distance));
+        write16(o + msc::starts_moving, read16(o + ol::road_segment) - read16(o + msc::trigger_distance));
         set_state(1);
         return;
     }
     case 1:
-        if (camera_short_of(ms::comes_into_view))
+        if (camera_short_of(msc::comes_into_view))
             return;
         set_state(2);
         [[fallthrough]];
     case 2:
-        if (car_segment() < read16s(o + ms::starts_moving)) {
+        if (car_segment() < read16s(o + msc::starts_moving)) {
             draw_object();   // standing
             return;
         }
         set_state(3);
-        animation_start(read16(o + ms::second_animation));
+        animation_start(read16(o + msc::second_animation));
         [[fallthrough]];
     case 3: {
         if (window_segment() >= position()) {
-            end_object();
+            clear_flag_halfword();
             return;
         }
-        add16(ol::lateral, read16s(o + ms::crossing_step));
+        add16(ol::lateral, read16s(o + msc::crossing_step));
         bool moved = true;
         if (!kangaroo) {
             add16(ol::road_segment, 1);
@@ -200,7 +201,7 @@ void crosser(bool kangaroo)
                 add16(ol::road_segment, 1);
         }
         if (moved && beyond_view()) {
-            end_object();
+            clear_flag_halfword();
             return;
         }
         advance_draw_and_bound();
@@ -217,7 +218,7 @@ void take_figure(bool second_animation)
     d.animation(0);
     uint32_t at = 2;
     if (second_animation) {
-        d.halfword(2, ms::second_animation);
+        d.halfword(2, msc::second_animation);
         at = 4;
     }
     d.halfword(at, ol::palette);
@@ -236,16 +237,16 @@ void wave()
         animation_advance();
         draw_object();
     } else {
-        end_object();
+        clear_flag_halfword();
     }
 }
 
 void panel_blink_and_draw()
 {
     uint8_t *o = current_object;
-    const uint32_t b = read8(o + ms::blink) + 1u;
-    write8(o + ms::blink, b);
-    write16(o + ol::palette, read16(o + ms::base_palette) + ((b & 0xFF) >> 2 & 3));
+    const uint32_t b = read8(o + msc::blink) + 1u;
+    write8(o + msc::blink, b);
+    write16(o + ol::palette, read16(o + msc::base_palette) + ((b & 0xFF) >> 2 & 3));
     draw_object();
 }
 
@@ -256,7 +257,7 @@ void panel_sink()
     const int32_t y = read16s(o + ol::screen_y) + 2;
     write16(o + ol::screen_y, static_cast<uint32_t>(y));
     if (y >= panel_low)
-        end_object();
+        clear_flag_halfword();
     else
         panel_blink_and_draw();
 }
@@ -278,7 +279,7 @@ void take_parade(bool lower)
     d.flags(4);
     d.byte(5, ol::edge_factor);
     d.halfword(6, ol::lateral);
-    d.halfword(8, ms::parade_step);
+    d.halfword(8, msc::parade_step);
     d.byte(0x0A, ol::draw_mode);
     d.byte(0x0B, ol::zoom_shift);
     note_view();
@@ -297,9 +298,9 @@ bool left_of_sleigh_turn(int32_t x) { return x < sleigh_turn_left - screen_more_
 bool right_of_sleigh_turn(int32_t x) { return x > sleigh_turn_right + screen_more_right; }
 bool right_of_parade_turn(int32_t x) { return x > parade_turn_right + screen_more_right; }
 bool left_of_parade_turn(int32_t x) { return x < parade_turn_left - screen_more_left; }
-constexpr to_and_fro sleigh_way = {ms::lateral_step, left_of_sleigh_turn, true, right_of_sleigh_turn};
-constexpr to_and_fro leftward_way = {ms::parade_step, left_of_sleigh_turn, true, right_of_sleigh_turn};
-constexpr to_and_fro rightward_way = {ms::parade_step, right_of_parade_turn, false, left_of_parade_turn};
+constexpr to_and_fro sleigh_way = {msc::lateral_step, left_of_sleigh_turn, true, right_of_sleigh_turn};
+constexpr to_and_fro leftward_way = {msc::parade_step, left_of_sleigh_turn, true, right_of_sleigh_turn};
+constexpr to_and_fro rightward_way = {msc::parade_step, right_of_parade_turn, false, left_of_parade_turn};
 
 void set_flip(bool on)
 {
@@ -331,7 +332,7 @@ void go_to_and_fro(const to_and_fro &w)
 bool parade_in_view()
 {
     if (state() == 1) {
-        if (camera_short_of(ms::comes_into_view))
+        if (camera_short_of(msc::comes_into_view))
             return false;
         set_state(2);
     }
@@ -363,7 +364,7 @@ void moving_scenery_update()
     switch (state()) {
     case 0: take_mover(false); return;
     case 1:
-        if (camera_short_of(ms::starts_moving))
+        if (camera_short_of(msc::starts_moving))
             return;
         set_state(2);
         [[fallthrough]];
@@ -378,18 +379,18 @@ void swooping_helicopter_update()
     switch (state()) {
     case 0: take_mover(true); return;
     case 1:
-        if (camera_short_of(ms::starts_moving))
+        if (camera_short_of(msc::starts_moving))
             return;
         set_state(2);
-        write16(o + ms::count, read8(o + ms::swoop_steps));
+        write16(o + msc::count, read8(o + msc::swoop_steps));
         draw_object();   // in place
         return;
     case 2:
-        add16(ol::height, read16s(o + ms::swoop_height_step));
-        if (!count_down(ms::count)) {
-            add16(ol::road_segment, read16s(o + ms::road_step));
+        add16(ol::height, read16s(o + msc::swoop_height_step));
+        if (!count_down(msc::count)) {
+            add16(ol::road_segment, read16s(o + msc::road_step));
             if (beyond_view()) {
-                end_object();
+                clear_flag_halfword();
                 return;
             }
             advance_draw_and_bound();
@@ -410,7 +411,7 @@ void start_gate_update()
     case 0: {
         const definition d;
         take_placement(d);
-        road_row_take_repeats(read32(o + ms::parameter), scenery_row_fields);
+        road_row_take_repeats(read32(o + msc::parameter), scenery_row_fields);
         return;
     }
     case 1: {
@@ -444,7 +445,7 @@ void start_flagman_update()
             return;
         }
         set_state(2);
-        animation_start(read16(current_object + ms::second_animation));
+        animation_start(read16(current_object + msc::second_animation));
         return;
     case 2: wave(); return;
     default: return;
@@ -459,10 +460,10 @@ void flagman_update()
         note_view();
         return;
     case 1:
-        if (camera_short_of(ms::comes_into_view))
+        if (camera_short_of(msc::comes_into_view))
             return;
         set_state(2);
-        animation_start(read16(current_object + ms::second_animation));
+        animation_start(read16(current_object + msc::second_animation));
         return;
     case 2: wave(); return;
     default: return;
@@ -484,8 +485,8 @@ void start_balloon_update()
             return;
         }
         animation_advance();
-        write16(o + ms::count, read16(o + ms::count) + 1u);
-        add16(ol::height, -static_cast<int32_t>(read16(o + ms::count) >> 1));
+        write16(o + msc::count, read16(o + msc::count) + 1u);
+        add16(ol::height, -static_cast<int32_t>(read16(o + msc::count) >> 1));
         add16(ol::lateral, 8);
         draw_object();
         return;
@@ -498,20 +499,20 @@ void ambient_sound_update()
     uint8_t *o = current_object;
     switch (state()) {
     case 0:
-        write16(o + ms::end_segment, static_cast<uint32_t>(car_segment()) + read32(o + ms::parameter));
+        write16(o + msc::end_segment, static_cast<uint32_t>(car_segment()) + read32(o + msc::parameter));
         set_state(1);
         request_sound(ambient_sound);
         return;
     case 1:
-        write16(o + ms::count, (random_number() & 0x3F) + 15);
+        write16(o + msc::count, (random_number() & 0x3F) + 15);
         set_state(2);
         return;
     case 2:
-        if (car_segment() >= read16s(o + ms::end_segment)) {
+        if (car_segment() >= read16s(o + msc::end_segment)) {
             end_flags_only();
             return;
         }
-        if (count_down(ms::count)) {
+        if (count_down(msc::count)) {
             set_state(1);
             request_sound(ambient_sound);
         }
@@ -535,7 +536,7 @@ void west_east_panel_update()
         write16(o + ol::depth_layer, panel_layer);
         write16(o + ol::screen_x, static_cast<uint16_t>(panel_x));
         write16(o + ol::screen_y, static_cast<uint16_t>(panel_low));
-        write16(o + ms::base_palette, panel_palette);
+        write16(o + msc::base_palette, panel_palette);
         animation_start(panel_animation);
         set_state(1);
         return;
@@ -573,20 +574,20 @@ void santa_sleigh_update()
         d.flags(4);
         d.byte(5, ol::edge_factor);
         d.halfword(6, ol::lateral);
-        d.halfword(8, ms::lateral_step);
-        d.byte(0x0A, ms::sleigh_sound);
+        d.halfword(8, msc::lateral_step);
+        d.byte(0x0A, msc::sleigh_sound);
         d.byte(0x0C, ol::draw_mode);
         d.byte(0x0D, ol::zoom_shift);
         note_view();
-        write16(o + ms::count, sleigh_first_sound);
+        write16(o + msc::count, sleigh_first_sound);
         set_state(1);
         return;
     }
     if (!parade_in_view())
         return;
-    if (count_down(ms::count)) {
-        write16(o + ms::count, sleigh_sound_period);
-        request_sound(read8(o + ms::sleigh_sound));
+    if (count_down(msc::count)) {
+        write16(o + msc::count, sleigh_sound_period);
+        request_sound(read8(o + msc::sleigh_sound));
     }
     go_to_and_fro(sleigh_way);
     draw_object();
@@ -600,16 +601,16 @@ void sounding_scenery_update()
     if (state() == 0) {
         // a row whose sound code stands where a row's collision extents would: it has none
         road_row_start();
-        const uint32_t sound = read32(o + ms::parameter) + scenery_row_definition_layout::extents;
-        write16(o + ms::row_sound, data_read16(sound));
-        write16(o + ms::row_sound_count, row_sound_period);
-        write32(o + ms::extents, sound);
+        const uint32_t sound = read32(o + msc::parameter) + scenery_row_definition_layout::extents;
+        write16(o + msc::row_sound, data_read16(sound));
+        write16(o + msc::row_sound_count, row_sound_period);
+        write32(o + msc::extents, sound);
         set_state(1);
         return;
     }
-    if (count_down(ms::row_sound_count)) {
-        write16(o + ms::row_sound_count, row_sound_period);
-        request_sound(read8(o + ms::row_sound));
+    if (count_down(msc::row_sound_count)) {
+        write16(o + msc::row_sound_count, row_sound_period);
+        request_sound(read8(o + msc::row_sound));
     }
     animation_advance();
     road_row_draw();

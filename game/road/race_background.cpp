@@ -16,6 +16,7 @@
 #include "game/race/screen_fields.h"
 #include "game/road/road_scene.h"
 #include "game/road/road_surface.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/address.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
@@ -33,7 +34,7 @@ namespace bg = race_background_layout;
 namespace ls = background_layer_setup_layout;
 namespace an = background_animation_layout;
 namespace cy = palette_cycle_layout;
-namespace sf = sunset_fade_layout;
+namespace sfd = sunset_fade_layout;
 namespace su = background_setup_layout;
 
 constexpr uint32_t lower_wait_number = 158;
@@ -63,12 +64,9 @@ constexpr uint32_t settling_heading = 96;
 constexpr uint32_t fade_entry_size = 12;       // palette_fade_entry
 constexpr uint32_t fade_source = 0, fade_target = 4, fade_offset = 8, fade_groups = 10, fade_period = 11;
 
-uint8_t screen_index() { return read8(screen + sl::index); }
 uint8_t start_stage() { return read8(screen + screen_fields::start_stage); }
 
-void end_object(uint8_t *o) { write8(o + ol::flags, 0); }
-
-uint32_t table_word(const uint8_t *table, uint32_t index) { return table_read32(table, 4 * uint64_t{index}); }
+using screen_object::table_u32;
 
 // The background's page-word pair: the first halfword the layer's upper tile pages, the second
 // its lower ones.
@@ -129,7 +127,7 @@ void set_up()
     write8(o + bg::background, background);
     const bool none = background >= first_missing_background;
     const uint32_t sources = none ? address_outside(no_background_tile_pages_data)
-                                  : table_word(background_tile_page_lists_data, background) + 4 * first_start_entry;
+                                  : table_u32(background_tile_page_lists_data, background) + 4 * first_start_entry;
     unpack_tile_pages(build_tile_pages(o, tile_pages_per_bank * index + 1, sources, start_pages));
 
     write8(variable_at(read32(o + bg::tile_bank_byte)), table_read8(stage_tile_banks_data, stage));
@@ -141,8 +139,8 @@ void set_up()
     if (none) {
         queue_palette_list(address_outside(no_background_palettes_data));
     } else {
-        race_background_fade_palettes(table_word(background_palette_fades_data, background));
-        queue_palette_list(table_word(background_palettes_data, background));
+        race_background_fade_palettes(table_u32(background_palette_fades_data, background));
+        queue_palette_list(table_u32(background_palettes_data, background));
     }
 
     write8(o + bg::state, race_background_watching);
@@ -171,7 +169,7 @@ void watch()
     write8(o + bg::background, list);
     const uint8_t bank = read8(o + bg::tile_bank) ^ 2;
     write8(o + bg::tile_bank, bank);
-    queue_tile_pages(build_tile_pages(o, tile_pages_per_bank * bank + 1, table_word(background_tile_page_lists_data, list),
+    queue_tile_pages(build_tile_pages(o, tile_pages_per_bank * bank + 1, table_u32(background_tile_page_lists_data, list),
                                       change_pages));
     const uint32_t branch = requested ? read8(screen + rl::background_request_variant) : taken;
     write32(o + bg::next_pair,
@@ -191,7 +189,7 @@ void change()
         if (h == 0)
             return;
         write8(screen + rl::palette_change, 0xFF);
-        queue_palette_list(table_word(background_palettes_data, background));
+        queue_palette_list(table_u32(background_palettes_data, background));
         write8(variable_at(read32(o + bg::tile_bank_byte)), table_read8(background_tile_banks_data, background));
         write_pair();
         return;
@@ -199,8 +197,8 @@ void change()
         if (size < leaving_heading)
             return;
         write8(screen + rl::backdrops_leave, 0xFF);
-        start_palette_fades(table_word(background_leaving_fades_data, background));
-        const uint32_t road = table_word(background_road_palettes_data, background);
+        start_palette_fades(table_u32(background_leaving_fades_data, background));
+        const uint32_t road = table_u32(background_road_palettes_data, background);
         if (road != 0) {
             write32(screen + rl::road_palette_fades, data_read32(road));
             start_palette_fades(road + 4);
@@ -217,7 +215,7 @@ void change()
     case 3:
         if (size > arriving_heading)
             return;
-        race_background_fade_palettes(table_word(background_palette_fades_data, background));
+        race_background_fade_palettes(table_u32(background_palette_fades_data, background));
         write_pair();
         return;
     case 4:
@@ -264,7 +262,7 @@ void scroll()
 bool animation_cycle_goes_on(uint8_t *o)
 {
     if (read8(screen + rl::background_change) != 0) {
-        end_object(o);
+        screen_object::end(o);
         return false;
     }
     const uint32_t left = read8(o + an::countdown) - 1u;
@@ -294,7 +292,7 @@ void race_background_start_objects(uint32_t stage)
     const uint32_t starter = work_ram_address(current_object);
     const uint8_t index = read8(screen + rl::background_request) != 0 ? static_cast<uint8_t>(stage + stage_fork_list_offset)
                                                                       : static_cast<uint8_t>(stage);
-    const uint32_t list = table_word(stage_background_object_lists_data, index);
+    const uint32_t list = table_u32(stage_background_object_lists_data, index);
     const uint32_t pairs = data_read32(list) / 8;
     for (uint32_t k = 0; k < pairs; ++k) {
         const uint32_t handler = data_read32(list + 4 + 8 * k);
@@ -308,12 +306,12 @@ void race_background_start_objects(uint32_t stage)
 
 void race_background_start_lower_animation()
 {
-    start_animation(table_word(background_lower_animation_tile_pages_data, screen_index()), lower_period, lower_wait_number);
+    start_animation(table_u32(background_lower_animation_tile_pages_data, screen_index()), lower_period, lower_wait_number);
 }
 
 void race_background_start_upper_animation(uint32_t variant)
 {
-    start_animation(table_word(background_upper_animation_tile_pages_data, 2 * variant + screen_index()), upper_period,
+    start_animation(table_u32(background_upper_animation_tile_pages_data, 2 * variant + screen_index()), upper_period,
                     upper_wait_number);
 }
 
@@ -370,7 +368,7 @@ void cycle_palettes(uint8_t *o)
     const bool changing = read8(screen + rl::palette_change) != 0;
     if (read8(o + cy::started) != 0) {
         if (changing) {
-            end_object(o);
+            screen_object::end(o);
             return;
         }
     } else {
@@ -431,7 +429,7 @@ void palette_cycle_update()
         const int32_t left = read16s(o + cy::run) - 1;
         write16(o + cy::run, static_cast<uint32_t>(left));
         if (left <= 0)
-            end_object(o);
+            screen_object::end(o);
         return;
     }
     case cycle_endless: cycle_palettes(o); return;
@@ -446,21 +444,21 @@ void start_sunset_fades(uint8_t *o)
 {
     if (read8(screen + rl::palette_change) != 0)
         return;
-    const uint32_t list = read32(o + sf::list);
+    const uint32_t list = read32(o + sfd::list);
     const uint32_t length = data_read32(list);
     if (length < fade_entry_size) {
-        end_object(o);
+        screen_object::end(o);
         return;
     }
     // the slot holds 58 fade addresses: a longer list starts its first 58
-    const uint32_t n = std::min(length / fade_entry_size, sf::most_fades);
-    write32(o + sf::delay, n);
+    const uint32_t n = std::min(length / fade_entry_size, sfd::most_fades);
+    write32(o + sfd::delay, n);
     for (uint32_t k = 0; k < n; ++k) {
         const uint32_t e = list + 4 + fade_entry_size * k;
         const uint8_t *fade = start_palette_fade(data_read8(e + fade_groups), data_read8(e + fade_period),
                                                  data_read32(e + fade_source), data_read32(e + fade_target),
                                                  data_read16(e + fade_offset));
-        write32(o + sf::fades + 4 * k, work_ram_address(fade));
+        write32(o + sfd::fades + 4 * k, work_ram_address(fade));
     }
     write32(o + ol::handler, sunset_wait_number);
 }
@@ -469,25 +467,25 @@ void start_sunset_fades(uint8_t *o)
 void sunset_fade_start()
 {
     uint8_t *o = current_object;
-    switch (read8(o + sf::state)) {
+    switch (read8(o + sfd::state)) {
     case sunset_set_up: {
         const uint32_t r = read32(o + background_object_layout::parameter);
-        write32(o + sf::delay, data_read32(r + sf::record_delay));
-        write32(o + sf::list, data_read32(r + sf::record_list));
-        if (read16(o + sf::delay) != 0) {
-            write8(o + sf::state, sunset_delay);
+        write32(o + sfd::delay, data_read32(r + sfd::record_delay));
+        write32(o + sfd::list, data_read32(r + sfd::record_list));
+        if (read16(o + sfd::delay) != 0) {
+            write8(o + sfd::state, sunset_delay);
             return;
         }
-        write8(o + sf::state, sunset_fading);
+        write8(o + sfd::state, sunset_fading);
         start_sunset_fades(o);
         return;
     }
     case sunset_delay: {
-        const uint32_t left = read16(o + sf::delay) - 1u;
-        write16(o + sf::delay, left);
+        const uint32_t left = read16(o + sfd::delay) - 1u;
+        write16(o + sfd::delay, left);
         if ((left & 0xFFFF) != 0)
             return;
-        write8(o + sf::state, sunset_fading);
+        write8(o + sfd::state, sunset_fading);
         start_sunset_fades(o);
         return;
     }
@@ -499,28 +497,28 @@ void sunset_fade_start()
 void sunset_fade_wait()
 {
     uint8_t *o = current_object;
-    const uint32_t n = std::min(read32(o + sf::delay), sf::most_fades);
+    const uint32_t n = std::min(read32(o + sfd::delay), sfd::most_fades);
     uint32_t alive = 0;
     for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t at = read32(o + sf::fades + 4 * k);
+        const uint32_t at = read32(o + sfd::fades + 4 * k);
         if (at == 0)
             continue;
         const uint8_t flags = read8(work_ram(at) + ol::flags);
         alive |= flags;
         if ((flags & ol::alive) == 0)
-            write32(o + sf::fades + 4 * k, 0);
+            write32(o + sfd::fades + 4 * k, 0);
     }
     if ((alive & ol::alive) == 0) {
-        end_object(o);
+        screen_object::end(o);
         return;
     }
     if (read8(screen + rl::palette_change) == 0)
         return;
     // a palette change stops the fades where they are
     for (uint32_t k = 0; k < n; ++k)
-        if (const uint32_t at = read32(o + sf::fades + 4 * k))
+        if (const uint32_t at = read32(o + sfd::fades + 4 * k))
             write8(work_ram(at) + ol::flags, 0);
-    end_object(o);
+    screen_object::end(o);
 }
 
 void set_up_background(const uint8_t *record)

@@ -27,7 +27,8 @@ enum : uint8_t { part_starting = 0, part_running = 1, part_done = 2 };
 constexpr uint8_t both_parts = 2;
 constexpr uint32_t pair_size = 2;
 
-void end_object(uint8_t *o) { write16(o + ol::flags, 0); }
+// Ends the object, clearing its flags and the byte after them.
+void clear_flag_halfword(uint8_t *o) { write16(o + ol::flags, 0); }
 
 // Brings the view in from the race start's offsets, 18 and 3 a step, until the pitch offset is 0.
 void opening_view()
@@ -104,7 +105,7 @@ void race_opening_update()
 {
     uint8_t *o = current_object;
     if (read8(o + op::parts_done) == both_parts) {
-        end_object(o);
+        clear_flag_halfword(o);
         return;
     }
     switch (read8(o + op::sounds_step)) {
@@ -142,8 +143,8 @@ void stage_end_sounds_update()
     case stage_end_sounds_waiting:
         if (own_checkpoints() == read8(o + se::checkpoints))
             return;
-        end_object(o);
-        request_sound(read8(screen + sl::link_seat) == read8(screen + race_state_layout::seat_leader)
+        clear_flag_halfword(o);
+        request_sound(own_seat() == read8(screen + race_state_layout::seat_leader)
                           ? stage_end_sound_leading
                           : stage_end_sound_following);
         return;

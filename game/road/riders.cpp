@@ -15,6 +15,7 @@
 #include "game/race/player_car_record.h"
 #include "game/race/race_cars.h"
 #include "game/race/race_state.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -30,13 +31,14 @@ namespace rd = rider_layout;
 constexpr uint32_t largest_zoom = 0x100;
 constexpr uint8_t triggered = 0xFF;
 
-uint8_t *car_of(const uint8_t *o)
+// The rider keeps the low half of its car's address; the car lies in the screen's 64 KB bank.
+uint8_t *car_from_low_half(const uint8_t *o)
 {
     return work_ram((work_ram_address(screen) & 0xFFFF0000u) | read16(o + rd::car));
 }
 
 uint32_t rider_index(const uint8_t *o) { return read8(o + rd::rider); }
-uint32_t table16(const uint8_t *table, uint32_t index) { return table_read16(table, 2 * uint64_t{index}); }
+using screen_object::table_u16;
 
 // Frame 0 again, ready to move on at the next advance.
 void restart_animation(uint8_t *o)
@@ -57,18 +59,12 @@ const uint8_t *view_data(const uint8_t *car, uint32_t address)
 
 uint32_t car_zoom(const uint8_t *car) { return std::min<uint32_t>(read16(car + rc::zoom), largest_zoom); }
 
-void set_zoom(uint8_t *o, uint32_t zoom)
-{
-    write16(o + ol::zoom_x, zoom);
-    write16(o + ol::zoom_y, zoom);
-}
-
 // A rider's animation and palette from the tables, drawn at given screen places.
 void set_up(uint8_t *o, uint32_t animation)
 {
     write8(o + rd::state, rider_waiting);
     write8(o + ol::draw_mode, 0);
-    write16(o + ol::palette, table16(race_car_rider_palettes_data, rider_index(o)));
+    write16(o + ol::palette, table_u16(race_car_rider_palettes_data, rider_index(o)));
     animation_start(animation);
 }
 
@@ -88,10 +84,10 @@ int32_t scaled(int32_t offset, uint32_t zoom)
 void race_car_occupant_update()
 {
     uint8_t *o = current_object;
-    uint8_t *car = car_of(o);
+    uint8_t *car = car_from_low_half(o);
     switch (read8(o + rd::state)) {
     case rider_setting_up:
-        set_up(o, table16(race_car_occupant_animations_data, rider_index(o)));
+        set_up(o, table_u16(race_car_occupant_animations_data, rider_index(o)));
         [[fallthrough]];
     case rider_waiting:
         if (read8(car + rc::no_riders) == 0)
@@ -106,7 +102,7 @@ void race_car_occupant_update()
         if (read8(car + rc::no_riders) != 0) {
             write16(o + ol::depth_layer, read16(car + rc::layer));
             const uint32_t zoom = car_zoom(car);
-            set_zoom(o, zoom);
+            screen_object::zoom(o, zoom);
             write16(o + ol::screen_x, read16(screen + sl::view_x_offset) + read16(car + rc::column));
             if (read8(car + rc::entry_difference) != 0) {
                 // another seat's car rides higher or lower by its body's offset
@@ -131,7 +127,7 @@ void race_car_occupant_update()
 bool rider_gesture_check_place()
 {
     const uint8_t *o = current_object;
-    uint8_t *car = car_of(o);
+    uint8_t *car = car_from_low_half(o);
     const uint8_t place = seat_place(o);
     const bool better = place < read8(car + rc::last_place);
     if (better)
@@ -142,18 +138,17 @@ bool rider_gesture_check_place()
 
 uint8_t rider_gesture_check_view()
 {
-    const uint8_t *car = car_of(current_object);
-    const uint8_t *player_car_object = work_ram(read32(player_car + player_car_layout::object));
+    const uint8_t *car = car_from_low_half(current_object);
     // a view the table has no data for allows no gesture
     const uint8_t *views = view_data(car, address_outside(rider_gesture_views_data) + read8(car + rc::place_index));
     return (views ? *views : 0) &
-           table_read8(rider_gesture_car_states_data, read8(player_car_object + player_car_object_layout::state));
+           table_read8(rider_gesture_car_states_data, read8(player_car_object() + player_car_object_layout::state));
 }
 
 bool rider_gesture_place()
 {
     uint8_t *o = current_object;
-    const uint8_t *car = car_of(o);
+    const uint8_t *car = car_from_low_half(o);
     const uint32_t model = read8(o + rd::occupant);
     const uint32_t places = table_read32(race_car_rider_places_data, 4 * model);
     // the driver's place, or the passenger's 4 bytes on
@@ -168,7 +163,7 @@ bool rider_gesture_place()
     }
     write16(o + ol::depth_layer, read16(car + rc::layer) + 1u);
     const uint32_t zoom = car_zoom(car);
-    set_zoom(o, zoom);
+    screen_object::zoom(o, zoom);
     const int32_t dx = table_read16s(rider_gesture_x_offsets_data, 2 * rider_index(o)) + read16s(place);
     const int32_t dy = table_read16s(rider_gesture_y_offsets_data, 2 * rider_index(o)) + read16s(place + 2);
     write16(o + ol::screen_x,
@@ -181,10 +176,10 @@ bool rider_gesture_place()
 void rider_gesture_update()
 {
     uint8_t *o = current_object;
-    uint8_t *car = car_of(o);
+    uint8_t *car = car_from_low_half(o);
     switch (read8(o + rd::state)) {
     case rider_setting_up: {
-        const uint32_t animation = table16(rider_gesture_animations_data, rider_index(o));
+        const uint32_t animation = table_u16(rider_gesture_animations_data, rider_index(o));
         if (animation == 0) {
             write16(o + ol::flags, 0);   // this rider has no gesture
             return;

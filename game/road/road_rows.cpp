@@ -24,7 +24,7 @@ namespace ol = object_layout;
 namespace ll = sprite_list_layout;
 namespace pl = segment_projection_layout;
 namespace rr = road_row_layout;
-namespace sm = road_row_smoothing_layout;
+namespace rrs = road_row_smoothing_layout;
 namespace pr = picture_record_layout;
 
 constexpr uint32_t record_size = 16;
@@ -83,15 +83,15 @@ void write_entry(const row_step &r, uint32_t address, uint32_t word_0, const ent
 
 entry_place halfway(const entry_place &now, const uint8_t *previous, uint32_t x_field)
 {
-    return {(now.height + read16(previous + sm::height)) >> 1, (now.width + read16(previous + sm::width)) >> 1,
-            (now.y + read16s(previous + sm::y)) >> 1, (now.x + read16s(previous + x_field)) >> 1};
+    return {(now.height + read16(previous + rrs::height)) >> 1, (now.width + read16(previous + rrs::width)) >> 1,
+            (now.y + read16s(previous + rrs::y)) >> 1, (now.x + read16s(previous + x_field)) >> 1};
 }
 
 void mark_off_screen(const row_step &r)
 {
     uint8_t *m = work_ram(r.record);
-    write16(m + sm::y, sm::off_screen);
-    write16(m + sm::x, sm::off_screen);
+    write16(m + rrs::y, rrs::off_screen);
+    write16(m + rrs::x, rrs::off_screen);
 }
 
 // The scale's size step and zoom from the row's size lists; the size step record when it
@@ -120,11 +120,11 @@ entry_place sized(const row_step &r, uint32_t zoom, int32_t y, int32_t x)
 void keep_record(const row_step &r, const entry_place &p)
 {
     uint8_t *m = work_ram(r.record);
-    write16(m + sm::height, p.height);
-    write16(m + sm::width, p.width);
-    write16(m + sm::y, static_cast<uint32_t>(p.y));
-    write16(m + sm::x, static_cast<uint32_t>(p.x));
-    write16(m + sm::tag, read16(r.picture + pr::word_6));
+    write16(m + rrs::height, p.height);
+    write16(m + rrs::width, p.width);
+    write16(m + rrs::y, static_cast<uint32_t>(p.y));
+    write16(m + rrs::x, static_cast<uint32_t>(p.x));
+    write16(m + rrs::tag, read16(r.picture + pr::word_6));
 }
 
 // The repeat's offset from the road's centre at its scale.
@@ -139,9 +139,8 @@ int32_t offset_of(const row_step &r, int32_t scale)
 
 // The previous step's record: in the ring, or in blank_sprite_places at a row's first step.
 const uint8_t *previous_record(const row_step &r) { return data_span(r.previous, record_size); }
-bool same_picture(const row_step &r) { return read16(previous_record(r) + sm::tag) == read16(r.picture + pr::word_6); }
+bool same_picture(const row_step &r) { return read16(previous_record(r) + rrs::tag) == read16(r.picture + pr::word_6); }
 
-// One repeat of a row of single sprites.
 // The repeat's projection record when its scale is drawn: not 0, not above the largest. A
 // repeat not drawn for its scale keeps its record as it was.
 const uint8_t *scaled_projection(const row_step &r, uint32_t &scale)
@@ -184,7 +183,7 @@ void draw_single(row_step &r)
     if (layer >= depth_layer_layout::past_record)
         return;
     const entry_place now = sized(r, zoom, y, x);
-    const entry_place twin = same_picture(r) ? halfway(now, previous_record(r), sm::x) : now;
+    const entry_place twin = same_picture(r) ? halfway(now, previous_record(r), rrs::x) : now;
     write_entry(r, r.position, r.word_0, now, twin);
     keep_record(r, now);
     link_object_sprites(r.position - ll::entry_size, r.position + ll::entry_size, layer);
@@ -214,11 +213,11 @@ void draw_pair(row_step &r)
     entry_place second = first;
     second.x = sign_extend16(static_cast<uint32_t>(base - off));
     const bool same = same_picture(r);
-    write_entry(r, r.position, r.word_0, first, same ? halfway(first, previous_record(r), sm::x) : first);
+    write_entry(r, r.position, r.word_0, first, same ? halfway(first, previous_record(r), rrs::x) : first);
     write_entry(r, r.position + ll::entry_size, r.word_0 ^ mirror, second,
-                same ? halfway(second, previous_record(r), sm::mirrored_x) : second);
+                same ? halfway(second, previous_record(r), rrs::mirrored_x) : second);
     keep_record(r, first);
-    write16(work_ram(r.record) + sm::mirrored_x, static_cast<uint32_t>(second.x));
+    write16(work_ram(r.record) + rrs::mirrored_x, static_cast<uint32_t>(second.x));
     link_object_sprites(r.position - ll::entry_size, r.position + 2 * ll::entry_size, layer);
     write16(screen + sl::objects_linked, read16(screen + sl::objects_linked) + 1u);   // two sprites
     r.position += 3 * ll::entry_size;

@@ -30,10 +30,10 @@ namespace ol = object_layout;
 namespace pl = segment_projection_layout;
 namespace rl = road_screen_layout;
 namespace sg = segment_list_layout;
-namespace rs = road_surface_layout;
+namespace surf = road_surface_layout;
 namespace tc = road_tiles_change_layout;
-namespace td = road_tiles_change_data_layout;
-namespace ls = road_layer_setup_layout;
+namespace rtcd = road_tiles_change_data_layout;
+namespace rls = road_layer_setup_layout;
 
 constexpr uint32_t tiles_change_number = 156;
 
@@ -50,13 +50,6 @@ constexpr int32_t position_bias = 0x4FF;
 constexpr unsigned position_shift = 9;
 constexpr int32_t last_position = 4;
 constexpr uint32_t positions = 5;
-
-uint32_t screen_address() { return work_ram_address(screen); }
-
-const uint8_t *projection(uint32_t ahead)
-{
-    return work_ram(screen_address() + pl::screen_offset + pl::size * ahead);
-}
 
 uint32_t segment_list(uint32_t selector) { return screen_address() + rl::segment_lists + 8 * selector; }
 
@@ -96,7 +89,7 @@ struct stripe_phase {
 road_surface_page page_at(uint32_t offset)
 {
     const uint8_t *o = current_object;
-    return {read32(o + rs::scroll_table_end) + offset, read32(o + rs::select_table_end) + offset};
+    return {read32(o + surf::scroll_table_end) + offset, read32(o + surf::select_table_end) + offset};
 }
 uint32_t page_shadow() { return read16(variable_at(road_page_shadow)); }
 road_surface_page full_page() { return page_at(((page_shadow() * 2) & 0x1800) ^ 0x1000); }
@@ -106,39 +99,53 @@ road_surface_page halfway_page() { return page_at((page_shadow() * 2 + road_line
 void keep_rows_below(const road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
 {
     uint8_t *o = current_object;
-    write32(o + rs::below_line, static_cast<uint32_t>(v.line));
-    write32(o + rs::below_scroll, static_cast<uint32_t>(accumulator(v.scroll)));
-    write32(o + rs::below_width, static_cast<uint32_t>(accumulator(v.width)));
-    write32(o + rs::below_scroll_at, row_address(d.page.scroll_end, v.line + 1));
-    write32(o + rs::below_select_at, row_address(d.page.select_end, v.line + 1));
-    write32(o + rs::below_stripe, stripe);
+    write32(o + surf::below_line, static_cast<uint32_t>(v.line));
+    write32(o + surf::below_scroll, static_cast<uint32_t>(accumulator(v.scroll)));
+    write32(o + surf::below_width, static_cast<uint32_t>(accumulator(v.width)));
+    write32(o + surf::below_scroll_at, row_address(d.page.scroll_end, v.line + 1));
+    write32(o + surf::below_select_at, row_address(d.page.select_end, v.line + 1));
+    write32(o + surf::below_stripe, stripe);
+}
+
+// The picture's row 0 is the last a segment draws: drawing stops there.
+void stop_at_row_0(road_surface_drawing &d)
+{
+    d.top = 0;
+    d.drawing = false;
+}
+
+// A segment's row written as the new top of the road.
+void write_top_row(road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
+{
+    write_row(d.page, v.line, v.scroll, line_select(v.width, stripe));
+    d.top = v.line;
+    if (v.line == 0)
+        stop_at_row_0(d);
+}
+
+// The nearest segment draws its own row only; the rows below it are kept for the finish.
+void draw_nearest_segment(road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
+{
+    d.nearest = false;
+    if (v.line < 0) {
+        d.drawing = false;  // the whole road lies above the picture
+    } else if (v.line < d.top) {
+        write_top_row(d, v, stripe);
+        if (d.drawing) {
+            keep_rows_below(d, v, stripe);
+            d.steps_wanted = true;
+        }
+    }
+    // below the picture: the first segment on it is filled from this one
 }
 
 void draw_segment(road_surface_drawing &d, const road_line_values &v, uint32_t stripe)
 {
     if (d.drawing) {
-        if (d.nearest) {
-            d.nearest = false;
-            if (v.line < 0) {
-                d.drawing = false;  // the whole road lies above the picture
-            } else if (v.line < d.top) {
-                write_row(d.page, v.line, v.scroll, line_select(v.width, stripe));
-                d.top = v.line;
-                if (v.line == 0) {
-                    d.drawing = false;
-                } else {
-                    keep_rows_below(d, v, stripe);
-                    d.steps_wanted = true;
-                }
-            }
-            // below the picture: the first segment on it is filled from this one
-        } else if (v.line < d.top) {
-            if (!road_surface_fill_lines(d, v, stripe)) {
-                write_row(d.page, v.line, v.scroll, line_select(v.width, stripe));
-                d.top = v.line;
-                d.drawing = v.line != 0;
-            }
-        }
+        if (d.nearest)
+            draw_nearest_segment(d, v, stripe);
+        else if (v.line < d.top && !road_surface_fill_lines(d, v, stripe))
+            write_top_row(d, v, stripe);
         // at or below the top: hidden behind a crest, but the next fill starts from it
     }
     d.previous = v;
@@ -161,7 +168,7 @@ void finish_page(const road_surface_drawing &d)
             write16(lower, 0);
         }
     }
-    if (read32(current_object + rs::below_line) != 0)
+    if (read32(current_object + surf::below_line) != 0)
         road_surface_fill_skipped_lines();
 }
 
@@ -174,12 +181,12 @@ uint8_t clamped_lanes(uint32_t lanes)
 void select_pages()
 {
     const uint8_t *o = current_object;
-    const int32_t biased = read16s(o + rs::bottom_scroll) + position_bias;
+    const int32_t biased = read16s(o + surf::bottom_scroll) + position_bias;
     // outside -1279..1280 the game's index leaves its group of five: held at the ends here
     const int32_t k = biased < 0 ? 0 : std::min(biased >> position_shift, last_position);
-    const uint32_t pair = static_cast<uint32_t>(k) + positions * (clamped_lanes(read8(o + rs::lanes_in_use)) - road_fewest_lanes);
-    const uint32_t to = read32(o + rs::page_select);
-    write_page_select(to, read32(o + rs::page_words + 4 * pair));
+    const uint32_t pair = static_cast<uint32_t>(k) + positions * (clamped_lanes(read8(o + surf::lanes_in_use)) - road_fewest_lanes);
+    const uint32_t to = read32(o + surf::page_select);
+    write_page_select(to, read32(o + surf::page_words + 4 * pair));
 }
 
 void start_tiles_change(uint32_t which)
@@ -188,7 +195,7 @@ void start_tiles_change(uint32_t which)
     uint8_t *c = start_object();
     write8(c + tc::page_word_byte, which);
     write32(c + tc::road_surface, surface);
-    write32(c + tc::toggle, surface + (which == first_change ? rs::first_toggle : rs::second_toggle));
+    write32(c + tc::toggle, surface + (which == first_change ? surf::first_toggle : surf::second_toggle));
     write32(c + tc::data, address_outside(which == first_change ? road_tiles_change_first_data_data
                                                                  : road_tiles_change_second_data_data));
     write32(c + ol::handler, tiles_change_number);
@@ -197,7 +204,7 @@ void start_tiles_change(uint32_t which)
 // A toggle that turns on starts a change; one that turns off makes the running change undo it.
 void toggle_tiles(uint32_t which)
 {
-    uint8_t *t = current_object + (which == first_change ? rs::first_toggle : rs::second_toggle);
+    uint8_t *t = current_object + (which == first_change ? surf::first_toggle : surf::second_toggle);
     write8(t, read8(t) ^ 0xFF);
     if (read8(t) == 0xFF)
         start_tiles_change(which);
@@ -207,19 +214,19 @@ void toggle_tiles(uint32_t which)
 void attribute_events()
 {
     uint8_t *o = current_object;
-    const uint32_t segment = read16(o + rs::nearest_segment);
-    if (segment <= read16(o + rs::highest_segment))
+    const uint32_t segment = read16(o + surf::nearest_segment);
+    if (segment <= read16(o + surf::highest_segment))
         return;
-    write16(o + rs::highest_segment, segment);
-    const uint8_t e = read8(o + rs::nearest_attribute);
-    if (read8(o + rs::hold_off) != 0) {
-        write8(o + rs::noted_attribute, e);
-        write8(o + rs::hold_off, read8(o + rs::hold_off) - 1u);
+    write16(o + surf::highest_segment, segment);
+    const uint8_t e = read8(o + surf::nearest_attribute);
+    if (read8(o + surf::hold_off) != 0) {
+        write8(o + surf::noted_attribute, e);
+        write8(o + surf::hold_off, read8(o + surf::hold_off) - 1u);
         return;
     }
-    if (e == read8(o + rs::noted_attribute))
+    if (e == read8(o + surf::noted_attribute))
         return;
-    write8(o + rs::noted_attribute, e);
+    write8(o + surf::noted_attribute, e);
     switch (e) {
     case 1: toggle_tiles(first_change); break;
     case 2: toggle_tiles(second_change); break;
@@ -233,7 +240,7 @@ void attribute_events()
     }
 }
 
-void toggle_list() { write8(current_object + rs::list_selector, read8(current_object + rs::list_selector) ^ list_toggle); }
+void toggle_list() { write8(current_object + surf::list_selector, read8(current_object + surf::list_selector) ^ list_toggle); }
 
 }  // namespace
 
@@ -247,8 +254,8 @@ bool road_surface_fill_lines(road_surface_drawing &d, const road_line_values &to
         dw = div32(shl32(sub32(from.width, to.width), fraction_bits), rows);
     }
     if (d.steps_wanted) {
-        write32(current_object + rs::below_scroll_step, static_cast<uint32_t>(dx));
-        write32(current_object + rs::below_width_step, static_cast<uint32_t>(dw));
+        write32(current_object + surf::below_scroll_step, static_cast<uint32_t>(dx));
+        write32(current_object + surf::below_width_step, static_cast<uint32_t>(dw));
         d.steps_wanted = false;
     }
     int32_t x = accumulator(from.scroll), w = accumulator(from.width);
@@ -266,21 +273,20 @@ bool road_surface_fill_lines(road_surface_drawing &d, const road_line_values &to
     }
     if (to.line >= 0)
         return false;
-    d.top = 0;
-    d.drawing = false;
+    stop_at_row_0(d);
     return true;
 }
 
 void road_surface_fill_skipped_lines()
 {
     const uint8_t *o = current_object;
-    const int32_t line = read32s(o + rs::below_line);
+    const int32_t line = read32s(o + surf::below_line);
     if (line <= 0 || line >= static_cast<int32_t>(road_picture_rows))
         return;
-    int32_t x = read32s(o + rs::below_scroll), w = read32s(o + rs::below_width);
-    const int32_t dx = read32s(o + rs::below_scroll_step), dw = read32s(o + rs::below_width_step);
-    uint32_t scroll_at = read32(o + rs::below_scroll_at), select_at = read32(o + rs::below_select_at);
-    const uint32_t stripe = read32(o + rs::below_stripe);
+    int32_t x = read32s(o + surf::below_scroll), w = read32s(o + surf::below_width);
+    const int32_t dx = read32s(o + surf::below_scroll_step), dw = read32s(o + surf::below_width_step);
+    uint32_t scroll_at = read32(o + surf::below_scroll_at), select_at = read32(o + surf::below_select_at);
+    const uint32_t stripe = read32(o + surf::below_stripe);
     bool past_widest = false;
     for (int32_t r = line + 1; r < static_cast<int32_t>(road_picture_rows); ++r) {
         w = add32(w, dw);
@@ -299,33 +305,33 @@ void road_surface_fill_skipped_lines()
 void road_surface_start()
 {
     uint8_t *o = current_object;
-    const uint8_t *r = table_span(road_surface_layer_setups_data, uint64_t{ls::size} * read8(screen + sl::index), ls::size);
+    const uint8_t *r = table_span(road_surface_layer_setups_data, uint64_t{rls::size} * screen_index(), rls::size);
     uint8_t *shadow = variable_at(road_page_shadow);
-    write16(shadow, (read16(shadow) & read16(r + ls::page_shadow_mask)) | read16(r + ls::page_shadow_bits));
-    write16(variable_at(read32(r + ls::address_160)), 0x160);
-    write16(variable_at(read32(r + ls::address_zero)), 0);
-    write8(variable_at(read32(r + ls::address_zero_byte)), 0);
+    write16(shadow, (read16(shadow) & read16(r + rls::page_shadow_mask)) | read16(r + rls::page_shadow_bits));
+    write16(variable_at(read32(r + rls::address_160)), 0x160);
+    write16(variable_at(read32(r + rls::address_zero)), 0);
+    write8(variable_at(read32(r + rls::address_zero_byte)), 0);
     reload_video_registers();
-    write32(o + rs::page_select, read32(r + ls::page_select));
-    uint8_t *control = variable_at(read32(r + ls::layer_control));
+    write32(o + surf::page_select, read32(r + rls::page_select));
+    uint8_t *control = variable_at(read32(r + rls::layer_control));
     write16(control, (read16(control) & 0xFFF0u) | layer_control_value);
     write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::upload_mixer_shadow);
 
-    write32(o + rs::scroll_table_end, read32(r + ls::scroll_table_end));
-    write32(o + rs::select_table_end, read32(r + ls::select_table_end));
-    const uint32_t first_select = read32(r + ls::select_table_end) - 2 * road_picture_rows;
+    write32(o + surf::scroll_table_end, read32(r + rls::scroll_table_end));
+    write32(o + surf::select_table_end, read32(r + rls::select_table_end));
+    const uint32_t first_select = read32(r + rls::select_table_end) - 2 * road_picture_rows;
     for (uint32_t k = 0; k < road_line_table_pages; ++k)
         move_halfwords(first_select + k * road_line_table_page_size, road_line_select_start_address, road_picture_rows);
 
     const uint32_t stage = read8(screen + screen_fields::start_stage);
-    write8(o + rs::lanes_in_use, table_read8(stage_road_page_sets_data, stage));
-    write8(o + rs::list_selector, 0);
-    write8(o + rs::noted_attribute, 0);
-    write16(o + rs::highest_segment, 0);
-    write8(o + rs::first_toggle, 0);
-    write8(o + rs::second_toggle, 0);
+    write8(o + surf::lanes_in_use, table_read8(stage_road_page_sets_data, stage));
+    write8(o + surf::list_selector, 0);
+    write8(o + surf::noted_attribute, 0);
+    write16(o + surf::highest_segment, 0);
+    write8(o + surf::first_toggle, 0);
+    write8(o + surf::second_toggle, 0);
     for (uint32_t j = 0; j < road_page_word_count; ++j)
-        write16(o + rs::page_words + 2 * j, table_read16(road_surface_page_words_data, 2 * j));
+        write16(o + surf::page_words + 2 * j, table_read16(road_surface_page_words_data, 2 * j));
 
     const uint32_t palettes = table_read32(stage_road_palettes_data, 4 * stage);
     write32(screen + rl::road_palette_fades, data_read32(palettes));
@@ -335,29 +341,29 @@ void road_surface_start()
 void road_surface_lines()
 {
     uint8_t *o = current_object;
-    const uint32_t list = segment_list(read8(o + rs::list_selector));
+    const uint32_t list = segment_list(read8(o + surf::list_selector));
     uint32_t segment = own_view_segment();
     uint32_t i = 0;
-    while (i < sg::most_entries && read16(projection(i) + pl::scale) == 0) {
+    while (i < sg::most_entries && read16(segment_projection(i) + pl::scale) == 0) {
         ++i;
         ++segment;
     }
     segment &= 0xFFFF;
     write16(work_ram(list + sg::first_segment), segment);
     if (i < sg::most_entries) {
-        const uint8_t *p = projection(i);
-        write8(o + rs::nearest_lanes, read8(p + pl::lanes));
-        write8(o + rs::nearest_attribute, read8(p + pl::attribute));
-        write16(o + rs::nearest_segment, segment);
+        const uint8_t *p = segment_projection(i);
+        write8(o + surf::nearest_lanes, read8(p + pl::lanes));
+        write8(o + surf::nearest_attribute, read8(p + pl::attribute));
+        write16(o + surf::nearest_segment, segment);
     }
-    write32(o + rs::below_line, 0);
+    write32(o + surf::below_line, 0);
     road_surface_drawing d;
     d.page = full_page();
     stripe_phase stripe(segment);
     uint32_t entry = list + sg::entries;
     const int32_t y_offset = read16s(screen + sl::view_y_offset);
     for (; i < sg::most_entries; ++i) {
-        const uint8_t *p = projection(i);
+        const uint8_t *p = segment_projection(i);
         if (read16(p + pl::scale) == 0)
             break;
         const uint32_t width = read16(p + pl::width) >> 2;
@@ -374,14 +380,14 @@ void road_surface_lines()
     }
     write16(work_ram(entry), sg::end);
     finish_page(d);
-    write16(o + rs::bottom_scroll, read16(pointer_to(row_address(d.page.scroll_end, road_picture_rows - 1))));
+    write16(o + surf::bottom_scroll, read16(pointer_to(row_address(d.page.scroll_end, road_picture_rows - 1))));
 }
 
 void road_surface_halfway_lines()
 {
     uint8_t *o = current_object;
-    const uint32_t selector = read8(o + rs::list_selector);
-    write8(o + rs::list_selector, selector ^ list_toggle);
+    const uint32_t selector = read8(o + surf::list_selector);
+    write8(o + surf::list_selector, selector ^ list_toggle);
     // the list just written, and the previous step's
     uint32_t a = segment_list(selector), b = segment_list(selector ^ list_toggle);
     uint32_t sa = read16(work_ram(a + sg::first_segment)), sb = read16(work_ram(b + sg::first_segment));
@@ -394,7 +400,7 @@ void road_surface_halfway_lines()
         a += sg::entry_size;
     for (; sb < sa && !ended(b, left_b); ++sb, --left_b)
         b += sg::entry_size;
-    write32(o + rs::below_line, 0);
+    write32(o + surf::below_line, 0);
     road_surface_drawing d;
     d.page = halfway_page();
     stripe_phase stripe(std::max(sa, sb));
@@ -416,37 +422,37 @@ void road_surface_update()
 {
     uint8_t *o = current_object;
     const uint32_t fades = read32(screen + rl::road_palette_fades);
-    switch (read8(o + rs::state)) {
+    switch (read8(o + surf::state)) {
     case road_surface_setting_up:
         road_surface_start();
-        write8(o + rs::hold_off, road_event_hold_off);
-        write8(o + rs::state, road_surface_first_step);
+        write8(o + surf::hold_off, road_event_hold_off);
+        write8(o + surf::state, road_surface_first_step);
         return;
     case road_surface_first_step:
         road_surface_lines();
         toggle_list();
-        if (read8(o + rs::nearest_lanes) == 0) {
+        if (read8(o + surf::nearest_lanes) == 0) {
             start_palette_fades(fades);
-            write8(o + rs::state, road_surface_width_changing);
+            write8(o + surf::state, road_surface_width_changing);
         } else {
-            write8(o + rs::state, road_surface_steady);
+            write8(o + surf::state, road_surface_steady);
         }
         break;
     case road_surface_steady:
         road_surface_lines();
         road_surface_halfway_lines();
-        if (read8(o + rs::nearest_lanes) == 0) {
+        if (read8(o + surf::nearest_lanes) == 0) {
             start_palette_fades(fades);
-            write8(o + rs::state, road_surface_width_changing);
+            write8(o + surf::state, road_surface_width_changing);
         }
         break;
     case road_surface_width_changing:
         road_surface_lines();
         road_surface_halfway_lines();
-        if (read8(o + rs::nearest_lanes) != 0) {
-            write8(o + rs::lanes_in_use, read8(o + rs::nearest_lanes));
+        if (read8(o + surf::nearest_lanes) != 0) {
+            write8(o + surf::lanes_in_use, read8(o + surf::nearest_lanes));
             road_surface_fade_back(fades);
-            write8(o + rs::state, road_surface_steady);
+            write8(o + surf::state, road_surface_steady);
         }
         break;
     default:
@@ -469,8 +475,8 @@ void take_pages(uint32_t pages, bool begin)
     uint8_t *o = current_object;
     const uint32_t d = read32(o + tc::data);
     const uint32_t lanes = clamped_lanes(read8(o + tc::lanes));
-    const uint32_t destination = td::destination_pages + 4 * read8(screen + sl::index);
-    for (uint32_t i = 0; i < td::page_count; ++i) {
+    const uint32_t destination = rtcd::destination_pages + 4 * screen_index();
+    for (uint32_t i = 0; i < rtcd::page_count; ++i) {
         write32(o + tc::sources + 4 * i, tile_page(data_read8(d + pages + 4 * (lanes - road_fewest_lanes) + i)));
         if (begin)
             write32(o + tc::destinations + 4 * i, tile_page(data_read8(d + destination + i)));
@@ -482,10 +488,10 @@ void begin_pages(uint32_t pages)
 {
     uint8_t *o = current_object;
     const uint8_t *surface = work_ram(read32(o + tc::road_surface));
-    write8(o + tc::lanes, clamped_lanes(read8(surface + rs::lanes_in_use)));
+    write8(o + tc::lanes, clamped_lanes(read8(surface + surf::lanes_in_use)));
     take_pages(pages, true);
     write16(o + tc::counter, 0);
-    write16(o + tc::pages_left, td::page_count);
+    write16(o + tc::pages_left, rtcd::page_count);
 }
 
 // One whole page a step; true after the fourth.
@@ -503,7 +509,7 @@ bool copy_page()
 bool overwrite_pages()
 {
     uint8_t *o = current_object;
-    for (uint32_t i = 0; i < td::page_count; ++i) {
+    for (uint32_t i = 0; i < rtcd::page_count; ++i) {
         const uint32_t source = read32(o + tc::sources + 4 * i), destination = read32(o + tc::destinations + 4 * i);
         move_halfwords(destination, source, road_tiles_overwrite_halfwords);
         write32(o + tc::sources + 4 * i, source + 2 * road_tiles_overwrite_halfwords);
@@ -519,14 +525,15 @@ void write_page_bytes(uint32_t from, uint32_t run)
 {
     uint8_t *o = current_object;
     uint8_t *surface = work_ram(read32(o + tc::road_surface));
-    const uint32_t at = rs::page_words + read8(o + tc::page_word_byte);
+    const uint32_t at = surf::page_words + read8(o + tc::page_word_byte);
     for (uint32_t j = 0; j < road_page_word_count; ++j)
         write8(surface + at + 2 * j, data_read8(read32(o + tc::data) + from + j % run));
 }
 
 void write_changing_bytes()
 {
-    write_page_bytes(td::changing_selects + td::changing_select_count * read8(screen + sl::index), td::changing_select_count);
+    write_page_bytes(rtcd::changing_selects + rtcd::changing_select_count * screen_index(),
+                     rtcd::changing_select_count);
 }
 
 }  // namespace
@@ -553,14 +560,14 @@ void road_tiles_change_update()
     uint8_t *o = current_object;
     switch (read8(o + tc::state)) {
     case 0:
-        begin_pages(td::normal_pages);
+        begin_pages(rtcd::normal_pages);
         write8(o + tc::state, 1);
         copy_page();
         break;
-    case 1: copy_pages_then_overwrite_from(td::changed_pages, 2); break;
+    case 1: copy_pages_then_overwrite_from(rtcd::changed_pages, 2); break;
     case 2:
         if (overwrite_pages()) {
-            write_page_bytes(td::changed_selects, road_page_word_count);
+            write_page_bytes(rtcd::changed_selects, road_page_word_count);
             write8(o + tc::state, 3);
         }
         break;
@@ -568,14 +575,14 @@ void road_tiles_change_update()
         // changed until the road's toggle turns off again
         if (read8(work_ram(read32(o + tc::toggle))) != 0)
             break;
-        begin_pages(td::changed_pages);
+        begin_pages(rtcd::changed_pages);
         write8(o + tc::state, 4);
         copy_page();
         break;
-    case 4: copy_pages_then_overwrite_from(td::normal_pages, 5); break;
+    case 4: copy_pages_then_overwrite_from(rtcd::normal_pages, 5); break;
     case 5:
         if (overwrite_pages()) {
-            write_page_bytes(td::undone_selects, road_page_word_count);
+            write_page_bytes(rtcd::undone_selects, road_page_word_count);
             write8(o + ol::flags, 0);
         }
         break;

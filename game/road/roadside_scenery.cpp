@@ -20,8 +20,8 @@ namespace {
 namespace ol = object_layout;
 namespace rr = road_row_layout;
 namespace au = aurora_layout;
-namespace cc = crest_clip_layout;
-namespace cl = road_crest_layout;
+namespace ccl = crest_clip_layout;
+namespace rcr = road_crest_layout;
 namespace fd = flashing_row_definition_layout;
 
 using hit_check = void (*)(int32_t *, uint32_t *);
@@ -89,24 +89,24 @@ void overhead_start()
 void crest_clip_update()
 {
     uint8_t *o = current_object;
-    if (read8(o + cc::state) == 0) {
-        write8(o + cc::state, 1);
-        write8(o + ol::draw_mode, cc::draw_mode);
-        write32(o + ol::animation, work_ram_address(o) + cc::command);
-        write16(o + cc::command, cc::clip_word);
-        write16(o + cc::command + 6, cc::right_column);
+    if (read8(o + ccl::state) == 0) {
+        write8(o + ccl::state, 1);
+        write8(o + ol::draw_mode, ccl::draw_mode);
+        write32(o + ol::animation, work_ram_address(o) + ccl::command);
+        write16(o + ccl::command, ccl::clip_word);
+        write16(o + ccl::command + 6, ccl::right_column);
     }
-    const uint32_t count = read8(screen + cl::count);
+    const uint32_t count = read8(screen + rcr::count);
     if (count == 0)
         return;
     write16(o + ol::depth_layer, 0xFFFF);
     for (uint32_t i = 0; i <= count; ++i) {
-        write8(o + cc::entry, i);
-        const uint32_t layer = read16(screen + cl::layers + 2 * i);
+        write8(o + ccl::entry, i);
+        const uint32_t layer = read16(screen + rcr::layers + 2 * i);
         if (layer >= read16(o + ol::depth_layer))
             continue;
         write16(o + ol::depth_layer, layer);
-        write16(o + cc::bottom_row, read16(screen + cl::rows + 2 * i) + read16(screen + screen_layout::view_y_offset) - 1u);
+        write16(o + ccl::bottom_row, read16(screen + rcr::rows + 2 * i) + read16(screen + screen_layout::view_y_offset) - 1u);
         draw_object();
     }
 }

@@ -22,18 +22,18 @@
 
 namespace {
 namespace ol = object_layout;
-namespace tl = traffic_layout;
-namespace sp = traffic_spawner_layout;
+namespace trt = traffic_layout;
+namespace tsp = traffic_spawner_layout;
 namespace hs = traffic_hit_sound_layout;
 namespace ts = traffic_screen;
 namespace le = traffic_list_entry_layout;
-namespace td = traffic_definition_layout;
+namespace tde = traffic_definition_layout;
 namespace vd = vehicle_description_layout;
 namespace gd = traffic_group_layout;
 namespace lr = link_record_layout;
 namespace pc = player_car_layout;
 namespace sf = screen_fields;
-namespace rs = road_segment_layout;
+namespace seg = road_segment_layout;
 
 constexpr uint32_t function_follower = 135;
 constexpr uint32_t function_pulled_vehicle = 136;
@@ -64,10 +64,9 @@ constexpr uint8_t player_ahead = 0xFF;
 constexpr uint8_t flag_set = 0xFF;
 constexpr uint8_t revived = ol::alive;
 
-uint8_t *race_copy_at(uint32_t field) { return work_ram(read32(screen + field)); }
 int16_t spawn_distance() { return read16s(screen + ts::spawn_distance); }
 
-void count_up() { write8(screen + ts::live_count, read8(screen + ts::live_count) + 1u); }
+void count_live_car() { write8(screen + ts::live_count, read8(screen + ts::live_count) + 1u); }
 void count_down() { write8(screen + ts::live_count, read8(screen + ts::live_count) - 1u); }
 
 void end_traffic(uint8_t *o)
@@ -82,7 +81,7 @@ uint8_t *start_traffic_object()
 {
     uint8_t *t = start_object();
     if (t != object_area() + object_area_layout::spare_slot)
-        count_up();
+        count_live_car();
     return t;
 }
 
@@ -93,22 +92,22 @@ void spawn(uint8_t *o)
 {
     const int32_t leader = read16s(race_copy_at(race_state_layout::leader_race_copy) + lr::view_segment);
     const int32_t distance = spawn_distance();
-    const uint16_t base = read16(o + sp::base);
-    uint32_t e = read32(o + sp::next_entry);
+    const uint16_t base = read16(o + tsp::base);
+    uint32_t e = read32(o + tsp::next_entry);
     for (;; e += le::size) {
         const int16_t place = sign_extend16(base + uint32_t{data_read16(e + le::position)});
         if (place < 0 || leader < place - distance)
             break;
-        if (read16(o + sp::level) < data_read16(e + le::minimum_level) ||
+        if (read16(o + tsp::level) < data_read16(e + le::minimum_level) ||
             read8(screen + ts::live_count) >= ts::most_live)
             continue;
         uint8_t *t = start_traffic_object();
-        write16(t + tl::position, static_cast<uint16_t>(place));
+        write16(t + trt::position, static_cast<uint16_t>(place));
         write32(t + ol::handler, function_number(data_read32(e + le::handler)));
-        write16(t + tl::segments_to_stop, data_read16(e + le::value));
-        write32(t + tl::definition, data_read32(e + le::parameter));
+        write16(t + trt::segments_to_stop, data_read16(e + le::value));
+        write32(t + trt::definition, data_read32(e + le::parameter));
     }
-    write32(o + sp::next_entry, e);
+    write32(o + tsp::next_entry, e);
 }
 
 // The zones of the road some car of the race group sees, from the leader back: cars within
@@ -140,7 +139,7 @@ void build_view_zones()
 bool ended_at_goal(uint8_t *o)
 {
     if (read8(player_car + pc::goal_reached) == 0 ||
-        sign_extend16(read16(o + tl::position) - uint32_t{goal_margin}) >= sign_extend16(own_view_segment()))
+        sign_extend16(read16(o + trt::position) - uint32_t{goal_margin}) >= sign_extend16(own_view_segment()))
         return false;
     end_traffic(o);
     return true;
@@ -149,20 +148,20 @@ bool ended_at_goal(uint8_t *o)
 // Once a stopping vehicle has driven its segments it slows by one each segment, to a stop.
 void stop_rule(uint8_t *o)
 {
-    if (read8(o + tl::stopping) == 0) {
-        const uint16_t left = read16(o + tl::segments_to_stop) - 1u;
-        write16(o + tl::segments_to_stop, left);
+    if (read8(o + trt::stopping) == 0) {
+        const uint16_t left = read16(o + trt::segments_to_stop) - 1u;
+        write16(o + trt::segments_to_stop, left);
         if (left == 0)
-            write8(o + tl::stopping, flag_set);
+            write8(o + trt::stopping, flag_set);
         return;
     }
-    const uint16_t speed = read16(o + tl::speed);
-    write16(o + tl::speed, speed < 2 ? 0 : speed - 1u);
+    const uint16_t speed = read16(o + trt::speed);
+    write16(o + trt::speed, speed < 2 ? 0 : speed - 1u);
 }
 
 void advance(uint8_t *o, uint32_t segments)
 {
-    write16(o + tl::position, read16(o + tl::position) + segments);
+    write16(o + trt::position, read16(o + trt::position) + segments);
 }
 
 bool in_car_window(int16_t position)
@@ -181,64 +180,64 @@ const uint8_t *ring_segment(uint32_t ring_position)
 uint8_t car_frame(uint8_t *o, int16_t position)
 {
     const uint8_t *camera = ring_segment(read16(player_car + pc::car_ring_position));
-    const uint8_t *own = ring_segment((uint32_t(position) & (road_ring_layout::count - 1)) * rs::size);
-    const int32_t turn = sign_extend16((read16(camera + rs::yaw) - uint32_t{read16(own + rs::yaw)}) * 16u) >> 6;
+    const uint8_t *own = ring_segment((uint32_t(position) & (road_ring_layout::count - 1)) * seg::size);
+    const int32_t turn = sign_extend16((read16(camera + seg::yaw) - uint32_t{read16(own + seg::yaw)}) * 16u) >> 6;
     uint32_t sum = (uint32_t(turn) & 0xFFFF) + (uint32_t(read16s(o + ol::screen_x) >> 2) & 0xFFFF);
     sum = (sum & 0xFFFF) + (sum >> 16);  // kept: the carry goes in again
     const int32_t column = std::clamp<int32_t>(static_cast<int8_t>(sum + column_centre), first_column, last_column);
     const uint32_t pitch = read16(player_car + pc::camera_pitch) & 0xFFF;
     const int32_t camera_pitch = static_cast<int32_t>(pitch ^ 0x800) - 0x800;
     const int16_t v = sign_extend16(uint32_t(camera_pitch) * 4u +
-                          (read16(camera + rs::pitch) - uint32_t{read16(own + rs::pitch)}) * 16u);
+                          (read16(camera + seg::pitch) - uint32_t{read16(own + seg::pitch)}) * 16u);
     const int32_t row = (v >> 10) + ((v >> 9) & 1);
     return static_cast<uint8_t>(row < 0 ? column : std::min(row, last_row) * frame_rows + column);
 }
 
 uint8_t shaken(uint8_t *o, uint8_t frame)
 {
-    const uint8_t step = read8(o + tl::shake_step);
+    const uint8_t step = read8(o + trt::shake_step);
     if (step == 0)
         return frame;
-    write8(o + tl::shake_step, step >= tl::shake_steps ? 0 : step + 1u);
+    write8(o + trt::shake_step, step >= trt::shake_steps ? 0 : step + 1u);
     return static_cast<uint8_t>(frame + table_read8(traffic_shake_frame_offsets_data, (step - 1u)));
 }
 
 void passing_sound(uint8_t *o, int16_t position)
 {
     const int16_t player = read16s(own_race_copy() + lr::car_segment);
-    const uint8_t side = read8(o + tl::side);
+    const uint8_t side = read8(o + trt::side);
     if ((side == no_side && position < player) || (side != no_side && player < position)) {
-        write8(o + tl::side, side == no_side ? player_ahead : no_side);
-        request_sound(read8(o + tl::passing_sound));
+        write8(o + trt::side, side == no_side ? player_ahead : no_side);
+        request_sound(read8(o + trt::passing_sound));
     }
 }
 
 // The set-up every traffic object shares: from its definition and vehicle description.
 void set_up_from_definition(uint8_t *o)
 {
-    const uint32_t definition = read32(o + tl::definition);
-    const uint32_t vehicle = data_read32(definition + td::vehicle);
+    const uint32_t definition = read32(o + trt::definition);
+    const uint32_t vehicle = data_read32(definition + tde::vehicle);
     write16(o + ol::palette, data_read16(vehicle + vd::palette));
-    write8(o + tl::passing_sound, data_read8(vehicle + vd::passing_sound));
-    write8(o + tl::hit_sound, data_read8(vehicle + vd::hit_sound));
-    write16(o + tl::weight, data_read16(vehicle + vd::weight));
-    write32(o + tl::extents, vehicle + vd::extents);
-    write8(o + tl::lateral_scale, data_read8(definition + td::lateral_scale));
-    write32(o + tl::lateral, static_cast<uint32_t>(int32_t{sign_extend16(data_read16(definition + td::lateral))}));
-    write16(o + tl::speed, data_read16(definition + td::speed));
-    write8(o + tl::side, no_side);
+    write8(o + trt::passing_sound, data_read8(vehicle + vd::passing_sound));
+    write8(o + trt::hit_sound, data_read8(vehicle + vd::hit_sound));
+    write16(o + trt::weight, data_read16(vehicle + vd::weight));
+    write32(o + trt::extents, vehicle + vd::extents);
+    write8(o + trt::lateral_scale, data_read8(definition + tde::lateral_scale));
+    write32(o + trt::lateral, static_cast<uint32_t>(int32_t{sign_extend16(data_read16(definition + tde::lateral))}));
+    write16(o + trt::speed, data_read16(definition + tde::speed));
+    write8(o + trt::side, no_side);
 }
 
 uint16_t vehicle_animation(const uint8_t *o)
 {
-    return data_read16(data_read32(read32(o + tl::definition) + td::vehicle) + vd::animation);
+    return data_read16(data_read32(read32(o + trt::definition) + tde::vehicle) + vd::animation);
 }
 
 void car_step(uint8_t *o)
 {
     if (ended_at_goal(o))
         return;
-    uint32_t n = read16(o + tl::fraction) + uint32_t{read16(o + tl::speed)};
+    uint32_t n = read16(o + trt::fraction) + uint32_t{read16(o + trt::speed)};
     if (n >= segment_units) {
         advance(o, ((n - segment_units) >> 7) + 1);
         n &= segment_units - 1;
@@ -250,7 +249,7 @@ void stopping_car_step(uint8_t *o)
 {
     if (ended_at_goal(o))
         return;
-    uint32_t n = read16(o + tl::fraction) + uint32_t{read16(o + tl::speed)};
+    uint32_t n = read16(o + trt::fraction) + uint32_t{read16(o + trt::speed)};
     if (n >= segment_units) {
         advance(o, 1);
         stop_rule(o);
@@ -264,7 +263,7 @@ void stopping_car_step(uint8_t *o)
 void car_update(void (*step)(uint8_t *))
 {
     uint8_t *o = current_object;
-    if (read8(o + tl::state) == traffic_set_up) {
+    if (read8(o + trt::state) == traffic_set_up) {
         traffic_car_start();
         return;
     }
@@ -275,14 +274,14 @@ void car_update(void (*step)(uint8_t *))
 void follow(void (*update)())
 {
     uint8_t *o = current_object;
-    if (read8(work_ram(read32(o + tl::followed)) + ol::flags) == 0) {
+    if (read8(work_ram(read32(o + trt::followed)) + ol::flags) == 0) {
         end_traffic(o);
         return;
     }
     update();
     if (!(read8(o + ol::flags) & ol::alive)) {
         write8(o + ol::flags, revived);
-        count_up();
+        count_live_car();
     }
 }
 
@@ -291,20 +290,20 @@ void follow(void (*update)())
 void start_group(uint32_t member_function, uint32_t leader_function, void (*leader_update)())
 {
     uint8_t *o = current_object;
-    uint32_t at = read32(o + tl::definition);
+    uint32_t at = read32(o + trt::definition);
     const uint32_t spacing = data_read32(at + gd::spacing);
     at += gd::members;
     uint8_t *previous = o;
     for (uint32_t member; (member = data_read32(at)) != 0; at += 4) {
         uint8_t *m = start_traffic_object();
-        write16(m + tl::position, read16(previous + tl::position) - spacing);
-        write16(m + tl::segments_to_stop, read16(previous + tl::segments_to_stop));
-        write32(m + tl::definition, member);
-        write32(m + tl::followed, work_ram_address(previous));
+        write16(m + trt::position, read16(previous + trt::position) - spacing);
+        write16(m + trt::segments_to_stop, read16(previous + trt::segments_to_stop));
+        write32(m + trt::definition, member);
+        write32(m + trt::followed, work_ram_address(previous));
         write32(m + ol::handler, member_function);
         previous = m;
     }
-    write32(o + tl::definition, at + 4);
+    write32(o + trt::definition, at + 4);
     write32(o + ol::handler, leader_function);
     leader_update();
 }
@@ -314,27 +313,27 @@ void start_group(uint32_t member_function, uint32_t leader_function, void (*lead
 void traffic_spawner_update()
 {
     uint8_t *o = current_object;
-    if (read8(o + sp::state) == spawner_set_up) {
+    if (read8(o + tsp::state) == spawner_set_up) {
         const uint32_t stage = read8(screen + sf::road_number);
         const uint32_t group = read32(screen + race_state_layout::group_copy);
-        write16(o + sp::base, 0);
-        write8(o + sp::stage, stage);
-        write32(o + sp::next_entry, stage_list_address(stage));
-        const uint32_t difficulty = read8(settings_at(settings_layout::difficulty));
-        write16(o + sp::level, (difficulty - read8(work_ram(group) + lr::group_count) + 8) & 0xFF);
+        write16(o + tsp::base, 0);
+        write8(o + tsp::stage, stage);
+        write32(o + tsp::next_entry, stage_list_address(stage));
+        const uint32_t difficulty = setting_byte(settings_layout::difficulty);
+        write16(o + tsp::level, (difficulty - read8(work_ram(group) + lr::group_count) + 8) & 0xFF);
         write16(screen + ts::spawn_distance, read16(screen + sf::view_distance) >> 7);
         write32(screen + ts::group_count, group + lr::group_count);
         write8(screen + ts::live_count, 0);
-        write8(o + sp::state, spawner_running);
+        write8(o + tsp::state, spawner_running);
         return;
     }
     // The leader's stage and base, except in attract and demo, which keep their first list.
     if (!(read8(screen + sf::flags_91) & sf::attract_or_demo) &&
-        read8(screen + race_state_layout::leader_stage) != read8(o + sp::stage)) {
+        read8(screen + race_state_layout::leader_stage) != read8(o + tsp::stage)) {
         const uint32_t stage = read8(screen + race_state_layout::leader_stage);
-        write16(o + sp::base, read16(screen + race_state_layout::leader_view_segment));
-        write8(o + sp::stage, stage);
-        write32(o + sp::next_entry, stage_list_address(stage));
+        write16(o + tsp::base, read16(screen + race_state_layout::leader_view_segment));
+        write8(o + tsp::stage, stage);
+        write32(o + tsp::next_entry, stage_list_address(stage));
     }
     spawn(o);
     build_view_zones();
@@ -360,15 +359,15 @@ void traffic_car_start()
     write8(o + ol::draw_mode, car_draw_mode);
     set_up_from_definition(o);
     write8(o + ol::zoom_shift, car_zoom_shift);
-    write8(o + tl::state, traffic_running);
+    write8(o + trt::state, traffic_running);
     animation_start(vehicle_animation(o));
 }
 
 void traffic_car_draw(uint32_t fraction)
 {
     uint8_t *o = current_object;
-    write16(o + tl::fraction, fraction);
-    const int16_t position = read16s(o + tl::position);
+    write16(o + trt::fraction, fraction);
+    const int16_t position = read16s(o + trt::position);
     if (traffic_out_of_view(position)) {
         end_traffic(o);
         return;
@@ -379,14 +378,14 @@ void traffic_car_draw(uint32_t fraction)
     write8(o + ol::frame, shaken(o, car_frame(o, position)));
     if (traffic_hit_check()) {
         traffic_start_hit_sound();
-        write8(o + tl::shake_step, 1);
+        write8(o + trt::shake_step, 1);
     }
     draw_object();
 }
 
 void traffic_start_hit_sound()
 {
-    const uint8_t code = read8(current_object + tl::hit_sound);
+    const uint8_t code = read8(current_object + trt::hit_sound);
     if (code == 0)
         return;
     uint8_t *s = start_object();
@@ -419,40 +418,40 @@ void traffic_figure_start_team() { start_group(function_pulled_vehicle, function
 void traffic_figure_update()
 {
     uint8_t *o = current_object;
-    if (read8(o + tl::state) == traffic_set_up) {
+    if (read8(o + trt::state) == traffic_set_up) {
         set_up_from_definition(o);
         const uint16_t animation = vehicle_animation(o);
         if (animation == tall_figure_animation) {
             write8(o + ol::zoom_shift, 2);
             write8(o + ol::draw_mode, tall_figure_draw_mode);
-            write16(o + tl::height, static_cast<uint16_t>(tall_figure_height));
+            write16(o + trt::height, static_cast<uint16_t>(tall_figure_height));
         } else {
             const bool small = std::find(std::begin(small_figure_animations), std::end(small_figure_animations),
                                          animation) != std::end(small_figure_animations);
             write8(o + ol::zoom_shift, small ? 0 : 1);
             write8(o + ol::draw_mode, figure_draw_mode);
         }
-        write8(o + tl::state, traffic_running);
+        write8(o + trt::state, traffic_running);
         animation_start(animation);
         return;
     }
     if (ended_at_goal(o))
         return;
-    uint32_t n = read16(o + tl::fraction) + uint32_t{read16(o + tl::speed)};
+    uint32_t n = read16(o + trt::fraction) + uint32_t{read16(o + trt::speed)};
     while (n >= segment_units && n < figure_run_limit) {
         stop_rule(o);
         advance(o, 1);
         n -= segment_units;
     }
-    write16(o + tl::fraction, n);
-    const int16_t position = read16s(o + tl::position);
+    write16(o + trt::fraction, n);
+    const int16_t position = read16s(o + trt::position);
     if (traffic_out_of_view(position)) {
         end_traffic(o);
         return;
     }
     if (!in_car_window(position))
         return;
-    const uint32_t extents = read32(o + tl::extents);
+    const uint32_t extents = read32(o + trt::extents);
     if ((data_read16(extents) != 0 || data_read16(extents + 2) != 0) && traffic_hit_check())
         traffic_start_hit_sound();
     draw_object();

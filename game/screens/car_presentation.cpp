@@ -18,7 +18,7 @@ namespace {
 namespace ol = object_layout;
 namespace sl = screen_layout;
 namespace so = screen_object;
-namespace cp = car_presentation_layout;
+namespace cpr = car_presentation_layout;
 namespace sc = staff_credits_code_layout;
 namespace ctl = staff_credits_controls;
 namespace nl = car_name_letter_layout;
@@ -37,13 +37,13 @@ void become(uint32_t number) { write32(current_object + ol::handler, number); }
 void cycle_palettes()
 {
     uint8_t *o = current_object;
-    uint32_t n = read16(o + cp::palette_cycle);
+    uint32_t n = read16(o + cpr::palette_cycle);
     uint32_t entry = table_read32(car_presentation_palette_cycle_data, 4 * n);
     if (entry == 0) {
         n = 0;
         entry = read32(car_presentation_palette_cycle_data);
     }
-    write16(o + cp::palette_cycle, n + 1);
+    write16(o + cpr::palette_cycle, n + 1);
     queue_palette_list(entry);
 }
 
@@ -63,11 +63,11 @@ void car_presentation_update()
     if (so::state_of(o) == set_up) {
         so::start_child(name_number, nullptr);
         uint8_t *code = so::start_child(code_start_number, o);
-        write32(o + cp::code_object, work_ram_address(code));
+        write32(o + cpr::code_object, work_ram_address(code));
         set_up_background(table_span(car_presentation_backgrounds_data, uint64_t{so::background_setup_size} * screen_index(), so::background_setup_size));
-        so::place(o, cp::x, cp::y);
-        so::set_look(o, so::on_screen_mode, cp::layer,
-                     so::table_u16(attract_car_picture_animations_data, attract_car()), cp::palette);
+        so::place(o, cpr::x, cpr::y);
+        so::set_look(o, so::on_screen_mode, cpr::layer,
+                     so::table_u16(attract_car_picture_animations_data, attract_car()), cpr::palette);
         so::set_state(o, shown);
     }
     animation_advance();

@@ -35,7 +35,7 @@
 namespace {
 namespace ol = object_layout;
 namespace cs = car_select_layout;
-namespace cc = car_select_screen;
+namespace css = car_select_screen;
 namespace tm = car_select_tilemap_layout;
 namespace sl = screen_layout;
 namespace si = screen_inputs;
@@ -133,7 +133,7 @@ line_tables next_line_tables(const uint8_t *o)
     return {t + ((s * 2 + next_line_page) & line_table_mask), t + (((s * 2) & line_table_mask) ^ second_line_page)};
 }
 void write_line(uint32_t table, uint32_t line, uint32_t value) { write16(pointer_to(table + 2 * line), value); }
-uint8_t *floor_accumulator(uint32_t i) { return screen + cc::floor_accumulators + 2 * i; }
+uint8_t *floor_accumulator(uint32_t i) { return screen + css::floor_accumulators + 2 * i; }
 
 // Lock-out and pedal latch, as in every step from the still picture on.
 void upkeep(uint8_t *o)
@@ -167,7 +167,7 @@ void set_up_screen(uint8_t *o)
         request_sound(music_car_select);
         start_dj_message(dj_welcome);
     }
-    const uint8_t *r = table_span(car_select_tilemap_setups_data, uint64_t{tm::size} * read8(screen + sl::index), tm::size);
+    const uint8_t *r = table_span(car_select_tilemap_setups_data, uint64_t{tm::size} * screen_index(), tm::size);
     write32(o + cs::background_scroll, read32(r + tm::background_scroll));
     write32(o + cs::second_scroll, read32(r + tm::second_scroll));
     write32(o + cs::panel_scroll_x, read32(r + tm::panel_scroll_x));
@@ -188,7 +188,7 @@ void set_up_screen(uint8_t *o)
     }
     for (uint32_t page = 0; page < road_line_table_pages; ++page)
         move_halfwords(scrolls + road_line_table_page_size * page, zero_block_address, screen_lines);
-    move_halfwords(work_ram_address(screen) + cc::floor_accumulators, zero_block_address, screen_lines);
+    move_halfwords(work_ram_address(screen) + css::floor_accumulators, zero_block_address, screen_lines);
 }
 
 void start_turntable(uint8_t *o)
@@ -199,7 +199,7 @@ void start_turntable(uint8_t *o)
         screen_object::start_child(function_turntable_car, o, static_cast<uint8_t>(m));
     for (uint32_t g = scenery_groups; g-- > 0;)
         screen_object::start_child(function_scenery, o, static_cast<uint8_t>(g));
-    const uint32_t seat = read8(screen + sl::link_seat);
+    const uint32_t seat = own_seat();
     const uint8_t m = table_read8(car_select_default_cars_data, read8(screen + race_state_layout::seat_places + seat));
     write8(player_car + pc::car_model, m);
     write8(player_car + pc::transmission, 0);
@@ -215,8 +215,8 @@ void start_turntable(uint8_t *o)
     write8(o + cs::floor_copies, 0);
     write8(o + cs::lock_out, confirm_lock_out);
     time_digits_start();
-    write32(screen + cc::camera_offset, static_cast<uint32_t>(camera_start));
-    write32(screen + cc::radius_offset, 0);
+    write32(screen + css::camera_offset, static_cast<uint32_t>(camera_start));
+    write32(screen + css::radius_offset, 0);
     write16(o + cs::steps, still_steps);
     write8(o + cs::state, still_picture);
     queue_palette(read32(car_select_palette_data));
@@ -225,8 +225,8 @@ void start_turntable(uint8_t *o)
 void zoom_in_step(uint8_t *o)
 {
     upkeep(o);
-    const int32_t camera = add32(read32s(screen + cc::camera_offset), zoom_step);
-    write32(screen + cc::camera_offset, static_cast<uint32_t>(camera));
+    const int32_t camera = add32(read32s(screen + css::camera_offset), zoom_step);
+    write32(screen + css::camera_offset, static_cast<uint32_t>(camera));
     if (camera >= 0) {
         write8(o + cs::state, choose_car);
         screen_object::start_child(function_heading, o, 0);

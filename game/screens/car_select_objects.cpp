@@ -26,11 +26,11 @@ namespace ol = object_layout;
 namespace cs = car_select_layout;
 namespace pp = car_select_piece_layout;
 namespace at = car_attendant_layout;
-namespace ts = turntable_scenery_layout;
-namespace sg = scenery_group_layout;
+namespace tsc = turntable_scenery_layout;
+namespace sgr = scenery_group_layout;
 namespace wl = welcome_letter_layout;
-namespace bp = blinking_piece_layout;
-namespace tc = transmission_choice_layout;
+namespace bpi = blinking_piece_layout;
+namespace tch = transmission_choice_layout;
 namespace ip = instruction_piece_layout;
 namespace pc = player_car_layout;
 
@@ -150,7 +150,7 @@ int32_t turntable_point(uint32_t a, int32_t r, int32_t h)
 }
 
 // Counts a blink phase down; true when it has run out.
-bool phase_over(uint8_t *o) { return so::count_down(o + bp::steps) == 0; }
+bool phase_over(uint8_t *o) { return so::count_down(o + bpi::steps) == 0; }
 
 // --- the attendant ---
 
@@ -220,24 +220,24 @@ void caption_step(uint8_t *o, bool gears)
         write8(o + ol::frame, m);
         write16(o + ol::palette, so::table_u16(car_caption_palettes_data, m));
     }
-    const bool same = m == read8(o + bp::shown_model);
+    const bool same = m == read8(o + bpi::shown_model);
     if (state_of(o) == shown_state) {
         draw_object();
         if (!same) {
-            write8(o + bp::shown_model, m);
-            write16(o + bp::steps, caption_steps - 1);   // this step counts as shown
+            write8(o + bpi::shown_model, m);
+            write16(o + bpi::steps, caption_steps - 1);   // this step counts as shown
         } else if (phase_over(o)) {
-            write16(o + bp::steps, caption_steps);
+            write16(o + bpi::steps, caption_steps);
             set_state(o, hidden_state);
         }
     } else if (state_of(o) == hidden_state) {
         // a change of car shows the new name from the next step
         if (!same) {
-            write8(o + bp::shown_model, m);
-            write16(o + bp::steps, caption_steps);
+            write8(o + bpi::shown_model, m);
+            write16(o + bpi::steps, caption_steps);
             set_state(o, shown_state);
         } else if (phase_over(o)) {
-            write16(o + bp::steps, caption_steps);
+            write16(o + bpi::steps, caption_steps);
             set_state(o, shown_state);
         }
     }
@@ -250,7 +250,7 @@ void panel_colour_step(uint8_t *o)
 {
     const bool m = manual();
     const uint8_t *list = m ? manual_panel_palette_lists_data : automatic_panel_palette_lists_data;
-    const uint32_t field = m ? tc::manual_colours : tc::automatic_colours;
+    const uint32_t field = m ? tch::manual_colours : tch::automatic_colours;
     uint32_t counter = read8(o + field);
     uint32_t entry = table_read32(list, 4 * (counter / 2));
     if (entry == 0) {
@@ -268,8 +268,8 @@ void panel_show(bool manual_panel)
     if (state_of(o) == set_up) {
         so::start_child(manual_panel ? function_manual_label : function_automatic_label, o);
         so::set_look(o, so::smoothed_mode, panel_layer, panel_animations[k], panel_palette);
-        write32(o + tc::offset_x, static_cast<uint32_t>(panel_offsets_x[k]));
-        write32(o + tc::offset_y, static_cast<uint32_t>(panel_offset_y));
+        write32(o + tch::offset_x, static_cast<uint32_t>(panel_offsets_x[k]));
+        write32(o + tch::offset_y, static_cast<uint32_t>(panel_offset_y));
         write32(o + palette_step_next, chosen_panel_palette_steps);
         set_state(o, 1);
         return;
@@ -279,8 +279,8 @@ void panel_show(bool manual_panel)
     else
         write16(o + ol::palette, panel_unchosen_palette);
     const uint8_t *choice = parent_of(o);
-    place(o, read32s(o + tc::offset_x) - read16s(choice + ol::screen_x),
-          read32s(o + tc::offset_y) - read16s(choice + ol::screen_y));
+    place(o, read32s(o + tch::offset_x) - read16s(choice + ol::screen_x),
+          read32s(o + tch::offset_y) - read16s(choice + ol::screen_y));
     draw_object();
 }
 
@@ -291,8 +291,8 @@ void label_start(bool manual_label)
     so::set_look(o, so::smoothed_mode, panel_layer, label_animations[k], panel_palette);
     if (manual_label)
         write8(o + ol::frame, table_read8(car_gears_caption_frames_data, player_car_model()));
-    write32(o + tc::offset_x, static_cast<uint32_t>(label_offsets_x[k]));
-    write32(o + tc::offset_y, static_cast<uint32_t>(label_offsets_y[k]));
+    write32(o + tch::offset_x, static_cast<uint32_t>(label_offsets_x[k]));
+    write32(o + tch::offset_y, static_cast<uint32_t>(label_offsets_y[k]));
     write32(o + ol::handler, function_label);
 }
 
@@ -300,7 +300,7 @@ void caption_start(uint8_t *o, uint16_t animation, int16_t y)
 {
     so::set_look(o, so::on_screen_mode, front_layer, animation, 0);
     place(o, 160, y);
-    write16(o + bp::steps, caption_steps);
+    write16(o + bpi::steps, caption_steps);
     set_state(o, shown_state);
 }
 
@@ -376,30 +376,30 @@ void turntable_scenery_show()
     const uint8_t *select = parent_of(o);
     if (state_of(o) == set_up) {
         const uint8_t g = read8(o + ol::list_index);
-        const uint8_t *group = table_span(turntable_scenery_groups_data, uint64_t{sg::size} * g, sg::size);
-        const uint16_t size = read16(group + sg::size_word);
+        const uint8_t *group = table_span(turntable_scenery_groups_data, uint64_t{sgr::size} * g, sgr::size);
+        const uint16_t size = read16(group + sgr::size_word);
         write8(o + ol::draw_mode, so::smoothed_mode);
-        animation_start(read16(group + sg::animation));
-        write16(o + ol::palette, read16(group + sg::palette));
+        animation_start(read16(group + sgr::animation));
+        write16(o + ol::palette, read16(group + sgr::palette));
         write16(o + pp::size, size & 0xFFF);
         write8(o + ol::size_step, size >> 12);
-        const uint32_t offset_at = address_outside(group) + sg::items;
-        write32(o + ts::items, offset_at + static_cast<uint32_t>(int32_t{read16s(group + sg::items)}));
+        const uint32_t offset_at = address_outside(group) + sgr::items;
+        write32(o + tsc::items, offset_at + static_cast<uint32_t>(int32_t{read16s(group + sgr::items)}));
         set_state(o, 1);
         return;
     }
     if (state_of(o) != 1)
         return;
     const uint16_t angle = turntable_angle(select);
-    write16(o + ts::turntable_angle, angle);
-    const uint32_t items = read32(o + ts::items);
+    write16(o + tsc::turntable_angle, angle);
+    const uint32_t items = read32(o + tsc::items);
     // a group of more than 32 items would write its records past the slot: the rest are left out
-    for (uint32_t k = 0; k < ts::most_items; ++k) {
-        const uint32_t item = items + sg::item_size * k;
-        const uint16_t item_angle = data_read16(item + sg::item_angle);
+    for (uint32_t k = 0; k < tsc::most_items; ++k) {
+        const uint32_t item = items + sgr::item_size * k;
+        const uint16_t item_angle = data_read16(item + sgr::item_angle);
         if (static_cast<int16_t>(item_angle) < 0)
             break;
-        uint8_t *record = o + ts::item_records + ts::item_record_size * k;
+        uint8_t *record = o + tsc::item_records + tsc::item_record_size * k;
         const uint32_t a = (item_angle - uint32_t{angle}) & 0xFFF;
         if (a < scenery_far_first || a > scenery_far_last) {
             write16(record + 2, 0);
@@ -407,8 +407,8 @@ void turntable_scenery_show()
         }
         write16(o + ol::smoothing_record, read16(record));
         write8(o + ol::flags, (read8(o + ol::flags) & ~ol::smoothed) | (read8(record + 2) & ol::smoothed));
-        const int32_t radius = add32(data_read16(item + sg::item_radius), read32s(screen + car_select_screen::radius_offset));
-        const int32_t result = turntable_point(a, radius, static_cast<int16_t>(data_read16(item + sg::item_height)));
+        const int32_t radius = add32(data_read16(item + sgr::item_radius), read32s(screen + car_select_screen::radius_offset));
+        const int32_t result = turntable_point(a, radius, static_cast<int16_t>(data_read16(item + sgr::item_height)));
         write16(record, read16(o + ol::smoothing_record));
         write16(record + 2, (static_cast<uint32_t>(result) & 0xFF00) | (read8(o + ol::flags) & ol::smoothed));
     }
@@ -485,7 +485,7 @@ void select_car_heading_show()
         }
         so::set_look(o, so::on_screen_mode, front_layer, heading_animation, heading_palette);
         place(o, 160, 48);
-        write16(o + bp::steps, heading_shown);
+        write16(o + bpi::steps, heading_shown);
         set_state(o, shown_state);
         return;
     }
@@ -496,11 +496,11 @@ void select_car_heading_show()
     if (state_of(o) == shown_state) {
         draw_object();
         if (phase_over(o)) {
-            write16(o + bp::steps, heading_hidden);
+            write16(o + bpi::steps, heading_hidden);
             set_state(o, hidden_state);
         }
     } else if (state_of(o) == hidden_state && phase_over(o)) {
-        write16(o + bp::steps, heading_shown);
+        write16(o + bpi::steps, heading_shown);
         set_state(o, shown_state);
     }
 }
@@ -521,7 +521,7 @@ void select_instruction_show()
     case 1:
         if (car_confirmed(select)) {
             write16(o + ol::screen_y, read16(o + ol::screen_y) - uint32_t{instruction_rise});
-            write16(o + bp::steps, instruction_rise_steps);
+            write16(o + bpi::steps, instruction_rise_steps);
             set_state(o, 2);
         }
         break;
@@ -554,7 +554,7 @@ void transmission_choice_run()
     case set_up:
         so::start_child(function_automatic_panel, o);
         so::start_child(function_manual_panel, o);
-        write8(o + tc::shown, no_model);
+        write8(o + tch::shown, no_model);
         set_state(o, 1);
         return;
     case 1: {
@@ -568,23 +568,23 @@ void transmission_choice_run()
     }
     case 2:
         if (transmission_confirmed(select)) {
-            write16(o + tc::slide, static_cast<uint32_t>(manual() ? panel_slide : -panel_slide));
-            write8(o + tc::slide_steps, panel_slide_steps);
+            write16(o + tch::slide, static_cast<uint32_t>(manual() ? panel_slide : -panel_slide));
+            write8(o + tch::slide_steps, panel_slide_steps);
             uint8_t *couple = so::start_child(function_driver_couple, o);
-            write8(couple + tc::couple_automatic, manual() ? 0 : 1);
+            write8(couple + tch::couple_automatic, manual() ? 0 : 1);
             set_state(o, 3);
-        } else if (transmission() != read8(o + tc::shown)) {
-            write8(o + tc::shown, transmission());
+        } else if (transmission() != read8(o + tch::shown)) {
+            write8(o + tch::shown, transmission());
             queue_palette_list(address_outside(manual() ? manual_picked_palettes_data : automatic_picked_palettes_data));
         }
         break;
     case 3: {
-        const uint32_t slide = read16(o + tc::slide);
+        const uint32_t slide = read16(o + tch::slide);
         write16(o + ol::screen_x, read16(o + ol::screen_x) + slide);
         uint8_t *layer = variable_at(read32(select + cs::panel_scroll_x));
         write16(layer, read16(layer) + slide);
-        const uint8_t left = static_cast<uint8_t>(read8(o + tc::slide_steps) - 1);
-        write8(o + tc::slide_steps, left);
+        const uint8_t left = static_cast<uint8_t>(read8(o + tch::slide_steps) - 1);
+        write8(o + tch::slide_steps, left);
         if (left == 0)
             set_state(o, 4);
         break;
@@ -608,8 +608,8 @@ void transmission_label_follow()
         so::end(o);
         return;
     }
-    place(o, read16s(panel + ol::screen_x) + read32s(o + tc::offset_x),
-          read16s(panel + ol::screen_y) + read32s(o + tc::offset_y));
+    place(o, read16s(panel + ol::screen_x) + read32s(o + tch::offset_x),
+          read16s(panel + ol::screen_y) + read32s(o + tch::offset_y));
     write16(o + ol::palette, read16(panel + ol::palette));
     draw_object();
 }
@@ -620,7 +620,7 @@ void driver_couple_start()
     uint8_t *o = current_object;
     const uint8_t *couple = table_span(driver_couple_looks_data, uint64_t{4} * player_car_model(), 4);
     so::set_look(o, so::on_screen_mode, couple_layer, read16(couple), read16(couple + 2));
-    place(o, couple_x[read8(o + tc::couple_automatic) == 1 ? 1 : 0], couple_y);
+    place(o, couple_x[read8(o + tch::couple_automatic) == 1 ? 1 : 0], couple_y);
     write32(o + ol::handler, function_plain_drawing);
 }
 
@@ -646,7 +646,7 @@ void car_gears_caption_show()
         caption_start(o, gears_caption_animation, gears_caption_y);
         write16(o + ol::palette, gears_caption_palette);
         write8(o + ol::frame, table_read8(car_gears_caption_frames_data, player_car_model()));
-        write8(o + bp::shown_model, no_model);
+        write8(o + bpi::shown_model, no_model);
         return;
     }
     caption_step(o, true);
@@ -662,13 +662,13 @@ void original_waiting_banner_show()
     if (state == set_up) {
         so::set_look(o, so::on_screen_mode, front_layer, banner_waiting, banner_palette);
         place(o, 160, banner_y);
-        write16(o + bp::steps, banner_shown);
+        write16(o + bpi::steps, banner_shown);
         set_state(o, shown_state);
         return;
     }
     if ((state == shown_state || state == hidden_state) && read8(select + cs::entry_over) != 0) {
         animation_start(banner_entry_over);
-        write16(o + bp::steps, banner_shown);
+        write16(o + bpi::steps, banner_shown);
         state = entry_over_shown;
         set_state(o, state);
     }
@@ -677,14 +677,14 @@ void original_waiting_banner_show()
     case entry_over_shown:
         draw_object();
         if (phase_over(o)) {
-            write16(o + bp::steps, banner_hidden);
+            write16(o + bpi::steps, banner_hidden);
             set_state(o, state + 1);
         }
         break;
     case hidden_state:
     case entry_over_hidden:
         if (phase_over(o)) {
-            write16(o + bp::steps, banner_shown);
+            write16(o + bpi::steps, banner_shown);
             set_state(o, state - 1);
         }
         break;

@@ -64,7 +64,6 @@ using screen_object::set_state;
 using screen_object::start_child;
 using screen_object::state_of;
 uint8_t *lcd_column(uint32_t column) { return screen + screen_lcd::shadow + column; }
-uint8_t entry_number_of(uint32_t seat) { return read8(variable_at(seat_entry_numbers_address + seat)); }
 void hide(uint8_t *o) { screen_object::unplace(o); }
 
 void flag_look(uint8_t *o, uint16_t layer, uint16_t animation, uint16_t palette)
@@ -81,7 +80,7 @@ void list_seats(uint8_t *o)
     const uint32_t seats = world->v20E041;
     for (uint32_t s = 0; s < seats && s < link_seat_count; ++s)
         write8(lcd_column(first_seat_column + entry_number_of(s)), unchosen);
-    const uint8_t own = entry_number_of(read8(screen + sl::link_seat));
+    const uint8_t own = entry_number_of(own_seat());
     write8(o + en::own_entry, own);
     write8(o + en::digit_toggle, static_cast<uint8_t>((own + first_digit) ^ unchosen));
     write8(o + en::toggle_countdown, first_toggle);
@@ -104,11 +103,11 @@ void flag_group(uint8_t *o)
 {
     const uint8_t *group = work_ram(read32(o + en::group));
     const uint32_t count = read8(group);
-    const uint32_t own_seat = read8(screen + sl::link_seat);
+    const uint32_t this_seat = own_seat();
     for (uint32_t i = 0; i < count && i < race_state_layout::group_most; ++i) {
         const uint32_t d = read8(group + 1 + i);
         // a seat of 8 or more would shift the mask by 32 or more: it is no seat of the link
-        if (d >= link_seat_count || d == own_seat || (read32(o + en::flagged) >> d) & 1)
+        if (d >= link_seat_count || d == this_seat || (read32(o + en::flagged) >> d) & 1)
             continue;
         const uint8_t entry = entry_number_of(d);
         write8(lcd_column(first_seat_column + entry), first_digit + entry);

@@ -17,8 +17,8 @@
 namespace {
 namespace ol = object_layout;
 namespace so = screen_object;
-namespace cp = coin_prompt_layout;
-namespace pc = coin_prompt_car_layout;
+namespace cop = coin_prompt_layout;
+namespace cpc = coin_prompt_car_layout;
 namespace pm = coin_prompt_message_layout;
 namespace kp = ignition_key_prompt_layout;
 namespace cd = credit_display_layout;
@@ -29,7 +29,6 @@ enum : uint8_t { set_up = 0, cycling = 1 };
 enum : uint8_t { message_waiting = 1, message_front = 2, message_back = 3 };
 
 uint8_t game_mode() { return read8(screen + game_mode_layout::game_mode); }
-uint8_t setting(uint32_t offset) { return read8(settings_at(offset)); }
 uint8_t seat_credit(uint32_t field)
 {
     return read8(variable_at(seat_credit_state::addresses[screen_index() & 1] + field));
@@ -47,23 +46,23 @@ void put_lcd_text(uint8_t prompt)
 void start_cycle()
 {
     uint8_t *o = current_object;
-    write16(o + cp::steps_left, cp::cycle_steps);
-    const uint8_t colour = read8(o + cp::colour_counter);
-    write8(o + cp::colour, colour);
+    write16(o + cop::steps_left, cop::cycle_steps);
+    const uint8_t colour = read8(o + cop::colour_counter);
+    write8(o + cop::colour, colour);
     uint8_t *car = so::start_child(car_number, nullptr);
-    write8(car + pc::animation_index, colour);
-    write8(car + pc::palette_index, colour);
-    write8(o + cp::colour_counter, (colour + 1u) & (cp::colours - 1));
+    write8(car + cpc::animation_index, colour);
+    write8(car + cpc::palette_index, colour);
+    write8(o + cop::colour_counter, (colour + 1u) & (cop::colours - 1));
     uint8_t prompt;
-    if (setting(settings_layout::free_play) != 0 || seat_credit(seat_credit_state::credits) != 0) {
+    if (setting_byte(settings_layout::free_play) != 0 || seat_credit(seat_credit_state::credits) != 0) {
         write8(coin_prompt_start_key_prompt(2, 0) + kp::colour, colour);
-        prompt = cp::ignition_key;
+        prompt = cop::ignition_key;
     } else {
-        prompt = seat_credit(seat_credit_state::coins) != 0 ? cp::coins_counted : cp::insert_coin;
+        prompt = seat_credit(seat_credit_state::coins) != 0 ? cop::coins_counted : cop::insert_coin;
         uint8_t *message = so::start_child(message_number, o, prompt);
         write8(message + pm::colour, colour);
     }
-    write8(o + cp::prompt, prompt);
+    write8(o + cop::prompt, prompt);
     put_lcd_text(prompt);
 }
 
@@ -98,7 +97,7 @@ void draw_credits()
     write16(o + ol::screen_x, static_cast<uint32_t>(cd::coins_x));
     draw_credit_element(cd::counted_coins, k);
     write16(o + ol::screen_x, static_cast<uint32_t>(cd::per_credit_x));
-    draw_credit_element(cd::coins_per_credit, setting(settings_layout::coins_to_credit));
+    draw_credit_element(cd::coins_per_credit, setting_byte(settings_layout::coins_to_credit));
 }
 }  // namespace
 
@@ -118,31 +117,31 @@ void coin_prompt_update()
             so::end(o);
             return;
         }
-        write8(o + cp::colour_counter, so::seat_entry_number());
+        write8(o + cop::colour_counter, so::seat_entry_number());
         so::set_state(o, cycling);
         start_cycle();
         return;
     }
-    if (so::count_down(o + cp::steps_left) == 0) {
+    if (so::count_down(o + cop::steps_left) == 0) {
         start_cycle();
         return;
     }
-    put_lcd_text(read8(o + cp::prompt));
+    put_lcd_text(read8(o + cop::prompt));
 }
 
 void coin_prompt_car_drive()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        const uint16_t animation = so::table_u16(coin_prompt_car_animations_data, read8(o + pc::animation_index));
-        const uint16_t palette = so::table_u16(coin_prompt_car_palettes_data, read8(o + pc::palette_index));
-        so::set_look(o, so::smoothed_mode, pc::layer, animation, palette + uint32_t{pc::palette_lit});
-        so::zoom(o, pc::zoom, pc::zoom);
-        so::place(o, pc::start_x + screen_more_right, pc::y);
-        write8(o + ol::frame, pc::frame);
+        const uint16_t animation = so::table_u16(coin_prompt_car_animations_data, read8(o + cpc::animation_index));
+        const uint16_t palette = so::table_u16(coin_prompt_car_palettes_data, read8(o + cpc::palette_index));
+        so::set_look(o, so::smoothed_mode, cpc::layer, animation, palette + uint32_t{cpc::palette_lit});
+        so::zoom(o, cpc::zoom, cpc::zoom);
+        so::place(o, cpc::start_x + screen_more_right, cpc::y);
+        write8(o + ol::frame, cpc::frame);
         so::set_state(o, cycling);
     } else {
-        so::move(o, -pc::speed, 0);
+        so::move(o, -cpc::speed, 0);
     }
     if (so::x_of(o) < 0) {
         so::end(o);
@@ -154,7 +153,7 @@ void coin_prompt_car_drive()
 void original_coin_prompt_message_update()
 {
     uint8_t *o = current_object;
-    if (read8(so::parent_of(o) + cp::prompt) != read8(o + pm::prompt)) {
+    if (read8(so::parent_of(o) + cop::prompt) != read8(o + pm::prompt)) {
         so::end(o);
         return;
     }
@@ -216,7 +215,7 @@ void original_credit_display_update()
         // in play it shows once, then it is gone
         if (game_mode() == mode_play)
             so::end(o);
-        if (setting(settings_layout::free_play) != 0) {
+        if (setting_byte(settings_layout::free_play) != 0) {
             so::set_state(o, cd::free_play_state);
             draw_text(cd::free_play_text);
         } else {

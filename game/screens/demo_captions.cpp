@@ -12,12 +12,12 @@
 namespace {
 namespace so = screen_object;
 namespace dc = demo_captions_layout;
-namespace cl = demo_caption_layout;
+namespace dca = demo_caption_layout;
 
 constexpr uint32_t caption_number = 203;
 enum : uint8_t { set_up = 0, running = 1 };
 
-bool link_off() { return read8(settings_at(settings_layout::communication)) != 0; }
+bool link_off() { return setting_byte(settings_layout::communication) != 0; }
 }  // namespace
 
 void demo_captions_start(uint8_t caption) { so::start_child(caption_number, nullptr, caption); }
@@ -76,12 +76,12 @@ void demo_caption_update()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        const uint8_t *picture = table_span(demo_caption_pictures_data, uint64_t{so::picture_record::size} * read8(o + cl::caption), so::picture_record::size);
-        write16(o + cl::life, so::set_up_picture(o, picture));
+        const uint8_t *picture = table_span(demo_caption_pictures_data, uint64_t{so::picture_record::size} * read8(o + dca::caption), so::picture_record::size);
+        write16(o + dca::life, so::set_up_picture(o, picture));
         so::set_state(o, running);
     }
     // the first step counts, as a key prompt piece's does
-    if (so::count_down(o + cl::life) == 0) {
+    if (so::count_down(o + dca::life) == 0) {
         so::end(o);
         return;
     }

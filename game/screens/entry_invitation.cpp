@@ -33,7 +33,7 @@ namespace ec = entry_countdown_layout;
 namespace eb = entry_banner_layout;
 namespace er = entry_car_ring_layout;
 namespace et = entry_traffic_layout;
-namespace tp = traffic_path_layout;
+namespace tpa = traffic_path_layout;
 
 constexpr uint32_t function_count = 68;
 constexpr uint32_t function_done = 69;
@@ -252,15 +252,15 @@ void entry_traffic_car_drive()
     }
     const uint32_t index = read16(o + et::path_index);
     write16(o + et::path_index, index + 1);
-    const uint8_t *p = table_span(traffic_path_data, uint64_t{tp::size} * index, tp::size);
-    const uint16_t z = read16(p + tp::zoom);
+    const uint8_t *p = table_span(traffic_path_data, uint64_t{tpa::size} * index, tpa::size);
+    const uint16_t z = read16(p + tpa::zoom);
     if (z == 0) {
         request_sound(table_read8(car_pass_sounds_data, read8(o + et::model)));
         screen_object::end(o);
         return;
     }
     zoom(o, z);
-    const int32_t x = read16s(p + tp::x);
-    place(o, state == driving_mirrored || state == skidding_mirrored ? tp::mirror_x - x : x, read16s(p + tp::y));
+    const int32_t x = read16s(p + tpa::x);
+    place(o, state == driving_mirrored || state == skidding_mirrored ? tpa::mirror_x - x : x, read16s(p + tpa::y));
     draw_object();
 }

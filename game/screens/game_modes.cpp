@@ -71,41 +71,6 @@ void clear_race_state()
     std::memset(screen + gm::view_ring, 0, gm::view_ring_size);
 }
 
-// Helpers of the screen steps (game/screens/screen_steps.h).
-unsigned screen_index() { return read8(screen + screen_layout::index) & 1; }
-
-void start_fade(uint8_t kind)
-{
-    write8(screen + gm::fade_kind, kind);
-    write32(screen + gm::update_flags, read32(screen + gm::update_flags) | gm::fade_busy);
-}
-
-bool fade_running() { return (read32(screen + gm::update_flags) & gm::fade_busy) != 0; }
-
-bool count_down_mode_timer()
-{
-    const uint16_t before = read16(screen + gm::mode_timer);
-    write16(screen + gm::mode_timer, static_cast<uint16_t>(before - 1u));
-    return before == 1;
-}
-
-void write_io_control(const uint8_t (&values)[2])
-{
-    const unsigned i = screen_index();
-    zeb_write8(io_control_addresses[i], values[i]);
-}
-
-void set_lamps(uint32_t record_1, uint32_t record_2)
-{
-    const unsigned i = screen_index();
-    write32(variable_at(lamp_record_1(i)), record_1);
-    write32(variable_at(lamp_record_2(i)), record_2);
-}
-
-void clear_steering_reaction() { write8(variable_at(steering_reaction_address + screen_index()), 0); }
-
-uint8_t *own_link_record() { return work_ram(read32(screen + screen_layout::own_link_record)); }
-
 void game_mode_power_on()
 {
     change_game_mode(mode_title);
@@ -158,7 +123,7 @@ void game_mode_title()
     screen_object::start_child(title_screen_number, nullptr);
     start_fade(gm::fade_in);
     write16(screen + gm::input_ring_indices, 0);
-    write_io_control(io_control_shown);
+    write_own_io_control(io_control_shown);
     set_mode_step(1);
 }
 
@@ -289,7 +254,7 @@ void entry_invitation_step()
         write8(screen + gm::play_step, invitation_fade_in);
         break;
     case invitation_fade_in:
-        write_io_control(io_control_shown);
+        write_own_io_control(io_control_shown);
         start_fade(gm::fade_in);
         write8(screen + gm::play_step, invitation_wait);
         break;

@@ -49,7 +49,6 @@ constexpr uint32_t attract_car = 0x9C;                    // byte 0-7
 // +0xA0..+0xA6: the race's course and stage fields (game/race/screen_fields.h)
 constexpr uint32_t race_stages = 0xA0;
 constexpr uint32_t race_stages_size = 7;
-constexpr uint32_t progress_stage = 0xA4;                 // the stage the progress counters use
 constexpr uint32_t keep_sound = 0xE2;                     // byte: the car select keeps the music
 // u16 zeroed when the title starts and when the race fades in: the input ring's two indices
 constexpr uint32_t input_ring_indices = screen_layout::input_ring_write;
@@ -82,8 +81,6 @@ constexpr uint32_t lamp_2_blinking = 8 | 255u << 8 | 16u << 16 | 1u << 24;
 // running.
 constexpr uint8_t io_control_race[2] = {4, 0x84};
 
-// The steering reaction byte of the seat (work RAM 0x20E0D0 + screen index).
-constexpr uint32_t steering_reaction_address = 0x20E0D0;
 // The LCD re-initialisation counter (a world variable): 0 has the LCDs set up again at the next
 // refresh.
 constexpr uint32_t lcd_reinit_address = 0x20E3F0;

@@ -37,7 +37,7 @@ namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace ne = name_entry_layout;
 namespace nw = name_wheel;
-namespace nl = name_letter_layout;
+namespace nle = name_letter_layout;
 namespace cr = course_record_layout;
 namespace lr = link_record_layout;
 namespace rs = race_state_layout;
@@ -84,12 +84,10 @@ constexpr uint8_t lcd_bar = 127;                 // the LCD's own codes for what
 constexpr uint8_t lcd_highest = 126;
 constexpr uint8_t lcd_backslash = 101;
 
-uint8_t seat() { return read8(screen + sl::link_seat); }
-
 // The seat's goal time as the race progress took it (1/100 s).
 uint16_t goal_time()
 {
-    return read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + seat()));
+    return read16(screen + rs::checkpoint_seat_times + 2 * (8 * rs::goal_checkpoint + own_seat()));
 }
 uint32_t course_index() { return read8(screen + screen_fields::road_number) - record_screen_layout::goal_stage_first; }
 uint8_t letter(uint32_t i) { return table_read8(name_entry_letters_data, (i & (nw::letter_count - 1))); }
@@ -161,7 +159,7 @@ uint32_t original_course_record_beaten()
     if (c >= cr::count)
         return 1;
     write8(screen + record_screen_layout::course_slot, c);
-    if (read8(screen + rs::seat_places + seat()) != 0)
+    if (read8(screen + rs::seat_places + own_seat()) != 0)
         return 1;
     const uint16_t record = read16(work_ram(cr::working_table + cr::size * c + cr::time));
     return goal_time() < record ? 0 : 1;
@@ -341,20 +339,20 @@ void name_entry_letter_update()
     case letter_set_up:
         so::set_look(o, so::smoothed_mode, 0, nw::animation, palette_front);
         write8(o + ol::frame, letter(k));
-        write16(o + nl::angle, k * nw::letter_angle);
+        write16(o + nle::angle, k * nw::letter_angle);
         write16(o + ol::height, static_cast<uint16_t>(letter_start_height));
-        write16(o + nl::rise, letter_rise_steps);
+        write16(o + nle::rise, letter_rise_steps);
         write8(o + ne::state, letter_rising);
         break;
     case letter_rising:
         write16(o + ol::height, read16(o + ol::height) + 1u);
-        if (so::count_down(o + nl::rise) == 0)
+        if (so::count_down(o + nle::rise) == 0)
             write8(o + ne::state, letter_turning);
         break;
     default:
         break;
     }
-    const uint32_t a = (read16(o + nl::angle) - uint32_t{read16(p + ne::wheel_angle)}) & nw::angle_mask;
+    const uint32_t a = (read16(o + nle::angle) - uint32_t{read16(p + ne::wheel_angle)}) & nw::angle_mask;
     const int32_t s = table_read16s(sine_table_data, 2 * a);
     const int32_t c = table_read16s(cosine_table_data, 2 * a);
     write16(o + ol::lateral, static_cast<uint32_t>(s >> 7));
@@ -378,7 +376,7 @@ void name_entry_letter_update()
     write8(o + ol::flags, flags);
     write16(o + ol::palette, palette);
     const int32_t nearness = (3 * d) >> 8;
-    write16(o + nl::depth, static_cast<uint32_t>(nearness));
+    write16(o + nle::depth, static_cast<uint32_t>(nearness));
     const int32_t m = 0x100000 / (256 - (c >> 7));
     const int32_t x = round_shift(mul32(s >> 7, m), 12) + ring_centre_x;
     const int32_t y = round_shift(mul32(read16s(o + ol::height), m), 12) + ring_centre_y;

@@ -76,7 +76,6 @@ constexpr uint8_t progress_at_goal = 6;
 
 uint8_t step() { return read8(screen + gm::play_step); }
 void set_step(uint8_t s) { write8(screen + gm::play_step, s); }
-uint8_t seat() { return read8(screen + screen_layout::link_seat); }
 void lamps_on() { set_lamps(lamp_1_on, lamp_2_on); }
 
 uint32_t bookkeeping_seconds() { return zeb_read32(bl::address + bl::seconds_run); }
@@ -87,7 +86,7 @@ bool in_race_group()
     const uint8_t *group = work_ram(race_copy_address(read8(screen + rs::handling_seat)));
     const uint32_t count = read8(group + lr::group_count);
     for (uint32_t j = 0; j < count; ++j)
-        if (read8(group + lr::group_seats + j) == seat())
+        if (read8(group + lr::group_seats + j) == own_seat())
             return true;
     return false;
 }
@@ -95,10 +94,10 @@ bool in_race_group()
 // Shared by the car select's end, the demo entry and its wait.
 void race_set_up()
 {
-    write_io_control(io_control_race);
+    write_own_io_control(io_control_race);
     queue_stage_load();
     uint8_t *car = start_named_object_list(player_car_objects);
-    write8(car + player_car_object_layout::last_place, read8(screen + rs::seat_places + (seat() & 7)));
+    write8(car + player_car_object_layout::last_place, read8(screen + rs::seat_places + own_seat()));
     set_step(race_side_wait);
 }
 
@@ -112,7 +111,7 @@ void end_of_game()
         bookkeeping_set16(bl::address + bl::longest_game, e);
     if (e < zeb_read16(bl::address + bl::shortest_game))
         bookkeeping_set16(bl::address + bl::shortest_game, e);
-    const uint8_t n = read8(own_race_copy() + lr::goal_mark) ? progress_at_goal : read8(screen + gm::progress_stage);
+    const uint8_t n = read8(own_race_copy() + lr::goal_mark) ? progress_at_goal : read8(screen + screen_fields::stage_level);
     // A stage byte past the goal's counter would count into the course records that follow.
     if (n <= progress_at_goal)
         bookkeeping_increment16(bl::address + bl::games_ended_in_stage + 2u * n);
@@ -140,7 +139,7 @@ void demo_race_entry()
     const uint32_t car = read8(screen + gm::attract_car) & 7;
     const uint8_t s = table_read8(attract_demo_races_data, 2 * car);
     const uint8_t m = table_read8(attract_demo_races_data, 2 * car + 1);
-    write8(screen + sf::start_road_first, 0);
+    write8(screen + sf::stage_level, 0);
     write8(screen + sf::stages_opened, s);
     write8(screen + sf::start_stage, s);
     write8(screen + sf::current_stage, s);
@@ -149,7 +148,7 @@ void demo_race_entry()
     uint8_t *group = screen + gm::demo_group_record;
     write32(screen + rs::group_copy, work_ram_address(group));
     write8(group + lr::group_count, 1);
-    write8(group + lr::group_seats, seat());
+    write8(group + lr::group_seats, own_seat());
     write8(group + lr::stage, s);
     write8(player_car + player_car_layout::car_model, m);
     write8(own_link_record() + lr::car_model, m);
@@ -175,7 +174,7 @@ void game_mode_play()
     case group_wait:
         if (fade_running() || !in_race_group())
             break;
-        if (seat() == read8(screen + rs::handling_seat) && !isdn_mode())
+        if (own_seat() == read8(screen + rs::handling_seat) && !isdn_mode())
             zeb_write8(link_entries_closed_address, 1);
         set_step(car_select_set_up);
         break;
@@ -198,7 +197,7 @@ void game_mode_play()
         lamps_on();
         write32(start_object() + object_layout::handler, car_select_number);
         start_fade(gm::fade_in);
-        write_io_control(io_control_shown);
+        write_own_io_control(io_control_shown);
         set_step(car_select_runs);
         break;
     }
@@ -231,7 +230,7 @@ void game_mode_play()
     case race_shown:
         set_step(race_fade_in);
         write16(screen + gm::input_ring_indices, 0);
-        write_io_control(io_control_shown);
+        write_own_io_control(io_control_shown);
         break;
     case race_fade_in:
         start_fade(gm::fade_in);

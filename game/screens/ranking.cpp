@@ -30,10 +30,10 @@ namespace sl = screen_layout;
 namespace ol = object_layout;
 namespace rk = ranking_layout;
 namespace rb = ranking_background_layout;
-namespace rr = ranking_record_layout;
-namespace rc = ranking_character_layout;
+namespace rkr = ranking_record_layout;
+namespace rch = ranking_character_layout;
 namespace pt = passing_traffic_layout;
-namespace tp = traffic_path_layout;
+namespace tpa = traffic_path_layout;
 namespace cr = course_record_layout;
 
 constexpr uint8_t last_course_slot = 9;
@@ -71,7 +71,7 @@ constexpr uint16_t traffic_gap = 10;
 constexpr uint16_t passing_car_layer = 3;
 constexpr uint8_t passing_car_frame = 12, passing_car_mirrored_frame = 1;
 
-uint32_t table_word(const uint8_t *table, uint32_t index) { return table_read32(table, 4 * uint64_t{index}); }
+using so::table_u32;
 
 // A sprite set up once in the smoothed draw mode.
 void set_up_at(uint8_t *o, uint32_t animation, uint16_t palette, uint16_t layer, int16_t x, int16_t y)
@@ -147,8 +147,8 @@ void ranking_background_load()
     reload_video_registers();
     const uint8_t b = table_read8(course_backgrounds_data, read8(screen + record_screen_layout::course_slot));
     write8(background_register(o, rb::tile_bank), table_read8(ranking_background_tile_banks_data, b));
-    const uint32_t pages = table_word(ranking_background_page_numbers_data, s);
-    const uint32_t sources = table_word(background_tile_page_lists_data, b) + 16;
+    const uint32_t pages = table_u32(ranking_background_page_numbers_data, s);
+    const uint32_t sources = table_u32(background_tile_page_lists_data, b) + 16;
     for (uint32_t i = 0; i < rb::tile_page_count; ++i) {
         const uint32_t page = (pages >> (24 - 8 * i)) & 0xFF;
         const uint32_t source = data_read32(sources + 4 * i);
@@ -156,8 +156,8 @@ void ranking_background_load()
     }
     write32(o + rb::tile_pages + 4 * rb::tile_page_count, 0xFFFFFFFF);
     queue_tile_pages(work_ram_address(o) + rb::tile_pages);
-    queue_palette_list(table_word(background_palettes_data, b));
-    start_palette_fades(table_word(background_palette_fades_data, b));
+    queue_palette_list(table_u32(background_palettes_data, b));
+    start_palette_fades(table_u32(background_palette_fades_data, b));
     write16(background_register(o, rb::zoom_x), background_zoom);
     write16(background_register(o, rb::zoom_y), background_zoom);
     for (uint32_t k = rb::first_cleared; k < rb::register_count; ++k)
@@ -168,7 +168,7 @@ void ranking_background_load()
     write_page_select(page_word, reversed);
     write16(background_register(o, rb::scroll_x), so::table_u16(ranking_background_scroll_xs_data, s));
     write16(background_register(o, rb::scroll_y), static_cast<uint16_t>(background_scroll_y));
-    const uint32_t mixer = table_word(ranking_mixer_addresses_data, s);
+    const uint32_t mixer = table_u32(ranking_mixer_addresses_data, s);
     uint8_t *m = variable_at(mixer);
     write16(m, (read16(m) & 0xFFF0u) | 1u);
     uint8_t *m4 = variable_at(mixer + 4);
@@ -186,7 +186,7 @@ void ranking_background_update()
             const uint8_t shown = read8(ranking + rk::courses_shown);
             write8(o + rb::courses_loaded, shown);
             if (shown == 0) {
-                write_io_control(io_control_shown);
+                write_own_io_control(io_control_shown);
                 start_fade(game_mode_layout::fade_in);
             }
             ranking_background_load();
@@ -250,18 +250,18 @@ void ranking_course_banner_update()
 void ranking_record_start()
 {
     uint8_t *o = current_object;
-    const uint8_t slot = read8(o + rr::slot);
+    const uint8_t slot = read8(o + rkr::slot);
     const uint8_t *record = course_record(slot);
     for (uint32_t k = 0; k < name_entry_layout::name_size; ++k) {
         const uint8_t ch = read8(record + cr::name + k);
-        write8(o + rr::text + k, ch == '-' ? '.' : ch);
+        write8(o + rkr::text + k, ch == '-' ? '.' : ch);
     }
-    write8(o + rr::text + name_entry_layout::name_size, 0);
-    time_to_text(read16(record + cr::time), work_ram_address(o) + rr::time);
-    for (uint32_t i = 0; i < rr::characters; ++i) {
+    write8(o + rkr::text + name_entry_layout::name_size, 0);
+    time_to_text(read16(record + cr::time), work_ram_address(o) + rkr::time);
+    for (uint32_t i = 0; i < rkr::characters; ++i) {
         uint8_t *c = so::start_child(ranking_record_character_number, o);
-        write8(c + rc::index, i);
-        write8(c + rc::slot, slot);
+        write8(c + rch::index, i);
+        write8(c + rch::slot, slot);
     }
     so::end(o);
 }
@@ -269,25 +269,25 @@ void ranking_record_start()
 void ranking_record_character_update()
 {
     uint8_t *o = current_object;
-    const uint8_t i = read8(o + rc::index);
-    const uint8_t slot = read8(o + rc::slot);
-    uint8_t state = read8(o + rc::state);
+    const uint8_t i = read8(o + rch::index);
+    const uint8_t slot = read8(o + rch::slot);
+    uint8_t state = read8(o + rch::state);
     switch (state) {
     case character_set_up:
         set_up_at(o, name_wheel::animation, character_palette, i,
                   static_cast<int16_t>(so::table_s16(ranking_record_character_xs_data, i) + slide_step),
                   so::table_s16(ranking_record_character_ys_data, i));
-        write8(o + ol::frame, read8(so::parent_of(o) + rr::text + i));
-        write8(o + rc::slide, 1);
-        write16(o + rc::life, record_character_life);
-        write8(o + rc::recolour, i + 1u);
+        write8(o + ol::frame, read8(so::parent_of(o) + rkr::text + i));
+        write8(o + rch::slide, 1);
+        write16(o + rch::life, record_character_life);
+        write8(o + rch::recolour, i + 1u);
         state = character_sliding;
         break;
     case character_sliding: {
         so::move(o, slide_step, 0);
-        const uint8_t slid = read8(o + rc::slide) + 1u;
-        write8(o + rc::slide, slid);
-        write8(o + rc::recolour, i + 1u);
+        const uint8_t slid = read8(o + rch::slide) + 1u;
+        write8(o + rch::slide, slid);
+        write8(o + rch::recolour, i + 1u);
         if (slid == slide_steps) {
             // each character sends its own car: eleven cars on the one path
             so::start_child(ranking_record_car_number, o, slot);
@@ -296,8 +296,8 @@ void ranking_record_character_update()
         break;
     }
     case character_waiting: {
-        const uint8_t left = read8(o + rc::recolour) - 1u;
-        write8(o + rc::recolour, left);
+        const uint8_t left = read8(o + rch::recolour) - 1u;
+        write8(o + rch::recolour, left);
         if (left == 0) {
             const uint8_t model = read8(course_record(slot) + cr::car_model);
             write16(o + ol::palette, so::table_u16(ranking_record_character_palettes_data, model));
@@ -312,12 +312,12 @@ void ranking_record_character_update()
         break;
     }
     if (state <= character_shown) {
-        if (so::count_down(o + rc::life) == 0) {
+        if (so::count_down(o + rch::life) == 0) {
             state += 1;
             so::move(o, -leave_step, 0);
         }
     }
-    write8(o + rc::state, state);
+    write8(o + rch::state, state);
     // kept: the game ends a character only when it lands on -32 exactly
     if (so::x_of(o) == character_gone_x) {
         so::end(o);
@@ -372,7 +372,7 @@ void passing_traffic_start()
 {
     uint8_t *o = current_object;
     uint32_t n = 0;
-    while (table_read16(traffic_path_data, tp::size * n + tp::zoom) != 0)
+    while (table_read16(traffic_path_data, tpa::size * n + tpa::zoom) != 0)
         ++n;
     write8(o + pt::points, n);
     write32(o + ol::handler, passing_traffic_update_number);
@@ -413,9 +413,9 @@ void passing_car_update()
         so::end(o);
         return;
     }
-    const uint8_t *p = table_span(traffic_path_data, uint64_t{tp::size} * static_cast<uint32_t>(point), tp::size);
-    so::zoom(o, read16(p + tp::zoom));
-    const int16_t x = read16s(p + tp::x);
-    so::place(o, read8(o + pt::mirrored) ? static_cast<int16_t>(tp::mirror_x - x) : x, read16s(p + tp::y));
+    const uint8_t *p = table_span(traffic_path_data, uint64_t{tpa::size} * static_cast<uint32_t>(point), tpa::size);
+    so::zoom(o, read16(p + tpa::zoom));
+    const int16_t x = read16s(p + tpa::x);
+    so::place(o, read8(o + pt::mirrored) ? static_cast<int16_t>(tpa::mirror_x - x) : x, read16s(p + tpa::y));
     draw_object();
 }

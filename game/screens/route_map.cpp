@@ -94,7 +94,7 @@ void pan(uint8_t *o, int32_t dx, int32_t dy)
 
 // The leg figures: D the car's segment from the course start, S the segment count when it
 // reached the current road's start, Lk that road's length and F the fork's.
-int32_t car_segment() { return read16(work_ram(received_record_address(seat())) + lr::car_segment); }
+int32_t car_segment() { return read16(work_ram(received_record_address(own_seat())) + lr::car_segment); }
 int32_t road_start() { return read16(player_car + player_car_layout::road_start_reached); }
 int32_t road_length()
 {
@@ -195,7 +195,7 @@ void zoom_in(uint8_t *o)
     reload_video_registers();
     if (!counted_out(o))
         return;
-    put_pair(o, rg::map_pages, table_word(route_map_close_up_pages_data, screen_index()));
+    put_pair(o, rg::map_pages, table_u32(route_map_close_up_pages_data, screen_index()));
     put_zoom(o, zoom_normal);
     put(o, rg::centre_x, 0);
     put(o, rg::centre_y, 0);
@@ -215,7 +215,7 @@ void zoom_in(uint8_t *o)
 void zoom_out_start(uint8_t *o)
 {
     const uint8_t branch = read8(o + rm::first_branch);
-    put_pair(o, rg::map_pages, table_word(route_map_routes_pages_data, screen_index()));
+    put_pair(o, rg::map_pages, table_u32(route_map_routes_pages_data, screen_index()));
     put_zoom(o, zoom_whole_start);
     // the close-up's scroll taken to the whole map's scale, halved
     int16_t x = static_cast<int16_t>(get(o, rg::scroll_x) - (384 + 256 * branch));
@@ -245,7 +245,7 @@ void zoom_out(uint8_t *o)
     put_zoom(o, zoom_normal);
     const int16_t x = table_s16(route_map_whole_scroll_xs_data, read8(o + rm::first_branch));
     put_scroll(o, x, screen_centre_y);
-    put_pair(o, rg::overlay_pages, table_word(route_map_world_pages_data, screen_index()));
+    put_pair(o, rg::overlay_pages, table_u32(route_map_world_pages_data, screen_index()));
     put_overlay_scroll(o, x - 136, screen_centre_y - 112);
     reload_video_registers();
     so::set_state(o, map_whole);
@@ -266,111 +266,142 @@ void whole_map(uint8_t *o)
     so::set_state(o, map_dj_first);
 }
 
+// The legs' states, one routine each; a part that needs no wait runs on into the next.
+void leg_0_begin(uint8_t *o)
+{
+    clear_flags(rf::legs_drawn);
+    start_result_line(o);
+    if (stages_used_up(o)) {
+        // leg 0 is the first stage, with no fork part before it
+        const int32_t d = car_segment();
+        const int32_t length = read16(screen + sl::stage_lengths);
+        set_reached(o, divided(8 * d, length));
+        set_part_steps(o, divided(leg_0_steps * d, length));
+        set_flags(rf::last_leg);
+    } else {
+        set_part_steps(o, leg_0_steps);
+    }
+    so::set_state(o, leg_0_moving);
+}
+
+void leg_0_move(uint8_t *o)
+{
+    if (part_step(o)) {
+        set_flags(rf::map_up);
+        return;
+    }
+    if (race_ended_in_leg())
+        return finish(o);
+    start_sign(o, sign_stage_end);
+    clear_flags(rf::map_up);
+    next_leg(o);
+    so::set_state(o, leg_1_start);
+}
+
+void leg_1_stage_begin(uint8_t *o) { stage_part_start(o, 4, leg_1_stage_steps, leg_1_stage); }
+
+void leg_1_fork_move(uint8_t *o)
+{
+    if (part_step(o))
+        return sideways(o, leg_1_fork_speed);
+    if (race_ended_in_leg())
+        return finish(o);
+    fork_part_done(o, rf::going_left | rf::going_right, leg_1_stage_start);
+    leg_1_stage_begin(o);
+}
+
+void leg_1_begin(uint8_t *o)
+{
+    if (race_ended_in_leg())
+        return finish(o);
+    fork_part_start(o, leg_1_fork_steps, leg_1_fork);
+    leg_1_fork_move(o);
+}
+
+void leg_1_stage_move(uint8_t *o)
+{
+    if (part_step(o))
+        return sideways(o, leg_1_stage_speed);
+    if (race_ended_in_leg())
+        return finish(o);
+    start_sign(o, sign_stage_end);
+    clear_flags(rf::going_left | rf::going_right);
+    next_leg(o);
+    so::set_state(o, leg_start);
+}
+
+void leg_stage_begin(uint8_t *o) { stage_part_start(o, 8, stage_steps, leg_stage); }
+
+void leg_fork_move(uint8_t *o)
+{
+    if (part_step(o)) {
+        // up the map when the branch before this leg and the first branch differ
+        const uint32_t b = branch_at(read32(o + rm::leg) - 1);
+        if ((b == 0) != (read8(o + rm::first_branch) == 0)) {
+            set_flags(rf::map_up);
+            pan(o, 1, -fork_rise);
+        } else {
+            set_flags(rf::map_down);
+            pan(o, -1, fork_rise);
+        }
+        return;
+    }
+    if (race_ended_in_leg())
+        return finish(o);
+    fork_part_done(o, rf::map_up | rf::map_down, leg_stage_start);
+    leg_stage_begin(o);
+}
+
+void leg_begin(uint8_t *o)
+{
+    if (race_ended_in_leg())
+        return finish(o);
+    fork_part_start(o, fork_steps, leg_fork);
+    leg_fork_move(o);
+}
+
+void leg_stage_move(uint8_t *o)
+{
+    if (part_step(o)) {
+        const int16_t x = get(o, rg::scroll_x);
+        if (read8(o + rm::first_branch) == 0) {
+            set_flags(rf::going_right);
+            if (x < scroll_right_limit)
+                pan(o, stage_speed, 0);
+            else
+                set_flags(rf::scroll_limit);
+        } else {
+            set_flags(rf::going_left);
+            if (x > scroll_left_limit)
+                pan(o, -stage_speed, 0);
+            else
+                set_flags(rf::scroll_limit);
+        }
+        return;
+    }
+    if (race_ended_in_leg())
+        return finish(o);
+    clear_flags(rf::last_leg | rf::going_left | rf::going_right);
+    next_leg(o);
+    if (read32(o + rm::leg) == rm::legs)
+        return finish(o);
+    start_sign(o, sign_stage_end);
+    so::set_state(o, leg_start);
+}
+
 void legs(uint8_t *o)
 {
     switch (so::state_of(o)) {
-    case leg_0:
-        clear_flags(rf::legs_drawn);
-        start_result_line(o);
-        if (stages_used_up(o)) {
-            // leg 0 is the first stage, with no fork part before it
-            const int32_t d = car_segment();
-            const int32_t length = read16(screen + sl::stage_lengths);
-            set_reached(o, divided(8 * d, length));
-            set_part_steps(o, divided(leg_0_steps * d, length));
-            set_flags(rf::last_leg);
-        } else {
-            set_part_steps(o, leg_0_steps);
-        }
-        so::set_state(o, leg_0_moving);
-        return;
-    case leg_0_moving:
-        if (part_step(o)) {
-            set_flags(rf::map_up);
-            return;
-        }
-        if (race_ended_in_leg())
-            return finish(o);
-        start_sign(o, sign_stage_end);
-        clear_flags(rf::map_up);
-        next_leg(o);
-        so::set_state(o, leg_1_start);
-        return;
-    case leg_1_start:
-        if (race_ended_in_leg())
-            return finish(o);
-        fork_part_start(o, leg_1_fork_steps, leg_1_fork);
-        [[fallthrough]];
-    case leg_1_fork:
-        if (part_step(o))
-            return sideways(o, leg_1_fork_speed);
-        if (race_ended_in_leg())
-            return finish(o);
-        fork_part_done(o, rf::going_left | rf::going_right, leg_1_stage_start);
-        [[fallthrough]];
-    case leg_1_stage_start:
-        return stage_part_start(o, 4, leg_1_stage_steps, leg_1_stage);
-    case leg_1_stage:
-        if (part_step(o))
-            return sideways(o, leg_1_stage_speed);
-        if (race_ended_in_leg())
-            return finish(o);
-        start_sign(o, sign_stage_end);
-        clear_flags(rf::going_left | rf::going_right);
-        next_leg(o);
-        so::set_state(o, leg_start);
-        return;
-    case leg_start:
-        if (race_ended_in_leg())
-            return finish(o);
-        fork_part_start(o, fork_steps, leg_fork);
-        [[fallthrough]];
-    case leg_fork:
-        if (part_step(o)) {
-            // up the map when the branch before this leg and the first branch differ
-            const uint32_t b = branch_at(read32(o + rm::leg) - 1);
-            if ((b == 0) != (read8(o + rm::first_branch) == 0)) {
-                set_flags(rf::map_up);
-                pan(o, 1, -fork_rise);
-            } else {
-                set_flags(rf::map_down);
-                pan(o, -1, fork_rise);
-            }
-            return;
-        }
-        if (race_ended_in_leg())
-            return finish(o);
-        fork_part_done(o, rf::map_up | rf::map_down, leg_stage_start);
-        [[fallthrough]];
-    case leg_stage_start:
-        return stage_part_start(o, 8, stage_steps, leg_stage);
-    default:  // leg_stage
-        if (part_step(o)) {
-            const int16_t x = get(o, rg::scroll_x);
-            if (read8(o + rm::first_branch) == 0) {
-                set_flags(rf::going_right);
-                if (x < scroll_right_limit)
-                    pan(o, stage_speed, 0);
-                else
-                    set_flags(rf::scroll_limit);
-            } else {
-                set_flags(rf::going_left);
-                if (x > scroll_left_limit)
-                    pan(o, -stage_speed, 0);
-                else
-                    set_flags(rf::scroll_limit);
-            }
-            return;
-        }
-        if (race_ended_in_leg())
-            return finish(o);
-        clear_flags(rf::last_leg | rf::going_left | rf::going_right);
-        next_leg(o);
-        if (read32(o + rm::leg) == rm::legs)
-            return finish(o);
-        start_sign(o, sign_stage_end);
-        so::set_state(o, leg_start);
-        return;
+    case leg_0: return leg_0_begin(o);
+    case leg_0_moving: return leg_0_move(o);
+    case leg_1_start: return leg_1_begin(o);
+    case leg_1_fork: return leg_1_fork_move(o);
+    case leg_1_stage_start: return leg_1_stage_begin(o);
+    case leg_1_stage: return leg_1_stage_move(o);
+    case leg_start: return leg_begin(o);
+    case leg_fork: return leg_fork_move(o);
+    case leg_stage_start: return leg_stage_begin(o);
+    default: return leg_stage_move(o);  // leg_stage
     }
 }
 
@@ -399,12 +430,12 @@ void original_route_map_update()
         const uint8_t branch = first_branch();
         write8(o + rm::first_branch, branch);
         set_up_background(table_span(route_map_backgrounds_data, uint64_t{so::background_setup_size} * (2u * s + branch), so::background_setup_size));
-        queue_palette(table_word(route_map_background_palette_data, 0));
+        queue_palette(table_u32(route_map_background_palette_data, 0));
         so::set_state(o, map_still);
         return;
     }
     case map_still: {
-        const uint32_t sea = table_word(route_map_sea_colour_addresses_data, s);
+        const uint32_t sea = table_u32(route_map_sea_colour_addresses_data, s);
         write32(o + rm::sea_colour, sea);
         zeb_write16(sea, 0);
         put_zoom(o, zoom_normal);
@@ -432,7 +463,7 @@ void original_route_map_update()
     case map_zooming_in:
         return zoom_in(o);
     case map_legs_start:
-        write8(o + rm::stage, read8(screen + screen_fields::start_road_first));
+        write8(o + rm::stage, read8(screen + screen_fields::stage_level));
         write8(o + rm::stages_opened, read8(player_car + player_car_layout::stages_opened));
         write32(o + rm::leg, 0);
         so::set_state(o, leg_0);

@@ -146,10 +146,10 @@ void original_route_map_landmark_update()
                                       uint64_t{mo::landmark_size} * (mo::landmarks_per_branch * first_branch() + read8(o + mo::kind)),
                                       mo::landmark_size);
         // a landmark's record starts as a picture record does, its x and y from the origin
-        namespace pr = so::picture_record;
-        so::set_look(o, so::smoothed_mode, 0, read16(r + pr::animation), read16(r + pr::palette));
-        so::zoom(o, read16(r + pr::zoom_x), read16(r + pr::zoom_y));
-        set_offset(o, read16s(r + pr::x), read16s(r + pr::y));
+        namespace pic = so::picture_record;
+        so::set_look(o, so::smoothed_mode, 0, read16(r + pic::animation), read16(r + pic::palette));
+        so::zoom(o, read16(r + pic::zoom_x), read16(r + pic::zoom_y));
+        set_offset(o, read16s(r + pic::x), read16s(r + pic::y));
         write8(o + mo::kind, read8(r + landmark_blinks));
         place_on_map(o);
         map_depth_from_y();
@@ -185,7 +185,7 @@ void stage_result_line_draw()
     draw_result_text(168, y, address_outside(stage_result_labels_data) + 9 * l);
     if (read8(o + mo::ended_here) == 0) {
         // the places come from the race's events, kept to the table's eight records
-        const uint8_t p = read8(screen + rs::checkpoint_seat_places + 8 * l + seat());
+        const uint8_t p = read8(screen + rs::checkpoint_seat_places + 8 * l + own_seat());
         if (p >= rs::group_most)
             return;
         draw_result_text(232, y, address_outside(stage_result_places_data) + 6 * p);
@@ -193,7 +193,7 @@ void stage_result_line_draw()
     }
     if (l == rm::legs - 1) {
         // the goal's leg: the final place in large digits
-        const uint8_t p = read8(screen + rs::seat_places + seat());
+        const uint8_t p = read8(screen + rs::seat_places + own_seat());
         so::set_look(o, big_digit_draw_mode, 414, 4, p == 0 ? 65 : 66);
         write8(o + ol::frame, p);
         so::place(o, 240, 176);

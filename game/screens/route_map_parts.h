@@ -36,10 +36,9 @@ using namespace route_map_names;
 constexpr int16_t screen_centre_x = 160, screen_centre_y = 112;
 constexpr uint8_t sign_stage_end = 0, sign_goal = 1;
 
-inline uint8_t seat() { return read8(screen + sl::link_seat); }
 inline uint8_t first_branch() { return read8(screen + rs::fork_side); }
 inline uint8_t branch_at(uint32_t fork) { return read8(screen + rs::fork_side + fork); }
-inline uint32_t table_word(const uint8_t *table, uint32_t index) { return table_read32(table, 4 * uint64_t{index}); }
+using so::table_u32;
 using so::table_s16;
 
 inline uint32_t flags() { return read32(screen + rf::address); }

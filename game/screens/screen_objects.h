@@ -22,9 +22,10 @@ constexpr uint32_t parent = 0x14;   // u32 board address of the object that star
 constexpr uint8_t on_screen_mode = 0;
 constexpr uint8_t smoothed_mode = 10;
 
-// Entry index of a game table of u16s, or of i16s.
+// Entry index of a game table of u16s, of i16s, or of u32s.
 inline uint16_t table_u16(const uint8_t *table, uint32_t index) { return table_read16(table, 2 * uint64_t{index}); }
 inline int16_t table_s16(const uint8_t *table, uint32_t index) { return table_read16s(table, 2 * uint64_t{index}); }
+inline uint32_t table_u32(const uint8_t *table, uint32_t index) { return table_read32(table, 4 * uint64_t{index}); }
 
 inline uint8_t state_of(const uint8_t *o) { return read8(o + state); }
 inline void set_state(uint8_t *o, uint8_t s) { write8(o + state, s); }
@@ -62,19 +63,27 @@ inline uint8_t *start_child(uint32_t function, const uint8_t *parent_object)
 }
 inline int16_t x_of(const uint8_t *o) { return read16s(o + object_layout::screen_x); }
 inline int16_t y_of(const uint8_t *o) { return read16s(o + object_layout::screen_y); }
-// A u16 counter counted down by one; its new value.
+// A u16 counter counted down by one; its new value. The same of a byte counter, and a byte
+// counter counted up.
 inline uint16_t count_down(uint8_t *counter)
 {
     const uint16_t left = static_cast<uint16_t>(read16(counter) - 1u);
     write16(counter, left);
     return left;
 }
+inline uint8_t count_down8(uint8_t *counter)
+{
+    const uint8_t left = static_cast<uint8_t>(read8(counter) - 1u);
+    write8(counter, left);
+    return left;
+}
+inline void count_up(uint8_t *counter) { write8(counter, read8(counter) + 1u); }
 
 // The model (0-7) of the current screen's player car.
 inline uint8_t player_car_model() { return read8(player_car + player_car_layout::car_model); }
 
 // The screen record's +0x02: the seat's entry number (which also picks its first attract car).
-inline uint8_t seat_entry_number() { return read8(screen + screen_layout::first_attract_car_index); }
+inline uint8_t seat_entry_number() { return read8(screen + screen_layout::entry_number); }
 
 // An object of the function with its +0x09 parameter, owned by parent (none: null).
 inline uint8_t *start_child(uint32_t function, const uint8_t *parent_object, uint8_t parameter)
@@ -109,12 +118,12 @@ constexpr uint32_t life = 14;
 // returns the record's life.
 inline uint16_t set_up_picture(uint8_t *o, const uint8_t *record)
 {
-    namespace pr = picture_record;
-    set_look(o, on_screen_mode, read16(record + pr::depth_layer), read16(record + pr::animation),
-             read16(record + pr::palette));
-    zoom(o, read16(record + pr::zoom_x), read16(record + pr::zoom_y));
-    place(o, read16s(record + pr::x), read16s(record + pr::y));
-    return read16(record + pr::life);
+    namespace pic = picture_record;
+    set_look(o, on_screen_mode, read16(record + pic::depth_layer), read16(record + pic::animation),
+             read16(record + pic::palette));
+    zoom(o, read16(record + pic::zoom_x), read16(record + pic::zoom_y));
+    place(o, read16s(record + pic::x), read16s(record + pic::y));
+    return read16(record + pic::life);
 }
 
 // set_up_background's records are 20 bytes, one per screen or per screen and variant.

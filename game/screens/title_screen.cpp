@@ -16,16 +16,16 @@ namespace {
 namespace ol = object_layout;
 namespace sl = screen_layout;
 namespace so = screen_object;
-namespace ts = title_screen_layout;
+namespace tis = title_screen_layout;
 namespace tf = title_screen_fields;
-namespace tc = title_car_layout;
-namespace tr = title_rider_layout;
-namespace tp = title_palm_layout;
-namespace tl = title_logo_layout;
+namespace tca = title_car_layout;
+namespace tri = title_rider_layout;
+namespace tip = title_palm_layout;
+namespace tlo = title_logo_layout;
 namespace lc = title_logo_car_layout;
-namespace ls = title_logo_stripe_layout;
-namespace bp = title_board_palms_layout;
-namespace sg = title_seagull_layout;
+namespace tls = title_logo_stripe_layout;
+namespace tbp = title_board_palms_layout;
+namespace tse = title_seagull_layout;
 namespace pi = title_picture_layout;
 
 constexpr uint32_t car_number = 186, driver_number = 187, passenger_number = 188, palm_number = 189;
@@ -38,7 +38,7 @@ enum : uint8_t { set_up = 0, first = 1, second = 2, third = 3 };
 uint8_t piece() { return read8(current_object + ol::list_index); }
 
 // The register shadow whose address the title object keeps in slot k.
-uint8_t *title_register(uint32_t k) { return variable_at(read32(current_object + ts::registers + 4 * k)); }
+uint8_t *title_register(uint32_t k) { return variable_at(read32(current_object + tis::registers + 4 * k)); }
 void add_to_register(uint32_t k, uint32_t d)
 {
     uint8_t *r = title_register(k);
@@ -89,21 +89,21 @@ bool take_step(uint32_t field)
 void set_up_logo_piece(uint16_t animation, uint16_t palette, int16_t x)
 {
     uint8_t *o = current_object;
-    so::set_look(o, so::smoothed_mode, tl::layer, animation, palette);
-    so::place(o, x, tl::y);
-    write16(o + tl::count, tl::slide_steps);
+    so::set_look(o, so::smoothed_mode, tlo::layer, animation, palette);
+    so::place(o, x, tlo::y);
+    write16(o + tlo::count, tlo::slide_steps);
     so::set_state(o, first);
 }
 // True while it still moves.
 bool slide_logo_piece(int16_t speed, uint32_t palettes)
 {
     uint8_t *o = current_object;
-    if (take_step(tl::count)) {
+    if (take_step(tlo::count)) {
         so::move(o, speed, 0);
         return true;
     }
-    write32(o + tl::next_palette, palettes);
-    write16(o + tl::count, tl::palette_steps);
+    write32(o + tlo::next_palette, palettes);
+    write16(o + tlo::count, tlo::palette_steps);
     so::set_state(o, second);
     return false;
 }
@@ -111,11 +111,11 @@ bool slide_logo_piece(int16_t speed, uint32_t palettes)
 bool take_run_palette()
 {
     uint8_t *o = current_object;
-    if (so::count_down(o + tl::count) == 0)
+    if (so::count_down(o + tlo::count) == 0)
         return true;
-    const uint32_t next = read32(o + tl::next_palette);
+    const uint32_t next = read32(o + tlo::next_palette);
     write16(o + ol::palette, data_read16(next));
-    write32(o + tl::next_palette, next + 2);
+    write32(o + tlo::next_palette, next + 2);
     return false;
 }
 
@@ -123,11 +123,11 @@ void set_up_rider(const uint8_t *animations, const uint8_t *palettes, const uint
                   const uint8_t *y_offsets)
 {
     uint8_t *o = current_object;
-    const uint8_t a = read8(o + tr::animation_index);
+    const uint8_t a = read8(o + tri::animation_index);
     so::set_look(o, so::smoothed_mode, read16(so::parent_of(o) + ol::depth_layer) + 1u, so::table_u16(animations, a),
                  so::table_u16(palettes, a));
-    write16(o + tr::x_offset, static_cast<uint32_t>(so::table_s16(x_offsets, a)));
-    write16(o + tr::y_offset, static_cast<uint32_t>(so::table_s16(y_offsets, a)));
+    write16(o + tri::x_offset, static_cast<uint32_t>(so::table_s16(x_offsets, a)));
+    write16(o + tri::y_offset, static_cast<uint32_t>(so::table_s16(y_offsets, a)));
     so::set_state(o, first);
 }
 }  // namespace
@@ -135,12 +135,12 @@ void set_up_rider(const uint8_t *animations, const uint8_t *palettes, const uint
 void title_screen_start_palms()
 {
     uint8_t *o = current_object;
-    const uint8_t c = read8(o + ts::palm_counter);
-    write8(o + ts::palm_counter, c + 1u);
+    const uint8_t c = read8(o + tis::palm_counter);
+    write8(o + tis::palm_counter, c + 1u);
     if (((c + 1u) & 7) == 0)
-        so::start_child(palm_number, nullptr, tp::large);
+        so::start_child(palm_number, nullptr, tip::large);
     else if (c & 1)
-        so::start_child(palm_number, nullptr, tp::small);
+        so::start_child(palm_number, nullptr, tip::small);
 }
 
 void title_screen_update()
@@ -149,49 +149,49 @@ void title_screen_update()
     if (so::state_of(o) == set_up) {
         write8(screen + tf::cleared, 0);
         write8(screen + tf::shine, 0);
-        const uint8_t *set = table_span(title_screen_layer_setups_data, uint64_t{ts::layer_setup_size} * screen_index(), ts::layer_setup_size);
-        for (uint32_t k = 0; k < ts::register_count; ++k)
-            write32(o + ts::registers + 4 * k, read32(set + 4 * k));
+        const uint8_t *set = table_span(title_screen_layer_setups_data, uint64_t{tis::layer_setup_size} * screen_index(), tis::layer_setup_size);
+        for (uint32_t k = 0; k < tis::register_count; ++k)
+            write32(o + tis::registers + 4 * k, read32(set + 4 * k));
         set_up_background(table_span(title_background_setups_data, uint64_t{so::background_setup_size} * screen_index(), so::background_setup_size));
-        write16(title_register(ts::layer_base_register), ts::layer_base);
-        write16(title_register(ts::far_scroll_register),
-                ts::far_scroll_start + ts::far_scroll_per_entry * so::seat_entry_number());
-        write16(title_register(ts::far_height_register), ts::far_height);
+        write16(title_register(tis::layer_base_register), tis::layer_base);
+        write16(title_register(tis::far_scroll_register),
+                tis::far_scroll_start + tis::far_scroll_per_entry * so::seat_entry_number());
+        write16(title_register(tis::far_height_register), tis::far_height);
         const uint8_t car = read8(screen + screen_layout::first_attract_car);
         write8(screen + game_mode_layout::attract_car, car);
         write8(screen + screen_layout::first_attract_car, (car + 1u) & 7);
         write8(screen + sl::link_message + 1, car);
-        write8(screen + sl::link_message, ts::link_message_attract_car);
+        write8(screen + sl::link_message, tis::link_message_attract_car);
         so::start_child(credit_display_number, nullptr);
         so::start_child(coin_prompt_number, nullptr);
-        start_pieces(car_number, ts::title_cars);
-        write8(o + ts::countdown, ts::steps_to_logo);
+        start_pieces(car_number, tis::title_cars);
+        write8(o + tis::countdown, tis::steps_to_logo);
         so::set_state(o, first);
         return;
     }
     title_screen_start_palms();
-    add_to_register(ts::far_scroll_register, ts::far_scroll_speed);
-    add_to_register(ts::near_scroll_register, ts::near_scroll_speed);
+    add_to_register(tis::far_scroll_register, tis::far_scroll_speed);
+    add_to_register(tis::near_scroll_register, tis::near_scroll_speed);
     if (so::state_of(o) == first) {
-        const uint8_t left = static_cast<uint8_t>(read8(o + ts::countdown) - 1u);
-        write8(o + ts::countdown, left);
+        const uint8_t left = static_cast<uint8_t>(read8(o + tis::countdown) - 1u);
+        write8(o + tis::countdown, left);
         if (left != 0)
             return;
         so::start_child(logo_number, nullptr);
         so::start_child(logo_copy_number, nullptr);
         start_pieces(logo_car_number, lc::wave_size);
-        start_pieces(stripe_number, ls::count);
-        write32(o + ts::next_wave, address_outside(title_logo_car_wave_frames_data));
-        write16(o + ts::step_count, 0);
+        start_pieces(stripe_number, tls::count);
+        write32(o + tis::next_wave, address_outside(title_logo_car_wave_frames_data));
+        write16(o + tis::step_count, 0);
         so::set_state(o, second);
         return;
     }
-    const uint32_t count = (read16(o + ts::step_count) + 1u) & 0xFFFF;
-    write16(o + ts::step_count, count);
-    const uint32_t wave = read32(o + ts::next_wave);
+    const uint32_t count = (read16(o + tis::step_count) + 1u) & 0xFFFF;
+    write16(o + tis::step_count, count);
+    const uint32_t wave = read32(o + tis::next_wave);
     if (count == data_read16(wave)) {
         start_pieces(logo_car_number, lc::wave_size);
-        write32(o + ts::next_wave, wave + 2);
+        write32(o + tis::next_wave, wave + 2);
     }
 }
 
@@ -199,46 +199,46 @@ void title_car_drive()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        const uint8_t *r = table_span(title_car_records_data, uint64_t{tc::record_size} * read8(o + tc::index), tc::record_size);
-        const uint16_t animation_index = read16(r + tc::record_animation);
-        so::set_look(o, so::smoothed_mode, tc::first_layer + static_cast<uint32_t>(read16s(r + tc::record_layer)),
-                     so::table_u16(title_car_animations_data, animation_index), read16(r + tc::record_palette));
-        so::zoom(o, read16(r + tc::record_zoom_x), read16(r + tc::record_zoom_y));
-        write16(o + tc::road_position, read16(r + tc::record_position));
-        write16(o + ol::screen_y, read16(r + tc::record_y));
-        write16(o + tc::speed, read16(r + tc::record_speed));
-        write8(o + ol::frame, tc::frame);
+        const uint8_t *r = table_span(title_car_records_data, uint64_t{tca::record_size} * read8(o + tca::index), tca::record_size);
+        const uint16_t animation_index = read16(r + tca::record_animation);
+        so::set_look(o, so::smoothed_mode, tca::first_layer + static_cast<uint32_t>(read16s(r + tca::record_layer)),
+                     so::table_u16(title_car_animations_data, animation_index), read16(r + tca::record_palette));
+        so::zoom(o, read16(r + tca::record_zoom_x), read16(r + tca::record_zoom_y));
+        write16(o + tca::road_position, read16(r + tca::record_position));
+        write16(o + ol::screen_y, read16(r + tca::record_y));
+        write16(o + tca::speed, read16(r + tca::record_speed));
+        write8(o + ol::frame, tca::frame);
         // the riders take the car's animation index
         so::start_child(passenger_number, o, static_cast<uint8_t>(animation_index));
         so::start_child(driver_number, o, static_cast<uint8_t>(animation_index));
         so::set_state(o, first);
     }
-    uint32_t position = (read16(o + tc::road_position) + static_cast<uint32_t>(read16s(o + tc::speed))) & 0xFFFF;
-    if (position >= tc::road_length) {
+    uint32_t position = (read16(o + tca::road_position) + static_cast<uint32_t>(read16s(o + tca::speed))) & 0xFFFF;
+    if (position >= tca::road_length) {
         // back at the start: the smoothed placement must not blend across the jump
-        position &= tc::road_length - 1;
+        position &= tca::road_length - 1;
         so::unplace(o);
     }
-    write16(o + tc::road_position, position);
+    write16(o + tca::road_position, position);
     const int16_t offset = so::table_s16(title_car_screen_offsets_data, so::seat_entry_number());
     write16(o + ol::screen_x, position - static_cast<uint32_t>(offset));
-    const uint32_t count = read16(o + tc::step_count);
-    write16(o + tc::saved_y, read16(o + ol::screen_y));
+    const uint32_t count = read16(o + tca::step_count);
+    write16(o + tca::saved_y, read16(o + ol::screen_y));
     if ((count & 1) == 0)
         write16(o + ol::screen_y, read16(o + ol::screen_y) - 1u);
     draw_object();
-    write16(o + ol::screen_y, read16(o + tc::saved_y));
-    write16(o + tc::step_count, count + 1);
+    write16(o + ol::screen_y, read16(o + tca::saved_y));
+    write16(o + tca::step_count, count + 1);
 }
 
 void title_rider_draw()
 {
     uint8_t *o = current_object;
     const uint8_t *car = so::parent_of(o);
-    const uint16_t zoom = so::table_u16(title_rider_scales_data, read8(o + tr::animation_index));
+    const uint16_t zoom = so::table_u16(title_rider_scales_data, read8(o + tri::animation_index));
     so::zoom(o, zoom, zoom);
-    so::place(o, read16s(car + ol::screen_x) + read16s(o + tr::x_offset),
-              read16s(car + ol::screen_y) + read16s(o + tr::y_offset) - static_cast<int32_t>(read16(car + tc::step_count) & 1));
+    so::place(o, read16s(car + ol::screen_x) + read16s(o + tri::x_offset),
+              read16s(car + ol::screen_y) + read16s(o + tri::y_offset) - static_cast<int32_t>(read16(car + tca::step_count) & 1));
     draw_object();
 }
 
@@ -266,21 +266,21 @@ void title_palm_tree_update()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == set_up) {
-        so::set_look(o, so::smoothed_mode, 0, tp::animation, tp::palette);
-        const bool large = read8(o + tp::kind) == tp::large;
+        so::set_look(o, so::smoothed_mode, 0, tip::animation, tip::palette);
+        const bool large = read8(o + tip::kind) == tip::large;
         const uint16_t zoom = large ? 256 : 96;
         so::zoom(o, zoom, zoom);
         write16(o + ol::screen_y, large ? 240 : 150);
         write16(o + ol::depth_layer, large ? 404 : 389);
-        write16(o + tp::speed, large ? 48 : 18);
-        write16(o + ol::screen_x, static_cast<uint32_t>(tp::start_x + screen_more_right));
+        write16(o + tip::speed, large ? 48 : 18);
+        write16(o + ol::screen_x, static_cast<uint32_t>(tip::start_x + screen_more_right));
         so::set_state(o, first);
     }
-    if (!(so::x_of(o) > tp::gone_x - screen_more_left)) {
+    if (!(so::x_of(o) > tip::gone_x - screen_more_left)) {
         so::end(o);
         return;
     }
-    so::move(o, -read16s(o + tp::speed), 0);
+    so::move(o, -read16s(o + tip::speed), 0);
     draw_object();
 }
 
@@ -289,24 +289,24 @@ void title_logo_update()
     uint8_t *o = current_object;
     switch (so::state_of(o)) {
     case set_up:
-        set_up_logo_piece(tl::logo_animation, tl::logo_palette, tl::logo_x);
+        set_up_logo_piece(tlo::logo_animation, tlo::logo_palette, tlo::logo_x);
         [[fallthrough]];
     case first:
-        if (slide_logo_piece(-tl::slide_speed, tl::logo_palettes))
+        if (slide_logo_piece(-tlo::slide_speed, tlo::logo_palettes))
             break;
         so::start_child(board_palms_number, nullptr);
-        start_pieces(seagull_number, sg::count);
+        start_pieces(seagull_number, tse::count);
         start_pieces(picture_number, pi::count);
         break;
     case second:
         if (take_run_palette()) {
-            write16(o + ol::palette, tl::logo_final_palette);
+            write16(o + ol::palette, tlo::logo_final_palette);
             so::set_state(o, third);
         }
         break;
     default:
         if (shining())
-            restart_animation(tl::shine_frame, tl::shine_duration, tl::shine_countdown);
+            restart_animation(tlo::shine_frame, tlo::shine_duration, tlo::shine_countdown);
         break;
     }
     animate_and_draw();
@@ -317,10 +317,10 @@ void title_logo_copy_update()
     uint8_t *o = current_object;
     switch (so::state_of(o)) {
     case set_up:
-        set_up_logo_piece(tl::copy_animation, tl::copy_palette, tl::copy_x);
+        set_up_logo_piece(tlo::copy_animation, tlo::copy_palette, tlo::copy_x);
         [[fallthrough]];
     case first:
-        slide_logo_piece(tl::slide_speed, tl::copy_palettes);
+        slide_logo_piece(tlo::slide_speed, tlo::copy_palettes);
         break;
     default:
         if (take_run_palette()) {
@@ -374,25 +374,25 @@ void title_logo_stripe_update()
     uint8_t *o = current_object;
     switch (so::state_of(o)) {
     case set_up:
-        write16(o + ls::wait, lc::wait_per_piece * piece());
+        write16(o + tls::wait, lc::wait_per_piece * piece());
         so::set_state(o, first);
         [[fallthrough]];
     case first:
-        if (take_step(ls::wait))
+        if (take_step(tls::wait))
             return;
-        so::set_look(o, so::smoothed_mode, ls::layer, ls::animation, ls::palette);
+        so::set_look(o, so::smoothed_mode, tls::layer, tls::animation, tls::palette);
         place_at(title_logo_stripe_places_data, piece());
-        so::move(o, ls::speed, 0);
-        write16(o + ls::wait, ls::moves);
+        so::move(o, tls::speed, 0);
+        write16(o + tls::wait, tls::moves);
         so::set_state(o, second);
         break;
     default:
-        if (take_step(ls::wait))
-            so::move(o, ls::speed, 0);
+        if (take_step(tls::wait))
+            so::move(o, tls::speed, 0);
         break;
     }
     if (shining())
-        restart_animation(ls::shine_frame, ls::shine_duration, ls::shine_countdown);
+        restart_animation(tls::shine_frame, tls::shine_duration, tls::shine_countdown);
     animate_and_draw();
 }
 
@@ -401,22 +401,22 @@ void title_board_palms_update()
     uint8_t *o = current_object;
     switch (so::state_of(o)) {
     case set_up:
-        so::set_look(o, so::smoothed_mode, bp::layer, bp::animation, bp::palette);
-        so::place(o, bp::x, bp::y);
-        so::zoom(o, bp::first_zoom, bp::first_zoom);
-        write16(o + bp::growth, bp::growth_steps);
+        so::set_look(o, so::smoothed_mode, tbp::layer, tbp::animation, tbp::palette);
+        so::place(o, tbp::x, tbp::y);
+        so::zoom(o, tbp::first_zoom, tbp::first_zoom);
+        write16(o + tbp::growth, tbp::growth_steps);
         so::set_state(o, first);
         [[fallthrough]];
     case first: {
-        const uint32_t zoom = read16(o + ol::zoom_x) + uint32_t{bp::zoom_step};
+        const uint32_t zoom = read16(o + ol::zoom_x) + uint32_t{tbp::zoom_step};
         so::zoom(o, zoom, zoom);
-        if (so::count_down(o + bp::growth) == 0)
+        if (so::count_down(o + tbp::growth) == 0)
             so::set_state(o, second);
         break;
     }
     default:
         if (shining())
-            restart_animation(bp::shine_frame, bp::shine_duration, bp::shine_countdown);
+            restart_animation(tbp::shine_frame, tbp::shine_duration, tbp::shine_countdown);
         break;
     }
     animate_and_draw();
@@ -425,34 +425,35 @@ void title_board_palms_update()
 void title_seagull_fly()
 {
     uint8_t *o = current_object;
-    const uint8_t bird = read8(o + sg::bird);
+    const uint8_t bird = read8(o + tse::bird);
     switch (so::state_of(o)) {
     case set_up:
-        so::set_look(o, so::smoothed_mode, sg::layer, sg::animation, sg::palette);
-        so::zoom(o, sg::first_zoom, sg::first_zoom);
+        so::set_look(o, so::smoothed_mode, tse::layer, tse::animation, tse::palette);
+        so::zoom(o, tse::first_zoom, tse::first_zoom);
         place_at(title_seagull_places_data, bird);
-        write16(o + sg::growth, sg::growth_steps);
+        write16(o + tse::growth, tse::growth_steps);
         so::set_state(o, first);
         [[fallthrough]];
     case first:
-        so::move(o, sg::approach_x, 0);
-        write16(o + ol::screen_y, static_cast<uint32_t>(so::y_of(o) + sg::approach_y));
-        so::zoom(o, read16(o + ol::zoom_x) + uint32_t{sg::zoom_step}, read16(o + ol::zoom_y) + uint32_t{sg::zoom_step});
-        if (so::count_down(o + sg::growth) == 0) {
-            write32(o + sg::centre_x, static_cast<uint32_t>(int32_t{so::x_of(o)}));
-            write32(o + sg::centre_y, static_cast<uint32_t>(int32_t{so::y_of(o)}));
-            write32(o + sg::angle_1, sg::phase_per_bird * bird);
-            write32(o + sg::angle_2, sg::phase_per_bird * bird);
+        so::move(o, tse::approach_x, 0);
+        write16(o + ol::screen_y, static_cast<uint32_t>(so::y_of(o) + tse::approach_y));
+        so::zoom(o, read16(o + ol::zoom_x) + uint32_t{tse::zoom_step},
+                 read16(o + ol::zoom_y) + uint32_t{tse::zoom_step});
+        if (so::count_down(o + tse::growth) == 0) {
+            write32(o + tse::centre_x, static_cast<uint32_t>(int32_t{so::x_of(o)}));
+            write32(o + tse::centre_y, static_cast<uint32_t>(int32_t{so::y_of(o)}));
+            write32(o + tse::angle_1, tse::phase_per_bird * bird);
+            write32(o + tse::angle_2, tse::phase_per_bird * bird);
             so::set_state(o, second);
         }
         break;
     default: {
-        const uint32_t a1 = (read32(o + sg::angle_1) + sg::angle_1_speed) & 0xFFF;
-        const uint32_t a2 = (read32(o + sg::angle_2) + sg::angle_2_speed) & 0xFFF;
-        write32(o + sg::angle_1, a1);
-        write32(o + sg::angle_2, a2);
-        so::place(o, read32s(o + sg::centre_x) + (sine(a1) >> sg::x_shift),
-                         read32s(o + sg::centre_y) + (sine(a2) >> sg::y_shift));
+        const uint32_t a1 = (read32(o + tse::angle_1) + tse::angle_1_speed) & 0xFFF;
+        const uint32_t a2 = (read32(o + tse::angle_2) + tse::angle_2_speed) & 0xFFF;
+        write32(o + tse::angle_1, a1);
+        write32(o + tse::angle_2, a2);
+        so::place(o, read32s(o + tse::centre_x) + (sine(a1) >> tse::x_shift),
+                         read32s(o + tse::centre_y) + (sine(a2) >> tse::y_shift));
         break;
     }
     }

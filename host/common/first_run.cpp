@@ -161,12 +161,13 @@ void draw_window(SDL_Renderer *renderer, const letters_record *letters, const ch
     SDL_RenderPresent(renderer);
 }
 
-bool first_run(const char *title, const char *program_folder, const char *saves_folder, const char *assets_folder,
-               const char *set)
-{
-    char message[first_run_message_size] = "";
+namespace {
 
-    // where a player would put the set, without asking
+// Where a player would put the set, without asking: the named set, then the program's folder,
+// the folder holding the app, and the saves folder.
+bool extracted_without_asking(const char *program_folder, const char *saves_folder, const char *assets_folder,
+                              const char *set, char *message)
+{
     if (set && extracted(set, assets_folder, message))
         return true;
     if (extracted_from(program_folder, assets_folder, message))
@@ -174,8 +175,56 @@ bool first_run(const char *title, const char *program_folder, const char *saves_
     char holder[host_path_size];
     if (app_folder(program_folder, holder) && extracted_from(holder, assets_folder, message))
         return true;
-    if ((!saves_folder || !program_folder || std::strcmp(saves_folder, program_folder) != 0) &&
-        extracted_from(saves_folder, assets_folder, message))
+    return (!saves_folder || !program_folder || std::strcmp(saves_folder, program_folder) != 0) &&
+           extracted_from(saves_folder, assets_folder, message);
+}
+
+// Without a window to draw in, a message box says what to do.
+void show_box(const char *title, const char *message)
+{
+    char text[sizeof box_text + first_run_message_size];
+    std::snprintf(text, sizeof text, box_text, message[0] ? "\n\n" : "", message);
+    message_boxes.show(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr);
+}
+
+// The window's events until a dropped set is taken out (true) or the window closes; device
+// events are held for the game.
+bool wait_for_drop(SDL_Renderer *renderer, const letters_record *letters, const char *title, char *message,
+                   const char *assets_folder, held_events *held)
+{
+    for (;;) {
+        SDL_Event event;
+        if (!SDL_WaitEvent(&event))
+            return false;
+        if (event.type == SDL_EVENT_QUIT)
+            return false;
+        if (is_device_event(event.type)) {
+            hold(held, event);
+        } else if (event.type == SDL_EVENT_WINDOW_EXPOSED) {
+            draw_window(renderer, letters, title, message, false);
+        } else if (event.type == SDL_EVENT_DROP_FILE && event.drop.data) {
+            // SDL owns the dropped text. A longer path than ours is refused, never cut.
+            const char *dropped = event.drop.data;
+            if (strnlen(dropped, longest_path + 1) > longest_path) {
+                std::snprintf(message, first_run_message_size, "The dropped path is longer than %zu characters.",
+                              longest_path);
+            } else {
+                draw_window(renderer, letters, title, message, true);
+                if (extracted(dropped, assets_folder, message))
+                    return true;
+            }
+            draw_window(renderer, letters, title, message, false);
+        }
+    }
+}
+
+} // namespace
+
+bool first_run(const char *title, const char *program_folder, const char *saves_folder, const char *assets_folder,
+               const char *set)
+{
+    char message[first_run_message_size] = "";
+    if (extracted_without_asking(program_folder, saves_folder, assets_folder, set, message))
         return true;
 
     SDL_Window *window = SDL_CreateWindow(title, first_run_width, first_run_height, 0);
@@ -186,43 +235,15 @@ bool first_run(const char *title, const char *program_folder, const char *saves_
             SDL_DestroyRenderer(renderer);
         if (window)
             SDL_DestroyWindow(window);
-        char text[sizeof box_text + first_run_message_size];
-        std::snprintf(text, sizeof text, box_text, message[0] ? "\n\n" : "", message);
-        message_boxes.show(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr);
+        show_box(title, message);
         return false;
     }
 
     SDL_SetEventEnabled(SDL_EVENT_DROP_FILE, true);
     draw_window(renderer, &letters, title, message, false);
-    bool done = false;
     held_events held;
     held.count = 0;
-    for (;;) {
-        SDL_Event event;
-        if (!SDL_WaitEvent(&event))
-            break;
-        if (event.type == SDL_EVENT_QUIT)
-            break;
-        if (is_device_event(event.type)) {
-            hold(&held, event);
-        } else if (event.type == SDL_EVENT_WINDOW_EXPOSED) {
-            draw_window(renderer, &letters, title, message, false);
-        } else if (event.type == SDL_EVENT_DROP_FILE && event.drop.data) {
-            // SDL owns the dropped text. A longer path than ours is refused, never cut.
-            const char *dropped = event.drop.data;
-            if (strnlen(dropped, longest_path + 1) > longest_path) {
-                std::snprintf(message, sizeof message, "The dropped path is longer than %zu characters.",
-                              longest_path);
-            } else {
-                draw_window(renderer, &letters, title, message, true);
-                if (extracted(dropped, assets_folder, message)) {
-                    done = true;
-                    break;
-                }
-            }
-            draw_window(renderer, &letters, title, message, false);
-        }
-    }
+    const bool done = wait_for_drop(renderer, &letters, title, message, assets_folder, &held);
     letters_free(&letters);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -146,8 +146,10 @@ void open_haptic(force_player *p, SDL_Gamepad *pad)
     forces_haptics.set_hint("SDL2_COMPAT", "0");
 }
 
-// The shake of a frame, and the spring level while the tyre-slip shake lasts.
-int shake_of(int32_t *countdown, int centring, int vibration, bool motor_on, int tyre_slip, bool sliding,
+// One frame of the tyre-slip shake: a slip (re)starts its countdown, which then runs down; the
+// spring level is lowered while it lasts. Returns the frame's shake: the vibration while the
+// motor runs, else the slip.
+int advance_slip_shake(int32_t *countdown, int centring, int vibration, bool motor_on, int tyre_slip, bool sliding,
              int *spring_level)
 {
     int slip = 0;
@@ -229,7 +231,8 @@ void forces_frame(int player, SDL_Gamepad *pad, int centring, int vibration, boo
         return;
 
     int spring_level = 0;
-    const int shake = shake_of(&p->slip_countdown, centring, vibration, motor_on, tyre_slip, sliding, &spring_level);
+    const int shake =
+        advance_slip_shake(&p->slip_countdown, centring, vibration, motor_on, tyre_slip, sliding, &spring_level);
     if (spring_level == 0 && vibration == 0 && tyre_slip == 0) {
         if (p->opened) {
             close_haptic(p);
@@ -351,7 +354,7 @@ void forces_device(int vibration, bool motor_on, int tyre_slip, bool sliding)
     if (!v.haptic)
         return;
     int spring_level = 0;
-    const int shake = shake_of(&v.slip_countdown, 0, vibration, motor_on, tyre_slip, sliding, &spring_level);
+    const int shake = advance_slip_shake(&v.slip_countdown, 0, vibration, motor_on, tyre_slip, sliding, &spring_level);
     if (shake > 0) {
         if (shake != v.strength || ++v.frames >= vibrator_renew_frames) {
             forces_haptics.play_rumble(v.haptic, static_cast<float>(shake) / 100.0f, vibrator_ms);

@@ -5,6 +5,11 @@
 
 #include "board/video_draw.h"
 #include "console/console_host.h"
+#include "console/ghosts.h"
+#include "console/presentation.h"
+#include "console/route_race.h"
+#include "console/route_select.h"
+#include "console/side_map.h"
 #include "console_fixture.h"
 #include "runtime/world.h"
 
@@ -85,6 +90,18 @@ TEST_F(console_objects, the_console_s_own_list_holds_eight_rows_and_its_unbuilt_
             EXPECT_FALSE(console_code(console_object_base + n)) << n;
         }
     }
+}
+
+// Every console object is built: a route's start line (object 2) reaching an unbuilt row
+// stopped the REVERSE race as its first start line came into reach.
+TEST_F(console_objects, the_console_s_own_list_has_every_handler_the_routes_and_ghosts_start)
+{
+    const console_handler expected[console_object_count] = {
+        presentation_logo_update, presentation_car_update, presentation_start_line_update, ghost_object_update,
+        route_select_car_update,  side_map_update,         side_map_car_update,            side_map_sign_update,
+    };
+    for (uint32_t n = 0; n < console_object_count; ++n)
+        EXPECT_EQ(console_own_objects.handlers[n], expected[n]) << n;
 }
 
 TEST_F(console_objects, attach_sets_the_runtime_hook_and_the_extra_palette)

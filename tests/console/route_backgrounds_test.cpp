@@ -4,8 +4,6 @@
 // and the road object reader pointed at the routes' own streams.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <array>
 
 #include "game/engine/game_functions.h"
@@ -16,6 +14,7 @@
 #include "game/road/road_object_stream.h"
 #include "game/road/road_scene.h"
 #include "route_screens_fixture.h"
+#include "support/road_scene_image.h"
 
 namespace {
 using namespace route_map_fixture;
@@ -212,6 +211,31 @@ TEST_F(route_backgrounds, a_route_stage_opens_the_arcade_background_of_its_stage
     EXPECT_EQ(whole_page_word, 0xCAFE0001u);
 }
 
+// A background object the game has just started holds no page word address until its set-up:
+// the console's update of it must not read one there, but let the game set it up.
+TEST_F(route_backgrounds, a_fresh_background_is_set_up_before_its_page_words_are_read)
+{
+    constexpr uint32_t setups = 0x189800;  // race_background_layer_setups, five words a screen
+    image.put_words(setups, {page_at + 0x10, page_at + 0x12, page_at + 0x20, page_at, page_at + 0x30});
+    constexpr uint32_t object_lists = 0x189900;  // stage_background_object_lists: an empty list
+    image.put_words(object_lists, {object_lists + 0x80});
+    image.put32(object_lists + 0x80, 0);
+    bind_tables({{"race_background_layer_setups", setups}, {"stage_background_object_lists", object_lists},
+                 {"stage_tile_banks", object_lists + 0x100}, {"no_background_tile_pages", object_lists + 0x180}});
+    image.put32(page_words, 0x00C100B2);
+    for (const uint32_t mode : {routes_none, routes_full}) {
+        SCOPED_TRACE(mode);
+        routes.mode = mode;
+        write8(screen + sf::start_stage, 0);
+        uint8_t *o = background(race_background_setting_up, 0, 0);
+        write32(o + bg::page_pair, 0);
+        write32(work_ram(page_at), 0);
+        race_background_update();
+        EXPECT_EQ(read32(o + bg::page_pair), page_at);
+        EXPECT_EQ(page(), 0x00C100B2u);  // the screen's first pair of page words
+    }
+}
+
 TEST_F(route_backgrounds, off_the_route_the_game_changes_as_it_would)
 {
     image.put8(backgrounds + 6, 9);
@@ -237,28 +261,46 @@ TEST_F(route_backgrounds, off_the_route_the_game_changes_as_it_would)
     }
 }
 
-TEST_F(route_backgrounds, a_new_background_object_is_set_up_before_its_page_words_are_read)
+// A background just started has no page words yet (its set-up names them): the first step,
+// on either screen and with wide screen, sets it up without reading through the empty address.
+TEST_F(route_backgrounds, a_new_background_is_set_up_before_its_page_words_are_read)
 {
-    // screen 1's layer: scroll x and y, tile bank byte, page words, layer control
-    constexpr uint32_t layer_setups = 0x189800;
-    image.put_words(layer_setups, {page_at + 0x10, page_at + 0x12, page_at + 0x20, page_at, page_at + 0x30});
-    image.put32(page_words, 0x00220011);
-    // stage 0's background objects: a list of none
-    image.put_words(layer_setups + 0x80, {layer_setups + 0xC0});
-    image.put32(layer_setups + 0xC0, 0);
-    bind_tables({{"race_background_layer_setups", layer_setups}, {"stage_tile_banks", layer_setups + 0x40},
-                 {"stage_background_object_lists", layer_setups + 0x80}});
-    uint8_t *o = start_object();
-    write32(o + object_layout::handler, 157);
-    current_object = o;
+    namespace ls = background_layer_setup_layout;
+    road_scene_image::build(image);
+    console_window_settings.wide = 5;
+    for (const unsigned s : {0u, 1u}) {
+        SCOPED_TRACE(s);
+        use_screen(s);
+        write8(screen + screen_layout::game_mode, 4);
+        clear_objects();
+        uint8_t *o = start_object();
+        write32(o + object_layout::handler, 157);
+        current_object = o;
+        ASSERT_EQ(read32(o + bg::page_pair), 0u);
+        race_background_update();
+        EXPECT_EQ(read32(o + bg::page_pair), read32(image.at(0x17A50 + ls::size * s + ls::page_pair)));
+        EXPECT_EQ(read8(o + bg::state), race_background_watching);
+    }
+}
+
+// A background object begins with no page words (its set-up gives them): the wrapper reads
+// none at address 0, on the route or off it, at the wide sides or not.
+TEST_F(route_backgrounds, an_object_without_its_page_words_yet_runs_as_the_game)
+{
+    for (const int32_t wide : {0, 5})
     for (const uint32_t mode : {routes_none, routes_full}) {
+        SCOPED_TRACE(wide);
         SCOPED_TRACE(mode);
         routes.mode = mode;
-        std::memset(o + bg::state, 0, 0x60 - bg::state);  // every field as the object starts
+        console_window_settings.wide = wide;
+        write8(screen + sf::current_stage, 0);
+        write8(player_car + pc::stage_opened, 0);
+        uint8_t *o = background(race_background_watching, 0, 0);
+        write32(o + bg::page_pair, 0);
         race_background_update();
-        EXPECT_EQ(read32(o + bg::page_pair), page_at);
-        EXPECT_EQ(page(), 0x00220011u);
         EXPECT_EQ(read8(o + bg::state), race_background_watching);
+        EXPECT_EQ(read32(o + bg::page_pair), 0u);
+        EXPECT_EQ(wide_page_words[0].object, 0u);
     }
 }
 

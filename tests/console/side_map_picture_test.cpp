@@ -45,7 +45,7 @@ struct side_map_picture : route_screens {
         write16(screen + screen_layout::entry_bits, 0x0800);   // screen 2's entries
         uint8_t *first = work_ram(screen_records[0]);
         write8(first + 0x1000 + player_car_layout::car_model, 4);
-        write8(first + screen_fields::start_road_first, 1);
+        write8(first + screen_fields::stage_level, 1);
         write8(first + screen_fields::start_road, 1);
         write8(first + race_state_layout::stage_ends_decided, 1);
         write16(first + screen_layout::stage_lengths + 2, 200);

@@ -21,7 +21,7 @@ struct entry_invitation : car_select_fixture {
     static constexpr uint32_t texts = 0x192080;     // 16 bytes a text
     static constexpr uint32_t path = 0x192200;
     static constexpr uint32_t pass_sounds = 0x192400;
-    static constexpr uint32_t tyre_noise = sound_mailbox::address + sound_mailbox::tyre_noise;
+    static constexpr uint32_t tyre_noise = sound_mailbox::address + sound_mailbox_field::tyre_code;
 
     void SetUp() override
     {

@@ -18,7 +18,7 @@
 #include <string>
 
 namespace {
-namespace sr = screen_layout;
+namespace sl = screen_layout;
 namespace al = object_area_layout;
 namespace ol = object_layout;
 
@@ -103,8 +103,8 @@ struct isdn_fixture {
         // the attract lamps' first entries: screen 1's pair while the vertical-blank count is 0
         image.put_bytes(lamp_steps, {0x0A, 0x0B, 0x0C, 0x0D});
         image.bind("attract_lamp_steps", lamp_steps);
-        write32(screen + sr::own_race_copy, race_copy);
-        write8(screen + sr::game_mode, 8);
+        write32(screen + sl::own_race_copy, race_copy);
+        write8(screen + sl::game_mode, 8);
         set_status(connecting);
     }
     ~isdn_fixture() { object_lists_install(nullptr); }
@@ -112,13 +112,13 @@ struct isdn_fixture {
     isdn_fixture(const isdn_fixture &) = delete;
     isdn_fixture &operator=(const isdn_fixture &) = delete;
 
-    static void set_status(uint8_t s) { write8(screen + sr::isdn_buttons, s); }
+    static void set_status(uint8_t s) { write8(screen + sl::isdn_buttons, s); }
     static uint8_t *object() { return object_area() + al::slots; }
-    static bool fading() { return (read32(screen + sr::update_flags) & sr::screen_fade_running) != 0; }
-    static uint8_t fade_kind() { return read8(screen + sr::fade_kind); }
-    static void fade_done() { write32(screen + sr::update_flags, read32(screen + sr::update_flags) & ~sr::screen_fade_running); }
-    static uint8_t mode() { return read8(screen + sr::game_mode); }
-    static uint8_t step() { return read8(screen + sr::mode_step); }
+    static bool fading() { return (read32(screen + sl::update_flags) & sl::screen_fade_running) != 0; }
+    static uint8_t fade_kind() { return read8(screen + sl::fade_kind); }
+    static void fade_done() { write32(screen + sl::update_flags, read32(screen + sl::update_flags) & ~sl::screen_fade_running); }
+    static uint8_t mode() { return read8(screen + sl::game_mode); }
+    static uint8_t step() { return read8(screen + sl::mode_step); }
     // One screen step: the mode, then the screen's object once it is started.
     static void screen_step()
     {
@@ -280,12 +280,12 @@ TEST(isdn_connection, success_or_failure_stays_150_steps_then_fades_to_the_title
         f.screen_step();
         EXPECT_EQ(f.mode(), 8u) << "the fade still runs";
         f.fade_done();
-        write8(screen + sr::play_step, 9);
+        write8(screen + sl::play_step, 9);
         write8(screen + 0x83, 9);
         f.screen_step();
         EXPECT_EQ(f.mode(), 2u);
         EXPECT_EQ(f.step(), 0u);
-        EXPECT_EQ(read8(screen + sr::play_step), 0u);
+        EXPECT_EQ(read8(screen + sl::play_step), 0u);
         EXPECT_EQ(read8(screen + 0x83), 0u);
     }
 }

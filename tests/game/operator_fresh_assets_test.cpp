@@ -15,7 +15,7 @@
 #include <array>
 #include <cstring>
 
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 
 TEST(settings_load, fresh_assets_repair_a_blank_eeprom_from_the_default_settings)
 {
@@ -38,12 +38,12 @@ TEST(settings_load, fresh_assets_repair_a_blank_eeprom_from_the_default_settings
     original_load_settings();
 
     // the 128 default bytes at 0x4C0, the checksum of the 48 bytes at 0x10C, both copies sealed
-    std::array<uint8_t, sl::size> expected{};
-    std::memcpy(expected.data(), &a.program[default_settings_address], sl::size);
-    write16(&expected[sl::signature], settings_crc_of(&a.program[signature_text_address], signature_text_size));
-    write16(&expected[sl::crc_a], settings_crc_of(&expected[sl::copy_a], sl::copy_size));
-    std::memcpy(&expected[sl::crc_b], &expected[sl::crc_a], 2 + sl::copy_size);
-    EXPECT_EQ(std::memcmp(work_ram(sl::address), expected.data(), sl::size), 0);
+    std::array<uint8_t, opt::size> expected{};
+    std::memcpy(expected.data(), &a.program[default_settings_address], opt::size);
+    write16(&expected[opt::signature], settings_crc_of(&a.program[signature_text_address], signature_text_size));
+    write16(&expected[opt::crc_a], settings_crc_of(&expected[opt::copy_a], opt::copy_size));
+    std::memcpy(&expected[opt::crc_b], &expected[opt::crc_a], 2 + opt::copy_size);
+    EXPECT_EQ(std::memcmp(work_ram(opt::address), expected.data(), opt::size), 0);
     for (uint32_t n = 0; n < zeb_eeprom_words; n++)
         EXPECT_EQ(zeb_board.eeprom[n], read16(&expected[2 * n])) << "word " << n;
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace {
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 namespace bl = bookkeeping_layout;
 
 using image = std::array<uint8_t, 128>;
@@ -35,7 +35,7 @@ struct operator_fixture {
         std::memcpy(defaults.data(), "ZEBA", 4);
         for (uint32_t i = 4; i < 128; i++)
             defaults[i] = static_cast<uint8_t>(i * 3 + 1);
-        write16(&defaults[sl::write_count], 7);
+        write16(&defaults[opt::write_count], 7);
         std::memcpy(&rom[default_settings_address], defaults.data(), defaults.size());
         for (uint32_t i = 0; i < book_defaults.size(); i++)
             book_defaults[i] = static_cast<uint8_t>(0x40 + i);
@@ -62,29 +62,29 @@ struct operator_fixture {
     {
         image r{};
         std::memcpy(r.data(), "ZEBA", 4);
-        write16(&r[sl::signature], signature());
-        for (uint32_t i = sl::copy_a; i < sl::crc_b; i++)
+        write16(&r[opt::signature], signature());
+        for (uint32_t i = opt::copy_a; i < opt::crc_b; i++)
             r[i] = static_cast<uint8_t>(0x90 + i);
-        write16(&r[sl::write_count], 321);
+        write16(&r[opt::write_count], 321);
         seal(r);
         return r;
     }
     // Copy B follows copy A and both CRCs are stored.
     static void seal(image &r)
     {
-        const uint16_t crc = crc_of(&r[sl::copy_a], sl::copy_size);
-        write16(&r[sl::crc_a], crc);
-        std::memcpy(&r[sl::crc_b], &r[sl::crc_a], 60);
+        const uint16_t crc = crc_of(&r[opt::copy_a], opt::copy_size);
+        write16(&r[opt::crc_a], crc);
+        std::memcpy(&r[opt::crc_b], &r[opt::crc_a], 60);
     }
     // What the load makes of the defaults: fresh signature, both copies sealed.
     image sealed_defaults(int write_count = -1) const
     {
         image r = defaults;
         if (write_count >= 0) {
-            write16(&r[sl::write_count], static_cast<uint32_t>(write_count));
-            write16(&r[sl::write_count + sl::copy_distance], static_cast<uint32_t>(write_count));
+            write16(&r[opt::write_count], static_cast<uint32_t>(write_count));
+            write16(&r[opt::write_count + opt::copy_distance], static_cast<uint32_t>(write_count));
         }
-        write16(&r[sl::signature], signature());
+        write16(&r[opt::signature], signature());
         seal(r);
         return r;
     }
@@ -104,7 +104,7 @@ struct operator_fixture {
     static image work_ram_record()
     {
         image r{};
-        std::memcpy(r.data(), work_ram(sl::address), r.size());
+        std::memcpy(r.data(), work_ram(opt::address), r.size());
         return r;
     }
     bool bookkeeping_was_reset() const
@@ -154,54 +154,54 @@ TEST(settings_load, repair_table)
         bool written = true, reset = false;
         // copy B with a write count of its own and a CRC that matches it
         const auto b_counts = [&stored](uint16_t count) {
-            write16(&stored[sl::write_count + sl::copy_distance], count);
-            write16(&stored[sl::crc_b], crc_of(&stored[sl::copy_b], sl::copy_size));
+            write16(&stored[opt::write_count + opt::copy_distance], count);
+            write16(&stored[opt::crc_b], crc_of(&stored[opt::copy_b], opt::copy_size));
         };
         switch (r.c) {
         case none:
             written = false;
             break;
         case b_differs: {
-            stored[sl::copy_b + 5] ^= 0x01;
+            stored[opt::copy_b + 5] ^= 0x01;
             // both CRCs right: copy B carries a CRC of its own bytes
-            write16(&stored[sl::crc_b], crc_of(&stored[sl::copy_b], sl::copy_size));
+            write16(&stored[opt::crc_b], crc_of(&stored[opt::copy_b], opt::copy_size));
             break;
         }
         case b_crc_bad:
             // copy B's bytes agree with copy A, but its stored CRC does not match both
-            stored[sl::crc_b] ^= 0x01;
+            stored[opt::crc_b] ^= 0x01;
             break;
         case a_bad:
-            stored[sl::copy_a + 3] ^= 0x10;  // copy A no longer matches CRC A; B is right
+            stored[opt::copy_a + 3] ^= 0x10;  // copy A no longer matches CRC A; B is right
             break;
         case both_bad:
-            stored[sl::copy_a + 3] ^= 0x10;
-            stored[sl::copy_b + 3] ^= 0x10;
+            stored[opt::copy_a + 3] ^= 0x10;
+            stored[opt::copy_b + 3] ^= 0x10;
             expected = f.sealed_defaults();
             reset = true;
             break;
         case other_signature_a_good:
-            write16(&stored[sl::signature], f.signature() ^ 0x5555);
+            write16(&stored[opt::signature], f.signature() ^ 0x5555);
             expected = f.sealed_defaults(321);  // the write count survives
             reset = true;
             break;
         case other_signature_b_good:
-            write16(&stored[sl::signature], f.signature() ^ 0x5555);
+            write16(&stored[opt::signature], f.signature() ^ 0x5555);
             b_counts(55);
-            stored[sl::copy_a + 3] ^= 0x10;
+            stored[opt::copy_a + 3] ^= 0x10;
             expected = f.sealed_defaults(55);  // copy B's count, the only right copy
             reset = true;
             break;
         case other_signature_counts_differ:
-            write16(&stored[sl::signature], f.signature() ^ 0x5555);
+            write16(&stored[opt::signature], f.signature() ^ 0x5555);
             b_counts(55);
             expected = f.sealed_defaults(321);  // copy A's count comes first
             reset = true;
             break;
         case other_signature_both_bad:
-            write16(&stored[sl::signature], f.signature() ^ 0x5555);
-            stored[sl::copy_a] ^= 0x01;
-            stored[sl::copy_b] ^= 0x01;
+            write16(&stored[opt::signature], f.signature() ^ 0x5555);
+            stored[opt::copy_a] ^= 0x01;
+            stored[opt::copy_b] ^= 0x01;
             expected = f.sealed_defaults();  // the defaults' own count, 7
             reset = true;
             break;
@@ -233,13 +233,13 @@ TEST(settings_load, record_bytes_are_the_eeprom_words_in_order)
     image stored = f.good_record();
     f.put_eeprom(stored);
     original_load_settings();
-    const uint8_t *rec = work_ram(sl::address);
+    const uint8_t *rec = work_ram(opt::address);
     EXPECT_EQ(std::memcmp(rec, "ZEBA", 4), 0);
     for (uint32_t n = 0; n < zeb_eeprom_words; n++)
         EXPECT_EQ(read16(rec + 2 * n), zeb_board.eeprom[n]) << "word " << n;
-    EXPECT_EQ(read16(rec + sl::write_count), 321);
-    EXPECT_EQ(read16(rec + sl::crc_a), crc_of(rec + 0x0A, 58));
-    EXPECT_EQ(read16(rec + sl::crc_b), crc_of(rec + 0x46, 58));
+    EXPECT_EQ(read16(rec + opt::write_count), 321);
+    EXPECT_EQ(read16(rec + opt::crc_a), crc_of(rec + 0x0A, 58));
+    EXPECT_EQ(read16(rec + opt::crc_b), crc_of(rec + 0x46, 58));
 }
 
 TEST(settings_save, write_count_is_capped_and_copy_b_follows)
@@ -249,18 +249,18 @@ TEST(settings_save, write_count_is_capped_and_copy_b_follows)
         SCOPED_TRACE(c.before);
         operator_fixture f;
         image stored = f.good_record();
-        write16(&stored[sl::write_count], c.before);
+        write16(&stored[opt::write_count], c.before);
         operator_fixture::seal(stored);
         f.put_eeprom(stored);
         original_load_settings();
-        work_ram(sl::address)[sl::difficulty] = 5;  // a test page changes copy A only
+        work_ram(opt::address)[opt::difficulty] = 5;  // a test page changes copy A only
         save_settings();
         const image saved = f.eeprom_image();
-        EXPECT_EQ(read16(&saved[sl::write_count]), c.after);
-        EXPECT_EQ(read16(&saved[sl::write_count + sl::copy_distance]), c.after);
-        EXPECT_EQ(saved[sl::difficulty], 5);
-        EXPECT_EQ(saved[sl::difficulty + sl::copy_distance], 5);
-        EXPECT_EQ(std::memcmp(&saved[sl::crc_a], &saved[sl::crc_b], 60), 0);
+        EXPECT_EQ(read16(&saved[opt::write_count]), c.after);
+        EXPECT_EQ(read16(&saved[opt::write_count + opt::copy_distance]), c.after);
+        EXPECT_EQ(saved[opt::difficulty], 5);
+        EXPECT_EQ(saved[opt::difficulty + opt::copy_distance], 5);
+        EXPECT_EQ(std::memcmp(&saved[opt::crc_a], &saved[opt::crc_b], 60), 0);
         EXPECT_NE(psw & psw_interrupt_enable, 0u) << "the save enables interrupts again";
         // the EEPROM is write-disabled again: a stray WRITE changes nothing
         const uint16_t before = zeb_board.eeprom[9];
@@ -299,7 +299,7 @@ TEST(settings_driver, ready_wait_ends_when_no_board_time_passes)
     zeb_board.work_ram = game;
     operator_fixture::set_up_io();
     image r = f.good_record();
-    std::memcpy(work_ram(sl::address), r.data(), r.size());
+    std::memcpy(work_ram(opt::address), r.data(), r.size());
     zeb_board.eeprom[0] = 0;
     zeb_board.eeprom[1] = 0;
     eeprom_write_settings();  // would spin for ever without its bound

@@ -386,7 +386,7 @@ TEST_F(play_fixture, the_end_of_the_game_keeps_the_books)
         set_seconds(10600);
         write32(screen + gm::game_start_seconds, 10000);
         write8(race_copy(1) + lr::goal_mark, c.goal);
-        write8(screen + gm::progress_stage, c.stage);
+        write8(screen + screen_fields::stage_level, c.stage);
         at(17);
         write32(screen + gm::update_flags, gm::fade_busy);
         play();

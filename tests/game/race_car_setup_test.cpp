@@ -82,13 +82,13 @@ TEST(car_setup, load_gears_takes_the_model_and_transmission_lists)
 TEST(car_setup, next_surfaces_move_on_by_the_road_length)
 {
     setup_fixture f;
-    write16(screen + sf::course_lengths + 2 * 5, 1200);
-    write16(screen + sf::course_length_extra, 330);
+    write16(screen + sf::stage_lengths + 2 * 5, 1200);
+    write16(screen + sf::stage_length_extra, 330);
     write16(player_car + pc::next_surfaces_start, 100);
     f.put32(surface_lists_address + 8 * 5, 0x136000);
     f.put32(surface_lists_address + 8 * 5 + 4, 0x136100);
     // road 0x85 takes the lengths of 0x85 but the surface lists of road 5
-    write16(screen + sf::course_lengths + 2 * 0x85, 40);
+    write16(screen + sf::stage_lengths + 2 * 0x85, 40);
 
     write8(screen + sf::road_number, 5);
     player_car_next_surfaces();

@@ -99,7 +99,7 @@ TEST(course_building, straight_piece_segments_lie_one_after_another_on_z)
     EXPECT_EQ(f.s32(pc::z_accumulator), 1280 * 256);
     EXPECT_EQ(read8(screen + sf::road_start_first), 5u);
     EXPECT_EQ(read8(screen + sf::road_number), 7u);
-    EXPECT_EQ(read8(screen + sf::start_road_first), 5u);
+    EXPECT_EQ(read8(screen + sf::stage_level), 5u);
     EXPECT_EQ(read8(player_car + pc::stage_history), 12u);
 }
 

@@ -338,11 +338,11 @@ TEST_F(messages, a_stage_entry_takes_the_new_roads_fields_when_the_car_reaches_i
     write16(player_car + pc::car_segment_number, 499);
     stage_entry_update();
     EXPECT_TRUE(alive(o));
-    EXPECT_EQ(read8(screen + sf::start_road_first), 0);
+    EXPECT_EQ(read8(screen + sf::stage_level), 0);
     write16(player_car + pc::car_segment_number, 500);
     stage_entry_update();
     EXPECT_FALSE(alive(o));
-    EXPECT_EQ(read8(screen + sf::start_road_first), 4);
+    EXPECT_EQ(read8(screen + sf::stage_level), 4);
     EXPECT_EQ(read8(screen + sf::start_road), 12);
     EXPECT_EQ(read16(player_car + pc::road_start_reached), 480);
 
@@ -352,7 +352,7 @@ TEST_F(messages, a_stage_entry_takes_the_new_roads_fields_when_the_car_reaches_i
     write16(demo + ol::road_segment, 9000);
     stage_entry_update();
     EXPECT_FALSE(alive(demo));
-    EXPECT_EQ(read8(screen + sf::start_road_first), 4);
+    EXPECT_EQ(read8(screen + sf::stage_level), 4);
 }
 
 // The goal at segment 700; this seat's goal time 4567.

@@ -378,12 +378,12 @@ TEST(player_car_time_up, the_car_brakes_180_frames_then_the_race_is_over)
             f.group({0, 1});
         player_car_fixture::to_race();
         write8(player_car + pc::time_up, 0xFF);
-        write8(screen + sf::start_road_first, c.start_road);
+        write8(screen + sf::stage_level, c.start_road);
         player_car_fixture::frame();
         uint8_t *o = f.car();
         EXPECT_EQ(f.state(), po::state_time_up);
         EXPECT_EQ(f.step(), 1);
-        EXPECT_EQ(read16(o + po::frame_counter), 180);
+        EXPECT_EQ(read16(o + po::start_count), 180);
         EXPECT_EQ(read8(o + po::brake), f.time_up_brake);
         EXPECT_EQ(read8(o + po::gas), 0);
 
@@ -471,7 +471,7 @@ TEST(player_car_goal, the_car_rolls_to_a_stop_then_holds_89_frames)
     write16(player_car + pc::speed, 0);
     player_car_fixture::frame();
     EXPECT_EQ(f.step(), 4);
-    EXPECT_EQ(read16(o + po::frame_counter), 89);
+    EXPECT_EQ(read16(o + po::start_count), 89);
     EXPECT_EQ(read8(o + po::brake), 0x80);
     write8(screen + sf::gas, 0xFF);  // the held inputs win over the pedals
     player_car_fixture::frames(88);

@@ -173,7 +173,7 @@ TEST_F(route_map_screen, a_race_that_reached_the_goal_shows_six_legs_five_stage_
 {
     goal_reached();
     write8(player_car + pc::stages_opened, 5);
-    write8(screen + screen_fields::start_road_first, 5);
+    write8(screen + screen_fields::stage_level, 5);
     write8(screen + screen_fields::start_road, 25);
     const uint8_t sides[5] = {0, 1, 1, 0, 1};
     const uint8_t stages[5] = {2, 5, 9, 14, 25};

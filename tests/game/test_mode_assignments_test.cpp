@@ -13,7 +13,7 @@
 
 namespace {
 namespace tp = test_mode_page;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 namespace tl = test_mode_layout;
 
 // Cursor cells: item i of a page at column 2 of row 3 + i.
@@ -77,12 +77,12 @@ struct game_page : assignments_fixture {
 TEST(test_mode_game_assignments, the_page_shows_the_settings_with_the_cursor_on_exit)
 {
     game_page f;
-    f.saved_setting(sl::difficulty, 3);
+    f.saved_setting(opt::difficulty, 3);
     const int8_t times[6] = {0, 5, -3, 0, 1, -5};
     for (uint32_t k = 0; k < 6; k++)
-        f.saved_setting(sl::time_adjustments + k, static_cast<uint8_t>(times[k]));
-    f.saved_setting(sl::steering_reaction, 1);
-    f.saved_setting(sl::advertise_sound, 0);
+        f.saved_setting(opt::time_adjustments + k, static_cast<uint8_t>(times[k]));
+    f.saved_setting(opt::steering_reaction, 1);
+    f.saved_setting(opt::advertise_sound, 0);
     f.open(tp::game_assignments);
     EXPECT_EQ(f.page(), tp::game_assignments_run);
     EXPECT_EQ(world->v20E703, 9);
@@ -109,11 +109,11 @@ TEST(test_mode_game_assignments, the_test_switch_steps_each_setting)
         uint8_t before, after;
     };
     constexpr step_case cases[] = {
-        {0, sl::difficulty, 7, 0},      {0, sl::difficulty, 2, 3},
+        {0, opt::difficulty, 7, 0},      {0, opt::difficulty, 2, 3},
         {1, 0x32, 5, 0xFB},             // +5 becomes -5
         {6, 0x37, 0xFB, 0xFC},          // -5 to -4
         {3, 0x34, 0, 1},
-        {7, sl::steering_reaction, 1, 0}, {8, sl::advertise_sound, 0, 1},
+        {7, opt::steering_reaction, 1, 0}, {8, opt::advertise_sound, 0, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.item));
@@ -122,7 +122,7 @@ TEST(test_mode_game_assignments, the_test_switch_steps_each_setting)
         f.open(tp::game_assignments);
         f.test_on(c.item);
         EXPECT_EQ(f.setting(c.offset), c.after);
-        EXPECT_EQ(f.setting(c.offset + sl::copy_distance), c.before);  // copy B keeps the saved value
+        EXPECT_EQ(f.setting(c.offset + opt::copy_distance), c.before);  // copy B keeps the saved value
         EXPECT_EQ(f.page(), tp::game_assignments_run);
     }
 }
@@ -159,15 +159,15 @@ TEST(test_mode_game_assignments, leaving_marks_a_change_of_the_pages_own_setting
         bool changed;
     };
     constexpr leave_case cases[] = {
-        {"nothing", sl::difficulty, 2, false},
-        {"difficulty", sl::difficulty, 3, true},
-        {"last place", sl::advertise_sound, 1, true},
-        {"a coin setting", sl::coin_setting, 4, false},
+        {"nothing", opt::difficulty, 2, false},
+        {"difficulty", opt::difficulty, 3, true},
+        {"last place", opt::advertise_sound, 1, true},
+        {"a coin setting", opt::coin_setting, 4, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         game_page f;
-        f.saved_setting(sl::difficulty, 2);
+        f.saved_setting(opt::difficulty, 2);
         f.open(tp::game_assignments);
         f.set_setting(c.offset, c.value);
         f.test_on(9);
@@ -231,12 +231,12 @@ struct coin_page : assignments_fixture {
     // coins to credit, bonus adder, coin multiplier, setting number, free play; saved
     void settings(uint8_t coins_to_credit, uint8_t bonus, uint8_t multiplier, uint8_t number, uint8_t free_play)
     {
-        saved_setting(sl::coins_to_credit, coins_to_credit);
-        saved_setting(sl::bonus_adder, bonus);
-        saved_setting(sl::coin_multiplier, multiplier);
-        saved_setting(sl::second_coin_multiplier, multiplier);
-        saved_setting(sl::coin_setting, number);
-        saved_setting(sl::free_play, free_play);
+        saved_setting(opt::coins_to_credit, coins_to_credit);
+        saved_setting(opt::bonus_adder, bonus);
+        saved_setting(opt::coin_multiplier, multiplier);
+        saved_setting(opt::second_coin_multiplier, multiplier);
+        saved_setting(opt::coin_setting, number);
+        saved_setting(opt::free_play, free_play);
     }
     struct coin_values {
         uint8_t coins_to_credit, bonus, multiplier, second_multiplier, number, free_play;
@@ -244,8 +244,8 @@ struct coin_page : assignments_fixture {
     };
     static coin_values values()
     {
-        return {setting(sl::coins_to_credit), setting(sl::bonus_adder), setting(sl::coin_multiplier),
-                setting(sl::second_coin_multiplier), setting(sl::coin_setting), setting(sl::free_play)};
+        return {setting(opt::coins_to_credit), setting(opt::bonus_adder), setting(opt::coin_multiplier),
+                setting(opt::second_coin_multiplier), setting(opt::coin_setting), setting(opt::free_play)};
     }
 };
 
@@ -295,12 +295,12 @@ TEST(test_mode_coin_assignments, stepping_skips_a_preset_like_the_setting_just_l
     EXPECT_EQ(f.text(0x31F3C0, 2), ".2");
     f.test_on(0);  // preset 2 equals preset 1 in its first three values
     EXPECT_EQ(f.values(), (coin_page::coin_values{3, 2, 1, 1, 3, 0}));
-    f.set_setting(sl::coin_setting, 24);
+    f.set_setting(opt::coin_setting, 24);
     f.test_on(0);
     EXPECT_EQ(f.values(), (coin_page::coin_values{1, 0xFF, 1, 1, 25, 0xFF}));  // free play
-    f.set_setting(sl::coins_to_credit, 1);
-    f.set_setting(sl::bonus_adder, 0);
-    f.set_setting(sl::coin_multiplier, 1);
+    f.set_setting(opt::coins_to_credit, 1);
+    f.set_setting(opt::bonus_adder, 0);
+    f.set_setting(opt::coin_multiplier, 1);
     f.test_on(0);  // 26 becomes 0, taken though it equals the setting
     EXPECT_EQ(f.values(), (coin_page::coin_values{1, 0, 1, 1, 0, 0}));
     EXPECT_EQ(f.text(row_0, 17), "1 COIN. 1 CREDIT.");
@@ -315,9 +315,9 @@ TEST(test_mode_coin_assignments, the_manual_setting_and_an_edited_number_step_to
         f.open(tp::coin_assignments);
         EXPECT_EQ(f.text(0x31F3C0, 2), "27");  // drawn as the manual setting
         EXPECT_EQ(f.text(row_0, 17), "9 COINS 9 CREDITS");  // description 26: {9, 9}
-        EXPECT_EQ(f.setting(sl::coin_setting), number);
+        EXPECT_EQ(f.setting(opt::coin_setting), number);
         f.test_on(0);
-        EXPECT_EQ(f.setting(sl::coin_setting), 0);
+        EXPECT_EQ(f.setting(opt::coin_setting), 0);
     }
 }
 
@@ -393,9 +393,9 @@ TEST(test_mode_coin_manual, the_page_opens_on_its_back_item)
 TEST(test_mode_coin_manual, the_table_shows_credits_and_thirds)
 {
     manual_page f;
-    f.set_setting(sl::coin_multiplier, 2);
-    f.set_setting(sl::coins_to_credit, 3);
-    f.set_setting(sl::bonus_adder, 0);
+    f.set_setting(opt::coin_multiplier, 2);
+    f.set_setting(opt::coins_to_credit, 3);
+    f.set_setting(opt::bonus_adder, 0);
     f.redraw();
     // 2, 4, ... 18 coins at 3 a credit: 0 2/3, 1 1/3, 2, 2 2/3, 3 1/3, 4, 4 2/3, 5 1/3, 6
     const cells4 expected[9] = {
@@ -412,9 +412,9 @@ TEST(test_mode_coin_manual, the_table_shows_credits_and_thirds)
 TEST(test_mode_coin_manual, a_bonus_coin_and_nine_or_more_credits)
 {
     manual_page f;
-    f.set_setting(sl::coin_multiplier, 1);
-    f.set_setting(sl::coins_to_credit, 1);
-    f.set_setting(sl::bonus_adder, 2);  // a bonus coin every second coin
+    f.set_setting(opt::coin_multiplier, 1);
+    f.set_setting(opt::coins_to_credit, 1);
+    f.set_setting(opt::bonus_adder, 2);  // a bonus coin every second coin
     f.redraw();
     const uint32_t credits[9] = {1, 3, 4, 6, 7, 9, 9, 9, 9};
     for (uint32_t k = 0; k < 9; k++)
@@ -425,8 +425,8 @@ TEST(test_mode_coin_manual, a_bonus_coin_and_nine_or_more_credits)
 TEST(test_mode_coin_manual, coins_to_credit_0_shows_9_throughout)
 {
     manual_page f;
-    f.set_setting(sl::coins_to_credit, 0);
-    f.set_setting(sl::coin_multiplier, 1);
+    f.set_setting(opt::coins_to_credit, 0);
+    f.set_setting(opt::coin_multiplier, 1);
     f.redraw();
     for (uint32_t k = 0; k < 9; k++)
         EXPECT_EQ(f.entry(k), (cells4{sp, digit(9), sp, sp})) << k;
@@ -435,9 +435,9 @@ TEST(test_mode_coin_manual, coins_to_credit_0_shows_9_throughout)
 TEST(test_mode_coin_manual, free_play_gives_no_bonus_and_shows_its_text)
 {
     manual_page f;
-    f.set_setting(sl::coins_to_credit, 1);
-    f.set_setting(sl::coin_multiplier, 1);
-    f.set_setting(sl::bonus_adder, 0xFF);
+    f.set_setting(opt::coins_to_credit, 1);
+    f.set_setting(opt::coin_multiplier, 1);
+    f.set_setting(opt::bonus_adder, 0xFF);
     f.redraw();
     EXPECT_EQ(f.text(0x31F4A0, 10), "FREE PLAY ");
     EXPECT_EQ(f.entry(2), (cells4{sp, digit(3), sp, sp}));
@@ -451,26 +451,26 @@ TEST(test_mode_coin_manual, each_item_steps_its_setting)
         uint8_t before, after, free_play, number_after, free_play_after;
     };
     constexpr step_case cases[] = {
-        {0, sl::coins_to_credit, 9, 1, 0, 26, 0},
-        {0, sl::coins_to_credit, 3, 4, 0, 26, 0},
-        {0, sl::coins_to_credit, 255, 0, 0, 26, 0},  // an edited 255 becomes 0
-        {0, sl::coins_to_credit, 1, 2, 0xFF, 5, 0xFF},  // in free play the number stays
-        {2, sl::coin_multiplier, 9, 1, 0, 26, 0},
-        {1, sl::bonus_adder, 9, 0, 0, 26, 0},
-        {1, sl::bonus_adder, 0, 2, 0, 26, 0},
-        {1, sl::bonus_adder, 2, 3, 0, 26, 0},
-        {1, sl::bonus_adder, 0xFF, 0, 0xFF, 26, 0},  // free play off
+        {0, opt::coins_to_credit, 9, 1, 0, 26, 0},
+        {0, opt::coins_to_credit, 3, 4, 0, 26, 0},
+        {0, opt::coins_to_credit, 255, 0, 0, 26, 0},  // an edited 255 becomes 0
+        {0, opt::coins_to_credit, 1, 2, 0xFF, 5, 0xFF},  // in free play the number stays
+        {2, opt::coin_multiplier, 9, 1, 0, 26, 0},
+        {1, opt::bonus_adder, 9, 0, 0, 26, 0},
+        {1, opt::bonus_adder, 0, 2, 0, 26, 0},
+        {1, opt::bonus_adder, 2, 3, 0, 26, 0},
+        {1, opt::bonus_adder, 0xFF, 0, 0xFF, 26, 0},  // free play off
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.item) << " " << int(c.before));
         manual_page f;
         f.set_setting(c.offset, c.before);
-        f.set_setting(sl::free_play, c.free_play);
-        f.set_setting(sl::coin_setting, 5);
+        f.set_setting(opt::free_play, c.free_play);
+        f.set_setting(opt::coin_setting, 5);
         f.test_on(c.item);
         EXPECT_EQ(f.setting(c.offset), c.after);
-        EXPECT_EQ(f.setting(sl::coin_setting), c.number_after);
-        EXPECT_EQ(f.setting(sl::free_play), c.free_play_after);
+        EXPECT_EQ(f.setting(opt::coin_setting), c.number_after);
+        EXPECT_EQ(f.setting(opt::free_play), c.free_play_after);
         EXPECT_EQ(f.page(), tp::coin_assignments_manual_run);
     }
 }
@@ -478,7 +478,7 @@ TEST(test_mode_coin_manual, each_item_steps_its_setting)
 TEST(test_mode_coin_manual, back_returns_to_the_coin_page_on_the_manual_item)
 {
     manual_page f;
-    f.set_setting(sl::coin_setting, 26);
+    f.set_setting(opt::coin_setting, 26);
     f.test_on(3);
     EXPECT_EQ(f.page(), tp::coin_assignments_show);
     f.frame();
@@ -515,9 +515,9 @@ struct network_page : assignments_fixture {
 TEST(test_mode_network_assignments, the_page_shows_the_settings)
 {
     network_page f;
-    f.saved_setting(sl::communication, 0);
-    f.saved_setting(sl::privilege_mode, 3);
-    f.saved_setting(sl::cabinet_number, 2);
+    f.saved_setting(opt::communication, 0);
+    f.saved_setting(opt::privilege_mode, 3);
+    f.saved_setting(opt::cabinet_number, 2);
     f.open(tp::network_assignments);
     EXPECT_EQ(f.page(), tp::network_assignments_run);
     EXPECT_EQ(world->v20E703, 3);
@@ -532,7 +532,7 @@ TEST(test_mode_network_assignments, the_page_shows_the_settings)
 TEST(test_mode_network_assignments, with_communication_off_service_alternates_items_0_and_3)
 {
     network_page f;
-    f.saved_setting(sl::communication, 1);
+    f.saved_setting(opt::communication, 1);
     f.open(tp::network_assignments);
     EXPECT_EQ(f.attribute(0x31F638), 0x6E);  // privilege and cabinet lines unavailable
     EXPECT_EQ(f.attribute(0x31F742), 0x6E);
@@ -540,7 +540,7 @@ TEST(test_mode_network_assignments, with_communication_off_service_alternates_it
         f.press(tl::service);
         EXPECT_EQ(world->v20E703, expected);
     }
-    f.set_setting(sl::communication, 0);
+    f.set_setting(opt::communication, 0);
     for (uint8_t expected : {0, 1, 2, 3, 0}) {
         f.press(tl::service);
         EXPECT_EQ(world->v20E703, expected);
@@ -550,21 +550,21 @@ TEST(test_mode_network_assignments, with_communication_off_service_alternates_it
 TEST(test_mode_network_assignments, communication_resets_the_privilege_mode_and_colours_the_rows)
 {
     network_page f;
-    f.saved_setting(sl::communication, 0);
-    f.saved_setting(sl::privilege_mode, 2);
-    f.saved_setting(sl::isdn_mode, 1);
+    f.saved_setting(opt::communication, 0);
+    f.saved_setting(opt::privilege_mode, 2);
+    f.saved_setting(opt::isdn_mode, 1);
     f.open(tp::network_assignments);
     EXPECT_EQ(world->v20E754, 0);
     f.test_on(0);
-    EXPECT_EQ(f.setting(sl::communication), 1);
-    EXPECT_EQ(f.setting(sl::privilege_mode), 1);
-    EXPECT_EQ(f.setting(sl::isdn_mode), 0);
+    EXPECT_EQ(f.setting(opt::communication), 1);
+    EXPECT_EQ(f.setting(opt::privilege_mode), 1);
+    EXPECT_EQ(f.setting(opt::isdn_mode), 0);
     EXPECT_EQ(world->v20E754, 1);
     EXPECT_EQ(f.attribute(0x31F610), 0x6E);
     EXPECT_EQ(f.attribute(0x31F710), 0x6E);
     EXPECT_EQ(f.text(0x31F5C0, 3), "OFF");
     f.test_on(0);
-    EXPECT_EQ(f.setting(sl::communication), 0);
+    EXPECT_EQ(f.setting(opt::communication), 0);
     EXPECT_EQ(f.attribute(0x31F610), 0x60);
     EXPECT_EQ(f.attribute(0x31F710), 0x60);
 }
@@ -572,20 +572,20 @@ TEST(test_mode_network_assignments, communication_resets_the_privilege_mode_and_
 TEST(test_mode_network_assignments, privilege_mode_alternates_and_the_cabinet_number_wraps)
 {
     network_page f;
-    f.saved_setting(sl::privilege_mode, 1);
-    f.saved_setting(sl::cabinet_number, 3);
+    f.saved_setting(opt::privilege_mode, 1);
+    f.saved_setting(opt::cabinet_number, 3);
     f.open(tp::network_assignments);
     f.test_on(1);
     EXPECT_EQ(world->v20E754, 0);
-    EXPECT_EQ(f.setting(sl::privilege_mode), 2);
-    EXPECT_EQ(f.setting(sl::isdn_mode), 0);
+    EXPECT_EQ(f.setting(opt::privilege_mode), 2);
+    EXPECT_EQ(f.setting(opt::isdn_mode), 0);
     EXPECT_EQ(f.text(0x31F638, 6), "SLAVE ");
     f.test_on(1);
     EXPECT_EQ(world->v20E754, 1);
-    EXPECT_EQ(f.setting(sl::privilege_mode), 3);
-    EXPECT_EQ(f.setting(sl::isdn_mode), 1);
+    EXPECT_EQ(f.setting(opt::privilege_mode), 3);
+    EXPECT_EQ(f.setting(opt::isdn_mode), 1);
     f.test_on(2);
-    EXPECT_EQ(f.setting(sl::cabinet_number), 0);
+    EXPECT_EQ(f.setting(opt::cabinet_number), 0);
     EXPECT_EQ(f.text(0x31F742, 1), "1");
     f.test_on(3);
     EXPECT_EQ(f.page(), tp::menu);

@@ -12,7 +12,7 @@
 namespace {
 namespace tp = test_mode_page;
 namespace tl = test_mode_layout;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 
 constexpr uint32_t calibration = 0x38;  // settings: {lowest, highest} of each control
 

@@ -13,7 +13,7 @@
 namespace {
 namespace d = test_mode_data;
 namespace tp = test_mode_page;
-namespace sl = settings_layout;
+namespace opt = settings_layout;
 
 constexpr uint32_t mailbox_1 = 0x700700;
 constexpr uint32_t mailbox_2 = 0x700800;
@@ -299,7 +299,7 @@ TEST(test_mode_menu, with_auto_advance_the_menu_goes_on_to_the_next_item)
 TEST(test_mode_menu, service_held_while_the_menu_is_drawn_shows_the_write_count)
 {
     entered f;
-    write16(f.settings(sl::write_count), 1234);
+    write16(f.settings(opt::write_count), 1234);
     f.frame(test_mode_layout::service);
     EXPECT_EQ(f.text(0x31FD28, 6), "WRITES");
     EXPECT_EQ(f.text(0x31FD36, 5), ".1234");
@@ -335,10 +335,10 @@ struct exit_fixture : entered {
 TEST(test_mode_exit, without_a_change_nothing_is_written_and_the_game_comes_back)
 {
     exit_fixture f;
-    write16(f.settings(sl::write_count), 9999);
+    write16(f.settings(opt::write_count), 9999);
     f.frame();
     EXPECT_TRUE(f.eeprom_untouched());
-    EXPECT_EQ(read16(f.settings(sl::write_count)), 9999);
+    EXPECT_EQ(read16(f.settings(opt::write_count)), 9999);
     EXPECT_EQ(world->v20E700, 0);
     EXPECT_EQ(zeb_board.io_control[0], 4);
     EXPECT_EQ(zeb_board.io_control[1], 0x80);
@@ -347,11 +347,11 @@ TEST(test_mode_exit, without_a_change_nothing_is_written_and_the_game_comes_back
 TEST(test_mode_exit, a_change_is_saved_and_the_game_comes_back)
 {
     exit_fixture f;
-    write16(f.settings(sl::write_count), 5);
+    write16(f.settings(opt::write_count), 5);
     world->v20E701 |= test_mode_layout::settings_changed;
     f.frame();
-    EXPECT_EQ(read16(f.settings(sl::write_count)), 6);
-    EXPECT_EQ(zeb_board.eeprom[sl::write_count / 2], 6);
+    EXPECT_EQ(read16(f.settings(opt::write_count)), 6);
+    EXPECT_EQ(zeb_board.eeprom[opt::write_count / 2], 6);
     EXPECT_EQ(zeb_board.eeprom[0x20 / 2], read16(f.settings(0x20)));
     EXPECT_EQ(world->v20E701 & test_mode_layout::settings_changed, 0);
     EXPECT_EQ(world->v20E700, 0);
@@ -360,11 +360,11 @@ TEST(test_mode_exit, a_change_is_saved_and_the_game_comes_back)
 TEST(test_mode_exit, the_ten_thousandth_write_shows_the_caution_until_the_test_switch)
 {
     exit_fixture f;
-    write16(f.settings(sl::write_count), 9999);
+    write16(f.settings(opt::write_count), 9999);
     world->v20E701 |= test_mode_layout::settings_changed;
     f.frame();
-    EXPECT_EQ(read16(f.settings(sl::write_count)), 10000);
-    EXPECT_EQ(zeb_board.eeprom[sl::write_count / 2], 10000);
+    EXPECT_EQ(read16(f.settings(opt::write_count)), 10000);
+    EXPECT_EQ(zeb_board.eeprom[opt::write_count / 2], 10000);
     EXPECT_EQ(f.page(), tp::exit_caution_wait);
     EXPECT_EQ(world->v20E700, 0xFF);
     EXPECT_EQ(f.text(0x31F410, 7), "CAUTION");

@@ -67,10 +67,10 @@ TEST_F(video_setup, init_screen_takes_the_hardware_record_and_the_view_defaults)
     EXPECT_EQ(read32(screen + sl::mixer_address), 0x00690000u);
     EXPECT_EQ(read32(screen + sl::hardware_0c), 0x22222222u);
     EXPECT_EQ(read16(screen + sl::view_distance), 0x3200);
-    EXPECT_EQ(read16(screen + sl::view_default_10), 0x0010);
+    EXPECT_EQ(read16(screen + sl::near_depth), 0x0010);
     EXPECT_EQ(read16(screen + sl::view_x_offset), 0xFFF0);
     EXPECT_EQ(read16(screen + sl::view_y_offset), 0x0020);
-    EXPECT_EQ(read16(screen + sl::view_default_18), 0x0018);
+    EXPECT_EQ(read16(screen + sl::view_pitch), 0x0018);
     EXPECT_EQ(read16(screen + sl::stage_lengths), 0);
     EXPECT_EQ(read16(screen + sl::stage_length_extra), 330);
 }

@@ -4,4 +4,10 @@
 // benchmark; after the board's initialisation and program_reset.
 #pragma once
 
+// Set before whole_game_install: every stage 0-30 gets a short course of its own in
+// stage_courses (the synthetic race's tree keeps its streams; the stages it lacks lead to its
+// goals, or are goals), and the road object streams take the game's command numbers (a fork 3,
+// the end 2), so that REVERSE and FULL routes build on them. Off, the data is as it was.
+extern bool whole_game_every_stage;
+
 void whole_game_install();

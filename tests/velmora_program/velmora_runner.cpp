@@ -4,27 +4,38 @@
 // data (velmora_game_runner, VELMORA_WHOLE_GAME), since too few of the game's table places are
 // known for the program to bind them on synthetic assets. Not a product program.
 //   RUNNER --make-rom-set FOLDER   writes the synthetic ROM set's files into FOLDER
-//   RUNNER [--menu FILE] [--lan-loss N] [velmora's options]
+//   RUNNER --make-ghost FOLDER SLOT SHIFT   a run's ghost file made one any real run beats (console_trace.h)
+//   RUNNER [--menu FILE] [--lan-loss N] [--lan-trace] [--trace FILE] [--console-trace FILE] [--every-stage]
+//          [velmora's options]
+// --every-stage (whole-game form): every stage 0-30 with a course of its own (whole_game.h).
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
 // hand that menu action to the console at that board frame, for under a control script the
 // host hands it none. --lan-loss N: the LAN sessions drop about N % of their sends.
+// --trace FILE: a line whenever a screen's game mode, mode step or play step, its live coin
+// prompt and credit objects, the menu's page or line, DIFFICULTY or WIDE has changed since the
+// last frame, and the frames the intro began and ended: the route a run took, for the checks.
 // --lan-trace: prints on stdout what the network does, since hash lines hold no LAN content:
-// "F mode M describe TEXT" every 30 board frames (screen 1's game mode, console_network_describe), "F waiting W tick T" at
-// each change of console_network_waiting (T the link's frame count), "F page P START|ALONE"
-// at each change of the menu page (ROOM's start line as the host sees it).
+// "F mode M describe TEXT" every 30 board frames (screen 1's game mode, console_network_describe),
+// "F waiting W tick T" at each change of console_network_waiting (T the link's frame count),
+// "F page P START|ALONE" at each change of the menu page (ROOM's start line as its host sees it).
 #include "host/velmora_host.h"
 
 #include "asset_system/assets_load.h"
 #include "asset_system/rom_set.h"
 #include "board/board.h"
-#include "console/console_host.h"
-#include "console/lan_link.h"
-#include "console/console_records.h"
-#include "console/network_menu.h"
 #include "game/engine/screen_record.h"
+#include "game/operator/settings.h"
+#include "game/screens/game_modes.h"
+#include "runtime/code_calls.h"
 #include "runtime/memory.h"
+#include "console/console_host.h"
+#include "console/console_records.h"
+#include "console/presentation.h"
+#include "console/lan_link.h"
+#include "console/network_menu.h"
 #include "host/window_settings.h"
 #include "support/rom_set_builder.h"
+#include "velmora_program/console_trace.h"
 #include "runtime/program.h"
 #ifdef VELMORA_WHOLE_GAME
 #include "support/whole_game.h"
@@ -50,6 +61,14 @@ struct runner_record {
     menu_line menu[menu_lines_most];
     int menu_count;
     void (*controls_update)();  // the host's own
+    std::FILE *trace;
+    bool traced;                // a frame was traced: later lines only for changes
+    uint8_t modes[screen_count][3];
+    uint32_t prompts[screen_count];
+    int32_t page, item;
+    uint8_t difficulty;         // the game's DIFFICULTY setting
+    int32_t wide;               // velmora's WIDE
+    bool intro_begun, intro_done;
     bool (*read_events)();      // the host's own
     bool lan_trace;
     int last_waiting, last_page;
@@ -99,6 +118,61 @@ bool read_menu(const char *path)
     return good;
 }
 
+// The live objects of screen s running the coin prompt's message, the ignition key prompt or
+// the credit display (function numbers 199-201).
+uint32_t prompt_objects(uint32_t s)
+{
+    namespace oa = object_area_layout;
+    const uint32_t area = screen_records[s] - object_area_below;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < oa::slot_count; ++i) {
+        const uint8_t *o = work_ram(area + oa::slots + oa::slot_size * i);
+        if (!read8(work_ram(area + oa::slot_use + i)) || !(read8(o) & object_layout::alive))
+            continue;
+        for (uint32_t number = 199; number <= 201; ++number)
+            n += read32(o + object_layout::handler) == function_address(number);
+    }
+    return n;
+}
+
+void trace_frame()
+{
+    namespace gm = game_mode_layout;
+    const auto frame = static_cast<unsigned long long>(zeb_board.frame);
+    for (uint32_t s = 0; s < screen_count; ++s) {
+        const uint32_t prompts = prompt_objects(s);
+        if (!runner.traced || prompts != runner.prompts[s])
+            std::fprintf(runner.trace, "%llu screen %u prompts %u\n", frame, s + 1, prompts);
+        runner.prompts[s] = prompts;
+    }
+    if (scene.frame != 0 && !runner.intro_begun)
+        std::fprintf(runner.trace, "%llu intro began\n", frame);
+    runner.intro_begun = scene.frame != 0;
+    if (scene.done && !runner.intro_done)
+        std::fprintf(runner.trace, "%llu intro ended\n", frame);
+    runner.intro_done = scene.done;
+    for (uint32_t s = 0; s < screen_count; ++s) {
+        const uint8_t *r = work_ram(screen_records[s]);
+        const uint8_t now[3] = {read8(r + gm::game_mode), read8(r + gm::mode_step), read8(r + gm::play_step)};
+        if (runner.traced && std::memcmp(now, runner.modes[s], sizeof now) == 0)
+            continue;
+        std::memcpy(runner.modes[s], now, sizeof now);
+        std::fprintf(runner.trace, "%llu screen %u mode %u step %u play %u\n", frame, s + 1, now[0], now[1], now[2]);
+    }
+    const uint8_t difficulty = read8(settings_at(settings_layout::difficulty));
+    const int32_t wide = console_window_settings.wide;
+    if (!runner.traced || menu.page != runner.page || menu.item != runner.item || difficulty != runner.difficulty ||
+        wide != runner.wide) {
+        runner.page = menu.page;
+        runner.item = menu.item;
+        runner.difficulty = difficulty;
+        runner.wide = wide;
+        std::fprintf(runner.trace, "%llu page %d item %d difficulty %u wide %d\n", frame, menu.page, menu.item,
+                     difficulty, wide);
+    }
+    runner.traced = true;
+}
+
 void lan_trace()
 {
     const uint64_t frame = zeb_board.frame;
@@ -135,6 +209,8 @@ void controls_update()
 {
     if (runner.lan_trace)
         lan_trace();
+    if (runner.trace)
+        trace_frame();
     if (runner.controls_update)
         runner.controls_update();
     uint32_t bits = 0;
@@ -143,6 +219,7 @@ void controls_update()
             bits |= runner.menu[i].bits;
     if (bits)
         console_actions(bits);
+    console_trace_frame();
 }
 
 // The game's start: the menu actions joined to the host's controls hook, the tests' game data,
@@ -165,16 +242,26 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--make-rom-set") == 0)
         return write_rom_folder(argv[2], files, synthetic_rom_files(files, rom_file_count)) ? 0 : 1;
+    if (argc == 5 && std::strcmp(argv[1], "--make-ghost") == 0)
+        return console_trace_make_ghost(argv[2], std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
     // the runner's own options are taken out; the rest is velmora's command line
     int kept = 1;
     for (int i = 1; i < argc; i++) {
+#ifdef VELMORA_WHOLE_GAME
+        if (std::strcmp(argv[i], "--every-stage") == 0) {
+            whole_game_every_stage = true;
+            continue;
+        }
+#endif
         if (std::strcmp(argv[i], "--lan-trace") == 0) {
             runner.lan_trace = true;
             continue;
         }
         const bool menu = std::strcmp(argv[i], "--menu") == 0;
         const bool loss = std::strcmp(argv[i], "--lan-loss") == 0;
-        if (!menu && !loss) {
+        const bool trace = std::strcmp(argv[i], "--trace") == 0;
+        const bool traced = std::strcmp(argv[i], "--console-trace") == 0;
+        if (!menu && !loss && !trace && !traced) {
             argv[kept++] = argv[i];
             continue;
         }
@@ -185,6 +272,10 @@ int main(int argc, char **argv)
         const char *value = argv[++i];
         if (menu && !read_menu(value))
             return 1;
+        if ((trace && !runner.trace && !(runner.trace = std::fopen(value, "w"))) || (traced && !console_trace_open(value))) {
+            std::fprintf(stderr, "%s: cannot be written\n", value);
+            return 1;
+        }
         if (loss) {
             char *end = nullptr;
             const long n = std::strtol(value, &end, 10);
@@ -203,5 +294,8 @@ int main(int argc, char **argv)
     runner.read_events = velmora_host_calls.read_events;
     velmora_host_calls.read_events = read_events;
     velmora_host.entry = runner_entry;
-    return velmora_main(kept, argv);
+    const int status = velmora_main(kept, argv);
+    if (runner.trace)
+        std::fclose(runner.trace);
+    return status;
 }

@@ -1,0 +1,99 @@
+#include "console_trace.h"
+
+#include "asset_system/save_file.h"
+#include "board/board.h"
+#include "console/console_records.h"
+#include "console/ghosts.h"
+#include "console/route_select.h"
+#include "console/routes.h"
+#include "game/engine/screen_record.h"
+#include "game/race/link_record.h"
+#include "game/race/screen_fields.h"
+#include "runtime/memory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+namespace lr = link_record_layout;
+namespace sl = screen_layout;
+
+struct trace_record {
+    std::FILE *file;
+    char last[256];
+};
+trace_record trace;
+}  // namespace
+
+bool console_trace_open(const char *path)
+{
+    trace.file = std::fopen(path, "w");
+    return trace.file != nullptr;
+}
+
+void console_trace_frame()
+{
+    if (!trace.file)
+        return;
+    const uint8_t *s1 = work_ram(screen_records[0]);
+    const uint32_t own_address = read32(s1 + sl::own_race_copy);
+    uint32_t stage = 0, goal_mark = 0, checkpoints = 0;
+    if (own_address != 0) {
+        const uint8_t *own = work_ram(own_address);
+        stage = read8(own + lr::stage);
+        goal_mark = read8(own + lr::goal_mark) != 0;
+        checkpoints = read8(own + lr::checkpoints);
+    }
+    // the changing counters (playback index, frames recorded) are shown, not compared
+    char now[256];
+    std::snprintf(now, sizeof now,
+                  "mode %u step %u play %u road %u stage %u current %u checkpoints %u goal %u time_attack %u ghost %d objects %d "
+                  "recording %u routes %u reverse_goal %u select %u",
+                  read8(s1 + sl::game_mode), read8(s1 + sl::mode_step), read8(s1 + sl::play_step),
+                  read8(s1 + screen_fields::road_number), stage, read8(s1 + screen_fields::current_stage), checkpoints,
+                  goal_mark, console.time_attack, ghost.playing,
+                  ghost.object_count, ghost.recording_started, routes.mode, routes.reverse_goal, pick.running);
+    if (std::strcmp(now, trace.last) == 0)
+        return;
+    std::memcpy(trace.last, now, sizeof now);
+    std::fprintf(trace.file, "%llu %s played %u recorded %u length %u\n",
+                 static_cast<unsigned long long>(zeb_board.frame), now, ghost.playback_index, ghost.recorded,
+                 routes.length);
+    std::fflush(trace.file);
+}
+
+bool console_trace_make_ghost(const char *folder, int slot, int shift)
+{
+    namespace gf = ghost_file_layout;
+    if (slot < 0 || slot >= static_cast<int>(ghost_slot_count))
+        return false;
+    char path[ghost_folder_size + 32];
+    std::snprintf(path, sizeof path, "%sghost_%d.bin", folder, slot);
+    std::vector<uint8_t> bytes(ghost_file_most);
+    std::FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    const size_t length = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ghost_slot run = {};
+    if (!ghost_file_parse(bytes.data(), length, &run))
+        return false;
+    // ahead: its first frames dropped; behind: its first frame held at the start
+    const int64_t count = static_cast<int64_t>(run.frame_count) - shift;
+    if (count < 1 || count > static_cast<int64_t>(ghost_frames_most)) {
+        std::free(run.frame_buffer);
+        return false;
+    }
+    write32(bytes.data() + gf::frame_count, static_cast<uint32_t>(count));
+    write32(bytes.data() + gf::best_time, 0xFFFFFFFFu);
+    for (int64_t i = 0; i < count; i++) {
+        const int64_t from = std::max<int64_t>(0, i + shift);
+        std::memcpy(bytes.data() + gf::frames + i * ghost_frame_size, run.frame_buffer + from * ghost_frame_size,
+                    ghost_frame_size);
+    }
+    std::free(run.frame_buffer);
+    return host_save_file(path, bytes.data(), ghost_head_size + static_cast<size_t>(count) * ghost_frame_size);
+}

@@ -1,0 +1,112 @@
+# A TIME ATTACK race of the booted game (RUNNER: velmora_game_runner) against a ghost the test
+# made for the synthetic race's goal (road 22: slot 1) from a first run's (none chosen without
+# a file; that run saved), 60 frames ahead, best time 0xFFFFFFFF so that any real run beats it: the menus chosen through --menu (& BRAMBLE, TIME ATTACK), the gas held to the
+# goal. The console's trace shows the ghost chosen, its car's five objects started and its
+# frames played; at the goal its file is replaced by the run's. Twice, each from its own copy of
+# one saves folder, with --fast and the three hash files: identical hash files, traces and
+# ghost files (ONCE: one run, whole_runs.cmake).
+foreach(v RUNNER WORK)
+    if(NOT DEFINED ${v})
+        message(FATAL_ERROR "${v} not set")
+    endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/whole_runs.cmake)
+
+whole_run_folder(${WORK}/made)
+set(saved ${WORK}/made/home/data/Velmora/ghost_1.bin)
+# the title from frame 415: PRESS START, then ARCADE, 2 PLAYERS, NETWORK, & BRAMBLE; CLASSIC,
+# TIME ATTACK
+file(WRITE ${WORK}/time_attack.menu "500 accept\n510 down\n520 down\n530 down\n540 accept\n550 down\n560 accept\n")
+# the car and its transmission confirmed with the start button, the gas held from the grid
+file(WRITE ${WORK}/time_attack.script "810 press start1\n870 press start1\n1200 gas 1 255\n2700 end\n")
+# no ghost file yet: none chosen, the run saved as the goal's ghost
+run_in(${WORK}/made 0 ${RUNNER} --script ${WORK}/time_attack.script --menu ${WORK}/time_attack.menu --fast
+    --console-trace ${WORK}/none.trace --hashes ${WORK}/none.txt)
+file(READ ${WORK}/none.trace alone)
+if(NOT alone MATCHES " time_attack 1 ghost -1 objects 0 " OR alone MATCHES " ghost [0-9]")
+    message(FATAL_ERROR "with no ghost file: not a TIME ATTACK race without a ghost:\n${alone}")
+endif()
+if(NOT EXISTS ${saved})
+    message(FATAL_ERROR "the run with no ghost file saved none")
+endif()
+# the test's ghost: that run 60 frames ahead, best time 0xFFFFFFFF
+file(SIZE ${saved} run_size)
+run_in(${WORK}/made 0 ${RUNNER} --make-ghost ${WORK}/made/home/data/Velmora/ 1 60)
+file(SIZE ${saved} made_size)
+math(EXPR expected "${run_size} - 64 * 60")
+file(READ ${saved} made_head HEX LIMIT 16)
+if(NOT made_size EQUAL expected OR NOT made_head MATCHES "^544d5a47........ffffffff")
+    message(FATAL_ERROR "the made ghost: ${made_size} bytes (not ${expected}), head ${made_head}")
+endif()
+math(EXPR made_frames "(${made_size} - 16) / 64")
+
+foreach(name IN LISTS twice_runs)
+    file(COPY ${WORK}/made/ DESTINATION ${WORK}/${name})
+    twice_hashes(${WORK}/${name})
+    run_in(${WORK}/${name} 0 ${RUNNER} --script ${WORK}/time_attack.script --menu ${WORK}/time_attack.menu --fast
+        --console-trace ${WORK}/${name}.trace ${hash_options})
+endforeach()
+same_files(${WORK}/a ${WORK}/b .txt _video.txt _sound.txt .trace /home/data/Velmora/ghost_1.bin)
+hash_lines(${WORK}/a.txt 2701)
+
+# the race: TIME ATTACK with slot 1's ghost, its five objects, its frames played to the goal
+file(STRINGS ${WORK}/a.trace trace)
+set(started "")
+set(goal "")
+foreach(line IN LISTS trace)
+    if(NOT started AND line MATCHES "^([0-9]+) mode 6 .* time_attack 1 ghost 1 objects 5 ")
+        set(started ${CMAKE_MATCH_1})
+    endif()
+    if(NOT goal AND line MATCHES "^([0-9]+) mode 6 .* road 22 stage 22 .* goal 1 .* ghost 1 .* played ([0-9]+) recorded 0 ")
+        set(goal ${CMAKE_MATCH_1})
+        set(played ${CMAKE_MATCH_2})
+    endif()
+endforeach()
+if(NOT started)
+    message(FATAL_ERROR "no TIME ATTACK race with slot 1's ghost car started:\n${trace}")
+endif()
+if(NOT goal)
+    message(FATAL_ERROR "the race with the ghost never reached goal 22:\n${trace}")
+endif()
+if(played LESS 2)
+    message(FATAL_ERROR "the ghost's frames were not played (${played} by the goal)")
+endif()
+message(STATUS "the ghost's car from frame ${started}, ${played} of its frames played by the goal at frame ${goal}")
+
+# the ghost file replaced: the head of the run, its frames to the goal
+file(READ ${WORK}/a/home/data/Velmora/ghost_1.bin head HEX LIMIT 16)
+file(SIZE ${WORK}/a/home/data/Velmora/ghost_1.bin saved_size)
+if(NOT head MATCHES "^544d5a47")  # "TMZG"
+    message(FATAL_ERROR "the saved ghost is not a ghost file: ${head}")
+endif()
+string(SUBSTRING ${head} 8 8 count_hex)
+string(SUBSTRING ${head} 16 8 best_hex)
+little_endian(${count_hex} count)
+math(EXPR expected "16 + 64 * ${count}")
+if(best_hex STREQUAL "ffffffff" OR count EQUAL made_frames OR NOT saved_size EQUAL expected OR count LESS 2)
+    message(FATAL_ERROR "the ghost file was not replaced by the run: head ${head}, ${saved_size} bytes")
+endif()
+# the run's recording holds a frame for every step played before the goal's
+math(EXPR before_goal "${played} - 1")
+if(NOT count EQUAL before_goal)
+    message(FATAL_ERROR "the run's ghost holds ${count} frames, ${played} played by the goal")
+endif()
+little_endian(${best_hex} best)
+message(STATUS "the ghost file replaced: ${count} frames, best time ${best} ms")
+
+# the ghost's copy is in the machine's state: the runs with and without it differ from the
+# ghost's start on
+file(STRINGS ${WORK}/a.txt with_ghost)
+file(STRINGS ${WORK}/none.txt without_ghost)
+list(GET with_ghost ${started} with_at_start)
+list(GET without_ghost ${started} without_at_start)
+if(with_at_start STREQUAL without_at_start)
+    message(FATAL_ERROR "the state at frame ${started} is the same with the ghost and without it")
+endif()
+# under a control script the settings and the bookkeeping are not saved; the ghost is
+foreach(save velmora.eeprom velmora.bookkeeping)
+    if(EXISTS ${WORK}/a/home/data/Velmora/${save})
+        message(FATAL_ERROR "${save} written by a run under a control script")
+    endif()
+endforeach()
