@@ -7,13 +7,18 @@
 // frame at a time at width 320 (WIDE OFF) and at 21:9, alternated frame by frame in this one
 // process; the allocations of the measured frames are counted (the tests' counting operator
 // new). A run holds one race: the TIME ATTACK, 2 PLAYERS, FULL and REVERSE races are each
-// measured in a run of their own (--benchmark_filter=time_attack, two_players, full, reverse). bench_game_frame measures velmora-arcade's frames in its
+// measured in a run of their own (--benchmark_filter=time_attack_race, time_attack_ghost,
+// two_players, full, reverse); the ghost's run makes its ghost first, by a TIME ATTACK run to
+// the goal in a process of its own, in the bench's own saves folder (/tmp/velmora_frame_*). bench_game_frame measures velmora-arcade's frames in its
 // own run: the two cannot share a process, since both define the replaced game functions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "allocation_counter.h"
 #include "board/board.h"
@@ -22,6 +27,7 @@
 #include "board/video.h"
 #include "console/console_host.h"
 #include "console/console_records.h"
+#include "console/ghosts.h"
 #include "console/menu_pages.h"
 #include "console/route_select.h"
 #include "console/routes.h"
@@ -90,6 +96,23 @@ void on_velmora_frame_done()
 // The control script the run is led by: both seats' credits and starts for 2 PLAYERS.
 const char *script_path = VELMORA_RACE_SCRIPT;
 
+// The bench's own saves folder (a fresh one a process, made once), where a TIME ATTACK run
+// keeps its ghost files instead of the working folder.
+char saves[64];
+
+void make_saves_folder()
+{
+    if (saves[0] != 0)
+        return;
+    char name[] = "/tmp/velmora_frame_XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+        std::perror("the bench's saves folder");
+        return;
+    }
+    std::snprintf(saves, sizeof saves, "%s/", name);
+    console_ghost_folder(saves);
+}
+
 // Boots the game on its first call (velmora's board set-up beyond the harness's, a silent run
 // at once with no hash files: the program's frame end under --fast).
 bool boot_game()
@@ -109,6 +132,7 @@ bool boot_game()
     sound_chips_join_sides(true);
     sound_chips_set_categories(console_sample_category);
     console_attach();
+    make_saves_folder();
     whole_game_install();
     program_run();
     return game_task != nullptr;
@@ -213,6 +237,51 @@ void measure_pairs(benchmark::State &state, bool (*still)())
 
 // The title with the main page drawn (the first title of the attract cycle), then the main
 // page left again.
+// The goal's ghost file (the synthetic race's goal, road 22: slot 1) is in the saves folder.
+bool ghost_saved()
+{
+    char path[ghost_folder_size + 32];
+    if (!ghost_file_path(path, sizeof path, 1))
+        return false;
+    FILE *f = std::fopen(path, "rb");
+    if (f != nullptr)
+        std::fclose(f);
+    return f != nullptr;
+}
+
+// The ghost a second TIME ATTACK run plays: a first run to the goal, in a process of its own
+// (a run holds one race), saves its own ghost file in the saves folder; then its best time is
+// made 0xFFFFFFFF, as the whole runs make theirs, so that any run beats it.
+bool make_ghost()
+{
+    make_saves_folder();
+    if (saves[0] == 0)
+        return false;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        bramble_item = 1;
+        _exit(run_until(ghost_saved, 1, start_bramble_game) ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the first TIME ATTACK run: status %d\n", status);
+        return false;
+    }
+    char path[ghost_folder_size + 32];
+    if (!ghost_file_path(path, sizeof path, 1))
+        return false;
+    FILE *f = std::fopen(path, "r+b");
+    if (f == nullptr)
+        return false;
+    const uint8_t slowest[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    const bool written = std::fseek(f, ghost_file_layout::best_time, SEEK_SET) == 0 &&
+                         std::fwrite(slowest, 1, sizeof slowest, f) == sizeof slowest;
+    return std::fclose(f) == 0 && written;
+}
+
 void BM_velmora_title_main_page(benchmark::State &state)
 {
     if (!run_until(main_page_on_title, title_settled_frames, open_main_page)) {
@@ -274,6 +343,18 @@ void BM_velmora_time_attack_race(benchmark::State &state)
     bramble_item = 1;
     race_pairs(state, start_time_attack, start_bramble_game, time_attack_runs);
 }
+// TIME ATTACK with a ghost playing: the goal's ghost (made by a first run to the goal) chosen,
+// its five objects driving beside the player from its frames, the player's steps recorded.
+bool ghost_plays() { return console.time_attack != 0 && ghost.playing == 1 && ghost.object_count > 0; }
+void BM_velmora_time_attack_ghost_race(benchmark::State &state)
+{
+    if (!started && !make_ghost()) {
+        state.SkipWithError("the first TIME ATTACK run saved no ghost file for the goal");
+        return;
+    }
+    bramble_item = 1;
+    race_pairs(state, start_time_attack, start_bramble_game, ghost_plays);
+}
 // 2 PLAYERS: both seats race and both screens are composed, as velmora-arcade composes them in
 // its race; wide screen is not drawn with both screens, so both frames of a pair are 320.
 void BM_velmora_two_players_race(benchmark::State &state)
@@ -295,6 +376,7 @@ void BM_velmora_reverse_race(benchmark::State &state)
 BENCHMARK(BM_velmora_title_main_page)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_time_attack_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
+BENCHMARK(BM_velmora_time_attack_ghost_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_two_players_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_full_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_reverse_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
