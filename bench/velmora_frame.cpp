@@ -28,8 +28,10 @@
 #include "console/console_host.h"
 #include "console/console_records.h"
 #include "console/ghosts.h"
+#include "console/host_control.h"
 #include "console/menu_pages.h"
 #include "console/route_select.h"
+#include "console/side_map.h"
 #include "console/routes.h"
 #include "console/wide_screen.h"
 #include "game/engine/screen_record.h"
@@ -373,6 +375,42 @@ void BM_velmora_reverse_race(benchmark::State &state)
     race_pairs(state, start_reverse, start_bramble_game, reverse_runs);
 }
 
+// The REVERSE route select: & BRAMBLE and REVERSE chosen, then the select left showing (no
+// action handed to it) with its car marker gliding to the goal marked.
+bool route_select_shows() { return pick.running != 0 && pick.frame > 0; }
+uint32_t open_route_select() { return pick.running ? 0 : start_bramble_game(); }
+void BM_velmora_reverse_route_select(benchmark::State &state)
+{
+    if (race_kind != 0) {
+        state.SkipWithError("one race a run: give this benchmark a run of its own (--benchmark_filter)");
+        return;
+    }
+    race_kind = start_reverse;
+    bramble_item = 3;
+    if (!run_until(route_select_shows, title_settled_frames, open_route_select)) {
+        state.SkipWithError("the run does not reach the REVERSE route select");
+        return;
+    }
+    measure_pairs(state, route_select_shows);
+}
+
+// The side map: an ARCADE race of screen 1 alone with the side map wanted, screen 2 showing it.
+bool side_map_shows() { return seat_1_racing() && console_side_map_running(); }
+void BM_velmora_side_map_race(benchmark::State &state)
+{
+    if (race_kind != 0) {
+        state.SkipWithError("one race a run: give this benchmark a run of its own (--benchmark_filter)");
+        return;
+    }
+    race_kind = start_arcade;
+    console_side_map_wanted(1);
+    if (!run_until(side_map_shows, race_settled_frames, start_arcade_game)) {
+        state.SkipWithError("the run does not reach the race with the side map shown");
+        return;
+    }
+    measure_pairs(state, side_map_shows);
+}
+
 BENCHMARK(BM_velmora_title_main_page)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_time_attack_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
@@ -380,4 +418,6 @@ BENCHMARK(BM_velmora_time_attack_ghost_race)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_velmora_two_players_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_full_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_reverse_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
+BENCHMARK(BM_velmora_reverse_route_select)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
+BENCHMARK(BM_velmora_side_map_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 }  // namespace
