@@ -8,8 +8,10 @@
 // process; the allocations of the measured frames are counted (the tests' counting operator
 // new). A run holds one race: the TIME ATTACK, 2 PLAYERS, FULL and REVERSE races are each
 // measured in a run of their own (--benchmark_filter=time_attack_race, time_attack_ghost,
-// two_players, full, reverse); the ghost's run makes its ghost first, by a TIME ATTACK run to
-// the goal in a process of its own, in the bench's own saves folder (/tmp/velmora_frame_*). bench_game_frame measures velmora-arcade's frames in its
+// lan_race, two_players, full, reverse_race, reverse_route_select, side_map); the ghost's run
+// makes its ghost first, by a TIME ATTACK run to the goal in a process of its own, in the
+// bench's own saves folder (/tmp/velmora_frame_*); the LAN race's two peers are sessions of
+// this process on the loopback. bench_game_frame measures velmora-arcade's frames in its
 // own run: the two cannot share a process, since both define the replaced game functions.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +31,8 @@
 #include "console/console_records.h"
 #include "console/ghosts.h"
 #include "console/host_control.h"
+#include "console/lan_link.h"
+#include "console/network_menu.h"
 #include "console/menu_pages.h"
 #include "console/route_select.h"
 #include "console/side_map.h"
@@ -39,6 +43,7 @@
 #include "harness_run.h"
 #include "host/velmora_host.h"
 #include "host/window_settings.h"
+#include "lan/lan.h"
 #include "runtime/host_task.h"
 #include "runtime/memory.h"
 #include "runtime/program.h"
@@ -200,9 +205,9 @@ double thread_seconds()
 // Measures pairs of frames, 320 and 21:9, each timed on its own (processor time); the
 // benchmark's time is both frames of a pair. The order turns each pair, since the game's work differs between odd
 // and even frames.
-void measure_pairs(benchmark::State &state, bool (*still)())
+void measure_pairs(benchmark::State &state, bool (*still)(), void (*between)() = nullptr)
 {
-    const uint64_t before = allocation_count();
+    uint64_t allocations = 0;
     double seconds[2] = {0, 0};
     int widths[2] = {0, 0};  // screen 1's composed width after each
     int first = 0;
@@ -213,9 +218,13 @@ void measure_pairs(benchmark::State &state, bool (*still)())
             // can come before that hook
             console_window_settings.wide = k % 2 == 0 ? wide_off : wide_21_9;
             console_set_sides();
+            if (between)
+                between();  // the other machines' work, not measured
+            const uint64_t before = allocation_count();
             const double t0 = thread_seconds();
             host_task_switch(game_task);
             const double t = thread_seconds() - t0;
+            allocations += allocation_count() - before;
             seconds[k % 2] += t;
             zeb_video_frame(0, &widths[k % 2]);
             pair += t;
@@ -224,7 +233,7 @@ void measure_pairs(benchmark::State &state, bool (*still)())
         first ^= 1;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["allocations"] = static_cast<double>(allocation_count() - before);
+    state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["width_320"] = widths[0];
     state.counters["width_21_9"] = widths[1];
     state.counters["ms_320"] = n > 0 ? 1e3 * seconds[0] / n : 0;
@@ -411,10 +420,106 @@ void BM_velmora_side_map_race(benchmark::State &state)
     measure_pairs(state, side_map_shows);
 }
 
+// A LAN race: this machine hosts a room on the loopback, two peers of two players each (LAN
+// sessions of this process, as two other machines) join, and the room's start begins the race.
+// Every frame each peer publishes a full block, both its seats' records (this machine's own
+// record's travelling bytes, a car in the race), before the frame, outside the measured time.
+constexpr int lan_peer_count = 2;
+constexpr uint16_t bench_room_port = 27790;  // not the players' port: a game on the LAN is not joined
+lan_session *lan_peers[lan_peer_count];
+uint8_t peer_blocks[lan_peer_count][link_block_most];
+int lan_stage;  // 0 not begun, 1 peers joining, 2 started
+
+void lan_peers_tick()
+{
+    for (int i = 0; i < lan_peer_count; i++) {
+        lan_session *p = lan_peers[i];
+        if (p == nullptr)
+            continue;
+        if (lan_role_of(p) == lan_in_game) {
+            uint8_t *b = peer_blocks[i];
+            b[0] = 2;
+            for (uint32_t k = 0; k < 2; k++) {
+                uint8_t *entry = b + 1 + link_block_entry_size * k;
+                entry[0] = static_cast<uint8_t>(2 * (i + 1) + static_cast<int>(k));  // machine i + 2's seats
+                std::memcpy(entry + 1, work_ram(own_link_records), link_record_layout::exchanged);
+            }
+            lan_publish(p, b, 1 + 2 * link_block_entry_size);
+        }
+        lan_update(p);
+    }
+}
+
+bool peers_in_room()
+{
+    for (lan_session *p : lan_peers)
+        if (p == nullptr || lan_role_of(p) != lan_in_room)
+            return false;
+    return console_network_member_count() == lan_peer_count + 1;
+}
+
+// After seat 1's credit on the title: host, the peers join one after the other, then start.
+uint32_t start_lan_game()
+{
+    lan_peers_tick();
+    if (zeb_board.frame < credit_frame || seat_1_mode() != mode_title)
+        return 0;
+    if (lan_stage == 0) {
+        console_network_host();
+        if (net.session == nullptr)
+            return 0;
+        const lan_address host = lan_make_address(0x7F000001, lan_port(net.session));
+        for (int i = 0; i < lan_peer_count; i++) {
+            const char *names[lan_peer_count] = {"PEER1", "PEER2"};
+            lan_peers[i] = lan_open(&console_lan_settings, names[i], 2);
+            lan_room room;
+            if (lan_peers[i] == nullptr || !lan_join(lan_peers[i], lan_room_at(&room, host)))
+                return 0;
+        }
+        lan_stage = 1;
+    } else if (lan_stage == 1 && peers_in_room() && console_network_can_start()) {
+        console_network_start();
+        lan_stage = 2;
+    }
+    return 0;
+}
+
+bool lan_racing() { return seat_1_racing() && net.linked != 0; }
+void BM_velmora_lan_race(benchmark::State &state)
+{
+    if (race_kind != 0) {
+        state.SkipWithError("one race a run: give this benchmark a run of its own (--benchmark_filter)");
+        return;
+    }
+    race_kind = start_arcade;
+    console_lan_settings.room_port = bench_room_port;
+    if (!run_until(lan_racing, race_settled_frames, start_lan_game)) {
+        state.SkipWithError("the run does not reach the LAN race");
+        return;
+    }
+    if (net.machine_count != lan_peer_count + 1) {
+        state.SkipWithError("the LAN race is not of three machines");
+        return;
+    }
+    measure_pairs(state, lan_racing, lan_peers_tick);
+    // the peers' seats as the link stored them from their blocks, and whether any was silent
+    int heard = 0;
+    for (uint32_t seat = 2; seat < 2 + 2 * lan_peer_count; seat++) {
+        bool any = false;
+        for (uint32_t b = 0; b < link_record_layout::exchanged; b++)
+            any = any || net.seat_records[seat][b] != 0;
+        heard += any ? 1 : 0;
+    }
+    state.counters["peer_seats_heard"] = heard;
+    state.counters["not_heard"] = net.not_heard;
+    state.counters["waiting"] = net.waiting;
+}
+
 BENCHMARK(BM_velmora_title_main_page)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_time_attack_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_time_attack_ghost_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
+BENCHMARK(BM_velmora_lan_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_two_players_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_full_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
 BENCHMARK(BM_velmora_reverse_race)->Unit(benchmark::kMillisecond)->Iterations(measured_pairs)->UseManualTime();
