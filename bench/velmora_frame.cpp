@@ -306,7 +306,8 @@ void BM_velmora_title_main_page(benchmark::State &state)
 // One race a run: the start kind of the race the run reached.
 int32_t race_kind;
 
-void race_pairs(benchmark::State &state, int32_t kind, uint32_t (*actions)(), bool (*kind_runs)())
+void race_pairs(benchmark::State &state, int32_t kind, uint32_t (*actions)(), bool (*kind_runs)(),
+                bool (*settled)() = seat_1_racing, uint64_t settled_frames = race_settled_frames)
 {
     const char *wanted_script = kind == start_two_players ? VELMORA_TWO_PLAYERS_SCRIPT : VELMORA_RACE_SCRIPT;
     if ((race_kind != 0 && race_kind != kind) || (started && script_path != wanted_script)) {
@@ -315,7 +316,7 @@ void race_pairs(benchmark::State &state, int32_t kind, uint32_t (*actions)(), bo
     }
     race_kind = kind;
     script_path = wanted_script;
-    if (!run_until(seat_1_racing, race_settled_frames, actions)) {
+    if (!run_until(settled, settled_frames, actions)) {
         state.SkipWithError("the run does not reach the race");
         return;
     }
@@ -357,6 +358,7 @@ void BM_velmora_time_attack_race(benchmark::State &state)
 // TIME ATTACK with a ghost playing: the goal's ghost (made by a first run to the goal) chosen,
 // its five objects driving beside the player from its frames, the player's steps recorded.
 bool ghost_plays() { return console.time_attack != 0 && ghost.playing == 1 && ghost.object_count > 0; }
+bool ghost_clock_runs() { return seat_1_racing() && ghost.recording_started != 0; }
 void BM_velmora_time_attack_ghost_race(benchmark::State &state)
 {
     if (!started && !make_ghost()) {
@@ -364,7 +366,12 @@ void BM_velmora_time_attack_ghost_race(benchmark::State &state)
         return;
     }
     bramble_item = 1;
-    race_pairs(state, start_time_attack, start_bramble_game, ghost_plays);
+    // measured from shortly after the race clock starts, while the ghost's frames are played
+    race_pairs(state, start_time_attack, start_bramble_game, ghost_plays, ghost_clock_runs, title_settled_frames);
+    // the ghost's frames played since the race clock started, and its file's length
+    state.counters["ghost_objects"] = ghost.object_count;
+    state.counters["ghost_frames_played"] = ghost.playback_index;
+    state.counters["ghost_frames"] = ghost.slots[1].frame_count;
 }
 // 2 PLAYERS: both seats race and both screens are composed, as velmora-arcade composes them in
 // its race; wide screen is not drawn with both screens, so both frames of a pair are 320.
