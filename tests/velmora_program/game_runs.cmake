@@ -101,6 +101,22 @@ function(screen_modes out trace s)
     set(${out} "${modes}" PARENT_SCOPE)
 endfunction()
 
+# trace_pages(<out> <trace file>): the menu pages in the order they opened, joined by commas.
+function(trace_pages out trace)
+    file(STRINGS ${trace} lines REGEX "^[0-9]+ page ")
+    set(pages "")
+    set(last "")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[0-9]+ page ([0-9]+) .*" "\\1" p "${line}")
+        if(NOT p STREQUAL last)
+            list(APPEND pages ${p})
+            set(last ${p})
+        endif()
+    endforeach()
+    string(JOIN "," pages ${pages})
+    set(${out} "${pages}" PARENT_SCOPE)
+endfunction()
+
 # expect_before(<first> <second> <what>): frame first comes before frame second.
 function(expect_before first second what)
     if(NOT first LESS second)
