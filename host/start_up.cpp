@@ -90,19 +90,7 @@ bool velmora_open_window()
 
 void velmora_hook_up_board()
 {
-    zeb_board.irq_changed = on_irq_changed;
-    zeb_board.controls_update = velmora_host_calls.controls_update;
-    zeb_board.log = on_log;
-    zeb_board.instant_eeprom = 1;
-    zeb_board.rom_byte = data_byte_at;
-    zeb_init(nullptr);
-    zeb_video_init_graphics(assets_graphics());
-    zeb_board.frame_shown = on_frame_shown;
-    zeb_board.sound_data = assets_sound_data;
-    zeb_board.sound_byte = assets_sound_byte;
-    zeb_board.pcm_byte = assets_pcm_byte;
-    zeb_board.pcm_run = assets_pcm_run;
-    sound_chips_attach();
+    host_hook_up_board(velmora_host_calls.controls_update, on_frame_shown);
     sound_cpu_attach();
     // both seats' sound on both sides, each sample at its category's volume
     sound_chips_join_sides(true);

@@ -83,21 +83,9 @@ void arcade_open_audio()
 
 void arcade_hook_up_board()
 {
-    zeb_board.irq_changed = on_irq_changed;
-    zeb_board.controls_update = on_controls_update;
-    zeb_board.log = on_log;
-    zeb_board.instant_eeprom = 1;
-    zeb_board.rom_byte = data_byte_at;
-    zeb_init(nullptr);
-    zeb_video_init_graphics(assets_graphics());
-    zeb_board.frame_shown = on_frame_shown;
-    zeb_board.sound_data = assets_sound_data;
-    zeb_board.sound_byte = assets_sound_byte;
-    zeb_board.pcm_byte = assets_pcm_byte;
-    zeb_board.pcm_run = assets_pcm_run;
     // each screen's sound stays on its own side, every sample plays at unity, and none of the
     // console's hooks is installed
-    sound_chips_attach();
+    host_hook_up_board(on_controls_update, on_frame_shown);
     sound_cpu_attach();
 }
 

@@ -1,9 +1,13 @@
 // Start-up helpers both programs share.
 #include "host/common/host_common.h"
 
+#include "asset_system/assets.h"
 #include "asset_system/extract.h"
 #include "asset_system/paths.h"
+#include "board/board.h"
 #include "board/row_workers.h"
+#include "board/sound_chips.h"
+#include "board/video.h"
 #include "host/common/saves.h"
 #include "runtime/program.h"
 
@@ -73,6 +77,23 @@ void on_irq_changed(bool level)
 
 void on_log(const char *)
 {
+}
+
+void host_hook_up_board(void (*controls_update)(), void (*frame_shown)())
+{
+    zeb_board.irq_changed = on_irq_changed;
+    zeb_board.controls_update = controls_update;
+    zeb_board.log = on_log;
+    zeb_board.instant_eeprom = 1;
+    zeb_board.rom_byte = data_byte_at;
+    zeb_init(nullptr);
+    zeb_video_init_graphics(assets_graphics());
+    zeb_board.frame_shown = frame_shown;
+    zeb_board.sound_data = assets_sound_data;
+    zeb_board.sound_byte = assets_sound_byte;
+    zeb_board.pcm_byte = assets_pcm_byte;
+    zeb_board.pcm_run = assets_pcm_run;
+    sound_chips_attach();
 }
 
 void host_start_row_workers()

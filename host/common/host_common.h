@@ -52,6 +52,12 @@ void on_log(const char *text);
 // logs "video: %d threads beside the game's" with the number started.
 void host_start_row_workers();
 
+// The board wired to the host as both programs wire it, in this order: the interrupt-line,
+// controls and log hooks, the instant EEPROM, the asset readers, board initialisation, the
+// video's graphics, the frame-shown hook, the sound data readers and the sound chips. The
+// caller then attaches the sound CPU and what only it has.
+void host_hook_up_board(void (*controls_update)(), void (*frame_shown)());
+
 // The --prepare run, looked for before anything else: -1 when no argument is "--prepare",
 // else the exit status (0 extracted, 2 no ROM set given, 3 the extraction failed).
 int host_prepare(int argc, char **argv);
