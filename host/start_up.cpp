@@ -65,12 +65,6 @@ int stop_with(start_up_strings &s, const char *summary, const char *detail)
     return finish(s, 1);
 }
 
-// "%s<name>" after the saves folder, or the name alone; false when it would be cut.
-bool saves_path(char (&path)[host_path_size], const char *saves, const char *name)
-{
-    return path_join(path, saves ? saves : "", name);
-}
-
 } // namespace
 
 bool velmora_open_window()
@@ -109,11 +103,11 @@ int velmora_main(int argc, char **argv)
     host_log_open(velmora_program, strings.saves, start);
 
     char path[host_path_size];
-    if (saves_path(path, strings.saves, "gamecontrollerdb.txt")) {
+    if (path_join(path, strings.saves, "gamecontrollerdb.txt")) {
         SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, path);
         wheel_setup_open(path);
     }
-    if (saves_path(path, strings.saves, "wheel_devices.txt"))
+    if (path_join(path, strings.saves, "wheel_devices.txt"))
         wheel_extras_open(path);
 
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
@@ -144,7 +138,7 @@ int velmora_main(int argc, char **argv)
     settings_set_path(strings.saves);
     load_window_settings();
     settings_launcher_mode(std::getenv("TOVIDEK_MODE"));
-    if (saves_path(path, strings.saves, "controls.ini"))
+    if (path_join(path, strings.saves, "controls.ini"))
         controls_open(path);
     console_ghost_folder(strings.saves ? strings.saves : "");
     strings.base = base_copy();

@@ -1,10 +1,11 @@
 #include "host/text_lines.h"
 
+#include "host/text_file.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 bool text_lines_next(text_lines &lines, size_t limit, text_line &line)
 {
@@ -30,36 +31,20 @@ text_file_result text_file_load(const char *path, uint8_t **data, size_t *size)
     *size = 0;
     if (!path || !*path)
         return text_file_missing;
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return text_file_missing;
-    // a folder opens on some systems; only a regular file has lines
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        std::fclose(f);
-        return text_file_missing;
-    }
-    const auto n = static_cast<uint64_t>(st.st_size);
-    if (n > text_file_most) {
-        std::fclose(f);
+    // a file that is there but cannot be read counts as missing to these readers
+    const text_file file = text_file_read(path, text_file_most);
+    switch (file.state) {
+    case text_file_too_large:
         return text_file_too_big;
-    }
-    uint8_t *bytes = n ? static_cast<uint8_t *>(std::malloc(static_cast<size_t>(n))) : nullptr;
-    if (n && !bytes) {
-        std::fclose(f);
+    case text_file_empty:
+        return text_file_loaded;
+    case text_file_whole:
+        *data = file.data;
+        *size = static_cast<size_t>(file.size);
+        return text_file_loaded;
+    default:
         return text_file_missing;
     }
-    const size_t got = n ? std::fread(bytes, 1, static_cast<size_t>(n), f) : 0;
-    // more bytes than the size told: the file grows under us and is not read whole
-    const bool whole = got == n && std::fgetc(f) == EOF && !std::ferror(f);
-    std::fclose(f);
-    if (!whole) {
-        std::free(bytes);
-        return text_file_missing;
-    }
-    *data = bytes;
-    *size = static_cast<size_t>(n);
-    return text_file_loaded;
 }
 
 void text_lines_say(const char *name, uint32_t line, const char *format, ...)
