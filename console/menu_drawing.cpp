@@ -6,6 +6,7 @@
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
 #include "game/engine/text.h"
+#include "game/race/game_data.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -28,8 +29,8 @@ uint32_t entry_bits() { return read16(screen + sl::entry_bits); }
 void console_letter_entry(uint16_t (&words)[8], int32_t x, int32_t y, int32_t size, uint32_t colour, uint8_t character,
                           uint32_t bits)
 {
-    const uint32_t words_0_1 = read32(text_sprite_words_0_1_data);
-    const uint32_t sizes = read32(text_sprite_size_data);
+    const uint32_t words_0_1 = table_read32(text_sprite_words_0_1_data, 0);
+    const uint32_t sizes = table_read32(text_sprite_size_data, 0);
     const uint32_t letter = static_cast<uint32_t>(size) & size_mask;
     words[0] = static_cast<uint16_t>(words_0_1);
     words[1] = static_cast<uint16_t>(words_0_1 >> 16);
@@ -37,8 +38,8 @@ void console_letter_entry(uint16_t (&words)[8], int32_t x, int32_t y, int32_t si
     words[3] = static_cast<uint16_t>(((bits | sizes >> 16) & size_bits) | letter);
     words[4] = static_cast<uint16_t>(y);
     words[5] = static_cast<uint16_t>(x);
-    words[6] = static_cast<uint16_t>(read16(text_sprite_font_data) + text_sprite_spacing * character);
-    words[7] = static_cast<uint16_t>(read16(text_sprite_palette_data) | colour);
+    words[6] = static_cast<uint16_t>(table_read16(text_sprite_font_data, 0) + text_sprite_spacing * character);
+    words[7] = static_cast<uint16_t>(table_read16(text_sprite_palette_data, 0) | colour);
 }
 
 int32_t console_text_width(const char *text, int32_t scale)
@@ -79,7 +80,7 @@ void put_rectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t 
         return;
     if (shade == 0)
         zeb_video_extra_colour(read8(screen + sl::index), 0, 0);
-    const uint32_t sizes = read32(text_sprite_size_data);
+    const uint32_t sizes = table_read32(text_sprite_size_data, 0);
     const uint16_t words[8] = {
         static_cast<uint16_t>(static_cast<uint32_t>(shade) << 11 | rectangle_command),
         shade ? rectangle_shaded : rectangle_black,

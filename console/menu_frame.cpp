@@ -12,6 +12,7 @@
 #include "console/wide_screen.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
+#include "game/race/game_data.h"
 #include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/title_screen.h"
@@ -290,7 +291,7 @@ int32_t console_menu_frame(int32_t mode)
         return 0;
     if (!menu.music_started) {
         menu.music_started = 1;
-        queue_sound(read8(radio_songs_data + 3));
+        queue_sound(table_read8(radio_songs_data, 3));
     }
     if ((menu.page == page_main || menu.page == page_bramble) && (a & moves_sounding))
         queue_sound(menu_sound);

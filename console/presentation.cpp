@@ -8,6 +8,7 @@
 #include "game/engine/objects.h"
 #include "game/engine/palettes.h"
 #include "game/engine/sound_requests.h"
+#include "game/race/game_data.h"
 #include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
@@ -99,8 +100,9 @@ void presentation_logo_update()  // console object 0
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == 0) {
-        const uint8_t *logo = title_pictures_data + logo_picture;
-        so::set_look(o, so::on_screen_mode, logo_layer, read16(logo), read16(logo + 2));
+        namespace pic = so::picture_record;
+        so::set_look(o, so::on_screen_mode, logo_layer, table_read16(title_pictures_data, logo_picture + pic::animation),
+                     table_read16(title_pictures_data, logo_picture + pic::palette));
         so::place(o, logo_x, logo_y);
         so::zoom(o, logo_zoom);
         so::set_state(o, 1);

@@ -17,6 +17,7 @@
 #include "game/operator/bookkeeping.h"
 #include "game/operator/settings.h"
 #include "game/race/course_records.h"
+#include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/network_check.h"
 #include "game/race/player_car_record.h"
@@ -79,7 +80,7 @@ uint32_t sprite_position() { return read32(screen + screen_layout::sprite_positi
 bool is_radio_song(uint8_t code)
 {
     for (uint32_t c = 0; c < radio_song_count; ++c)
-        if (read8(radio_songs_data + radio_song_entry * c + radio_song_sound) == code)
+        if (table_read8(radio_songs_data, radio_song_entry * c + radio_song_sound) == code)
             return true;
     return false;
 }
@@ -111,7 +112,7 @@ void load_settings()
         return;
     uint32_t first = coin_setting_record_count;
     for (uint32_t i = 0; i < coin_setting_record_count; ++i) {
-        if (read8(coin_setting_records_data + 4 * i) & coin_setting_marked) {
+        if (table_read8(coin_setting_records_data, 4 * i) & coin_setting_marked) {
             first = i;
             break;
         }

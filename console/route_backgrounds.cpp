@@ -53,7 +53,10 @@ constexpr int32_t arriving_heading = 352, settling_heading = 96;
 
 using route_map_parts::table_u32;
 // A background number names no stage past the last: the chain ends there.
-uint32_t stage_background(uint32_t stage) { return stage < routes_stage_count ? read8(stage_backgrounds_data + stage) : 0; }
+uint32_t stage_background(uint32_t stage)
+{
+    return stage < routes_stage_count ? table_read8(stage_backgrounds_data, stage) : 0;
+}
 
 // 0 before the object's set-up has given it its page words (address 0: nothing there to read).
 uint32_t page_word(uint32_t address)
@@ -125,7 +128,7 @@ bool background_change_within(uint32_t stage)
 {
     if (stage >= routes_stage_count)
         return false;
-    const uint32_t from = read32(stage_courses_data + 4 * stage);
+    const uint32_t from = table_read32(stage_courses_data, 4 * stage);
     uint32_t at = from;
     for (uint32_t n = 0; n < walk_most; ++n) {
         const int16_t word = static_cast<int16_t>(data_read16(at));

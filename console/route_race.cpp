@@ -139,7 +139,7 @@ void full_frame()
 
 void scene_palette_into_extra()
 {
-    const uint32_t block = read32(scene_palettes_data);
+    const uint32_t block = table_read32(scene_palettes_data, 0);
     const uint32_t first = data_read16(block) / 2, count = data_read16(block + 2) / 2;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t index = first + i;
@@ -181,7 +181,7 @@ bool reverse_frame(uint32_t actions)
 }
 
 int8_t setting_at(uint32_t k) { return static_cast<int8_t>(read8(work_ram(time_settings_address + k))); }
-int32_t start_time(uint32_t stage) { return read8(stage_start_times_data + stage); }
+int32_t start_time(uint32_t stage) { return table_read8(stage_start_times_data, stage); }
 
 // The game's extension for a checkpoint event just published, replaced by the route's own.
 void replace_extension(uint32_t d, uint32_t m)
@@ -190,7 +190,7 @@ void replace_extension(uint32_t d, uint32_t m)
     const uint32_t f = read8(own + lr::event_checkpoint), g = read8(own + lr::event_side) & 1;
     if (f >= level_count - 1)
         return;
-    const uint32_t next = read8(fork_next_stages_data + 2 * m + g);
+    const uint32_t next = table_read8(fork_next_stages_data, 2 * m + g);
     const int32_t old = static_cast<int8_t>(setting_at(f) + start_time(next)) * steps_a_second;
     const int32_t now = route_extension(f, d);
     write16(own + lr::group_time_left, static_cast<uint32_t>(read16(own + lr::group_time_left) + now - old));
@@ -319,7 +319,7 @@ void stage_indicator_draw()
 {
     if (!routes_path())
         return original_stage_indicator_draw();
-    draw_text(read32(stage_level_texts_data + 4 * shown_level(read8(screen + sf::current_stage))));
+    draw_text(table_read32(stage_level_texts_data, 4 * shown_level(read8(screen + sf::current_stage))));
     draw_object();
 }
 

@@ -17,6 +17,7 @@
 #include "game/engine/sprite_lists.h"
 #include "game/engine/text.h"
 #include "game/engine/video_setup.h"
+#include "game/race/game_data.h"
 #include "game/race/race_state.h"
 #include "game/road/race_background.h"
 #include "game/screens/route_map.h"
@@ -141,7 +142,7 @@ void follow_marker()
 
 uint32_t route_map_register_address(uint32_t entry)
 {
-    return read32(route_map_register_sets_data + route_map_layout::set_size * screen_number() + 4 * entry);
+    return table_read32(route_map_register_sets_data, uint64_t{route_map_layout::set_size} * screen_number() + 4 * entry);
 }
 
 uint8_t *route_map_register(uint32_t entry) { return variable_at(route_map_register_address(entry)); }
@@ -155,7 +156,7 @@ void route_map_background(uint32_t half, uint16_t sea)
 {
     const uint32_t s = screen_number();
     write8(screen + race_state_layout::fork_side, half);
-    set_up_background(data_at(background_setups + 40 * s + 20 * half));
+    set_up_background(data_span(background_setups + 40 * s + 20 * half, so::background_setup_size));
     queue_palette(table_u32(route_map_background_palette_data, 0));
     zeb_write16(table_u32(route_map_sea_colour_addresses_data, s) & 0xFFFFFF, sea);
 }

@@ -72,8 +72,8 @@ void append_data(uint32_t address, uint32_t count)
         append8(data_read8(address + i));
 }
 
-uint32_t stage_course(uint32_t stage) { return read32(stage_courses_data + 4 * stage); }
-uint32_t stage_stream(uint32_t stage) { return read32(road_object_streams_data + 4 * stage); }
+uint32_t stage_course(uint32_t stage) { return table_read32(stage_courses_data, 4 * stage); }
+uint32_t stage_stream(uint32_t stage) { return table_read32(road_object_streams_data, 4 * stage); }
 
 int16_t entry_position(uint32_t at) { return static_cast<int16_t>(data_read16(at + cl::position)); }
 uint16_t entry_command(uint32_t at) { return data_read16(at + cl::command); }
@@ -116,7 +116,7 @@ void reverse_build()
     bool found[routes_stage_count] = {};
     for (uint32_t i = 0; i < routes_first_goal; i++) {
         for (uint32_t branch = 0; branch < 2; branch++) {
-            const uint32_t n = read8(fork_next_stages_data + 2 * i + branch);
+            const uint32_t n = table_read8(fork_next_stages_data, 2 * i + branch);
             if (n == i || n >= routes_stage_count)
                 continue;
             if (!found[n])

@@ -9,6 +9,7 @@
 #include "asset_system/game_tables.h"
 #include "game/engine/sound_requests.h"
 #include "game/operator/settings.h"
+#include "game/race/game_data.h"
 #include "host/window_settings.h"
 #include "runtime/memory.h"
 
@@ -67,7 +68,7 @@ void back_to_options()
 int32_t sound_test_count()
 {
     int32_t n = 0;
-    while (n < sound_test_limit && read8(sound_test_codes_data + n) != 0)
+    while (n < sound_test_limit && table_read8(sound_test_codes_data, static_cast<uint32_t>(n)) != 0)
         n++;
     return n;
 }
@@ -214,7 +215,7 @@ void sound_test_frame(uint32_t a)
         queue_sound(sound_stop);
         if (index > 63)
             queue_sound(index >= 107 ? sound_bank_high : index < 102 ? sound_bank_low : sound_bank_middle);
-        if (const uint8_t code = read8(sound_test_codes_data + index); code != 0)
+        if (const uint8_t code = table_read8(sound_test_codes_data, static_cast<uint32_t>(index)); code != 0)
             queue_sound(code);
     }
     if (a & menu_accept && menu.item == 1) {

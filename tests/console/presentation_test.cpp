@@ -221,6 +221,14 @@ TEST_F(intro, a_car_past_371_is_freed_without_drawing)
     EXPECT_EQ(read8(c + 1), 0);
 }
 
+using intro_death = intro;
+
+TEST_F(intro_death, title_pictures_cut_before_the_logo_s_record_are_the_data_fault)
+{
+    image.end_data_at(title_pictures + 0x20);
+    EXPECT_EXIT(step(), testing::ExitedWithCode(3), "Game data read at 170120, where no asset has data");
+}
+
 // --- the pictures ---
 
 uint32_t intro_sprite_word(uint32_t index)

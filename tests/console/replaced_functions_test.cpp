@@ -158,6 +158,19 @@ TEST_F(free_play_settings, a_marked_image_keeps_its_coin_settings_and_is_not_wri
     }
 }
 
+using free_play_settings_death = free_play_settings;
+
+TEST_F(free_play_settings_death, coin_setting_records_cut_short_are_the_data_fault)
+{
+    // ten records, none marked, end the game data: the search reads the eleventh
+    for (uint32_t i = 0; i < 10; i++)
+        image.put32(coin_records + 4 * i, 0x7F000001 + i);
+    image.bind("coin_setting_records");
+    image.end_data_at(coin_records + 4 * 10);
+    put_eeprom(stored_record(0));
+    EXPECT_EXIT(load_settings(), testing::ExitedWithCode(3), "Game data read at 01E410, where no asset has data");
+}
+
 // --- the coin prompt's objects ---
 
 TEST_F(replaced_functions, the_credit_display_and_both_prompts_free_their_object_at_once)
@@ -346,6 +359,17 @@ TEST_F(seat_2_sounds, in_play_a_radio_song_is_dropped_unless_both_radios_play_an
         EXPECT_EQ(sent(1), c.sent);
         EXPECT_EQ(read_index(), 1);
     }
+}
+
+using seat_2_sounds_death = seat_2_sounds;
+
+TEST_F(seat_2_sounds_death, radio_songs_cut_after_two_of_eleven_channels_are_the_data_fault)
+{
+    // a code of no channel is looked for past the two the game data holds
+    image.end_data_at(radio_songs + 4 * 2);
+    in_mode(1, mode_play);
+    queue_sound(33);
+    EXPECT_EXIT(send_sound_requests(), testing::ExitedWithCode(3), "Game data read at 124408, where no asset has data");
 }
 
 TEST_F(seat_2_sounds, screen_1_always_sends_as_the_game_does)

@@ -193,6 +193,15 @@ TEST_F(route_backgrounds, a_cycle_of_stage_backgrounds_stops)
     EXPECT_EXIT(forward_palettes(2), testing::ExitedWithCode(3), "stage backgrounds from stage 2 run in a cycle");
 }
 
+TEST_F(route_backgrounds, stage_backgrounds_cut_after_ten_stages_are_the_data_fault)
+{
+    // the table's first ten bytes end the game data; stage 20's background lies past them
+    constexpr uint32_t cut_table = 0x1FF000;
+    image.bind("stage_backgrounds", cut_table);
+    image.end_data_at(cut_table + 10);
+    EXPECT_EXIT(forward_palettes(20), testing::ExitedWithCode(3), "Game data read at 1FF00A, where no asset has data");
+}
+
 TEST_F(route_backgrounds, a_route_stage_opens_the_arcade_background_of_its_stage)
 {
     routes.mode = routes_full;

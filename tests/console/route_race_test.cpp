@@ -394,6 +394,22 @@ TEST_F(route_race, the_stage_indicator_shows_the_route_stage_level)
     EXPECT_EQ(texts().at(0).text, "LEVEL2");
 }
 
+TEST_F(route_race, stage_level_texts_cut_after_three_levels_are_the_data_fault)
+{
+    // the first three text addresses end the game data; stage 30 shows level 5
+    constexpr uint32_t cut_table = 0x1FF000;
+    for (uint32_t i = 0; i < 3; ++i)
+        image.put32(cut_table + 4 * i, level_texts + 32 + 16 * i);
+    image.bind("stage_level_texts", cut_table);
+    image.end_data_at(cut_table + 4 * 3);
+    current_object = started_object(92);
+    routes.mode = routes_reverse;
+    write8(screen + sf::current_stage, 30);
+    write32(screen + screen_layout::sprite_position, list_start);
+    EXPECT_EXIT(stage_indicator_draw(), testing::ExitedWithCode(3),
+                "Game data read at 1FF00C, where no asset has data");
+}
+
 TEST_F(route_race, the_route_map_is_skipped_on_the_route)
 {
     routes.mode = routes_full;

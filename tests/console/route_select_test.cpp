@@ -223,4 +223,19 @@ TEST_F(route_select, the_car_marker_stands_at_the_marker_on_the_map)
     EXPECT_EQ(layer(m), (40 + 208) >> 3);
 }
 
+TEST_F(route_select, a_register_set_cut_after_four_entries_is_the_data_fault)
+{
+    // screen 1's set holds four of its register addresses when the game data ends; the set-up
+    // reads the rest
+    constexpr uint32_t cut_table = 0x1FF000;
+    for (uint32_t k = 0; k < 4; ++k)
+        image.put32(cut_table + 4 * k, slot_address(k));
+    image.bind("route_map_register_sets", cut_table);
+    image.end_data_at(cut_table + 4 * 4);
+    pick.goal = 2;
+    console_route_select_start(0);
+    EXPECT_EXIT(console_route_select_frame(0), testing::ExitedWithCode(3),
+                "Game data read at 1FF010, where no asset has data");
+}
+
 }  // namespace

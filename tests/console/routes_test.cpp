@@ -250,4 +250,33 @@ TEST_F(routes_death, a_course_stream_that_jumps_to_itself_is_a_fatal_data_fault)
     EXPECT_EXIT(course_end(course(5), true), testing::ExitedWithCode(3),
                 "The routes' walk of a course stream from 040500 read 65536 commands without an end");
 }
+
+TEST_F(routes_death, a_stage_table_cut_short_is_the_data_fault)
+{
+    // the table's first entries, moved to the end of the game data and bound there
+    constexpr uint32_t cut_table = 0x1FF000;
+    struct cut_case {
+        const char *table;
+        uint32_t from, kept;
+        void (*build)();
+        const char *fault;
+    };
+    const cut_case cases[] = {
+        {"stage_courses", stage_courses, 4 * 10, console_full_start,
+         "Game data read at 1FF028, where no asset has data"},
+        {"fork_next_stages", next_table, 2 * 10, [] { console_reverse_start(0); },
+         "Game data read at 1FF014, where no asset has data"},
+    };
+    for (const cut_case &c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EXIT(
+            {
+                std::memcpy(image.at(cut_table), image.at(c.from), c.kept);
+                image.bind(c.table, cut_table);
+                image.end_data_at(cut_table + c.kept);
+                c.build();
+            },
+            testing::ExitedWithCode(3), c.fault);
+    }
+}
 }  // namespace

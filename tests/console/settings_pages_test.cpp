@@ -270,6 +270,16 @@ TEST_F(settings_pages, an_empty_sound_test_list_keeps_the_index_at_0_and_plays_n
     EXPECT_TRUE(shows("< 001 >"));
 }
 
+using settings_pages_death = settings_pages;
+
+TEST_F(settings_pages_death, a_sound_test_list_without_its_0_before_the_game_data_ends_is_the_data_fault)
+{
+    // the 110 codes end the game data: the walk for the 0 reads one byte past them
+    image.end_data_at(sound_test_codes + sound_test_count);
+    on(page_sound_test, 0);
+    EXPECT_EXIT(frame(0), testing::ExitedWithCode(3), "Game data read at 1D016E, where no asset has data");
+}
+
 TEST_F(settings_pages, sound_test_back_line_stops_the_sound_and_restarts_the_menu_music)
 {
     on(page_sound_test, 1);
