@@ -22,12 +22,12 @@
 #include "support/runtime_state.h"
 
 struct hook_up_fixture : testing::Test {
-    game_table_list saved_tables{};
+    game_table_list saved_tables = assets_tables;
 
-    // The program's hook-up; false (with the test failed) when the assets do not load.
+    // The program's hook-up; true when the list in use afterwards is the game's, with its
+    // interrupt handlers reached by number and by their known address (else the test failed).
     bool hook_up(void (*program_hook_up)())
     {
-        saved_tables = assets_tables;
         assets_tables = {nullptr, 0};  // as the runners load them: no named table has a place
         const char *problem = assets_load(game_assets().folder.c_str());
         EXPECT_EQ(problem, nullptr) << problem;
@@ -35,6 +35,12 @@ struct hook_up_fixture : testing::Test {
             return false;
         game_code_install(nullptr);
         program_hook_up();
+        EXPECT_EQ(&game_code_in_use(), &game_own_code)
+            << "the list in use after the hook-up has " << game_code_in_use().code_count << " entries";
+        if (&game_code_in_use() != &game_own_code)
+            return false;
+        EXPECT_EQ(game_code_at(0x03F500)->function, &int_vector_40);
+        expect_acknowledging_handlers();
         return true;
     }
 
@@ -56,8 +62,8 @@ struct hook_up_fixture : testing::Test {
         restore_registers();
     }
 
-    // The interrupt handlers that only acknowledge their source, reached by number and by
-    // their known code address: each clears its one pending bit.
+    // The interrupt handlers that only acknowledge their source: each clears its one pending
+    // bit.
     static void expect_acknowledging_handlers()
     {
         struct handler {
