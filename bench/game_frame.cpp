@@ -15,6 +15,7 @@
 #include "board/script.h"
 #include "board/sound_chips.h"
 #include "board/video.h"
+#include "game/engine/game_functions.h"
 #include "game/engine/screen_record.h"
 #include "game/screens/game_modes.h"
 #include "harness_run.h"
@@ -100,6 +101,7 @@ bool start_game(bool (*want)(), uint64_t settled)
         return false;
     }
     harness_board_start(on_controls_update, on_frame_shown, on_frame_done);
+    game_code_install(&game_own_code);  // as the program's hook-up does
     whole_game_install();
     program_run();
     stopping = true;

@@ -38,6 +38,7 @@
 #include "console/side_map.h"
 #include "console/routes.h"
 #include "console/wide_screen.h"
+#include "game/engine/game_functions.h"
 #include "game/engine/screen_record.h"
 #include "game/screens/game_modes.h"
 #include "harness_run.h"
@@ -140,6 +141,7 @@ bool boot_game()
     sound_chips_set_categories(console_sample_category);
     console_attach();
     make_saves_folder();
+    game_code_install(&game_own_code);  // as the program's hook-up does
     whole_game_install();
     program_run();
     return game_task != nullptr;

@@ -11,6 +11,7 @@
 #include "board/sound_chips.h"
 #include "board/video.h"
 #include "console/console_host.h"
+#include "game/engine/game_functions.h"
 #include "host/common/assets_search.h"
 #include "host/common/forces.h"
 #include "host/common/pacing.h"
@@ -84,6 +85,9 @@ bool velmora_open_window()
 
 void velmora_hook_up_board()
 {
+    // the game's routines by number and address; the plain names of those the console takes
+    // over are the console's in this program
+    game_code_install(&game_own_code);
     host_hook_up_board(velmora_host_calls.controls_update, on_frame_shown);
     sound_cpu_attach();
     // both seats' sound on both sides, each sample at its category's volume

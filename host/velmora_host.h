@@ -68,7 +68,8 @@ int velmora_main(int argc, char **argv);
 // The window (1280 x 448 with both screens, else 640 x 448) sized and placed as the settings
 // say, its renderer and texture, vsync: false with SDL's error.
 bool velmora_open_window();
-// The board, the video and the sound hooked up to the host, the assets and the console.
+// The game's code list installed; the board, the video and the sound hooked up to the host,
+// the assets and the console.
 void velmora_hook_up_board();
 
 // ---- per frame -----------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The game's code reached indirectly: every V60 code address that the game stores or jumps
 // through, with its native function, sorted by address; the function number of an entry is
-// its index + 1. The game library builds the list from runtime/game_code.def and installs
-// it; tests install small lists of their own.
+// its index + 1. The game library builds the game's list from runtime/game_code.def and each
+// program installs it when it hooks up the board; tests install small lists of their own.
 #pragma once
 
 #include "runtime/address.h"

@@ -37,6 +37,9 @@ struct arcade_host_record {
     uint32_t frames_left_out;   // late frames not presented under vsync
     uint64_t next_frame;        // performance counter time the next frame is due
     uint64_t first_frame_done;
+    // Where the game starts: null in the program, the game's own entry. The test runner starts
+    // its stand-in game there.
+    void (*entry)();
 };
 extern arcade_host_record arcade_host;
 
@@ -81,7 +84,8 @@ bool arcade_open_window();
 void apply_vsync();
 // The default playback device as a stream at the sound chips' mix rate; none: a silent run.
 void arcade_open_audio();
-// The board, the video and the sound hooked up to the host and the assets.
+// The game's code list installed; the board, the video and the sound hooked up to the host
+// and the assets.
 void arcade_hook_up_board();
 
 // ---- per frame -----------------------------------------------------------------------------

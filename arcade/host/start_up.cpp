@@ -9,6 +9,7 @@
 #include "board/script.h"
 #include "board/sound_chips.h"
 #include "board/video.h"
+#include "game/engine/game_functions.h"
 #include "host/common/forces.h"
 #include "host/common/presenting.h"
 #include "host/common/saves.h"
@@ -83,6 +84,8 @@ void arcade_open_audio()
 
 void arcade_hook_up_board()
 {
+    // the game's routines by number and address, each under its plain name the game's own
+    game_code_install(&game_own_code);
     // each screen's sound stays on its own side, every sample plays at unity, and none of the
     // console's hooks is installed
     host_hook_up_board(on_controls_update, on_frame_shown);
@@ -149,7 +152,10 @@ int arcade_main(int argc, char **argv)
     program_reset();
     program_frame_done = on_frame_done;
     arcade_host.next_frame = host_clock.counter();
-    program_run();
+    if (arcade_host.entry)
+        program_run_from(arcade_host.entry);
+    else
+        program_run();
 
     save_eeprom();
     save_backup_ram();

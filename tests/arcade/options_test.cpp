@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-// The game's entry, which the runtime links to: these tests start no game.
-void game_entry()
-{
-}
-
 namespace {
 
 bool read(std::vector<std::string> arguments, arcade_options *options)

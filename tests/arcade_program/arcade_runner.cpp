@@ -12,10 +12,14 @@
 
 #include <cstring>
 
+// the stand-in game's entry, built as fake_game_entry beside the game's own
+void fake_game_entry();
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--make-rom-set") == 0)
         return write_rom_folder(argv[2], files, synthetic_rom_files(files, rom_file_count)) ? 0 : 1;
     assets_tables = {nullptr, 0};
+    arcade_host.entry = fake_game_entry;
     return arcade_main(argc, argv);
 }

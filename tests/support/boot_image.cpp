@@ -201,12 +201,14 @@ std::array<game_function, game_function_count> boot_functions;
 game_code_list boot_list;
 }  // namespace
 
-void boot_code_reset()
+void boot_code_reset() { boot_code_reset(game_own_code); }
+
+void boot_code_reset(const game_code_list &routines)
 {
     for (uint32_t i = 0; i < game_code_count; ++i)
-        boot_code[i] = game_code[i];
+        boot_code[i] = i < routines.code_count ? routines.code[i] : game_code_entry{unknown_address, nullptr};
     for (uint32_t n = 0; n < game_function_count; ++n)
-        boot_functions[n] = game_functions[n];
+        boot_functions[n] = n < routines.function_count ? routines.functions[n] : nullptr;
     boot_code[0].address = boot_image::second_task_code;
     boot_list = {boot_code.data(), game_code_count, boot_functions.data(), game_function_count};
 }

@@ -44,6 +44,10 @@ void build(program_image &image);
 const game_code_list &boot_code_list();
 void boot_code_set(uint32_t number, game_function function);
 void boot_code_reset();
+// The same list over the routines of another (the one a program installed): its functions by
+// number, function 1 at the second task's code and the other addresses as it has them; a
+// number it lacks has neither.
+void boot_code_reset(const game_code_list &routines);
 // A made-up code address for function number n (2-239), rising with the numbers between the
 // second task's code and the interrupt handlers', for data that names routines by address; and
 // the setter that gives a number its address in the list (boot_code_reset takes it back).

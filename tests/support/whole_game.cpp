@@ -144,7 +144,9 @@ void whole_game_install()
     image.bind("sound_test_codes", sound_test_codes);
     if (whole_game_every_stage)
         put_every_stage(image);
-    // every routine has an address, so that data may name it
+    // the routines are the program's, as its start-up installed them; only their addresses are
+    // the data's: every routine has one, so that data may name it
+    boot_code_reset(game_code_in_use());
     for (uint32_t n = 2; n < 240; ++n)
         boot_code_place(n, made_up_code_address(n));
     game_code_install(&boot_code_list());

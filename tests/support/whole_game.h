@@ -1,7 +1,8 @@
 // The booted game as the whole-game runs take it: the tests' boot and race data on the program
-// image, the game's own code list with every routine at a made-up address, the sound chips and
-// the sound program on the synthetic sound ROM. For the game harness and the game frame
-// benchmark; after the board's initialisation and program_reset.
+// image, the code list in use (the one the program's start-up installed) again with every
+// routine at a made-up address, the sound chips and the sound program on the synthetic sound
+// ROM. For velmora's game runner, the game harness and the game frame benchmarks; after the
+// board's initialisation, the code list's installation and program_reset.
 #pragma once
 
 // Set before whole_game_install: every stage 0-30 gets a short course of its own in

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/engine/game_functions.h"
 #include "game/engine/screen_record.h"
 #include "game/screens/game_modes.h"
 #include "game/screens/name_entry.h"
@@ -75,6 +76,13 @@ void report_all(uint64_t frame)
     report_name_entry(frame);
 }
 
+// The game's code list, as the programs' hook-up installs it, then the synthetic game over it.
+void install()
+{
+    game_code_install(&game_own_code);
+    whole_game_install();
+}
+
 }  // namespace
 
-int main(int argc, char **argv) { return harness_run(argc, argv, {"game_harness", whole_game_install, nullptr, report_all}); }
+int main(int argc, char **argv) { return harness_run(argc, argv, {"game_harness", install, nullptr, report_all}); }
