@@ -96,15 +96,6 @@ text trim(text t)
     return t;
 }
 
-// A number up to its first blank: what follows is the player's note ("version = 2 ; mine").
-text first_word(text t)
-{
-    size_t n = 0;
-    while (n < t.size() && !is_blank(t[n]))
-        n++;
-    return t.substr(0, n);
-}
-
 // A word of a line as a message quotes it; a NUL, which no name holds, shows as "?".
 struct shown_word {
     char chars[controls_line_most + 1];
@@ -215,7 +206,7 @@ bool version_line(reader &r, text t, int32_t *version)
     if (rest.empty() || rest.front() != '=')
         return false;
     rest.remove_prefix(1);
-    const word_text number(first_word(trim(rest)));
+    const word_text number(text_first_word(trim(rest)));
     int32_t v = 0;
     if (number.plain && parse_signed(number.chars, &v))
         *version = v;

@@ -81,15 +81,6 @@ text trim_back(text t)
     return t;
 }
 
-// A value up to its first blank: what follows is the player's note ("volume = 7  # loud").
-text first_word(text value)
-{
-    size_t n = 0;
-    while (n < value.size() && !is_blank(value[n]))
-        n++;
-    return value.substr(0, n);
-}
-
 struct reader {
     const char *name;
     uint32_t line;
@@ -103,7 +94,7 @@ struct reader {
     // The value's first word as an int32, or a message naming the key and the value it keeps.
     bool number(const settings_key &k, text value, int32_t kept, int32_t *out)
     {
-        value = first_word(value);
+        value = text_first_word(value);
         char digits[settings_line_most + 1];
         const bool fits = value.size() < sizeof digits && value.find('\0') == text::npos;
         if (fits) {
@@ -151,7 +142,7 @@ struct reader {
         }
         case pixels_word: {
             int32_t &field = s.*k.number;
-            value = first_word(value);
+            value = text_first_word(value);
             if (value.empty())
                 return;
             for (int32_t i = 0; i < 4; i++)
@@ -164,7 +155,7 @@ struct reader {
             return;
         }
         case layout_word:
-            value = first_word(value);
+            value = text_first_word(value);
             if (!value.empty())
                 s.*k.byte = value == "vertical";
             return;

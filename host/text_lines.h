@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct text_lines {
     const uint8_t *data;
@@ -33,6 +34,16 @@ constexpr text_lines text_lines_after_mark(const uint8_t *data, size_t size)
 // than limit bytes gives its first limit bytes with cut set; the rest up to its end is skipped,
 // never read as a line of its own.
 bool text_lines_next(text_lines &lines, size_t limit, text_line &line);
+
+// A value up to its first blank or tab: a number or a word after the sign, without the
+// player's note after it ("volume = 7   # loud", "two_players=vertical ; screen 1 on top").
+constexpr std::string_view text_first_word(std::string_view value)
+{
+    size_t n = 0;
+    while (n < value.size() && value[n] != ' ' && value[n] != '\t')
+        n++;
+    return value.substr(0, n);
+}
 
 // Reading one of those files whole, its size taken first: a file over text_file_most bytes is
 // refused whole, so that no caller reads a part of it. One that is there but cannot be read (a
