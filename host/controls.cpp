@@ -8,7 +8,6 @@
 #include "host/key_state.h"
 #include "host/text_lines.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -97,6 +96,18 @@ text trim(text t)
     return t;
 }
 
+// A word of a line as a message quotes it; a NUL, which no name holds, shows as "?".
+struct shown_word {
+    char chars[controls_line_most + 1];
+    explicit shown_word(text w)
+    {
+        const size_t n = w.size() < controls_line_most ? w.size() : controls_line_most;
+        for (size_t i = 0; i < n; i++)
+            chars[i] = w[i] == '\0' ? '?' : w[i];
+        chars[n] = '\0';
+    }
+};
+
 // A word of a line as a C string for SDL (lines are at most 255 characters). A NUL inside
 // would hide the word's tail from SDL: such a word names nothing.
 struct word_text {
@@ -161,22 +172,25 @@ struct reader {
     uint32_t line;
 };
 
-// "[player N]": true with the player (0, 1, or -1 for any other number).
+// A section line "[...]": true with the player, 0 for "[player 1]", 1 for "[player 2]", or -1
+// for any other section, whose lines are left out.
 bool section(reader &r, text t, int32_t *player)
 {
-    constexpr text head = "[player";
-    if (t.substr(0, head.size()) != head)
+    if (t.empty() || t.front() != '[')
         return false;
-    text rest = t.substr(head.size());
-    const size_t close = rest.find(']');
-    const word_text number(trim(rest.substr(0, close)));
+    constexpr text head = "[player";
     int32_t n = 0;
-    if (close == text::npos || !number.plain || !parse_signed(number.chars, &n)) {
-        text_lines_say(r.name, r.line,
-                       "a section is \"[player 1]\" or \"[player 2]\"; the lines up to the next one are left out");
-        n = 0;
+    if (t.substr(0, head.size()) == head) {
+        const text rest = t.substr(head.size());
+        const size_t close = rest.find(']');
+        const word_text number(trim(rest.substr(0, close)));
+        if (close == text::npos || !number.plain || !parse_signed(number.chars, &n))
+            n = 0;
     }
     *player = n == 1 ? 0 : n == 2 ? 1 : -1;
+    if (*player < 0)
+        text_lines_say(r.name, r.line,
+                       "a section is \"[player 1]\" or \"[player 2]\"; the lines up to the next one are left out");
     return true;
 }
 
@@ -192,7 +206,7 @@ bool version_line(reader &r, text t, int32_t *version)
     if (rest.empty() || rest.front() != '=')
         return false;
     rest.remove_prefix(1);
-    const word_text number(trim(rest));
+    const word_text number(text_first_word(trim(rest)));
     int32_t v = 0;
     if (number.plain && parse_signed(number.chars, &v))
         *version = v;
@@ -201,7 +215,8 @@ bool version_line(reader &r, text t, int32_t *version)
     return true;
 }
 
-void binding_line(text t, int32_t player)
+// A control line. A word that names no key or button still takes its place, as none.
+void binding_line(reader &r, text t, int32_t player)
 {
     const size_t equals = t.find('=');
     const text word = trim(t.substr(0, equals));
@@ -209,21 +224,28 @@ void binding_line(text t, int32_t player)
     for (int32_t c = 0; c < control_count; c++)
         if (word == control_words[c])
             b = &control_bindings[player][c];
-    if (!b)
+    if (!b) {
+        text_lines_say(r.name, r.line, "\"%s\" names no control; the line is left out", shown_word(word).chars);
         return;
+    }
     b->key[0] = b->key[1] = 0;
     b->button[0] = b->button[1] = b->button[2] = no_button;
     const text after = t.substr(equals + 1);
     const size_t bar = after.find('|');
-    each_item(after.substr(0, bar), 2,
-              [&](int slot, text item) {
-                  const word_text w(item);
-                  b->key[slot] = w.plain ? controls_key_of_word(w.chars) : 0;
-              });
+    each_item(after.substr(0, bar), 2, [&](int slot, text item) {
+        const word_text w(item);
+        b->key[slot] = w.plain ? controls_key_of_word(w.chars) : 0;
+        if (b->key[slot] == 0)
+            text_lines_say(r.name, r.line, "%s: \"%s\" names no key; it binds nothing", b->name,
+                           shown_word(item).chars);
+    });
     if (bar != text::npos)
         each_item(after.substr(bar + 1), 3, [&](int slot, text item) {
             const word_text w(item);
             b->button[slot] = w.plain ? controls_button_of_word(w.chars) : no_button;
+            if (b->button[slot] == no_button)
+                text_lines_say(r.name, r.line, "%s: \"%s\" names no button, trigger or stick way; it binds nothing",
+                               b->name, shown_word(item).chars);
         });
 }
 
@@ -296,19 +318,22 @@ int32_t controls_read(const char *name, const uint8_t *data, size_t size)
 {
     reader r{name, 0};
     int32_t version = 1, player = 0;
-    text_lines lines = text_lines_of(data, size);
+    text_lines lines = text_lines_after_mark(data, size);
     text_line line;
     while (text_lines_next(lines, controls_line_most, line)) {
         r.line = lines.number;
         if (line.cut)
-            text_lines_say(r.name, r.line, "the line is over %u characters; the rest of it is left out",
-                           static_cast<unsigned>(controls_line_most));
+            text_lines_say_cut(r.name, r.line, controls_line_most);
         const text t = trim(text(line.text, line.length));
         if (version_line(r, t, &version) || section(r, t, &player))
             continue;
-        if (player < 0 || t.empty() || t.front() == ';' || t.front() == '#' || t.find('=') == text::npos)
+        if (player < 0 || t.empty() || t.front() == ';' || t.front() == '#')
             continue;
-        binding_line(t, player);
+        if (t.find('=') == text::npos) {
+            text_lines_say(r.name, r.line, "the line has no \"=\"; it is left out");
+            continue;
+        }
+        binding_line(r, t, player);
     }
     return version;
 }
@@ -346,13 +371,18 @@ void controls_open(const char *path)
     std::memcpy(host_controls.path, path, std::strlen(path) + 1);
     uint8_t *data = nullptr;
     size_t size = 0;
-    switch (text_file_load(path, &data, &size)) {
+    const text_file_result result = text_file_load(path, &data, &size);
+    text_file_say(path, result);
+    switch (result) {
     case text_file_missing:
         controls_save();
         return;
     case text_file_too_big:
         // not rewritten with the defaults: only a binding the player makes replaces it
-        std::fprintf(stderr, "%s: the file is over 1 MiB and is not read\n", path);
+        return;
+    case text_file_cannot_read:
+        // the player's bindings may be in it: not written at all this run
+        host_controls.path[0] = '\0';
         return;
     case text_file_loaded:
         break;

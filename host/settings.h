@@ -35,7 +35,9 @@ constexpr size_t settings_line_most = 127;  // a longer line's rest is left out
 bool settings_set_path(const char *saves_folder);
 
 // Overlays console_window_settings with the file at settings_path; a missing file (or one
-// over 1 MiB) keeps every field. Each refused line gets one message "PATH:LINE: ...".
+// over 1 MiB) keeps every field. One that is there but cannot be read keeps them too, and
+// empties settings_path, so that the exit does not write over it. Each refused line gets one
+// message "PATH:LINE: ...".
 void load_window_settings();
 // The same on the file's bytes; name is the path the messages give.
 void window_settings_read(const char *name, const uint8_t *data, size_t size);

@@ -91,9 +91,10 @@ struct reader {
                        static_cast<int>(kept));
     }
 
-    // The value as an int32, or a message naming the key and the value it keeps.
+    // The value's first word as an int32, or a message naming the key and the value it keeps.
     bool number(const settings_key &k, text value, int32_t kept, int32_t *out)
     {
+        value = text_first_word(value);
         char digits[settings_line_most + 1];
         const bool fits = value.size() < sizeof digits && value.find('\0') == text::npos;
         if (fits) {
@@ -141,6 +142,7 @@ struct reader {
         }
         case pixels_word: {
             int32_t &field = s.*k.number;
+            value = text_first_word(value);
             if (value.empty())
                 return;
             for (int32_t i = 0; i < 4; i++)
@@ -153,6 +155,7 @@ struct reader {
             return;
         }
         case layout_word:
+            value = text_first_word(value);
             if (!value.empty())
                 s.*k.byte = value == "vertical";
             return;
@@ -197,14 +200,13 @@ bool settings_set_path(const char *saves_folder)
 void window_settings_read(const char *name, const uint8_t *data, size_t size)
 {
     window_settings &s = console_window_settings;
-    text_lines lines = text_lines_of(data, size);
+    text_lines lines = text_lines_after_mark(data, size);
     text_line line;
     reader r{name, 0};
     while (text_lines_next(lines, settings_line_most, line)) {
         r.line = lines.number;
         if (line.cut)
-            text_lines_say(r.name, r.line, "the line is over %u characters; the rest of it is left out",
-                           static_cast<unsigned>(settings_line_most));
+            text_lines_say_cut(r.name, r.line, settings_line_most);
         const text t = trim_front(text(line.text, line.length));
         const size_t equals = t.find('=');
         if (equals == text::npos)
@@ -224,16 +226,14 @@ void load_window_settings()
     const char *path = host_settings.settings_path;
     uint8_t *data = nullptr;
     size_t size = 0;
-    switch (text_file_load(path, &data, &size)) {
-    case text_file_loaded:
+    const text_file_result result = text_file_load(path, &data, &size);
+    text_file_say(path, result);
+    if (result == text_file_loaded) {
         window_settings_read(path, data, size);
         std::free(data);
-        break;
-    case text_file_too_big:
-        std::fprintf(stderr, "%s: the file is over 1 MiB and is not read\n", path);
-        break;
-    case text_file_missing:
-        break;
+    } else if (result == text_file_cannot_read) {
+        // written at exit, it would lose the player's settings the run did not change
+        host_settings.settings_path[0] = '\0';
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "asset_system/hex_digits.h"
 #include "asset_system/save_file.h"
-#include "host/text_file.h"
 #include "host/text_lines.h"
 
 #include <cstdio>
@@ -59,7 +58,7 @@ bool integer_of(const char *text, size_t length, int64_t &value)
 
 void refuse(const char *path, uint32_t line, const char *what, const field &f, const char *why)
 {
-    std::fprintf(stderr, "%s:%u: %s%.*s %s\n", path, line, what, static_cast<int>(f.length), f.text, why);
+    text_lines_say(path, line, "%s%.*s %s", what, static_cast<int>(f.length), f.text, why);
 }
 
 // One line of at most wheel_devices_line_limit characters.
@@ -189,11 +188,11 @@ bool guid_from_text(const char *text, size_t length, SDL_GUID &guid)
 
 void wheel_devices_read(const uint8_t *data, size_t size, const char *path, wheel_extras &into)
 {
-    text_lines lines = text_lines_of(data, size);
+    text_lines lines = text_lines_after_mark(data, size);
     text_line line;
     while (text_lines_next(lines, wheel_devices_line_limit, line)) {
         if (line.cut)
-            std::fprintf(stderr, "%s:%u: longer than 255 characters: the rest is left out\n", path, lines.number);
+            text_lines_say_cut(path, lines.number, wheel_devices_line_limit);
         read_line(line.text, line.length, path, lines.number, into);
     }
 }
@@ -240,15 +239,17 @@ void wheel_extras_open(const char *path)
     if (path == nullptr || std::strlen(path) >= sizeof kept.path)
         return;
     std::memcpy(kept.path, path, std::strlen(path) + 1);
-    const text_file file = text_file_read(kept.path, wheel_devices_file_limit);
-    if (file.state == text_file_too_large)
-        std::fprintf(stderr, "%s is over 1 MiB: it is not read\n", kept.path);
-    else if (file.state == text_file_unreadable)
-        std::fprintf(stderr, "%s cannot be read\n", kept.path);
-    if (file.state != text_file_whole)
+    uint8_t *data = nullptr;
+    size_t size = 0;
+    const text_file_result result = text_file_load(kept.path, &data, &size);
+    text_file_say(kept.path, result);
+    // a set-up would write over the wheels it may hold: not written this run
+    if (result == text_file_cannot_read)
+        kept.path[0] = '\0';
+    if (result != text_file_loaded)
         return;
-    wheel_devices_read(file.data, static_cast<size_t>(file.size), kept.path, kept);
-    std::free(file.data);
+    wheel_devices_read(data, size, kept.path, kept);
+    std::free(data);
 }
 
 void wheel_extras_save(SDL_GUID wheel, const extra_control controls[extra_control_count])

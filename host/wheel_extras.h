@@ -23,7 +23,6 @@ constexpr int32_t extra_slot_count = 4;
 constexpr int32_t extra_axis_count = 16;    // axes 0-15 can be named
 constexpr int32_t extra_button_count = 32;  // buttons 0-31
 constexpr size_t wheel_devices_line_limit = 255;
-constexpr uint64_t wheel_devices_file_limit = 1 << 20;  // a real file holds a few hundred bytes
 
 // One of the wheel's controls on another device.
 struct extra_control {
@@ -53,7 +52,9 @@ void wheel_devices_read(const uint8_t *data, size_t size, const char *path, whee
 // only when a wheel is recorded): its length, or 0 when it does not fit.
 size_t wheel_devices_text(const wheel_extras &from, char *out, size_t capacity);
 
-// Remembers the path, forgets the wheel and the controls, and reads the file when it exists.
+// Remembers the path, forgets the wheel and the controls, and reads the file when it exists
+// (and is at most 1 MiB). One that is there but cannot be read is said once and its path
+// forgotten, so that a set-up does not write over it.
 void wheel_extras_open(const char *path);
 // Stores the set-up's wheel and controls, rewrites the file and opens the devices again.
 void wheel_extras_save(SDL_GUID wheel, const extra_control controls[extra_control_count]);

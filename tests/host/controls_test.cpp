@@ -157,32 +157,81 @@ TEST_F(controls_file, each_line_is_read_as_a_player_would_write_it)
         int32_t control;
         keys k;
         buttons b;
+        const char *log;  // a word that names nothing still takes its place, as none
     };
     const line_case cases[] = {
-        {"gas = Up | righttrigger, a", control_gas, {SDL_SCANCODE_UP, 0}, {27, 0, -1}},
-        {"  gas=W,E|x,y  \t", control_gas, {SDL_SCANCODE_W, SDL_SCANCODE_E}, {2, 3, -1}},
-        {"gas = W, E, R | a, b, x, y", control_gas, {SDL_SCANCODE_W, SDL_SCANCODE_E}, {0, 1, 2}},
-        {"gas = , , W | , a", control_gas, {SDL_SCANCODE_W, 0}, {0, -1, -1}},
-        {"gas = Bogus, Up | nothing, a", control_gas, {0, SDL_SCANCODE_UP}, {-1, 0, -1}},
-        {"brake = down | LeftStickUp, RIGHTTRIGGER, rightstickright", control_brake, {SDL_SCANCODE_DOWN, 0}, {28, 27, 33}},
-        {"shift_up = | leftstickdown, rightstickup, rightstickdown", control_shift_up, {0, 0}, {29, 30, 31}},
-        {"shift_down = Keypad = | rightstickleft, lefttrigger", control_shift_down, {SDL_SCANCODE_KP_EQUALS, 0}, {32, 26, -1}},
-        {"music = = | y", control_music, {SDL_SCANCODE_EQUALS, 0}, {3, -1, -1}},
-        {"start = # ; | start", control_start, {0, 0}, {6, -1, -1}},
-        {"start = Comma, Keypad VerticalBar | start", control_start, {SDL_SCANCODE_COMMA, SDL_SCANCODE_KP_VERTICALBAR}, {6, -1, -1}},
-        {"start = keypad comma, KEYPAD DOUBLEVERTICALBAR |", control_start, {SDL_SCANCODE_KP_COMMA, SDL_SCANCODE_KP_DBLVERTICALBAR}, {-1, -1, -1}},
+        {"gas = Up | righttrigger, a", control_gas, {SDL_SCANCODE_UP, 0}, {27, 0, -1}, ""},
+        {"  gas=W,E|x,y  \t", control_gas, {SDL_SCANCODE_W, SDL_SCANCODE_E}, {2, 3, -1}, ""},
+        {"gas = W, E, R | a, b, x, y", control_gas, {SDL_SCANCODE_W, SDL_SCANCODE_E}, {0, 1, 2}, ""},
+        {"gas = , , W | , a", control_gas, {SDL_SCANCODE_W, 0}, {0, -1, -1}, ""},
+        {"gas = Bogus, Up | nothing, a", control_gas, {0, SDL_SCANCODE_UP}, {-1, 0, -1},
+         "controls.ini:1: gas: \"Bogus\" names no key; it binds nothing\n"
+         "controls.ini:1: gas: \"nothing\" names no button, trigger or stick way; it binds nothing\n"},
+        {"brake = down | LeftStickUp, RIGHTTRIGGER, rightstickright", control_brake, {SDL_SCANCODE_DOWN, 0}, {28, 27, 33}, ""},
+        {"shift_up = | leftstickdown, rightstickup, rightstickdown", control_shift_up, {0, 0}, {29, 30, 31}, ""},
+        {"shift_down = Keypad = | rightstickleft, lefttrigger", control_shift_down, {SDL_SCANCODE_KP_EQUALS, 0}, {32, 26, -1}, ""},
+        {"music = = | y", control_music, {SDL_SCANCODE_EQUALS, 0}, {3, -1, -1}, ""},
+        {"start = # ; | start", control_start, {0, 0}, {6, -1, -1},
+         "controls.ini:1: start: \"# ;\" names no key; it binds nothing\n"},
+        {"start = Comma, Keypad VerticalBar | start", control_start, {SDL_SCANCODE_COMMA, SDL_SCANCODE_KP_VERTICALBAR}, {6, -1, -1}, ""},
+        {"start = keypad comma, KEYPAD DOUBLEVERTICALBAR |", control_start, {SDL_SCANCODE_KP_COMMA, SDL_SCANCODE_KP_DBLVERTICALBAR}, {-1, -1, -1}, ""},
+        {"start = Return ; mine | start ; pad", control_start, {0, 0}, {-1, -1, -1},
+         "controls.ini:1: start: \"Return ; mine\" names no key; it binds nothing\n"
+         "controls.ini:1: start: \"start ; pad\" names no button, trigger or stick way; it binds nothing\n"},
     };
     for (const line_case &c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(read_controls(std::string(c.line) + "\n"), "");
+        EXPECT_EQ(read_controls(std::string(c.line) + "\n"), c.log);
         EXPECT_EQ(keys_of(0, c.control), c.k);
         EXPECT_EQ(buttons_of(0, c.control), c.b);
     }
-    // comments, lines without "=" and words that name no control change nothing
-    for (const char *ignored : {";gas = W | x", "#gas = W | x", "gas W", "nitro = W | x", "gas_pedal = W", "[other]"}) {
-        SCOPED_TRACE(ignored);
-        EXPECT_EQ(read_controls(std::string(ignored) + "\n"), "");
-        EXPECT_EQ(text_now(), default_file);
+}
+
+TEST_F(controls_file, a_line_left_out_is_named_once_and_the_rest_of_the_file_still_binds)
+{
+    struct left_out {
+        const char *line;
+        const char *log;  // "" for a comment
+    };
+    const left_out cases[] = {
+        {";gas = W | x", ""},
+        {"#gas = W | x", ""},
+        {"gas W", "controls.ini:2: the line has no \"=\"; it is left out\n"},
+        {"steer_le", "controls.ini:2: the line has no \"=\"; it is left out\n"},
+        {"nitro = W | x", "controls.ini:2: \"nitro\" names no control; the line is left out\n"},
+        {"gas_pedal = W", "controls.ini:2: \"gas_pedal\" names no control; the line is left out\n"},
+        {"Gas = W", "controls.ini:2: \"Gas\" names no control; the line is left out\n"},
+        {" = W", "controls.ini:2: \"\" names no control; the line is left out\n"},
+    };
+    for (const left_out &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(read_controls("brake = E\n" + std::string(c.line) + "\r\nmusic = T | b\n"), c.log);
+        EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_UP, 0}));
+        EXPECT_EQ(keys_of(0, control_brake), (keys{SDL_SCANCODE_E, 0})) << "the line before";
+        EXPECT_EQ(keys_of(0, control_music), (keys{SDL_SCANCODE_T, 0})) << "the line after";
+    }
+    const std::string nul("music = T\0Z | b\n", 16);
+    EXPECT_EQ(read_controls(nul), "controls.ini:1: music: \"T?Z\" names no key; it binds nothing\n");
+}
+
+TEST_F(controls_file, a_section_but_player_1_or_2_is_named_once_and_its_lines_left_out)
+{
+    for (const char *head : {"[player 3]", "[Player 2]", "[player 2x]", "[player 2", "[player]", "[other]", "[]"}) {
+        SCOPED_TRACE(head);
+        // its lines are not read, so not said either
+        const std::string file = "[player 2]\ngas = E\n" + std::string(head) +
+                                 "\r\nbrake = R\nnitro = W\ngas W\nmusic = Bogus\n[player 2]\nmusic = T\n";
+        EXPECT_EQ(read_controls(file), "controls.ini:3: a section is \"[player 1]\" or \"[player 2]\"; the lines up to "
+                                       "the next one are left out\n");
+        EXPECT_EQ(keys_of(1, control_gas), (keys{SDL_SCANCODE_E, 0}));
+        EXPECT_EQ(keys_of(1, control_brake), (keys{SDL_SCANCODE_K, 0}));
+        EXPECT_EQ(keys_of(0, control_brake), (keys{SDL_SCANCODE_DOWN, 0}));
+        EXPECT_EQ(keys_of(1, control_music), (keys{SDL_SCANCODE_T, 0})) << "the next section is read";
+    }
+    for (const char *head : {"[player 1]", "[player  1 ]", "[player 1] ; seat 1"}) {
+        SCOPED_TRACE(head);
+        EXPECT_EQ(read_controls("[player 2]\n" + std::string(head) + "\ngas = W\n"), "");
+        EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_W, 0}));
     }
 }
 
@@ -193,6 +242,14 @@ TEST_F(controls_file, version_and_section_numbers_are_whole_numbers)
     EXPECT_EQ(version, 7);
     EXPECT_EQ(read_controls("version=2\n", &version), "");
     EXPECT_EQ(version, 2);
+    // a note after the number, as after a setting
+    EXPECT_EQ(read_controls("version = 2 ; by hand\n", &version), "");
+    EXPECT_EQ(version, 2);
+    EXPECT_EQ(read_controls("version = 2\t# by hand\r\n", &version), "");
+    EXPECT_EQ(version, 2);
+    EXPECT_EQ(read_controls("version = 2;by hand\n", &version),
+              "controls.ini:1: version takes a whole number; it stays 1\n");
+    EXPECT_EQ(version, 1);
     EXPECT_EQ(read_controls("version = 2\nversion = 2x\n", &version),
               "controls.ini:2: version takes a whole number; it stays 2\n");
     EXPECT_EQ(version, 2);
@@ -206,14 +263,25 @@ TEST_F(controls_file, version_and_section_numbers_are_whole_numbers)
     EXPECT_EQ(keys_of(1, control_brake), (keys{SDL_SCANCODE_E, 0}));
 }
 
+TEST_F(controls_file, a_version_2_file_written_by_hand_with_notes_is_not_written_again)
+{
+    // read as version 1, it would be upgraded and written, the player's notes lost
+    const std::string own = "; mine\r\nversion = 2   ; as OPTIONS writes it\r\n\r\n[player 1]\r\ngas = W | a\r\n";
+    ASSERT_TRUE(write_file(path, own));
+    controls_open(path.c_str());
+    EXPECT_EQ(read_file(path), own);
+    EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_W, 0}));
+    EXPECT_EQ(buttons_of(0, control_gas), (buttons{SDL_GAMEPAD_BUTTON_SOUTH, -1, -1}));
+}
+
 TEST_F(controls_file, the_rest_of_an_over_long_line_is_left_out_with_one_message)
 {
     const std::string line = "gas = W | a" + std::string(250, ' ') + ", b\nbrake = E\n";
-    EXPECT_EQ(read_controls(line), "controls.ini:1: the line is over 255 characters; the rest of it is left out\n");
+    EXPECT_EQ(read_controls(line), "controls.ini:1: longer than 255 characters; the rest of the line is left out\n");
     EXPECT_EQ(buttons_of(0, control_gas), (buttons{SDL_GAMEPAD_BUTTON_SOUTH, -1, -1}));
     EXPECT_EQ(keys_of(0, control_brake), (keys{SDL_SCANCODE_E, 0})) << "the next line is read";
     const std::string nul("gas = W\0E | a\n", 14);
-    EXPECT_EQ(read_controls(nul), "");
+    EXPECT_EQ(read_controls(nul), "controls.ini:1: gas: \"W?E\" names no key; it binds nothing\n");
     EXPECT_EQ(keys_of(0, control_gas), (keys{0, 0})) << "a word holding a NUL names no key";
 }
 
@@ -339,7 +407,7 @@ TEST_F(controls_file, a_file_over_one_mebibyte_counts_as_missing_and_stays)
     ASSERT_TRUE(write_file(path, big));
     ::testing::internal::CaptureStderr();
     controls_open(path.c_str());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + ": the file is over 1 MiB and is not read\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + ": over 1 MiB; it is not read\n");
     EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_UP, 0}));
     EXPECT_EQ(read_file(path).size(), big.size()) << "not overwritten";
 }

@@ -64,6 +64,8 @@ TEST(mapping_file, only_the_wheel_s_own_lines_for_this_platform_or_none_are_repl
     EXPECT_EQ(rewrite(old), expected + line + "\n");
     // a last line without its line feed gets one
     EXPECT_EQ(rewrite("# mine"), "# mine\n" + line + "\n");
+    // SDL reads this file, not velmora: a byte-order mark stays where it is
+    EXPECT_EQ(rewrite("\xEF\xBB\xBF# mine\r\n"), "\xEF\xBB\xBF# mine\r\n" + line + "\n");
 }
 
 TEST(mapping_file, the_wheel_s_line_of_2047_characters_is_still_its_own)

@@ -96,6 +96,19 @@ constexpr read_case read_cases[] = {
     {"wide=5\n", wide, 5, false},
     {"wide=6\n", wide, 4, true},
     {"wide=1\r\n", wide, 1, false},
+    // a value is its first word: after blanks comes the player's note
+    {"two_players=vertical ; screen 1 on top\n", layout, 1, false},
+    {"two_players = vertical\t# screen 1 on top\r\n", layout, 1, false},
+    {"pixels=crt\t# scan lines\n", pixels, 3, false},
+    {"pixels = smooth crt\n", pixels, 1, false},
+    {"pixels=crt;scan\n", pixels, 0, true},
+    {"volume = 7   # loud\n", volume, 7, false},
+    {"wide = 1 ; 16:9 here\r\n", wide, 1, false},
+    {"full_screen=1 ; mine\n", full, 1, false},
+    {"wheel_rotation = 900 # my wheel\n", rotation, 900, false},
+    {"dead_zone=23 ; a little\n", dead_zone, 20, false},
+    {"volume=7#loud\n", volume, 5, true},
+    {"volume = 12 ; too loud\n", volume, 5, true},
 };
 
 } // namespace
@@ -145,12 +158,14 @@ TEST_F(settings_file, a_refused_line_keeps_its_field_says_so_once_and_reading_go
     };
     const refused_case cases[] = {
         {"window_scale=3x", "velmora.ini:1: window_scale takes a whole number; it stays 2\n"},
+        {"window_scale = 5x ; five", "velmora.ini:1: window_scale takes a whole number; it stays 2\n"},
         {"window_scale=99999999999", "velmora.ini:1: window_scale takes a whole number; it stays 2\n"},
         {"window_scale=", "velmora.ini:1: window_scale takes a whole number; it stays 2\n"},
-        {comment, "velmora.ini:1: the line is over 127 characters; the rest of it is left out\n"},
+        {comment, "velmora.ini:1: longer than 127 characters; the rest of the line is left out\n"},
         {"name=AB\tCD", "velmora.ini:1: name takes printable characters only; it stays \"PLAYER\"\n"},
         {"window_scale=7", "velmora.ini:1: window_scale 7 is out of range; it stays 2\n"},
         {"pixels=Sharp", "velmora.ini:1: pixels is sharp, smooth, bilinear or crt; it stays sharp\n"},
+        {"pixels=crt,sharp # both", "velmora.ini:1: pixels is sharp, smooth, bilinear or crt; it stays sharp\n"},
     };
     for (const refused_case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -302,7 +317,7 @@ TEST_F(settings_file, a_file_over_one_mebibyte_is_not_read)
     load_window_settings();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(console_window_settings.window_scale, 2);
-    EXPECT_EQ(log, dir.file("velmora.ini") + ": the file is over 1 MiB and is not read\n");
+    EXPECT_EQ(log, dir.file("velmora.ini") + ": over 1 MiB; it is not read\n");
 
     big.resize(1u << 20);
     ASSERT_TRUE(write_file(dir.file("velmora.ini"), big));

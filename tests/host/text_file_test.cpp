@@ -28,7 +28,7 @@ TEST(text_file, a_file_is_read_whole_and_one_over_a_mebibyte_not_at_all)
     EXPECT_EQ(load(dir.file("none.ini"), &result), "");
     EXPECT_EQ(result, text_file_missing);
     EXPECT_EQ(load(dir.path, &result), "");
-    EXPECT_EQ(result, text_file_missing) << "a folder has no lines";
+    EXPECT_EQ(result, text_file_cannot_read) << "a folder is there: not missing, so not to be written over";
     uint8_t *data = nullptr;
     size_t size = 1;
     EXPECT_EQ(text_file_load(nullptr, &data, &size), text_file_missing);

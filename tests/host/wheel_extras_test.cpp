@@ -1,6 +1,7 @@
 // The wheel devices file: its lines read and refused, its text written, and the controls read
 // from the devices it names, on SDL's virtual joysticks.
 #include "host/wheel_extras.h"
+#include "host/text_lines.h"
 #include "joystick_fixture.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST(wheel_devices_file, a_line_over_255_characters_loses_its_rest_with_a_messag
     const std::string first = "gas " + g2 + " 2 0 0" + std::string(255 - 4 - 32 - 6, ' ');
     ASSERT_EQ(first.size(), 255u);
     const reading r = read_text("wheel " + g1 + "\n" + first + "brake " + g2 + " 9\nshift_up " + g2 + " 4\n");
-    EXPECT_EQ(r.messages, "saves/wheel_devices.txt:2: longer than 255 characters: the rest is left out\n");
+    EXPECT_EQ(r.messages, "saves/wheel_devices.txt:2: longer than 255 characters; the rest of the line is left out\n");
     EXPECT_TRUE(r.kept.controls[extra_gas].present);
     EXPECT_EQ(r.kept.controls[extra_gas].index, 2);
     EXPECT_FALSE(r.kept.controls[extra_brake].present);
@@ -333,17 +334,17 @@ TEST_F(extras_fixture, a_file_that_cannot_be_read_is_said_and_a_missing_one_is_n
     std::filesystem::create_directory(path);
     testing::internal::CaptureStderr();
     wheel_extras_open(path.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + " cannot be read\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": cannot be read; it is left as it is\n");
     EXPECT_FALSE(kept.wheel_recorded);
     // over its limit: not read at all, though it starts as a good one
     const std::string big = dir.file("big.txt");
     write_file(big, "wheel " + g1 + "\n");
-    std::filesystem::resize_file(big, wheel_devices_file_limit + 1);
+    std::filesystem::resize_file(big, text_file_most + 1);
     testing::internal::CaptureStderr();
     wheel_extras_open(big.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), big + " is over 1 MiB: it is not read\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), big + ": over 1 MiB; it is not read\n");
     EXPECT_FALSE(kept.wheel_recorded);
-    std::filesystem::resize_file(big, wheel_devices_file_limit);
+    std::filesystem::resize_file(big, text_file_most);
     wheel_extras_open(big.c_str());
     EXPECT_TRUE(kept.wheel_recorded);
 }

@@ -5,7 +5,8 @@
 // known for the program to bind them on synthetic assets. Not a product program.
 //   RUNNER --make-rom-set FOLDER   writes the synthetic ROM set's files into FOLDER
 //   RUNNER --make-ghost FOLDER SLOT SHIFT   a run's ghost file made one any real run beats (console_trace.h)
-//   RUNNER [--menu FILE] [--lan-loss N] [--lan-trace] [--trace FILE] [--console-trace FILE] [--every-stage]
+//   RUNNER [--menu FILE] [--lan-loss N] [--lan-trace] [--trace FILE] [--console-trace FILE] [--settings-out FILE]
+//          [--every-stage]
 //          [velmora's options]
 // --every-stage (whole-game form): every stage 0-30 with a course of its own (whole_game.h).
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
@@ -18,6 +19,9 @@
 // "F mode M describe TEXT" every 30 board frames (screen 1's game mode, console_network_describe),
 // "F waiting W tick T" at each change of console_network_waiting (T the link's frame count),
 // "F page P START|ALONE" at each change of the menu page (ROOM's start line as its host sees it).
+// --settings-out FILE: at the end of the run, the settings record and both players' bindings
+// in their files' forms (velmora.ini's lines, then controls.ini's): what the run took from
+// them, which a control script's run never writes.
 #include "host/velmora_host.h"
 
 #include "asset_system/assets_load.h"
@@ -33,6 +37,8 @@
 #include "console/presentation.h"
 #include "console/lan_link.h"
 #include "console/network_menu.h"
+#include "host/controls.h"
+#include "host/settings.h"
 #include "host/window_settings.h"
 #include "support/rom_set_builder.h"
 #include "velmora_program/console_trace.h"
@@ -73,6 +79,7 @@ struct runner_record {
     bool lan_trace;
     int last_waiting, last_page;
     uint64_t last_described;
+    const char *settings_out;
 };
 runner_record runner;
 
@@ -196,6 +203,19 @@ void lan_trace()
     std::fflush(stdout);
 }
 
+// The settings and the bindings the run ended with, as the files write them.
+bool write_settings_out(const char *path)
+{
+    static char settings[1024], bindings[8192];
+    const size_t s = window_settings_text(console_window_settings, settings, sizeof settings);
+    const size_t b = controls_text(bindings, sizeof bindings);
+    std::FILE *f = std::fopen(path, "wb");
+    const bool written = f && s && b && std::fwrite(settings, 1, s, f) == s && std::fwrite(bindings, 1, b, f) == b;
+    if (f && std::fclose(f) != 0)
+        return false;
+    return written;
+}
+
 // The host's event pass, as the network wait makes it: the trace goes on while the game waits.
 bool read_events()
 {
@@ -261,7 +281,8 @@ int main(int argc, char **argv)
         const bool loss = std::strcmp(argv[i], "--lan-loss") == 0;
         const bool trace = std::strcmp(argv[i], "--trace") == 0;
         const bool traced = std::strcmp(argv[i], "--console-trace") == 0;
-        if (!menu && !loss && !trace && !traced) {
+        const bool settings_out = std::strcmp(argv[i], "--settings-out") == 0;
+        if (!menu && !loss && !trace && !traced && !settings_out) {
             argv[kept++] = argv[i];
             continue;
         }
@@ -270,6 +291,8 @@ int main(int argc, char **argv)
             return 1;
         }
         const char *value = argv[++i];
+        if (settings_out)
+            runner.settings_out = value;
         if (menu && !read_menu(value))
             return 1;
         if ((trace && !runner.trace && !(runner.trace = std::fopen(value, "w"))) || (traced && !console_trace_open(value))) {
@@ -297,5 +320,9 @@ int main(int argc, char **argv)
     const int status = velmora_main(kept, argv);
     if (runner.trace)
         std::fclose(runner.trace);
+    if (runner.settings_out && !write_settings_out(runner.settings_out)) {
+        std::fprintf(stderr, "%s: cannot be written\n", runner.settings_out);
+        return 1;
+    }
     return status;
 }
