@@ -26,14 +26,13 @@ uint8_t *seat_record(uint32_t seat) { return work_ram(seat_link_records + lr::si
 uint32_t seat_count() { return static_cast<uint32_t>(net_seat_count()); }
 bool seat_gone(uint32_t seat) { return net_machine_gone(net_machine_of(seat)); }
 
-// The seat's mark as the link holds it now. The race copy only takes another machine's record
-// at the game's receive, and the network wait that this mark ends freezes the game: the record
-// stored from that machine's last block is read too.
+// The seat's mark as the link holds it now. The race copy only takes a record at the game's
+// receive, and the network wait that this mark ends freezes the game: the record the next
+// receive would take is read too (this machine's own record for its other screen's seat).
 bool taken_over(uint32_t seat)
 {
-    if (read8(work_ram(race_copy_address(seat)) + taken_over_mark) == flag_on)
-        return true;
-    return net_machine_of(seat) != net.this_machine - 1 && read8(net.seat_records[seat & 7] + taken_over_mark) == flag_on;
+    return read8(work_ram(race_copy_address(seat)) + taken_over_mark) == flag_on ||
+           read8(net_link_record(seat) + taken_over_mark) == flag_on;
 }
 
 // The master's entries, run in seat 0's stored record R while machine 1 is gone.

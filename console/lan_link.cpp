@@ -125,9 +125,6 @@ void store_corrected(uint32_t seat, const uint8_t *entry)
     }
 }
 
-uint8_t *own_record(uint32_t seat) { return work_ram(own_link_records + lr::size * (seat & 1)); }
-bool own_seat(uint32_t seat) { return net_machine_of(seat) == net.this_machine - 1; }
-
 // The game member with the machine's LAN id, or -1.
 int find_member(const lan_member *members, int count, uint32_t id)
 {
@@ -159,7 +156,7 @@ void lan_link_take_block(int32_t machine, const uint8_t *block, size_t length)
             refuse(machine, refused_seat_outside, "entry for a seat outside the race");
             continue;
         }
-        if (own_seat(seat)) {
+        if (net_own_seat(seat)) {
             refuse(machine, refused_own_seat, "entry for one of this machine's seats");
             continue;
         }
@@ -184,7 +181,7 @@ void publish_block()
             continue;
         uint8_t *entry = block + 1 + link_block_entry_size * count++;
         entry[0] = static_cast<uint8_t>(seat);
-        std::memcpy(entry + 1, own_seat(seat) ? own_record(seat) : net.seat_records[seat], lr::exchanged);
+        std::memcpy(entry + 1, net_link_record(seat), lr::exchanged);
     }
     block[0] = static_cast<uint8_t>(count);
     lan_publish(net.session, block, 1 + link_block_entry_size * count);
@@ -371,7 +368,7 @@ void link_receive_records()
         return;
     const uint32_t seats = static_cast<uint32_t>(net_seat_count());
     for (uint32_t seat = 0; seat < seats; ++seat) {
-        const uint8_t *from = own_seat(seat) ? own_record(seat) : net.seat_records[seat];
+        const uint8_t *from = net_link_record(seat);
         std::memcpy(work_ram(received_record_address(seat)), from, lr::exchanged);
     }
     link_records_sanitise();

@@ -8,6 +8,7 @@
 
 #include "game/race/link_record.h"
 #include "lan/lan.h"
+#include "runtime/memory.h"
 
 constexpr int32_t net_max_machines = static_cast<int32_t>(link_machine_count);
 constexpr uint32_t net_max_seats = link_seat_count;
@@ -59,6 +60,16 @@ const char *problem_text(const char *problem);
 // The shared terms of the link's machines and seats.
 inline int32_t net_seat_count() { return 2 * net.machine_count; }
 inline int32_t net_machine_of(uint32_t seat) { return static_cast<int32_t>(seat / 2); }  // 0-based
+inline bool net_own_seat(uint32_t seat) { return net_machine_of(seat) == net.this_machine - 1; }
+// The record the link holds for a seat now, as this machine publishes it and the game's receive
+// takes it: the own record (screen 1's, screen 2's) for this machine's seats, else the one stored
+// from the seat's last block or cared for while its machine is gone.
+inline uint8_t *net_link_record(uint32_t seat)
+{
+    if (net_own_seat(seat))
+        return work_ram(own_link_records + link_record_layout::size * (seat & 1));
+    return net.seat_records[seat & (net_max_seats - 1)];
+}
 bool net_machine_gone(int32_t machine);  // 0-based; false outside the race
 int32_t net_lowest_live_machine();       // 0-based, -1 when every machine is gone
 int32_t net_owner_of(uint32_t seat);     // 0-based machine that speaks for the seat

@@ -7,6 +7,7 @@
 #include "game/engine/sprite_lists.h"
 #include "game/engine/text.h"
 #include "game/race/game_data.h"
+#include "runtime/address.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -23,6 +24,14 @@ constexpr uint16_t rectangle_shaded = 0x0102;
 constexpr uint16_t rectangle_black = 0x0182;  // bit 7: the extra palette's colour 0
 
 uint32_t entry_bits() { return read16(screen + sl::entry_bits); }
+
+// A little-endian value of the list at a board address, each byte where the board's decoding
+// puts it: a page's list may lie in work RAM as well as in sprite RAM.
+void put_value(uint32_t address, uint32_t value, uint32_t bytes)
+{
+    for (uint32_t i = 0; i < bytes; ++i)
+        write8(direct_pointer(address + i), value >> (8 * i));
+}
 
 }  // namespace
 
@@ -98,9 +107,16 @@ void put_rectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t 
     link_group(first, first + 3 * ll::entry_size);
 }
 
-void put_entry(uint32_t address, const uint16_t (&entry)[8]) { put_sprite_entry(address, entry, entry); }
+void put_entry(uint32_t address, const uint16_t (&entry)[8])
+{
+    for (const uint32_t at : {address, address + ll::copy_distance})
+        for (uint32_t k = 0; k < 8; ++k)
+            put_value(at + 2 * k, entry[k], 2);
+}
 
 void link_group(uint32_t first, uint32_t end)
 {
-    link_object_sprites(first - ll::entry_size, end, depth_layer_layout::text_layer);
+    const uint32_t head = chain_object_sprites(first - ll::entry_size, end, depth_layer_layout::text_layer);
+    put_value(end, head, 4);
+    put_value(end + ll::copy_distance, (head + ll::copy_jump) & 0xFFFF, 4);
 }

@@ -91,10 +91,10 @@ void sprites_see_through(uint32_t from)
 {
     const uint32_t last = sprite_position();
     for (uint32_t p = from; p <= last; p += sll::entry_size) {
-        if (read16(pointer_to(p)) >= 0x4000)  // only draw commands lie below
+        if (read16(direct_pointer(p)) >= 0x4000)  // only draw commands lie below
             continue;
         for (const uint32_t at : {p, p + sll::copy_distance}) {
-            uint8_t *b = pointer_to(at + 15);
+            uint8_t *b = direct_pointer(at + 15);
             write8(b, read8(b) | 0x80);
         }
     }

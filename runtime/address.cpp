@@ -41,6 +41,17 @@ uint8_t *pointer_to(uint32_t address)
     }
 }
 
+uint8_t *direct_pointer(uint32_t address)
+{
+    switch (zeb_region(address)) {
+    case 2:
+    case 3:
+    case 4:
+    case 7: return pointer_to(address);
+    default: board_outside(address);
+    }
+}
+
 const uint8_t *rom_pointer(uint32_t address)
 {
     const uint32_t a = address & zeb_address_mask;

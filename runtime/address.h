@@ -16,6 +16,11 @@ extern address_elsewhere_hook address_elsewhere;
 // shared sound RAM; anything else through ram_outside.
 uint8_t *pointer_to(uint32_t address);
 
+// A host pointer for a direct write by the console: work RAM, video RAM, sprite RAM or the
+// shared sound RAM by the address's region, as pointer_to; an address of any other region has
+// no memory to write and is the fatal board_outside.
+uint8_t *direct_pointer(uint32_t address);
+
 // A host pointer for reading: game data from the assets, the console's data, RAM in place.
 const uint8_t *rom_pointer(uint32_t address);
 

@@ -134,14 +134,19 @@ uint32_t put_smoothed_object_sprites(const sprite_place &now, const sprite_place
 
 void link_object_sprites(uint32_t position, uint32_t end, uint32_t layer)
 {
+    put_jump(end, chain_object_sprites(position, end, layer));
+}
+
+uint32_t chain_object_sprites(uint32_t position, uint32_t end, uint32_t layer)
+{
     uint8_t *c = chain(layer);
     const uint32_t head = read16(c + dl::head);
     if (head == 0)
         write16(c + dl::tail, end);
-    put_jump(end, head);
     write32(screen + sl::sprite_position, end);
     write16(c + dl::head, ll::jump | (position + ll::entry_size) >> 4);
     write16(screen + sl::objects_linked, read16(screen + sl::objects_linked) + 1u);
+    return head;
 }
 
 void finish_sprite_list()

@@ -53,6 +53,10 @@ uint32_t put_smoothed_object_sprites(const sprite_place &now, const sprite_place
 // Chains the entries an object wrote after position (its link entry at end) into the
 // current screen's depth layer; the screen's position moves to end.
 void link_object_sprites(uint32_t position, uint32_t end, uint32_t layer);
+// link_object_sprites without writing the link entry: the layer's chain takes the group (its
+// first entry after position) as its newest, the screen's position moves to end and its count
+// of linked groups grows. Returns the jump word the link entry takes, the chain's old head.
+uint32_t chain_object_sprites(uint32_t position, uint32_t end, uint32_t layer);
 
 // The current screen's list at its vertical blank: the chains joined, the list closed, the
 // next buffer begun.

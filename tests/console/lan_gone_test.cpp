@@ -173,14 +173,10 @@ TEST_F(lan_gone, the_stand_in_entries_take_row_0_with_the_link_switched_off_and_
 using lan_follow_host = lan_race;
 
 namespace {
-// Two machines, this one machine 2 (seats 2 and 3) with machine 1 gone, screen 1 in its race's
-// rules with seat 0 handling the group {0, 2, 3}.
-void handling_seat_gone()
+// This machine's two screens (seats 2 and 3) in their race's rules with seat 0 handling the
+// group {0, 2, 3}, as seat 0's race copy and its last block hold it; screen 1 plays.
+void group_handled_by_seat_0()
 {
-    net.linked = 1;
-    net.machine_count = 2;
-    net.this_machine = 2;
-    net.gone[0] = 1;
     set_mode(screen_1, 6);
     for (uint32_t i = 0; i < 2; ++i) {
         uint8_t *s = work_ram(screen_records[i]);
@@ -205,6 +201,30 @@ void handling_seat_gone()
     for (uint32_t k = 0; k < 8; ++k)
         write8(s1 + rs::seat_checkpoints_applied + k, 20 + k);
     std::memcpy(net.seat_records[0], copy, lr::exchanged);  // as the last block left it
+}
+
+// Two machines, this one machine 2 with machine 1 gone and no session, and the group above.
+void handling_seat_gone()
+{
+    net.linked = 1;
+    net.machine_count = 2;
+    net.this_machine = 2;
+    net.gone[0] = 1;
+    group_handled_by_seat_0();
+}
+
+// Both screens follow seat 2, which screen 1's seat took the handling over as.
+void expect_both_screens_follow_seat_2()
+{
+    for (uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const uint8_t *s = work_ram(screen_records[i]);
+        EXPECT_EQ(read8(s + rs::handling_seat), 2);
+        EXPECT_EQ(read32(s + rs::group_copy), 0x20FD00u);
+        EXPECT_EQ(read8(s + rs::is_handling_seat), i == 0 ? 255 : 0);
+    }
+    EXPECT_EQ(read8(own_record(0) + lr::lan_flag), 255);
+    EXPECT_EQ(read8(own_record(1) + lr::lan_flag), 0);
 }
 }  // namespace
 
@@ -234,19 +254,67 @@ TEST_F(lan_follow_host, the_lowest_live_seat_of_the_group_takes_its_handling_ove
 
 TEST_F(lan_follow_host, the_other_seats_wait_for_the_taken_over_mark)
 {
+    // driven as the host's frame end drives it: the network wait freezes the game, so no link
+    // receive copies this machine's own records into the race copies meanwhile
     handling_seat_gone();
-    EXPECT_TRUE(follow_host(screen_2));  // seat 2 has not taken over yet
+    set_mode(screen_2, 6);
+    write8(work_ram(screen_1) + rs::rules_active, 0);  // screen 1 not yet in its race's rules
+    for (int k = 0; k < 5; ++k) {
+        console_network_frame();
+        EXPECT_EQ(net.waiting, 1);  // screen 2 waits for seat 2's mark
+    }
     EXPECT_EQ(read8(work_ram(screen_2) + rs::handling_seat), 0);
-    lan_gone_frame();
-    EXPECT_EQ(net.waiting, 1);  // screen 1 plays; screen 2 waits
-    // screen 1's take-over reaches seat 2's race copy through the receive
-    EXPECT_FALSE(follow_host(screen_1));
-    link_receive_records();
-    EXPECT_FALSE(follow_host(screen_2));
-    EXPECT_EQ(read8(work_ram(screen_2) + rs::handling_seat), 2);
-    EXPECT_EQ(read32(work_ram(screen_2) + rs::group_copy), 0x20FD00u);
-    lan_gone_frame();
+    EXPECT_EQ(read8(seat_record(2) + lr::lan_flag), 0);
+    write8(work_ram(screen_1) + rs::rules_active, 255);
+    console_network_frame();  // screen 1's seat takes over; screen 2 sees the mark in its record
     EXPECT_EQ(net.waiting, 0);
+    EXPECT_EQ(read8(seat_record(2) + lr::lan_flag), 0);
+    expect_both_screens_follow_seat_2();
+}
+
+TEST_F(lan_follow_host, two_screens_of_one_machine_race_on_once_machine_1_is_given_up)
+{
+    join_race(1, 1);  // peer 0 machine 1, whose seat 0 handles the group; this machine 2
+    ASSERT_EQ(net.this_machine, 2);
+    group_handled_by_seat_0();
+    set_mode(screen_2, 6);
+    tick(3);
+    EXPECT_EQ(net.waiting, 0);
+    peers[0].stopped = true;
+    while (net.gone[0] == 0) {
+        ASSERT_LT(silent_ticks(0), 200u);
+        EXPECT_EQ(net.waiting, silent_ticks(0) > 20 ? 1 : 0);
+        tick();
+    }
+    EXPECT_EQ(silent_ticks(0), 181u);  // given up, and the wait ends in that frame
+    EXPECT_EQ(net.waiting, 0);
+    int waited = 0;
+    for (int k = 0; k < 50; ++k) {
+        tick();
+        waited += net.waiting;
+    }
+    EXPECT_EQ(waited, 0);
+    EXPECT_NE(net.session, nullptr);
+    expect_both_screens_follow_seat_2();
+}
+
+TEST_F(lan_follow_host, two_screens_of_one_machine_race_on_alone_after_leaving_mid_race)
+{
+    join_race(1, 1);
+    group_handled_by_seat_0();
+    set_mode(screen_2, 6);
+    tick(3);
+    console_network_leave();  // machine 1 is given up with the session
+    ASSERT_EQ(net.session, nullptr);
+    ASSERT_EQ(net.gone[0], 1);
+    int waited = 0;
+    for (int k = 0; k < 50; ++k) {
+        tick();
+        waited += net.waiting;
+    }
+    EXPECT_EQ(waited, 0);
+    EXPECT_EQ(net.linked, 1);
+    expect_both_screens_follow_seat_2();
 }
 
 TEST_F(lan_follow_host, the_mark_from_another_machine_ends_the_wait_while_the_game_is_frozen)

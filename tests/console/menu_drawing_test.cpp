@@ -143,6 +143,58 @@ TEST_F(menu_drawing, put_entry_writes_the_entry_and_its_copy)
     expect_entry(0x405000, {1, 2, 3, 4, 5, 6, 7, 8});
 }
 
+TEST_F(menu_drawing, an_entry_and_a_group_in_work_ram_go_there_and_not_into_sprite_ram)
+{
+    auto work_word = [](uint32_t address, uint32_t k) { return read16(work_ram(address + 2 * k)); };
+    put_entry(0x212000, {1, 2, 3, 4, 5, 6, 7, 8});
+    for (uint32_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(work_word(0x212000, k), k + 1) << k;
+        EXPECT_EQ(work_word(0x215000, k), k + 1) << k;
+        EXPECT_EQ(word(0x412000, k), 0) << k;  // where masking into sprite RAM put it
+        EXPECT_EQ(word(0x415000, k), 0) << k;
+    }
+    // a first group in sprite RAM, then a text whose list lies in work RAM links to it
+    console_text(0, 0, 1, 144, "A");
+    set_list(0x212000, 0x214F00);
+    console_text(0, 8, 1, 144, "B");
+    EXPECT_EQ(work_word(0x212010, 6), font + 8 * 'B');
+    EXPECT_EQ(work_word(0x215010, 6), font + 8 * 'B');
+    EXPECT_EQ(read32(work_ram(0x212020)), 0x8401u);
+    EXPECT_EQ(read32(work_ram(0x215020)), 0x8701u);
+    EXPECT_EQ(word(0x412010, 6), 0);
+    EXPECT_EQ(word(0x412020, 0), 0);
+    EXPECT_EQ(word(0x415020, 0), 0);
+    EXPECT_EQ(head(), 0x9201);  // 0x8000 | the low 16 bits of 0x212010 >> 4
+    EXPECT_EQ(tail(), 0x4020);
+    EXPECT_EQ(position(), 0x212020u);
+    EXPECT_EQ(groups(), 2);
+}
+
+TEST_F(menu_drawing, an_entry_or_a_link_where_no_board_memory_lies_is_the_fatal_board_fault)
+{
+    struct nowhere_case {
+        const char *what;
+        void (*draw)();
+        const char *line;
+    };
+    const nowhere_case cases[] = {
+        {"an entry in region 9", [] { put_entry(0x900000, {1, 2, 3, 4, 5, 6, 7, 8}); }, "^Board memory access at 900000 "},
+        {"an entry in the program ROM", [] { put_entry(0x001000, {1, 2, 3, 4, 5, 6, 7, 8}); },
+         "^Board memory access at 001000 "},
+        {"a copy past sprite RAM", [] { put_entry(0x4FF000, {1, 2, 3, 4, 5, 6, 7, 8}); },
+         "^Board memory access at 502000 "},
+        {"a link entry in region 9", [] { link_group(list + 16, 0x900020); }, "^Board memory access at 900020 "},
+        {"a text on a list in region 10", [] {
+             set_list(0xA04000, 0xA06F00);
+             console_text(0, 0, 1, 144, "A");
+         }, "^Board memory access at A04010 "},
+    };
+    for (const nowhere_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(c.draw(), testing::ExitedWithCode(3), c.line);
+    }
+}
+
 TEST_F(menu_drawing, page_select_stores_the_low_half_first)
 {
     console_page_select(0x20C100, 0x12345678);

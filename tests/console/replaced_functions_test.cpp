@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
@@ -272,6 +273,17 @@ TEST_F(replaced_functions, see_through_marks_the_draw_entries_from_the_given_one
     for (uint32_t k = 0; k < 6; k++) {
         EXPECT_EQ(read8(pointer_to(entry(k) + 15)), expected[k]) << k;
         EXPECT_EQ(read8(pointer_to(entry(k) + 0x3000 + 15)), expected[k]) << k;
+    }
+}
+
+TEST_F(replaced_functions, see_through_over_entries_where_no_board_memory_lies_is_the_fatal_board_fault)
+{
+    for (const uint32_t at : {0x001000u, 0x900000u}) {
+        SCOPED_TRACE(at);
+        write32(screen + screen_layout::sprite_position, at + 16);
+        char line[48];
+        std::snprintf(line, sizeof line, "^Board memory access at %06X ", at);
+        EXPECT_EXIT(sprites_see_through(at), testing::ExitedWithCode(3), line);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -62,8 +63,22 @@ TEST_F(conversions, pointer_to_reaches_the_rams_in_place)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(pointer_to(c.address), c.expected);
+        EXPECT_EQ(direct_pointer(c.address), c.expected);  // the console's direct writes too
     }
     EXPECT_EQ(pointer_to(0), nullptr);
+}
+
+TEST_F(conversions_death, a_direct_write_where_no_ram_lies_is_the_board_fault)
+{
+    // the program ROM, its repeat, the sprite control, the palette, the link board, the I/O
+    // chips and the regions of nothing: no memory for the console to write
+    for (const uint32_t address : {0x000000u, 0x100010u, 0xF00000u, 0x500000u, 0x600000u, 0x800000u, 0xC00000u,
+                                   0x900000u, 0xE12345u}) {
+        SCOPED_TRACE(address);
+        char line[64];
+        std::snprintf(line, sizeof line, "^Board memory access at %06X \\(frame 0\\)\n", address);
+        EXPECT_EXIT(direct_pointer(address), ::testing::ExitedWithCode(3), line);
+    }
 }
 
 TEST_F(conversions, rom_pointer_reads_the_game_data_in_place)
