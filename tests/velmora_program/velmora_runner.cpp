@@ -5,12 +5,16 @@
 // known for the program to bind them on synthetic assets. Not a product program.
 //   RUNNER --make-rom-set FOLDER   writes the synthetic ROM set's files into FOLDER
 //   RUNNER --make-ghost FOLDER SLOT SHIFT   a run's ghost file made one any real run beats (console_trace.h)
-//   RUNNER [--menu FILE] [--lan-loss N] [--lan-trace] [--trace FILE] [--console-trace FILE] [--every-stage]
+//   RUNNER [--menu FILE] [--keys FILE] [--lan-loss N] [--lan-trace] [--trace FILE] [--console-trace FILE] [--every-stage]
 //          [velmora's options]
 // --every-stage (whole-game form): every stage 0-30 with a course of its own (whole_game.h).
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
 // hand that menu action to the console at that board frame, for under a control script the
-// host hands it none. --lan-loss N: the LAN sessions drop about N % of their sends.
+// host hands it none. --keys FILE: lines "FRAME down KEY", "FRAME up KEY" (KEY SDL's name of
+// the scancode, "Return", "Left Alt") and "FRAME quit" put that key event, with the modifiers
+// of the keys the file holds down, or a quit event into SDL's queue just before the host reads
+// it at that board frame: a player's keys for a run without a control script, which reads the
+// devices. --lan-loss N: the LAN sessions drop about N % of their sends.
 // --trace FILE: a line whenever a screen's game mode, mode step or play step, its live coin
 // prompt and credit objects, the menu's page or line, DIFFICULTY or WIDE has changed since the
 // last frame, and the frames the intro began and ended: the route a run took, for the checks.
@@ -57,9 +61,18 @@ struct menu_line {
     uint64_t frame;
     uint32_t bits;
 };
+// A key event of --keys: down, up, or the quit event (code unknown).
+struct key_line {
+    uint64_t frame;
+    SDL_Scancode code;
+    bool down;
+};
 struct runner_record {
     menu_line menu[menu_lines_most];
     int menu_count;
+    key_line keys[menu_lines_most];
+    int key_count;
+    SDL_Keymod mod;             // the modifiers the keys pushed hold down
     void (*controls_update)();  // the host's own
     std::FILE *trace;
     bool traced;                // a frame was traced: later lines only for changes
@@ -116,6 +129,82 @@ bool read_menu(const char *path)
     }
     std::fclose(f);
     return good;
+}
+
+bool read_keys(const char *path)
+{
+    std::FILE *f = std::fopen(path, "r");
+    if (!f) {
+        std::fprintf(stderr, "%s: cannot be read\n", path);
+        return false;
+    }
+    char line[menu_line_size];
+    int number = 0;
+    bool good = true;
+    while (good && std::fgets(line, sizeof line, f)) {
+        number++;
+        line[std::strcspn(line, "\n")] = '\0';
+        if (line[0] == '\0' || line[0] == '#')
+            continue;
+        unsigned long long frame = 0;
+        char word[8] = {};
+        int used = 0;
+        good = std::sscanf(line, "%llu %7s%n", &frame, word, &used) == 2 && runner.key_count < menu_lines_most;
+        const char *name = line + used + (line[used] == ' ');
+        key_line k = {frame, SDL_SCANCODE_UNKNOWN, std::strcmp(word, "down") == 0};
+        if (good && std::strcmp(word, "quit") == 0)
+            good = line[used] == '\0';
+        else if (good)
+            good = (k.down || std::strcmp(word, "up") == 0) &&
+                   (k.code = SDL_GetScancodeFromName(name)) != SDL_SCANCODE_UNKNOWN;
+        if (good)
+            runner.keys[runner.key_count++] = k;
+        else
+            std::fprintf(stderr, "%s:%d: not \"FRAME down|up KEY\" or \"FRAME quit\"\n", path, number);
+    }
+    std::fclose(f);
+    return good;
+}
+
+// The modifier a key is, as SDL's keyboard would count it, or none.
+SDL_Keymod modifier_of(SDL_Scancode code)
+{
+    switch (code) {
+    case SDL_SCANCODE_LALT: return SDL_KMOD_LALT;
+    case SDL_SCANCODE_RALT: return SDL_KMOD_RALT;
+    case SDL_SCANCODE_LCTRL: return SDL_KMOD_LCTRL;
+    case SDL_SCANCODE_RCTRL: return SDL_KMOD_RCTRL;
+    case SDL_SCANCODE_LSHIFT: return SDL_KMOD_LSHIFT;
+    case SDL_SCANCODE_RSHIFT: return SDL_KMOD_RSHIFT;
+    case SDL_SCANCODE_LGUI: return SDL_KMOD_LGUI;
+    case SDL_SCANCODE_RGUI: return SDL_KMOD_RGUI;
+    default: return SDL_KMOD_NONE;
+    }
+}
+
+// The key and quit events of this board frame, into SDL's queue for the host's event pass.
+void push_keys()
+{
+    for (int i = 0; i < runner.key_count; i++) {
+        const key_line &k = runner.keys[i];
+        if (k.frame != zeb_board.frame)
+            continue;
+        SDL_Event e;
+        SDL_zero(e);
+        if (k.code == SDL_SCANCODE_UNKNOWN) {
+            e.type = SDL_EVENT_QUIT;
+        } else {
+            const SDL_Keymod mod = modifier_of(k.code);
+            runner.mod = static_cast<SDL_Keymod>(k.down ? runner.mod | mod : runner.mod & ~mod);
+            e.type = k.down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+            e.key.scancode = k.code;
+            e.key.key = SDL_GetKeyFromScancode(k.code, runner.mod, false);
+            e.key.mod = runner.mod;
+            e.key.down = k.down;
+        }
+        e.common.timestamp = SDL_GetTicksNS();
+        SDL_PushEvent(&e);
+    }
 }
 
 // The live objects of screen s running the coin prompt's message, the ignition key prompt or
@@ -211,6 +300,7 @@ void controls_update()
         lan_trace();
     if (runner.trace)
         trace_frame();
+    push_keys();
     if (runner.controls_update)
         runner.controls_update();
     uint32_t bits = 0;
@@ -258,10 +348,11 @@ int main(int argc, char **argv)
             continue;
         }
         const bool menu = std::strcmp(argv[i], "--menu") == 0;
+        const bool keys = std::strcmp(argv[i], "--keys") == 0;
         const bool loss = std::strcmp(argv[i], "--lan-loss") == 0;
         const bool trace = std::strcmp(argv[i], "--trace") == 0;
         const bool traced = std::strcmp(argv[i], "--console-trace") == 0;
-        if (!menu && !loss && !trace && !traced) {
+        if (!menu && !keys && !loss && !trace && !traced) {
             argv[kept++] = argv[i];
             continue;
         }
@@ -270,7 +361,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const char *value = argv[++i];
-        if (menu && !read_menu(value))
+        if ((menu && !read_menu(value)) || (keys && !read_keys(value)))
             return 1;
         if ((trace && !runner.trace && !(runner.trace = std::fopen(value, "w"))) || (traced && !console_trace_open(value))) {
             std::fprintf(stderr, "%s: cannot be written\n", value);
