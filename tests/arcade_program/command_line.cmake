@@ -32,17 +32,7 @@ run(2 --hashes --prepare --game)
 file(WRITE ${WORK}/not_a_set.zip "this is no zip archive")
 run(3 --prepare --game ${WORK}/not_a_set.zip --fast)
 expect_in("${run_out}" "progress 0.1 Reading the ROM set\nThe graphics and sounds did not come out of the ROM set: ")
-# a path that names nothing is said as such; a folder that is there without the set is not the set
-set(failed "progress 0.1 Reading the ROM set\nThe graphics and sounds did not come out of the ROM set: ")
-run(3 --prepare --game ${WORK}/no_such_set.zip)
-if(NOT run_out STREQUAL "${failed}${WORK}/no_such_set.zip: no such file or folder\n")
-    message(FATAL_ERROR "--prepare of a missing set wrote: ${run_out}")
-endif()
-file(MAKE_DIRECTORY ${WORK}/empty)
-run(3 --prepare --game ${WORK}/empty)
-if(NOT run_out STREQUAL "${failed}no qrx-72904.ic37 (or not this version of it)\n")
-    message(FATAL_ERROR "--prepare of a folder without the set wrote: ${run_out}")
-endif()
+expect_set_rows(${PROGRAM})
 
 # an option whose value is missing, or one the program does not know
 foreach(arguments "--hashes" "--script;s;--video-hashes" "--frames;3")

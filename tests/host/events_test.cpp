@@ -64,7 +64,7 @@ struct events_fixture : testing::Test {
         kept = wheel_extras{};
         SDL_Quit();
     }
-    static void key(SDL_Scancode code, bool down, SDL_Keymod mod = SDL_KMOD_NONE)
+    static void key(SDL_Scancode code, bool down, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false)
     {
         SDL_Event e;
         SDL_zero(e);
@@ -72,6 +72,7 @@ struct events_fixture : testing::Test {
         e.key.scancode = code;
         e.key.down = down;
         e.key.mod = mod;
+        e.key.repeat = repeat;
         ASSERT_TRUE(SDL_PushEvent(&e));
     }
     // n frames of the hook; the analog channel after each
@@ -328,13 +329,7 @@ TEST_F(events_fixture, alt_return_is_no_start_press_until_its_return_is_let_go)
     on_controls_update();
     EXPECT_EQ(console_window_settings.full_screen, 1);
     EXPECT_EQ(zeb_board.io_inputs[port4][0], 0xFF);
-    SDL_Event repeat;
-    SDL_zero(repeat);
-    repeat.type = SDL_EVENT_KEY_DOWN;
-    repeat.key.scancode = SDL_SCANCODE_RETURN;
-    repeat.key.down = true;
-    repeat.key.repeat = true;
-    ASSERT_TRUE(SDL_PushEvent(&repeat));
+    key(SDL_SCANCODE_RETURN, true, SDL_KMOD_NONE, true);  // a repeat of the held Return
     key(SDL_SCANCODE_LALT, false);
     on_controls_update();
     on_controls_update();

@@ -29,17 +29,7 @@ if(NOT run_out STREQUAL "--prepare takes the ROM set with --game (tamzel.zip)\n"
     message(FATAL_ERROR "--prepare alone wrote: ${run_out}")
 endif()
 run(2 --script s --prepare --game)
-# a path that names nothing is said as such; a folder that is there without the set is not the set
-set(failed "progress 0.1 Reading the ROM set\nThe graphics and sounds did not come out of the ROM set: ")
-run(3 --prepare --game ${WORK}/no_such_set.zip --fast)
-if(NOT run_out STREQUAL "${failed}${WORK}/no_such_set.zip: no such file or folder\n")
-    message(FATAL_ERROR "--prepare of a missing set wrote: ${run_out}")
-endif()
-file(MAKE_DIRECTORY ${WORK}/empty)
-run(3 --prepare --game ${WORK}/empty)
-if(NOT run_out STREQUAL "${failed}no qrx-72904.ic37 (or not this version of it)\n")
-    message(FATAL_ERROR "--prepare of a folder without the set wrote: ${run_out}")
-endif()
+expect_set_rows(${PROGRAM} --fast)
 
 # an option whose value is missing, or one the program does not know
 foreach(arguments "--script" "--hashes;h;--script" "--frames;3")

@@ -5,16 +5,16 @@
 // known for the program to bind them on synthetic assets. Not a product program.
 //   RUNNER --make-rom-set FOLDER   writes the synthetic ROM set's files into FOLDER
 //   RUNNER --make-ghost FOLDER SLOT SHIFT   a run's ghost file made one any real run beats (console_trace.h)
-//   RUNNER [--menu FILE] [--keys FILE] [--lan-loss N] [--lan-trace] [--trace FILE] [--console-trace FILE] [--every-stage]
+//   RUNNER [--menu FILE] [--lan-loss N] [--lan-trace] [--trace FILE] [--console-trace FILE] [--every-stage]
 //          [velmora's options]
 // --every-stage (whole-game form): every stage 0-30 with a course of its own (whole_game.h).
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
 // hand that menu action to the console at that board frame, for under a control script the
-// host hands it none. --keys FILE: lines "FRAME down KEY", "FRAME up KEY" (KEY SDL's name of
-// the scancode, "Return", "Left Alt") and "FRAME quit" put that key event, with the modifiers
-// of the keys the file holds down, or a quit event into SDL's queue just before the host reads
-// it at that board frame: a player's keys for a run without a control script, which reads the
-// devices. --lan-loss N: the LAN sessions drop about N % of their sends.
+// host hands it none. --lan-loss N: the LAN sessions drop about N % of their sends.
+// --keys FILE: lines "FRAME down KEY", "FRAME up KEY" (KEY SDL's name of the scancode, "Return",
+// "Left Alt") and "FRAME quit" put that key event, with the modifiers of the keys the file
+// holds down, or a quit event into SDL's queue just before the host reads it at that board
+// frame: a player's keys for a run without a control script, which reads the devices.
 // --trace FILE: a line whenever a screen's game mode, mode step or play step, its live coin
 // prompt and credit objects, the menu's page or line, DIFFICULTY or WIDE has changed since the
 // last frame, and the frames the intro began and ended: the route a run took, for the checks.
@@ -98,40 +98,9 @@ constexpr action_name action_names[] = {
     {"accept", menu_accept}, {"back", menu_back},     {"start", menu_start},
 };
 
-bool read_menu(const char *path)
-{
-    std::FILE *f = std::fopen(path, "r");
-    if (!f) {
-        std::fprintf(stderr, "%s: cannot be read\n", path);
-        return false;
-    }
-    char line[menu_line_size];
-    int number = 0;
-    bool good = true;
-    while (good && std::fgets(line, sizeof line, f)) {
-        number++;
-        unsigned long long frame = 0;
-        char word[16] = {};
-        int used = 0;
-        if (line[0] == '\n' || line[0] == '#')
-            continue;
-        good = std::sscanf(line, "%llu %15s %n", &frame, word, &used) == 2 && line[used] == '\0' &&
-               runner.menu_count < menu_lines_most;
-        uint32_t bits = 0;
-        for (const action_name &a : action_names)
-            if (std::strcmp(word, a.word) == 0)
-                bits = a.bits;
-        good = good && bits != 0;
-        if (good)
-            runner.menu[runner.menu_count++] = {frame, bits};
-        else
-            std::fprintf(stderr, "%s:%d: not \"FRAME ACTION\"\n", path, number);
-    }
-    std::fclose(f);
-    return good;
-}
-
-bool read_keys(const char *path)
+// Each line of the file but blank ones and comments ("#"), without its line feed, to take; at
+// the first it refuses, "PATH:LINE: not FORM" on standard error and false.
+bool read_lines(const char *path, const char *form, bool (*take)(const char *line))
 {
     std::FILE *f = std::fopen(path, "r");
     if (!f) {
@@ -146,24 +115,57 @@ bool read_keys(const char *path)
         line[std::strcspn(line, "\n")] = '\0';
         if (line[0] == '\0' || line[0] == '#')
             continue;
-        unsigned long long frame = 0;
-        char word[8] = {};
-        int used = 0;
-        good = std::sscanf(line, "%llu %7s%n", &frame, word, &used) == 2 && runner.key_count < menu_lines_most;
-        const char *name = line + used + (line[used] == ' ');
-        key_line k = {frame, SDL_SCANCODE_UNKNOWN, std::strcmp(word, "down") == 0};
-        if (good && std::strcmp(word, "quit") == 0)
-            good = line[used] == '\0';
-        else if (good)
-            good = (k.down || std::strcmp(word, "up") == 0) &&
-                   (k.code = SDL_GetScancodeFromName(name)) != SDL_SCANCODE_UNKNOWN;
-        if (good)
-            runner.keys[runner.key_count++] = k;
-        else
-            std::fprintf(stderr, "%s:%d: not \"FRAME down|up KEY\" or \"FRAME quit\"\n", path, number);
+        good = take(line);
+        if (!good)
+            std::fprintf(stderr, "%s:%d: not %s\n", path, number, form);
     }
     std::fclose(f);
     return good;
+}
+
+bool take_menu_line(const char *line)
+{
+    unsigned long long frame = 0;
+    char word[16] = {};
+    int used = 0;
+    if (std::sscanf(line, "%llu %15s %n", &frame, word, &used) != 2 || line[used] != '\0' ||
+        runner.menu_count >= menu_lines_most)
+        return false;
+    for (const action_name &a : action_names)
+        if (std::strcmp(word, a.word) == 0) {
+            runner.menu[runner.menu_count++] = {frame, a.bits};
+            return true;
+        }
+    return false;
+}
+
+bool read_menu(const char *path) { return read_lines(path, "\"FRAME ACTION\"", take_menu_line); }
+
+bool take_key_line(const char *line)
+{
+    unsigned long long frame = 0;
+    char word[8] = {};
+    int used = 0;
+    if (std::sscanf(line, "%llu %7s%n", &frame, word, &used) != 2 || runner.key_count >= menu_lines_most)
+        return false;
+    key_line k = {frame, SDL_SCANCODE_UNKNOWN, std::strcmp(word, "down") == 0};
+    if (std::strcmp(word, "quit") == 0) {
+        if (line[used] != '\0')
+            return false;
+    } else if (k.down || std::strcmp(word, "up") == 0) {
+        k.code = SDL_GetScancodeFromName(line + used + (line[used] == ' '));
+        if (k.code == SDL_SCANCODE_UNKNOWN)
+            return false;
+    } else {
+        return false;
+    }
+    runner.keys[runner.key_count++] = k;
+    return true;
+}
+
+bool read_keys(const char *path)
+{
+    return read_lines(path, "\"FRAME down|up KEY\" or \"FRAME quit\"", take_key_line);
 }
 
 // The modifier a key is, as SDL's keyboard would count it, or none.
@@ -347,12 +349,20 @@ int main(int argc, char **argv)
             runner.lan_trace = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--keys") == 0) {
+            if (i + 1 == argc) {
+                std::fprintf(stderr, "--keys takes a value\n");
+                return 1;
+            }
+            if (!read_keys(argv[++i]))
+                return 1;
+            continue;
+        }
         const bool menu = std::strcmp(argv[i], "--menu") == 0;
-        const bool keys = std::strcmp(argv[i], "--keys") == 0;
         const bool loss = std::strcmp(argv[i], "--lan-loss") == 0;
         const bool trace = std::strcmp(argv[i], "--trace") == 0;
         const bool traced = std::strcmp(argv[i], "--console-trace") == 0;
-        if (!menu && !keys && !loss && !trace && !traced) {
+        if (!menu && !loss && !trace && !traced) {
             argv[kept++] = argv[i];
             continue;
         }
@@ -361,7 +371,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const char *value = argv[++i];
-        if ((menu && !read_menu(value)) || (keys && !read_keys(value)))
+        if (menu && !read_menu(value))
             return 1;
         if ((trace && !runner.trace && !(runner.trace = std::fopen(value, "w"))) || (traced && !console_trace_open(value))) {
             std::fprintf(stderr, "%s: cannot be written\n", value);
