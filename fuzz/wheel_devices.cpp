@@ -1,5 +1,6 @@
 // The wheel devices file from outside: whatever is read is in range, and what is read, written
 // out again and read back is the same.
+#include "fuzz/quiet_stderr.h"
 #include "host/wheel_extras.h"
 
 #include <cstdlib>
@@ -26,7 +27,11 @@ void same(const wheel_extras &a, const wheel_extras &b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     wheel_extras read{};
-    wheel_devices_read(data, size, "wheel_devices.txt", read);
+    {
+        // the reader names each line it refuses; the checks' own failures are still heard
+        quiet_stderr quiet;
+        wheel_devices_read(data, size, "wheel_devices.txt", read);
+    }
     for (int32_t k = 0; k < extra_control_count; k++) {
         const extra_control &c = read.controls[k];
         if (!c.present)
@@ -43,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (length == 0)
         std::abort();
     wheel_extras again{};
-    wheel_devices_read(reinterpret_cast<const uint8_t *>(text), length, "wheel_devices.txt", again);
+    {
+        quiet_stderr quiet;
+        wheel_devices_read(reinterpret_cast<const uint8_t *>(text), length, "wheel_devices.txt", again);
+    }
     same(read, again);
     return 0;
 }

@@ -333,8 +333,7 @@ uint32_t read_actions(const bool keys[SDL_SCANCODE_COUNT])
     on(keys[SDL_SCANCODE_DOWN], menu_down);
     on(keys[SDL_SCANCODE_LEFT], menu_left);
     on(keys[SDL_SCANCODE_RIGHT], menu_right);
-    on((keys[SDL_SCANCODE_RETURN] && !events.return_swallowed) || keys[SDL_SCANCODE_KP_ENTER],
-       menu_accept | menu_start | menu_pause);
+    on(keys[SDL_SCANCODE_RETURN] || keys[SDL_SCANCODE_KP_ENTER], menu_accept | menu_start | menu_pause);
     on(keys[SDL_SCANCODE_ESCAPE], menu_back | menu_pause);
     on(keys[SDL_SCANCODE_BACKSPACE], menu_back);
     for (SDL_Gamepad *pad : events.controllers) {
@@ -366,8 +365,10 @@ bool read_events()
             events.stop();
             return false;
         case SDL_EVENT_KEY_DOWN:
-            set_key(event.key.scancode, true);
             key_pressed(event.key);
+            // the Return of Alt+Return is no key held, for the menus nor for the start control
+            if (!(event.key.scancode == SDL_SCANCODE_RETURN && events.return_swallowed))
+                set_key(event.key.scancode, true);
             break;
         case SDL_EVENT_KEY_UP:
             set_key(event.key.scancode, false);

@@ -21,7 +21,8 @@ struct events_state {
     uint8_t actions_taken;        // an event used this frame's input
     uint8_t pause_requested;      // read and cleared by the frame end
     uint64_t pointer_moved;       // SDL ticks (ms) of the last mouse activity
-    // Alt+Return toggled full screen: that Return stays out of the menu actions until released.
+    // Alt+Return toggled full screen: that Return stays out of the keys held (key_state), for
+    // the menu actions and the controls alike, until it is released.
     bool return_swallowed;
     zeb_script *script;  // set by main: the control script, which takes the devices' place
     void (*stop)();      // program_stop; tests record it

@@ -26,6 +26,9 @@ constexpr char box_text[] = "The game takes its graphics and sounds from the arc
 
 bool extracted(const char *set, const char *assets_folder, char *message)
 {
+    // said with the path as it was given: no "Not the set", no capital
+    if (host_no_such_set(set, message, first_run_message_size))
+        return false;
     if (const char *problem = game_assets_extract(set, assets_folder)) {
         first_run_message(message, problem);
         return false;

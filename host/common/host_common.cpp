@@ -11,8 +11,10 @@
 #include "host/common/saves.h"
 #include "runtime/program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 const host_program velmora_program = {"Velmora", "velmora", "1.4.3", true};
 const host_program arcade_program = {"Velmora Arcade", "tamzel", nullptr, false};
@@ -67,6 +69,17 @@ bool host_readable(const char *path)
     if (!f)
         return false;
     std::fclose(f);
+    return true;
+}
+
+bool host_no_such_set(const char *path, char *text, size_t size)
+{
+    struct stat st;
+    if (stat(path, &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return false;
+    static constexpr char said[] = ": no such file or folder";
+    const size_t room = size > sizeof said ? size - sizeof said : 0;
+    std::snprintf(text, size, "%.*s%s", static_cast<int>(strnlen(path, room)), path, said);
     return true;
 }
 
@@ -127,7 +140,11 @@ int host_prepare(int argc, char **argv)
     SDL_free(saves);
     std::fputs("progress 0.1 Reading the ROM set\n", stdout);
     std::fflush(stdout);
-    if (const char *problem = fits ? game_assets_extract(set, folder) : "the assets folder's path is too long") {
+    char missing[host_path_size + 32];
+    const char *problem = !fits                                            ? "the assets folder's path is too long"
+                          : host_no_such_set(set, missing, sizeof missing) ? missing
+                                                                           : game_assets_extract(set, folder);
+    if (problem) {
         std::printf("The graphics and sounds did not come out of the ROM set: %s\n", problem);
         std::fflush(stdout);
         return 3;

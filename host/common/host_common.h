@@ -44,6 +44,11 @@ const char *host_assets_home(const char *saves_folder, const char *base_path);
 // Whether the file at path opens for reading.
 bool host_readable(const char *path);
 
+// When the ROM set's path names no file or folder at all: "PATH: no such file or folder" in
+// text (the path cut to fit the size), and true; else false and text untouched. A mistyped
+// path is then said as such, not as a set that lacks its first file.
+bool host_no_such_set(const char *path, char *text, size_t size);
+
 // The board's hooks: the interrupt line goes to the runtime; the board's log is left out.
 void on_irq_changed(bool level);
 void on_log(const char *text);

@@ -32,6 +32,7 @@ run(2 --hashes --prepare --game)
 file(WRITE ${WORK}/not_a_set.zip "this is no zip archive")
 run(3 --prepare --game ${WORK}/not_a_set.zip --fast)
 expect_in("${run_out}" "progress 0.1 Reading the ROM set\nThe graphics and sounds did not come out of the ROM set: ")
+expect_set_rows(${PROGRAM})
 
 # an option whose value is missing, or one the program does not know
 foreach(arguments "--hashes" "--script;s;--video-hashes" "--frames;3")

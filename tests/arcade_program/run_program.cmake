@@ -34,3 +34,18 @@ function(expect_no_saves runs)
         endif()
     endforeach()
 endfunction()
+
+# expect_set_rows(<program> <options>...): --prepare of a ROM set path that names nothing says
+# so; of a folder that is there without the set, that it is not the set; both exit 3.
+function(expect_set_rows program)
+    set(failed "progress 0.1 Reading the ROM set\nThe graphics and sounds did not come out of the ROM set: ")
+    run_command(3 ${program} --prepare --game ${WORK}/no_such_set.zip ${ARGN})
+    if(NOT run_out STREQUAL "${failed}${WORK}/no_such_set.zip: no such file or folder\n")
+        message(FATAL_ERROR "--prepare of a missing set wrote: ${run_out}")
+    endif()
+    file(MAKE_DIRECTORY ${WORK}/empty)
+    run_command(3 ${program} --prepare --game ${WORK}/empty)
+    if(NOT run_out STREQUAL "${failed}no qrx-72904.ic37 (or not this version of it)\n")
+        message(FATAL_ERROR "--prepare of a folder without the set wrote: ${run_out}")
+    endif()
+endfunction()

@@ -64,7 +64,7 @@ struct events_fixture : testing::Test {
         kept = wheel_extras{};
         SDL_Quit();
     }
-    static void key(SDL_Scancode code, bool down, SDL_Keymod mod = SDL_KMOD_NONE)
+    static void key(SDL_Scancode code, bool down, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false)
     {
         SDL_Event e;
         SDL_zero(e);
@@ -72,6 +72,7 @@ struct events_fixture : testing::Test {
         e.key.scancode = code;
         e.key.down = down;
         e.key.mod = mod;
+        e.key.repeat = repeat;
         ASSERT_TRUE(SDL_PushEvent(&e));
     }
     // n frames of the hook; the analog channel after each
@@ -318,6 +319,38 @@ TEST_F(events_fixture, alt_return_only_toggles_full_screen)
     EXPECT_EQ(console_window_settings.pixels, 1);
 }
 
+
+// Return is also seat 1's start: on a page that takes the start button (the car select), the
+// full-screen key must not press it, and neither must Return's repeats while it is held.
+TEST_F(events_fixture, alt_return_is_no_start_press_until_its_return_is_let_go)
+{
+    key(SDL_SCANCODE_LALT, true, SDL_KMOD_LALT);
+    key(SDL_SCANCODE_RETURN, true, SDL_KMOD_LALT);
+    on_controls_update();
+    EXPECT_EQ(console_window_settings.full_screen, 1);
+    EXPECT_EQ(zeb_board.io_inputs[port4][0], 0xFF);
+    key(SDL_SCANCODE_RETURN, true, SDL_KMOD_NONE, true);  // a repeat of the held Return
+    key(SDL_SCANCODE_LALT, false);
+    on_controls_update();
+    on_controls_update();
+    EXPECT_EQ(zeb_board.io_inputs[port4][0], 0xFF);
+    // start's other key still presses it meanwhile
+    key(SDL_SCANCODE_1, true);
+    on_controls_update();
+    EXPECT_EQ(zeb_board.io_inputs[port4][0], 0xEF);
+    key(SDL_SCANCODE_1, false);
+    on_controls_update();
+    EXPECT_EQ(zeb_board.io_inputs[port4][0], 0xFF);
+    EXPECT_EQ(console_controls_double.actions_calls, 0);
+    // let go and pressed again, Return is start
+    key(SDL_SCANCODE_RETURN, false);
+    on_controls_update();
+    EXPECT_EQ(zeb_board.io_inputs[port4][0], 0xFF);
+    key(SDL_SCANCODE_RETURN, true);
+    on_controls_update();
+    EXPECT_EQ(zeb_board.io_inputs[port4][0], 0xEF);
+    EXPECT_EQ(console_window_settings.full_screen, 1);
+}
 TEST_F(events_fixture, escape_while_a_control_waits_cancels_it_without_going_back)
 {
     console_controls_double.controls_waiting = control_gas;

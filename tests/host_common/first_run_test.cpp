@@ -270,9 +270,18 @@ TEST_F(first_run_fixture, without_letters_a_message_box_asks_with_the_last_messa
     SDL_Surface *small = SDL_CreateSurface(256, 80, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_TRUE(SDL_SaveBMP(small, (program + "font.bmp").c_str()));
     SDL_DestroySurface(small);
+    // a --game path that names nothing is said as such, as it was given (no capital)
     EXPECT_FALSE(run(dir.file("missing.zip").c_str()));
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[1].text, box_text + "\n\nNot the set: no qrx-72904.ic37 (or not this version of it)");
+    EXPECT_EQ(boxes.shown[1].text, box_text + "\n\n" + dir.file("missing.zip") + ": no such file or folder");
+    EXPECT_FALSE(run("no-such-velmora-folder/tamzel.zip"));
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[2].text, box_text + "\n\nno-such-velmora-folder/tamzel.zip: no such file or folder");
+    // one that is there but holds no set is not the set
+    std::filesystem::create_directories(dir.file("empty"));
+    EXPECT_FALSE(run(dir.file("empty").c_str()));
+    ASSERT_EQ(boxes.shown.size(), 4u);
+    EXPECT_EQ(boxes.shown[3].text, box_text + "\n\nNot the set: no qrx-72904.ic37 (or not this version of it)");
 }
 
 TEST(extracted_from, a_folder_without_a_set_leaves_the_message)

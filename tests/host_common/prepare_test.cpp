@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -65,6 +66,44 @@ TEST(host_prepare, a_set_without_the_first_program_rom_fails_with_3)
     EXPECT_EQ(p.out, "progress 0.1 Reading the ROM set\n"
                      "The graphics and sounds did not come out of the ROM set: "
                      "no qrx-72904.ic37 (or not this version of it)\n");
+}
+
+// A mistyped path is said as one; a folder that is there but holds no set is the set's fault.
+TEST(host_prepare, a_path_that_names_nothing_is_said_as_such_a_folder_without_the_set_is_not_the_set)
+{
+    temp_dir dir;
+    ASSERT_TRUE(write_file(dir.file("a_file"), "x"));
+    std::filesystem::create_directories(dir.file("empty"));
+    const std::string said = "progress 0.1 Reading the ROM set\nThe graphics and sounds did not come out of the ROM set: ";
+    const std::string not_the_set = "no qrx-72904.ic37 (or not this version of it)\n";
+    struct case_ {
+        std::string set, problem;
+    };
+    const case_ cases[] = {
+        {dir.file("nothing.zip"), dir.file("nothing.zip") + ": no such file or folder\n"},
+        {dir.file("no/such/folder"), dir.file("no/such/folder") + ": no such file or folder\n"},
+        {dir.file("a_file/set.zip"), dir.file("a_file/set.zip") + ": no such file or folder\n"},  // under a file
+        {"", ": no such file or folder\n"},
+        {dir.file("empty"), not_the_set},
+        {dir.path + "/", not_the_set},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.set);
+        const prepared p = prepare({"--prepare", "--game", c.set});
+        EXPECT_EQ(p.status, 3);
+        EXPECT_EQ(p.out, said + c.problem);
+    }
+}
+
+TEST(host_no_such_set, the_path_is_cut_to_fit_and_the_words_stay)
+{
+    char text[40];
+    const std::string path = "/no/such/folder/of/velmora/with/a/long/name.zip";
+    ASSERT_TRUE(host_no_such_set(path.c_str(), text, sizeof text));
+    EXPECT_STREQ(text, (path.substr(0, sizeof text - 25) + ": no such file or folder").c_str());
+    std::strcpy(text, "kept");
+    EXPECT_FALSE(host_no_such_set("/", text, sizeof text));
+    EXPECT_STREQ(text, "kept");
 }
 
 TEST(host_prepare, the_set_goes_into_the_saves_folders_assets_which_then_load)

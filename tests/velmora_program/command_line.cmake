@@ -29,8 +29,7 @@ if(NOT run_out STREQUAL "--prepare takes the ROM set with --game (tamzel.zip)\n"
     message(FATAL_ERROR "--prepare alone wrote: ${run_out}")
 endif()
 run(2 --script s --prepare --game)
-run(3 --prepare --game ${WORK}/no_such_set.zip --fast)
-expect_in("${run_out}" "progress 0.1 Reading the ROM set\nThe graphics and sounds did not come out of the ROM set: ")
+expect_set_rows(${PROGRAM} --fast)
 
 # an option whose value is missing, or one the program does not know
 foreach(arguments "--script" "--hashes;h;--script" "--frames;3")

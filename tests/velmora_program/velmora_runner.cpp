@@ -12,6 +12,10 @@
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
 // hand that menu action to the console at that board frame, for under a control script the
 // host hands it none. --lan-loss N: the LAN sessions drop about N % of their sends.
+// --keys FILE: lines "FRAME down KEY", "FRAME up KEY" (KEY SDL's name of the scancode, "Return",
+// "Left Alt") and "FRAME quit" put that key event, with the modifiers of the keys the file
+// holds down, or a quit event into SDL's queue just before the host reads it at that board
+// frame: a player's keys for a run without a control script, which reads the devices.
 // --trace FILE: a line whenever a screen's game mode, mode step or play step, its live coin
 // prompt and credit objects, the menu's page or line, DIFFICULTY or WIDE has changed since the
 // last frame, and the frames the intro began and ended: the route a run took, for the checks.
@@ -63,9 +67,18 @@ struct menu_line {
     uint64_t frame;
     uint32_t bits;
 };
+// A key event of --keys: down, up, or the quit event (code unknown).
+struct key_line {
+    uint64_t frame;
+    SDL_Scancode code;
+    bool down;
+};
 struct runner_record {
     menu_line menu[menu_lines_most];
     int menu_count;
+    key_line keys[menu_lines_most];
+    int key_count;
+    SDL_Keymod mod;             // the modifiers the keys pushed hold down
     void (*controls_update)();  // the host's own
     std::FILE *trace;
     bool traced;                // a frame was traced: later lines only for changes
@@ -92,7 +105,9 @@ constexpr action_name action_names[] = {
     {"accept", menu_accept}, {"back", menu_back},     {"start", menu_start},
 };
 
-bool read_menu(const char *path)
+// Each line of the file but blank ones and comments ("#"), without its line feed, to take; at
+// the first it refuses, "PATH:LINE: not FORM" on standard error and false.
+bool read_lines(const char *path, const char *form, bool (*take)(const char *line))
 {
     std::FILE *f = std::fopen(path, "r");
     if (!f) {
@@ -104,25 +119,101 @@ bool read_menu(const char *path)
     bool good = true;
     while (good && std::fgets(line, sizeof line, f)) {
         number++;
-        unsigned long long frame = 0;
-        char word[16] = {};
-        int used = 0;
-        if (line[0] == '\n' || line[0] == '#')
+        line[std::strcspn(line, "\n")] = '\0';
+        if (line[0] == '\0' || line[0] == '#')
             continue;
-        good = std::sscanf(line, "%llu %15s %n", &frame, word, &used) == 2 && line[used] == '\0' &&
-               runner.menu_count < menu_lines_most;
-        uint32_t bits = 0;
-        for (const action_name &a : action_names)
-            if (std::strcmp(word, a.word) == 0)
-                bits = a.bits;
-        good = good && bits != 0;
-        if (good)
-            runner.menu[runner.menu_count++] = {frame, bits};
-        else
-            std::fprintf(stderr, "%s:%d: not \"FRAME ACTION\"\n", path, number);
+        good = take(line);
+        if (!good)
+            std::fprintf(stderr, "%s:%d: not %s\n", path, number, form);
     }
     std::fclose(f);
     return good;
+}
+
+bool take_menu_line(const char *line)
+{
+    unsigned long long frame = 0;
+    char word[16] = {};
+    int used = 0;
+    if (std::sscanf(line, "%llu %15s %n", &frame, word, &used) != 2 || line[used] != '\0' ||
+        runner.menu_count >= menu_lines_most)
+        return false;
+    for (const action_name &a : action_names)
+        if (std::strcmp(word, a.word) == 0) {
+            runner.menu[runner.menu_count++] = {frame, a.bits};
+            return true;
+        }
+    return false;
+}
+
+bool read_menu(const char *path) { return read_lines(path, "\"FRAME ACTION\"", take_menu_line); }
+
+bool take_key_line(const char *line)
+{
+    unsigned long long frame = 0;
+    char word[8] = {};
+    int used = 0;
+    if (std::sscanf(line, "%llu %7s%n", &frame, word, &used) != 2 || runner.key_count >= menu_lines_most)
+        return false;
+    key_line k = {frame, SDL_SCANCODE_UNKNOWN, std::strcmp(word, "down") == 0};
+    if (std::strcmp(word, "quit") == 0) {
+        if (line[used] != '\0')
+            return false;
+    } else if (k.down || std::strcmp(word, "up") == 0) {
+        k.code = SDL_GetScancodeFromName(line + used + (line[used] == ' '));
+        if (k.code == SDL_SCANCODE_UNKNOWN)
+            return false;
+    } else {
+        return false;
+    }
+    runner.keys[runner.key_count++] = k;
+    return true;
+}
+
+bool read_keys(const char *path)
+{
+    return read_lines(path, "\"FRAME down|up KEY\" or \"FRAME quit\"", take_key_line);
+}
+
+// The modifier a key is, as SDL's keyboard would count it, or none.
+SDL_Keymod modifier_of(SDL_Scancode code)
+{
+    switch (code) {
+    case SDL_SCANCODE_LALT: return SDL_KMOD_LALT;
+    case SDL_SCANCODE_RALT: return SDL_KMOD_RALT;
+    case SDL_SCANCODE_LCTRL: return SDL_KMOD_LCTRL;
+    case SDL_SCANCODE_RCTRL: return SDL_KMOD_RCTRL;
+    case SDL_SCANCODE_LSHIFT: return SDL_KMOD_LSHIFT;
+    case SDL_SCANCODE_RSHIFT: return SDL_KMOD_RSHIFT;
+    case SDL_SCANCODE_LGUI: return SDL_KMOD_LGUI;
+    case SDL_SCANCODE_RGUI: return SDL_KMOD_RGUI;
+    default: return SDL_KMOD_NONE;
+    }
+}
+
+// The key and quit events of this board frame, into SDL's queue for the host's event pass.
+void push_keys()
+{
+    for (int i = 0; i < runner.key_count; i++) {
+        const key_line &k = runner.keys[i];
+        if (k.frame != zeb_board.frame)
+            continue;
+        SDL_Event e;
+        SDL_zero(e);
+        if (k.code == SDL_SCANCODE_UNKNOWN) {
+            e.type = SDL_EVENT_QUIT;
+        } else {
+            const SDL_Keymod mod = modifier_of(k.code);
+            runner.mod = static_cast<SDL_Keymod>(k.down ? runner.mod | mod : runner.mod & ~mod);
+            e.type = k.down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+            e.key.scancode = k.code;
+            e.key.key = SDL_GetKeyFromScancode(k.code, runner.mod, false);
+            e.key.mod = runner.mod;
+            e.key.down = k.down;
+        }
+        e.common.timestamp = SDL_GetTicksNS();
+        SDL_PushEvent(&e);
+    }
 }
 
 // The live objects of screen s running the coin prompt's message, the ignition key prompt or
@@ -231,6 +322,7 @@ void controls_update()
         lan_trace();
     if (runner.trace)
         trace_frame();
+    push_keys();
     if (runner.controls_update)
         runner.controls_update();
     uint32_t bits = 0;
@@ -275,6 +367,15 @@ int main(int argc, char **argv)
 #endif
         if (std::strcmp(argv[i], "--lan-trace") == 0) {
             runner.lan_trace = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--keys") == 0) {
+            if (i + 1 == argc) {
+                std::fprintf(stderr, "--keys takes a value\n");
+                return 1;
+            }
+            if (!read_keys(argv[++i]))
+                return 1;
             continue;
         }
         const bool menu = std::strcmp(argv[i], "--menu") == 0;
