@@ -35,6 +35,25 @@ uint32_t tree_stream(uint32_t s)
 constexpr uint32_t last_stage = 30, chain_first = 17, chain_last = 20;
 uint32_t extra_course(uint32_t s) { return extra_courses + extra_course_size * s; }
 
+// Each stage is longer than the course builder keeps built ahead of the car, as the arcade's
+// are: the car reaches a stage's start while the builder is still on that stage, so that the
+// stage the car is on is the one the builder opened (a shorter stage has the builder a stage
+// or more ahead, and a FULL race's counters are never taken back). A goal stage that a FULL
+// race drives through (21-29) is longer than the 1,792 segments at which the routes' goal
+// streams fork to the next stage's road objects; the last, 30, needs no more.
+constexpr uint32_t builder_lead = road_ring_layout::built_ahead / road_segment_layout::size;
+constexpr uint32_t stage_segments = builder_lead + 24;
+constexpr uint32_t goal_stream_fork = 1792;
+constexpr uint32_t goal_stage_segments = goal_stream_fork + 8;
+static_assert(stage_segments > builder_lead && goal_stage_segments > goal_stream_fork);
+uint32_t segments_of(uint32_t s)
+{
+    return s >= race_image::goal_stage_first && s < last_stage ? goal_stage_segments : stage_segments;
+}
+// Thirty-one stages, nine of them long: the routes' cars pull as hard as the torque word
+// allows, near the speed word's top, so that a FULL race to its goal stays short.
+constexpr uint16_t every_stage_torque = 32000;
+
 // A stage the tree lacks: its start and a straight piece, then a stage end to the tree's two
 // goals (stages 17-20: to the next one twice, 20 to goal 30, so that a REVERSE race from 30
 // drives five stages to its goal as from the tree's goals), or for a goal stage the goal, a
@@ -48,7 +67,7 @@ uint32_t put_extra_course(program_image &image, uint32_t s)
     image.put16(at, static_cast<uint16_t>(cc::road_start));
     image.put_bytes(at + cc::road_start_first, {goal ? 7 : 4, s});
     at += cc::road_start_size;
-    image.put16(at, race_image::stage_segments);
+    image.put16(at, segments_of(s));
     image.put_bytes(at + cc::piece_pitch, {0, 0, 4, 0});
     at += cc::piece_size;
     if (!goal) {
@@ -94,8 +113,12 @@ void put_every_stage(program_image &image)
 {
     for (uint32_t s = 0; s < stage_count; ++s) {
         const uint32_t stream = tree_stream(s);
+        if (stream)   // the tree's first piece, the stage before its stage end or goal
+            image.put16(stream + course_command::road_start_size, segments_of(s));
         image.put32(stage_courses_address + 4 * s, stream ? stream : put_extra_course(image, s));
     }
+    // every model's one torque curve, flat over the rev range
+    image.put_halfwords(read32(car_torque_curves_data), {0, every_stage_torque, 0x8000 | 256, every_stage_torque});
     uint32_t roads_made = 0;
     for (uint32_t s = 0; s < stage_count; ++s)
         put_branch_roads(image, read32(image.at(stage_courses_address + 4 * s)), roads_made);

@@ -2,11 +2,14 @@
 
 #include "asset_system/save_file.h"
 #include "board/board.h"
+#include "console/console_objects.h"
 #include "console/console_records.h"
 #include "console/ghosts.h"
 #include "console/route_select.h"
 #include "console/routes.h"
 #include "game/engine/screen_record.h"
+#include "game/engine/text.h"
+#include "game/race/race_messages.h"
 #include "game/race/link_record.h"
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
@@ -21,9 +24,14 @@ namespace {
 namespace lr = link_record_layout;
 namespace sl = screen_layout;
 
+constexpr size_t line_most = 320;
+// the goal object's time text: its text sprite record is at +0x80
+constexpr uint32_t goal_time_text = 0x80 + text_sprite_record_layout::text;
+constexpr uint32_t goal_text_most = 15;
+
 struct trace_record {
     std::FILE *file;
-    char last[256];
+    char last[line_most];
 };
 trace_record trace;
 }  // namespace
@@ -47,15 +55,23 @@ void console_trace_frame()
         goal_mark = read8(own + lr::goal_mark) != 0;
         checkpoints = read8(own + lr::checkpoints);
     }
+    // screen 1's goal object's time text, as it shows it
+    char goal_text[goal_text_most + 1] = "";
+    if (const uint32_t goal = console_find_object_in(screen_records[0], goal_number, 0); goal != 0) {
+        const uint8_t *text = work_ram(goal) + goal_time_text;
+        for (uint32_t i = 0; i < goal_text_most && text[i] != 0; ++i)
+            goal_text[i] = static_cast<char>(text[i]);
+    }
     // the changing counters (playback index, frames recorded) are shown, not compared
-    char now[256];
+    char now[line_most];
     std::snprintf(now, sizeof now,
                   "mode %u step %u play %u road %u stage %u current %u checkpoints %u goal %u time_attack %u ghost %d objects %d "
-                  "recording %u routes %u reverse_goal %u select %u",
+                  "recording %u routes %u reverse_goal %u select %u handled %u total %u goal_text [%s]",
                   read8(s1 + sl::game_mode), read8(s1 + sl::mode_step), read8(s1 + sl::play_step),
                   read8(s1 + screen_fields::road_number), stage, read8(s1 + screen_fields::current_stage), checkpoints,
                   goal_mark, console.time_attack, ghost.playing,
-                  ghost.object_count, ghost.recording_started, routes.mode, routes.reverse_goal, pick.running);
+                  ghost.object_count, ghost.recording_started, routes.mode, routes.reverse_goal, pick.running,
+                  routes.last_stage, routes.total_time, goal_text);
     if (std::strcmp(now, trace.last) == 0)
         return;
     std::memcpy(trace.last, now, sizeof now);

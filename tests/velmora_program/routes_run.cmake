@@ -1,12 +1,14 @@
-# REVERSE and FULL races of the booted game (RUNNER: velmora_game_runner --every-stage: every
-# stage 0-30 with a short course of its own), chosen through --menu. REVERSE: & BRAMBLE,
-# REVERSE, then on the route select right (goal 0 to goal 9, stage 30) and accept; the race
-# from stage 30 back through 20, 19, 18 and 17 to stage 0 and its goal. FULL: & BRAMBLE, FULL;
-# the race from stage 0 on through the stages in order, past at least two stage ends. The
-# console's trace shows what happened; each run twice, each from its own copy of one saves
-# folder, with --fast and the three hash files: byte-identical hash files and traces (ONCE: one
-# run each, whole_runs.cmake).
-foreach(v RUNNER WORK)
+# A REVERSE or a FULL race of the booted game (ROUTE reverse or full; RUNNER:
+# velmora_game_runner --every-stage: every stage 0-30 with a straight course of its own), chosen
+# through --menu. REVERSE: & BRAMBLE, REVERSE, then on the route select right (goal 0 to goal 9,
+# stage 30) and accept; the race from stage 30 back through 20, 19, 18 and 17 to stage 0 and its
+# goal. FULL: & BRAMBLE, FULL, the gas held to the goal: every stage 0-30 in order, a fork decided
+# at each stage end, each stage's counters taken back as the car reaches it (stage 30's, level 5,
+# the last), the goal of stage 30 and its time text with the stages' times set aside. The
+# console's trace shows what happened; the run twice, each from its own copy of one saves folder,
+# with --fast and the three hash files (the long FULL race the state hashes alone):
+# byte-identical hash files and traces (ONCE: one run, whole_runs.cmake).
+foreach(v RUNNER WORK ROUTE)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "${v} not set")
     endif()
@@ -17,79 +19,167 @@ whole_run_folder(${WORK}/made)
 
 # the title from frame 415: PRESS START, then ARCADE, 2 PLAYERS, NETWORK, & BRAMBLE; down to
 # the kind; the car and its transmission confirmed with the start button, the gas held.
-# The route select opens at frame 1083 and takes keys once its fade in has ended.
+# The route select opens at frame 1083 and takes keys once its fade in has ended. The FULL race
+# reaches its goal at frame 22149; a sanitizer build takes some three minutes for it.
 set(bramble "500 accept\n510 down\n520 down\n530 down\n540 accept\n")
-file(WRITE ${WORK}/reverse.menu "${bramble}550 down\n560 down\n570 down\n580 accept\n1160 right\n1220 accept\n")
-file(WRITE ${WORK}/reverse.script "830 press start1\n890 press start1\n1300 gas 1 255\n3700 end\n")
-file(WRITE ${WORK}/full.menu "${bramble}550 down\n560 down\n570 accept\n")
-file(WRITE ${WORK}/full.script "830 press start1\n890 press start1\n1300 gas 1 255\n2300 end\n")
+if(ROUTE STREQUAL "reverse")
+    set(menu "${bramble}550 down\n560 down\n570 down\n580 accept\n1160 right\n1220 accept\n")
+    set(end 3700)
+    set(mode 1)
+elseif(ROUTE STREQUAL "full")
+    set(menu "${bramble}550 down\n560 down\n570 accept\n")
+    set(end 22200)
+    set(mode 2)
+    set(run_timeout 600)
+else()
+    message(FATAL_ERROR "ROUTE is reverse or full, not '${ROUTE}'")
+endif()
+file(WRITE ${WORK}/${ROUTE}.menu "${menu}")
+file(WRITE ${WORK}/${ROUTE}.script "830 press start1\n890 press start1\n1300 gas 1 255\n${end} end\n")
 
-foreach(kind reverse full)
-    foreach(name IN LISTS twice_runs)
-        file(COPY ${WORK}/made/ DESTINATION ${WORK}/${kind}_${name})
-        twice_hashes(${WORK}/${kind}_${name})
-        run_in(${WORK}/${kind}_${name} 0 ${RUNNER} --every-stage --script ${WORK}/${kind}.script
-            --menu ${WORK}/${kind}.menu --fast --console-trace ${WORK}/${kind}_${name}.trace ${hash_options})
-    endforeach()
-    same_files(${WORK}/${kind}_a ${WORK}/${kind}_b .txt _video.txt _sound.txt .trace)
+set(compared .txt _video.txt _sound.txt .trace)
+foreach(name IN LISTS twice_runs)
+    file(COPY ${WORK}/made/ DESTINATION ${WORK}/${name})
+    twice_hashes(${WORK}/${name})
+    if(ROUTE STREQUAL "full")
+        # the long race with the state hashes alone: the pictures' and the sound's would add
+        # half its time
+        set(hash_options --hashes ${WORK}/${name}.txt)
+        set(compared .txt .trace)
+    endif()
+    run_in(${WORK}/${name} 0 ${RUNNER} --every-stage --script ${WORK}/${ROUTE}.script
+        --menu ${WORK}/${ROUTE}.menu --fast --console-trace ${WORK}/${name}.trace ${hash_options})
 endforeach()
-hash_lines(${WORK}/reverse_a.txt 3701)
-hash_lines(${WORK}/full_a.txt 2301)
+same_files(${WORK}/a ${WORK}/b ${compared})
+math(EXPR lines "${end} + 1")
+hash_lines(${WORK}/a.txt ${lines})
 
-# the stages screen 1's car is on while a route runs in play, each once in order (the short
-# first stage passes while the race sets up); and whether the route select ran and the goal came
-function(route_of trace mode out_stages out_select out_goal)
+# While the route runs in play: the stages screen 1's builder opens, each once in order (a stage
+# follows the one before only once the race rules have decided the fork at its end; REVERSE:
+# stage 0 while the route select runs), the stages the route took in hand as the car reached
+# them, in order (0 at the start), the most checkpoints counted before the last stage and those
+# counted at the goal, the frame the goal came, whether the route select ran, the goal's first
+# time text (the game's), its text from the goal on and the total set aside by then.
+function(route_of trace)
     file(STRINGS ${trace} lines)
     set(stages "")
     set(last "")
+    set(handled "")
+    set(last_handled "")
+    set(most 0)
+    set(at_goal_count "")
     set(select OFF)
-    set(goal OFF)
+    set(goal "")
+    set(first_text "")
+    set(text "")
+    set(total 0)
     foreach(line IN LISTS lines)
         if(line MATCHES " routes ${mode} .* select 1 ")
             set(select ON)
         endif()
-        if(NOT line MATCHES "^[0-9]+ mode 6 step 0 play [0-9]+ .* current ([0-9]+) checkpoints [0-9]+ goal ([01]) .* routes ${mode} ")
+        if(NOT line MATCHES "^([0-9]+) mode 6 step 0 play ([0-9]+) .* current ([0-9]+) checkpoints ([0-9]+) goal ([01]) .* routes ${mode} .* handled ([0-9]+) total ([0-9]+) goal_text \\[(.*)\\] played ")
             continue()
         endif()
-        if(NOT CMAKE_MATCH_1 STREQUAL last)
-            set(last ${CMAKE_MATCH_1})
+        set(frame ${CMAKE_MATCH_1})
+        set(play ${CMAKE_MATCH_2})
+        set(count ${CMAKE_MATCH_4})
+        set(at_goal ${CMAKE_MATCH_5})
+        set(now_handled ${CMAKE_MATCH_6})
+        set(now_total ${CMAKE_MATCH_7})
+        set(now_text "${CMAKE_MATCH_8}")
+        if(NOT CMAKE_MATCH_3 STREQUAL last)
+            set(last ${CMAKE_MATCH_3})
             list(APPEND stages ${last})
         endif()
-        if(CMAKE_MATCH_2)
-            set(goal ON)
+        # the count while the race runs (play step 7), the last race's until it is set up
+        if(play EQUAL 7 AND NOT last EQUAL 30 AND count GREATER most)
+            set(most ${count})
+        endif()
+        if(NOT now_handled STREQUAL last_handled)
+            set(last_handled ${now_handled})
+            list(APPEND handled ${now_handled})
+        endif()
+        if(at_goal AND NOT goal)
+            set(goal ${frame})
+            set(at_goal_count ${count})
+        endif()
+        if(NOT first_text)
+            set(first_text "${now_text}")
+        endif()
+        if(goal AND now_text)
+            set(text "${now_text}")
+            set(total ${now_total})
         endif()
     endforeach()
-    set(${out_stages} "${stages}" PARENT_SCOPE)
-    set(${out_select} ${select} PARENT_SCOPE)
-    set(${out_goal} ${goal} PARENT_SCOPE)
+    foreach(out stages handled most at_goal_count select goal first_text text total)
+        set(route_${out} "${${out}}" PARENT_SCOPE)
+    endforeach()
 endfunction()
+route_of(${WORK}/a.trace)
 
-route_of(${WORK}/reverse_a.trace 1 stages select goal)
-if(NOT select)
-    message(FATAL_ERROR "the REVERSE race showed no route select")
-endif()
-file(READ ${WORK}/reverse_a.trace reverse_trace)
-if(NOT reverse_trace MATCHES " routes 1 reverse_goal 30 select 0 ")
-    message(FATAL_ERROR "the route select's right and accept did not choose goal 30:\n${reverse_trace}")
-endif()
-# stage 0 while the route select runs, then from the chosen goal back
-if(NOT stages STREQUAL "0;30;20;19;18;17;0" OR NOT goal)
-    message(FATAL_ERROR "the REVERSE race from 30 drove stages '${stages}' (goal ${goal}), not (0) 30 20 19 18 17 0 "
-        "to the goal")
-endif()
-message(STATUS "REVERSE: the route select, goal 30, stages ${stages}, the goal")
-
-route_of(${WORK}/full_a.trace 2 stages select goal)
-list(LENGTH stages count)
-if(count LESS 3)
-    message(FATAL_ERROR "the FULL race passed fewer than two stage ends: stages '${stages}'")
-endif()
-# stage after stage from stage 0, as the FULL route joins them
-set(expected 0)
-foreach(stage IN LISTS stages)
-    if(NOT stage EQUAL expected)
-        message(FATAL_ERROR "the FULL race's stages are not in order: '${stages}'")
+if(ROUTE STREQUAL "reverse")
+    if(NOT route_select)
+        message(FATAL_ERROR "the REVERSE race showed no route select")
     endif()
-    math(EXPR expected "${expected} + 1")
+    file(READ ${WORK}/a.trace reverse_trace)
+    if(NOT reverse_trace MATCHES " routes 1 reverse_goal 30 select 0 ")
+        message(FATAL_ERROR "the route select's right and accept did not choose goal 30:\n${reverse_trace}")
+    endif()
+    # stage 0 while the route select runs, then from the chosen goal back
+    if(NOT route_stages STREQUAL "0;30;20;19;18;17;0" OR NOT route_goal)
+        message(FATAL_ERROR "the REVERSE race from 30 drove stages '${route_stages}' (goal at frame '${route_goal}'), "
+            "not (0) 30 20 19 18 17 0 to the goal")
+    endif()
+    message(STATUS "REVERSE: the route select, goal 30, stages ${route_stages}, the goal at frame ${route_goal}")
+    return()
+endif()
+
+set(every "")
+foreach(stage RANGE 30)
+    list(APPEND every ${stage})
 endforeach()
-message(STATUS "FULL: stages ${stages}")
+if(NOT route_stages STREQUAL every)
+    message(FATAL_ERROR "the FULL race opened stages '${route_stages}', not every stage 0-30 in order, a fork "
+        "decided at each stage end")
+endif()
+if(NOT route_handled STREQUAL every)
+    message(FATAL_ERROR "the FULL race took stages '${route_handled}' in hand as the car reached them, not (0 at "
+        "the start) every stage 1-30 in order")
+endif()
+if(NOT route_goal)
+    message(FATAL_ERROR "the FULL race never reached its goal")
+endif()
+# the game's own counters kept to its five stage ends, the goal the sixth checkpoint: a sixth
+# before it would be taken for the goal's
+if(route_most GREATER 5 OR NOT route_at_goal_count EQUAL 6)
+    message(FATAL_ERROR "the FULL race counted ${route_most} checkpoints before stage 30 and ${route_at_goal_count} "
+        "at its goal, not five at most and six")
+endif()
+# the goal's time: the game's own (the race clock less the stages' times set aside) plus those
+# times, the whole race's (34 ms of race clock a screen step, a step every two frames, from the
+# countdown's end, some seconds after play step 7 began)
+function(hundredths text out)
+    if(NOT text MATCHES "^([0-9]+)'([0-5][0-9])\"([0-9][0-9])$")
+        message(FATAL_ERROR "the FULL race's goal shows '${text}', not a time")
+    endif()
+    math(EXPR value "${CMAKE_MATCH_1} * 6000 + ${CMAKE_MATCH_2} * 100 + ${CMAKE_MATCH_3}")
+    set(${out} ${value} PARENT_SCOPE)
+endfunction()
+hundredths("${route_first_text}" own)
+hundredths("${route_text}" shown)
+file(STRINGS ${WORK}/a.trace race_start REGEX "^[0-9]+ mode 6 step 0 play 7 ")
+list(GET race_start 0 race_start)
+string(REGEX MATCH "^[0-9]+" race_start "${race_start}")
+math(EXPR race_clock "(${route_goal} - ${race_start}) / 2 * 34 / 10")
+math(EXPR own_and_total "${own} + ${route_total}")
+math(EXPR countdown_most "${race_clock} - 600")
+if(route_total LESS 1 OR NOT shown EQUAL own_and_total)
+    message(FATAL_ERROR "the FULL race's goal shows ${route_text}, not the game's ${route_first_text} and the "
+        "${route_total} hundredths set aside")
+endif()
+if(shown GREATER race_clock OR shown LESS countdown_most)
+    message(FATAL_ERROR "the FULL race's goal shows ${route_text} (${shown} hundredths), not the race's time: "
+        "${race_clock} hundredths from play step 7 less its countdown")
+endif()
+message(STATUS "FULL: stages ${route_stages} each taken in hand, the goal at frame ${route_goal} showing ${route_text} "
+    "(the game's ${route_first_text} and ${route_total} hundredths set aside)")

@@ -15,13 +15,15 @@ macro(twice_hashes stem)
     endif()
 endmacro()
 
-# run_in(<folder> <expected status> <command>...): the log in run_log.
+# run_in(<folder> <expected status> <command>...): the log in run_log. A run longer than
+# run_timeout seconds fails.
+set(run_timeout 120)
 macro(run_in folder expected)
     file(MAKE_DIRECTORY ${folder}/cwd ${folder}/home/data)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy
             HOME=${folder}/home XDG_DATA_HOME=${folder}/home/data SDL_RENDER_DRIVER=software
             SDL_EGL_LIBRARY=no-egl-in-these-tests ${ARGN}
-        WORKING_DIRECTORY ${folder}/cwd RESULT_VARIABLE rc OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err TIMEOUT 120)
+        WORKING_DIRECTORY ${folder}/cwd RESULT_VARIABLE rc OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err TIMEOUT ${run_timeout})
     set(run_log "")
     if(EXISTS ${folder}/home/data/Velmora/velmora.log)
         file(READ ${folder}/home/data/Velmora/velmora.log run_log)
