@@ -6,6 +6,7 @@
 #include "console/console_host.h"
 #include "console/console_objects.h"
 #include "console/console_records.h"
+#include "console/menu_pages.h"
 #include "console/network_menu.h"
 #include "console/route_screens.h"
 #include "console/routes.h"
@@ -124,10 +125,8 @@ void console_wheel_setup_took()
 {
     if (menu.page != page_wheel_setup)
         return;
-    if (menu.wheel_step == 5) {
-        menu.page = page_input_test;
-        menu.item = 0;
-    }
+    if (menu.wheel_step == 5)
+        menu_pages::set_page(page_input_test, 0);
     menu.wheel_step++;
 }
 
@@ -135,8 +134,7 @@ void console_wheel_setup_cancel()
 {
     if (menu.page != page_wheel_setup)
         return;
-    menu.page = page_steering;
-    menu.item = 7;  // SET UP WHEEL
+    menu_pages::set_page(page_steering, 7);  // SET UP WHEEL
 }
 
 bool console_controls_place(int32_t n, int32_t *x, int32_t *y)

@@ -109,20 +109,12 @@ uint8_t *title_object_slot()
     return title ? work_ram(title) : nullptr;
 }
 
-void set_page(int32_t page, int32_t item)
-{
-    menu.page = page;
-    menu.item = item;
-}
-
-void back_to_options() { set_page(page_options, menu.options_item); }
-
 int32_t bramble_frame(uint32_t a)
 {
     hold_title(false);
     const bool accept = (a & menu_accept) != 0;
     if (a & menu_back || (accept && menu.item == 4)) {
-        set_page(page_main, line_position(menu_lines, menu_line_count, 3));
+        to_main(3);
         return 0;
     }
     if (accept || a & menu_start) {
@@ -170,7 +162,7 @@ void other_page_frame(uint32_t a)
     switch (page) {
     case page_network:
         if (a & menu_back)
-            set_page(page_main, line_position(menu_lines, menu_line_count, 2));
+            leave_network();
         else
             network_frame(a);
         return;
@@ -186,10 +178,7 @@ void other_page_frame(uint32_t a)
             queue_sound(sound_stop);
             back_to_options();
             return;
-        case page_options:
-            save_game_settings();
-            set_page(page_main, line_position(menu_lines, menu_line_count, 4));
-            return;
+        case page_options: leave_options(); return;
         default: back_to_options(); return;
         }
     }
@@ -215,6 +204,24 @@ int32_t line_position(const int32_t *lines, int32_t count, int32_t line)
             return i;
     return 0;
 }
+
+void set_page(int32_t page, int32_t item)
+{
+    menu.page = page;
+    menu.item = item;
+}
+
+void back_to_options() { set_page(page_options, menu.options_item); }
+
+void to_main(int32_t line) { set_page(page_main, line_position(menu_lines, menu_line_count, line)); }
+
+void leave_options()
+{
+    save_game_settings();
+    to_main(4);
+}
+
+void leave_network() { to_main(2); }
 
 void list_frame(const char *const *texts, const int32_t *lines, int32_t count)
 {

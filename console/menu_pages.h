@@ -30,6 +30,15 @@ extern int32_t network_line_count;
 // The position of line in lines, 0 when it is not shown.
 int32_t line_position(const int32_t *lines, int32_t count, int32_t line);
 
+// The moves between pages. Page and item change together; a sub-page of OPTIONS comes back to
+// the OPTIONS line it was opened from, and the main page is come back to at the line left.
+void set_page(int32_t page, int32_t item);
+void back_to_options();
+void to_main(int32_t line);
+// OPTIONS left (its changed game settings saved) and NETWORK left, each for its main line.
+void leave_options();
+void leave_network();
+
 // OPTIONS and the tables of its settings pages.
 constexpr int32_t options_item_count = 10;
 constexpr const char *options_items[options_item_count] = {"CONTROLS", "DIFFICULTY", "TIME", "VIDEO", "SOUND",

@@ -25,12 +25,6 @@ constexpr int32_t member_x = 64;
 constexpr int32_t room_start_line = 5, room_leave_line = 6;  // y 126 and 140
 constexpr int32_t text_size = 32;
 
-void set_page(int32_t page, int32_t item)
-{
-    menu.page = page;
-    menu.item = item;
-}
-
 // Back on NETWORK at one of its lines.
 void to_network(int32_t line) { set_page(page_network, line_position(network_lines, network_line_count, line)); }
 
@@ -86,7 +80,7 @@ void network_frame(uint32_t a)
             menu.name_cursor = 0;
             set_page(page_name, 0);
             return;
-        case network_back: set_page(page_main, line_position(menu_lines, menu_line_count, 2)); return;
+        case network_back: leave_network(); return;
         default: break;
         }
     }

@@ -51,17 +51,11 @@ void toggle(uint8_t &field)
     console_window_settings.apply_pending = 1;
 }
 
+// A sub-page of OPTIONS, which comes back to the line it was opened from.
 void open(int32_t page, int32_t item)
 {
     menu.options_item = menu.item;
-    menu.page = page;
-    menu.item = item;
-}
-
-void back_to_options()
-{
-    menu.page = page_options;
-    menu.item = menu.options_item;
+    set_page(page, item);
 }
 
 // The codes of the SOUND TEST list before its 0.
@@ -160,11 +154,7 @@ void options_frame(uint32_t a)
         case line_sound: open(page_sound, 0); return;
         case line_sound_test: open(page_sound_test, 0); return;
         case line_steering: open(page_steering, 0); return;
-        case line_options_back:
-            save_game_settings();
-            menu.page = page_main;
-            menu.item = line_position(menu_lines, menu_line_count, 4);
-            return;
+        case line_options_back: leave_options(); return;
         default: break;
         }
     }

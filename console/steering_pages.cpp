@@ -59,12 +59,6 @@ void value_percent_or_off(int32_t line, int32_t percent)
         value_number(line, "< %d%% >", percent);
 }
 
-void set_page(int32_t page, int32_t item)
-{
-    menu.page = page;
-    menu.item = item;
-}
-
 // CONTROLS' items: the player line, the ten controls (item = control + 1), DEFAULTS, BACK.
 enum : int32_t { item_player = 0, item_first_control = 1, item_left_bottom = 5, item_right_top = 6,
                  item_right_bottom = 10, item_defaults = 11, item_controls_back = 12 };
@@ -135,7 +129,7 @@ void steering_frame(uint32_t a)
             set_page(page_wheel_setup, 0);
             return;
         case line_input_test: set_page(page_input_test, 0); return;
-        case line_steering_back: set_page(page_options, menu.options_item); return;
+        case line_steering_back: back_to_options(); return;
         default: break;
         }
     }
@@ -235,7 +229,7 @@ void controls_frame(uint32_t a)
             return;
         }
         if (menu.item == item_controls_back) {
-            set_page(page_options, menu.options_item);
+            back_to_options();
             return;
         }
         if (menu.item == item_defaults)
