@@ -71,15 +71,15 @@ int32_t page_line_count(int32_t page)
     case page_main: return menu_line_count;
     case page_bramble: return deluxe_item_count;
     case page_options: return options_item_count;
-    case page_time: return 7;
-    case page_sound_test: return 2;
-    case page_video: return 7;
-    case page_steering: return 10;
-    case page_input_test: return 1;
+    case page_time: return time_item_count;
+    case page_sound_test: return sound_test_item_count;
+    case page_video: return video_item_count;
+    case page_steering: return steering_item_count;
+    case page_input_test: return input_test_item_count;
     case page_network: return network_line_count;
     case page_join: return console_network_room_count() + 1;
     case page_room: return console_network_hosting() ? 2 : 1;
-    case page_sound: return 6;
+    case page_sound: return sound_item_count;
     default: return 0;
     }
 }

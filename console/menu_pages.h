@@ -43,6 +43,20 @@ void leave_network();
 constexpr int32_t options_item_count = 10;
 constexpr const char *options_items[options_item_count] = {"CONTROLS", "DIFFICULTY", "TIME", "VIDEO", "SOUND",
                                                            "SOUND TEST", "STEERING", "FPS", "2P MUSIC", "BACK"};
+// The lines of OPTIONS' sub-pages TIME (the six stages' offsets, then BACK), SOUND TEST, SOUND
+// and VIDEO, and INPUT TEST's one line (BACK, under its three bars).
+constexpr int32_t time_stage_count = 6;
+constexpr int32_t time_item_count = time_stage_count + 1;
+constexpr const char *time_items[time_item_count] = {"PRE-STAGE", "STAGE 1", "STAGE 2", "STAGE 3", "STAGE 4",
+                                                     "FINAL STAGE", "BACK"};
+constexpr int32_t sound_test_item_count = 2;
+constexpr const char *sound_test_items[sound_test_item_count] = {"SOUND", "BACK"};
+constexpr int32_t sound_item_count = 6;
+constexpr const char *sound_items[sound_item_count] = {"VOLUME", "MUSIC", "EFFECTS", "VOICE", "MUSIC BUTTON", "BACK"};
+constexpr int32_t video_item_count = 7;
+constexpr const char *video_items[video_item_count] = {"WINDOW", "FULL SCREEN", "PIXELS", "WIDE", "VSYNC",
+                                                       "2 PLAYERS", "BACK"};
+constexpr int32_t input_test_item_count = 1;
 constexpr int32_t difficulty_count = 8;
 constexpr const char *difficulties[difficulty_count] = {"VERY EASY", "EASIER", "EASY", "NORMAL",
                                                         "HARD", "HARDER", "VERY HARD", "HARDEST"};

@@ -172,28 +172,25 @@ void options_frame(uint32_t a)
 
 void time_frame(uint32_t a)
 {
-    constexpr int32_t stages = 6;
-    constexpr const char *lines[stages + 1] = {"PRE-STAGE", "STAGE 1", "STAGE 2", "STAGE 3", "STAGE 4", "FINAL STAGE", "BACK"};
     const int32_t d = page_step(a);
-    if (menu.item >= 0 && menu.item < stages && d != 0) {
+    if (menu.item >= 0 && menu.item < time_stage_count && d != 0) {
         uint8_t *t = settings_at(sl::time_adjustments + static_cast<uint32_t>(menu.item));
         write8(t, static_cast<uint8_t>(wrapped(static_cast<int8_t>(read8(t)), d, -5, 5)));
         menu.settings_changed = 1;
     }
-    if (a & menu_accept && menu.item == stages) {
+    if (a & menu_accept && menu.item == time_stage_count) {
         back_to_options();
         return;
     }
     page_heading("TIME");
-    draw_lines(lines, stages + 1);
-    for (int32_t i = 0; i < stages; i++)
+    draw_lines(time_items, time_item_count);
+    for (int32_t i = 0; i < time_stage_count; i++)
         value_number(i, "< %+d >", static_cast<int8_t>(read8(settings_at(sl::time_adjustments + static_cast<uint32_t>(i)))));
     page_shade();
 }
 
 void sound_test_frame(uint32_t a)
 {
-    constexpr const char *lines[2] = {"SOUND", "BACK"};
     const int32_t d = page_step(a);
     int32_t &index = menu.sound_test_index;
     const int32_t count = sound_test_count();
@@ -216,14 +213,13 @@ void sound_test_frame(uint32_t a)
         return;
     }
     page_heading("SOUND TEST");
-    draw_lines(lines, 2);
+    draw_lines(sound_test_items, sound_test_item_count);
     value_number(0, "< %03d >", index + 1);
     page_shade();
 }
 
 void sound_frame(uint32_t a)
 {
-    constexpr const char *lines[6] = {"VOLUME", "MUSIC", "EFFECTS", "VOICE", "MUSIC BUTTON", "BACK"};
     window_settings &w = console_window_settings;
     int32_t *volumes[4] = {&w.volume, &w.music_volume, &w.effects_volume, &w.voice_volume};
     const int32_t d = page_step(a);
@@ -239,7 +235,7 @@ void sound_frame(uint32_t a)
         return;
     }
     page_heading("SOUND");
-    draw_lines(lines, 6);
+    draw_lines(sound_items, sound_item_count);
     for (int32_t i = 0; i < 4; i++)
         value_number(i, "< %d >", *volumes[i]);
     page_value(4, w.all_songs ? "< ALL SONGS >" : "< ARCADE >");
@@ -248,7 +244,6 @@ void sound_frame(uint32_t a)
 
 void video_frame(uint32_t a)
 {
-    constexpr const char *lines[7] = {"WINDOW", "FULL SCREEN", "PIXELS", "WIDE", "VSYNC", "2 PLAYERS", "BACK"};
     enum : int32_t { line_window, line_full_screen, line_pixels, line_wide, line_vsync, line_two_players, line_back };
     window_settings &w = console_window_settings;
     const bool accept = (a & menu_accept) != 0;
@@ -271,7 +266,7 @@ void video_frame(uint32_t a)
         w.apply_pending = 1;
     }
     page_heading("VIDEO");
-    draw_lines(lines, 7);
+    draw_lines(video_items, video_item_count);
     value_number(line_window, "< %dX >", w.window_scale);
     value_on_off(line_full_screen, w.full_screen);
     value_text(line_pixels, "< %s >", pixel_kinds[w.pixels >= 0 && w.pixels < pixel_kind_count ? w.pixels : 0]);
