@@ -125,8 +125,8 @@ void console_wheel_setup_took()
 {
     if (menu.page != page_wheel_setup)
         return;
-    if (menu.wheel_step == 5)
-        menu_pages::set_page(page_input_test, 0);
+    if (menu.wheel_step == menu_pages::wheel_step_count - 1)
+        menu_pages::set_page(page_input_test, menu_pages::line_input_test_back);
     menu.wheel_step++;
 }
 
@@ -134,15 +134,15 @@ void console_wheel_setup_cancel()
 {
     if (menu.page != page_wheel_setup)
         return;
-    menu_pages::set_page(page_steering, 7);  // SET UP WHEEL
+    menu_pages::set_page(page_steering, menu_pages::line_set_up_wheel);
 }
 
 bool console_controls_place(int32_t n, int32_t *x, int32_t *y)
 {
-    if (menu.page != page_controls || menu.control_waiting != -1 || n < 0 || n >= 10)
+    if (menu.page != page_controls || menu.control_waiting != -1 || n < 0 || n >= menu_pages::control_count)
         return false;
-    *x = controls_column_x[n >= 5] + console_wide_side();
-    *y = controls_row_y[n % 5] + controls_keys_below;
+    *x = controls_column_x[n >= controls_column_rows] + console_wide_side();
+    *y = controls_row_y[n % controls_column_rows] + controls_keys_below;
     return true;
 }
 

@@ -56,11 +56,11 @@ void rebuild_lines()
 {
     menu_line_count = 0;
     for (int32_t i = 0; i < menu_item_count; i++)
-        if (i != 1 || two_players_offered)
+        if (i != main_two_players || two_players_offered)
             menu_lines[menu_line_count++] = i;
     network_line_count = 0;
     for (int32_t i = 0; i < network_item_count; i++)
-        if (i != 3 || two_players_offered)
+        if (i != network_players || two_players_offered)
             network_lines[network_line_count++] = i;
 }
 
@@ -113,13 +113,14 @@ int32_t bramble_frame(uint32_t a)
 {
     hold_title(false);
     const bool accept = (a & menu_accept) != 0;
-    if (a & menu_back || (accept && menu.item == 4)) {
-        to_main(3);
+    if (a & menu_back || (accept && menu.item == deluxe_back)) {
+        to_main(main_bramble);
         return 0;
     }
     if (accept || a & menu_start) {
-        constexpr int32_t kinds[4] = {start_classic, start_time_attack, start_full, start_reverse};
-        if (menu.item >= 0 && menu.item < 4) {
+        // the start kind of each line above BACK
+        constexpr int32_t kinds[deluxe_back] = {start_classic, start_time_attack, start_full, start_reverse};
+        if (menu.item >= deluxe_classic && menu.item < deluxe_back) {
             const int32_t kind = kinds[menu.item];
             set_page(page_title, 0);
             return kind;
@@ -141,12 +142,12 @@ int32_t main_frame(uint32_t a)
     if (a & (menu_accept | menu_start)) {
         const int32_t line = menu.item >= 0 && menu.item < menu_line_count ? menu_lines[menu.item] : -1;
         switch (line) {
-        case 0: set_page(page_title, 0); return start_arcade;
-        case 1: set_page(page_title, 0); return start_two_players;
-        case 2: set_page(page_network, 0); return title_opening() ? 0 : 7;
-        case 3: set_page(page_bramble, 0); return 0;
-        case 4: set_page(page_options, 0); return title_opening() ? 0 : 7;
-        case 5: console.quit_requested = 1; return 0;
+        case main_arcade: set_page(page_title, 0); return start_arcade;
+        case main_two_players: set_page(page_title, 0); return start_two_players;
+        case main_network: set_page(page_network, 0); return title_opening() ? 0 : 7;
+        case main_bramble: set_page(page_bramble, 0); return 0;
+        case main_options: set_page(page_options, 0); return title_opening() ? 0 : 7;
+        case main_exit: console.quit_requested = 1; return 0;
         default: break;
         }
     }
@@ -173,7 +174,7 @@ void other_page_frame(uint32_t a)
     }
     if (a & menu_back) {
         switch (page) {
-        case page_input_test: set_page(page_steering, 8); return;
+        case page_input_test: set_page(page_steering, line_input_test); return;
         case page_sound_test:
             queue_sound(sound_stop);
             back_to_options();
@@ -218,10 +219,10 @@ void to_main(int32_t line) { set_page(page_main, line_position(menu_lines, menu_
 void leave_options()
 {
     save_game_settings();
-    to_main(4);
+    to_main(main_options);
 }
 
-void leave_network() { to_main(2); }
+void leave_network() { to_main(main_network); }
 
 void list_frame(const char *const *texts, const int32_t *lines, int32_t count)
 {

@@ -18,12 +18,18 @@ constexpr int32_t menu_item_count = 6;
 constexpr const char *menu_items[menu_item_count] = {"ARCADE", "2 PLAYERS", "NETWORK", "& BRAMBLE", "OPTIONS", "EXIT"};
 constexpr int32_t deluxe_item_count = 5;
 constexpr const char *deluxe_items[deluxe_item_count] = {"CLASSIC", "TIME ATTACK", "FULL", "REVERSE", "BACK"};
+enum : int32_t { main_arcade, main_two_players, main_network, main_bramble, main_options, main_exit };
+static_assert(main_exit == menu_item_count - 1);
+enum : int32_t { deluxe_classic, deluxe_time_attack, deluxe_full, deluxe_reverse, deluxe_back };
+static_assert(deluxe_back == deluxe_item_count - 1);
 
 // The main lines shown (indexes into menu_items) and the NETWORK lines shown (indexes into the
 // NETWORK page's items), rebuilt every frame from two_players_offered.
 extern int32_t menu_lines[menu_item_count];
 extern int32_t menu_line_count;
 constexpr int32_t network_item_count = 5;
+enum : int32_t { network_host, network_join, network_name, network_players, network_back };
+static_assert(network_back == network_item_count - 1);
 extern int32_t network_lines[network_item_count];
 extern int32_t network_line_count;
 
@@ -43,20 +49,31 @@ void leave_network();
 constexpr int32_t options_item_count = 10;
 constexpr const char *options_items[options_item_count] = {"CONTROLS", "DIFFICULTY", "TIME", "VIDEO", "SOUND",
                                                            "SOUND TEST", "STEERING", "FPS", "2P MUSIC", "BACK"};
+enum : int32_t { line_controls, line_difficulty, line_time, line_video, line_sound, line_sound_test, line_steering,
+                 line_fps, line_two_music, line_options_back };
+static_assert(line_options_back == options_item_count - 1);
 // The lines of OPTIONS' sub-pages TIME (the six stages' offsets, then BACK), SOUND TEST, SOUND
 // and VIDEO, and INPUT TEST's one line (BACK, under its three bars).
 constexpr int32_t time_stage_count = 6;
 constexpr int32_t time_item_count = time_stage_count + 1;
 constexpr const char *time_items[time_item_count] = {"PRE-STAGE", "STAGE 1", "STAGE 2", "STAGE 3", "STAGE 4",
                                                      "FINAL STAGE", "BACK"};
+constexpr int32_t line_time_back = time_stage_count;
 constexpr int32_t sound_test_item_count = 2;
 constexpr const char *sound_test_items[sound_test_item_count] = {"SOUND", "BACK"};
+enum : int32_t { line_test_sound, line_sound_test_back };
+static_assert(line_sound_test_back == sound_test_item_count - 1);
 constexpr int32_t sound_item_count = 6;
 constexpr const char *sound_items[sound_item_count] = {"VOLUME", "MUSIC", "EFFECTS", "VOICE", "MUSIC BUTTON", "BACK"};
+enum : int32_t { line_volume, line_music, line_effects, line_voice, line_music_button, line_sound_back };
+static_assert(line_sound_back == sound_item_count - 1);
 constexpr int32_t video_item_count = 7;
 constexpr const char *video_items[video_item_count] = {"WINDOW", "FULL SCREEN", "PIXELS", "WIDE", "VSYNC",
                                                        "2 PLAYERS", "BACK"};
+enum : int32_t { line_window, line_full_screen, line_pixels, line_wide, line_vsync, line_two_players, line_video_back };
+static_assert(line_video_back == video_item_count - 1);
 constexpr int32_t input_test_item_count = 1;
+constexpr int32_t line_input_test_back = 0;
 constexpr int32_t difficulty_count = 8;
 constexpr const char *difficulties[difficulty_count] = {"VERY EASY", "EASIER", "EASY", "NORMAL",
                                                         "HARD", "HARDER", "VERY HARD", "HARDEST"};
@@ -71,12 +88,19 @@ constexpr const char *credit_text = "VELMORA 1.4.3";
 constexpr int32_t steering_item_count = 10;
 constexpr const char *steering_items[steering_item_count] = {"DEAD ZONE", "SENSITIVITY", "WHEEL ROTATION", "CENTRING", "SPEED",
                                                              "VIBRATION", "TYRE SLIP", "SET UP WHEEL", "INPUT TEST", "BACK"};
+enum : int32_t { line_dead_zone, line_sensitivity, line_rotation, line_centring, line_speed, line_vibration,
+                 line_tyre_slip, line_set_up_wheel, line_input_test, line_steering_back };
+static_assert(line_steering_back == steering_item_count - 1);
 
 // The CONTROLS page's controls in binding order: 0-4 in the left column, 5-9 in the right
 // (controls_column_x and controls_row_y, console/host_control.h).
 constexpr int32_t control_count = 10;
 constexpr const char *control_names[control_count] = {"STEER LEFT", "STEER RIGHT", "GAS",     "BRAKE",   "SHIFT UP",
                                                       "SHIFT DOWN", "MUSIC",       "SONG <<", "SONG >>", "START"};
+// CONTROLS' items: the player line, the ten controls (item = control + 1), DEFAULTS, BACK.
+enum : int32_t { item_player = 0, item_first_control = 1, item_left_bottom = 5, item_right_top = 6,
+                 item_right_bottom = 10, item_defaults = 11, item_controls_back = 12 };
+static_assert(item_right_bottom == item_first_control + control_count - 1);
 
 // SET UP WHEEL's steps, taken by the host one after the other, and what each asks of the player.
 constexpr int32_t wheel_step_count = 6;

@@ -15,8 +15,6 @@ namespace menu_pages {
 
 namespace {
 
-enum : int32_t { network_host, network_join, network_name, network_players, network_back };
-
 constexpr uint32_t accepts = menu_accept | menu_start;
 constexpr int32_t problem_first_y = 70;
 constexpr int32_t name_x = 96, name_y = 80, name_scale = 2;

@@ -28,6 +28,9 @@ constexpr uint8_t sound_stop = 31, sound_menu_music_stop = 208;
 constexpr uint8_t sound_bank_high = 216, sound_bank_low = 214, sound_bank_middle = 218;
 constexpr int32_t sound_test_limit = 256;  // the list is read no further than this
 
+// SOUND's four volume lines, VOLUME to VOICE, before MUSIC BUTTON.
+constexpr int32_t volume_count = line_music_button;
+
 uint16_t line_colour(int32_t line) { return line == menu.item ? colours[1] : colours[0]; }
 
 void value_text(int32_t line, const char *format, const char *text)
@@ -75,9 +78,6 @@ int32_t wide_position(int32_t kind)
             return i;
     return 5;
 }
-
-enum : int32_t { line_controls, line_difficulty, line_time, line_video, line_sound, line_sound_test, line_steering,
-                 line_fps, line_two_music, line_options_back };
 
 }  // namespace
 
@@ -148,7 +148,7 @@ void options_frame(uint32_t a)
         toggle(w.both_radios);
     if (accept) {
         switch (menu.item) {
-        case line_controls: open(page_controls, 1); return;
+        case line_controls: open(page_controls, item_first_control); return;
         case line_time: open(page_time, 0); return;
         case line_video: open(page_video, 0); return;
         case line_sound: open(page_sound, 0); return;
@@ -178,7 +178,7 @@ void time_frame(uint32_t a)
         write8(t, static_cast<uint8_t>(wrapped(static_cast<int8_t>(read8(t)), d, -5, 5)));
         menu.settings_changed = 1;
     }
-    if (a & menu_accept && menu.item == time_stage_count) {
+    if (a & menu_accept && menu.item == line_time_back) {
         back_to_options();
         return;
     }
@@ -196,16 +196,16 @@ void sound_test_frame(uint32_t a)
     const int32_t count = sound_test_count();
     if (index < 0 || index >= count)
         index = 0;
-    if (menu.item == 0 && d != 0 && count > 0)
+    if (menu.item == line_test_sound && d != 0 && count > 0)
         index = wrapped(index, d, 0, count - 1);
-    if (a & menu_accept && menu.item == 0) {
+    if (a & menu_accept && menu.item == line_test_sound) {
         queue_sound(sound_stop);
         if (index > 63)
             queue_sound(index >= 107 ? sound_bank_high : index < 102 ? sound_bank_low : sound_bank_middle);
         if (const uint8_t code = table_read8(sound_test_codes_data, static_cast<uint32_t>(index)); code != 0)
             queue_sound(code);
     }
-    if (a & menu_accept && menu.item == 1) {
+    if (a & menu_accept && menu.item == line_sound_test_back) {
         queue_sound(sound_stop);
         queue_sound(sound_menu_music_stop);
         menu.music_started = 0;
@@ -214,47 +214,46 @@ void sound_test_frame(uint32_t a)
     }
     page_heading("SOUND TEST");
     draw_lines(sound_test_items, sound_test_item_count);
-    value_number(0, "< %03d >", index + 1);
+    value_number(line_test_sound, "< %03d >", index + 1);
     page_shade();
 }
 
 void sound_frame(uint32_t a)
 {
     window_settings &w = console_window_settings;
-    int32_t *volumes[4] = {&w.volume, &w.music_volume, &w.effects_volume, &w.voice_volume};
+    int32_t *volumes[volume_count] = {&w.volume, &w.music_volume, &w.effects_volume, &w.voice_volume};
     const int32_t d = page_step(a);
     const bool accept = (a & menu_accept) != 0;
-    if (menu.item >= 0 && menu.item < 4 && d != 0) {
+    if (menu.item >= line_volume && menu.item < volume_count && d != 0) {
         *volumes[menu.item] = wrapped(*volumes[menu.item], d, 0, 10);
         w.apply_pending = 1;
     }
-    if (menu.item == 4 && (d != 0 || accept))
+    if (menu.item == line_music_button && (d != 0 || accept))
         toggle(w.all_songs);
-    if (accept && menu.item == 5) {
+    if (accept && menu.item == line_sound_back) {
         back_to_options();
         return;
     }
     page_heading("SOUND");
     draw_lines(sound_items, sound_item_count);
-    for (int32_t i = 0; i < 4; i++)
+    for (int32_t i = 0; i < volume_count; i++)
         value_number(i, "< %d >", *volumes[i]);
-    page_value(4, w.all_songs ? "< ALL SONGS >" : "< ARCADE >");
+    page_value(line_music_button, w.all_songs ? "< ALL SONGS >" : "< ARCADE >");
     page_shade();
 }
 
 void video_frame(uint32_t a)
 {
-    enum : int32_t { line_window, line_full_screen, line_pixels, line_wide, line_vsync, line_two_players, line_back };
     window_settings &w = console_window_settings;
     const bool accept = (a & menu_accept) != 0;
-    if (accept && menu.item == line_back) {
+    if (accept && menu.item == line_video_back) {
         back_to_options();
         return;
     }
     int32_t d = page_step(a);
     if (d == 0 && accept)
         d = 1;
-    if (d != 0 && menu.item >= line_window && menu.item < line_back) {
+    if (d != 0 && menu.item >= line_window && menu.item < line_video_back) {
         switch (menu.item) {
         case line_window: w.window_scale = wrapped(w.window_scale, d, 1, 6); break;
         case line_full_screen: w.full_screen = w.full_screen ? 0 : 1; break;
