@@ -25,7 +25,6 @@
 
 namespace menu_pages {
 
-uint16_t colours[3] = {page_colours[0], page_colours[1], page_colours[2]};
 int32_t menu_lines[menu_item_count];
 int32_t menu_line_count;
 int32_t network_lines[network_item_count];

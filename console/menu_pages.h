@@ -4,14 +4,11 @@
 // shape (a wheel set-up of no arguments among them) that would clash in one program.
 #pragma once
 
+#include "console/page_layout.h"
+
 #include <cstdint>
 
 namespace menu_pages {
-
-// The colours of the page being drawn: normal, chosen, heading.
-extern uint16_t colours[3];
-constexpr uint16_t page_colours[3] = {144, 240, 256};
-constexpr uint16_t network_colours[3] = {224, 192, 224};
 
 // The main page's lines and the & BRAMBLE page's.
 constexpr int32_t menu_item_count = 6;
@@ -127,24 +124,6 @@ void list_frame(const char *const *texts, const int32_t *lines, int32_t count);
 void hold_title(bool hold);
 // The title object exists and has not passed its logo's arrival.
 bool title_opening();
-
-// The common layout of the settings pages: the heading, line i's text and its value ending at
-// x 272 (chosen or not by menu.item), and the shade over the whole shown picture, drawn last.
-constexpr int32_t heading_y = 32, first_line_y = 56, line_step = 14;
-constexpr int32_t line_x = 48, value_end_x = 272;
-void page_heading(const char *text);
-void page_line(int32_t line, const char *text);
-void page_value(int32_t line, const char *value);
-// A number's value through its format ("< %d >" ...).
-void value_number(int32_t line, const char *format, int32_t number);
-// The same in a colour of the page's own choosing, for pages whose chosen line is not menu.item.
-void page_line_in(int32_t line, uint16_t colour, const char *text);
-void page_value_in(int32_t line, uint16_t colour, const char *value);
-void page_shade();
-// The step of left (-1, also with right) or right (+1) in the actions, else 0.
-int32_t page_step(uint32_t actions);
-// v + d wrapped into low..high (past one end to the other).
-int32_t wrapped(int32_t v, int32_t d, int32_t low, int32_t high);
 
 // Saves DIFFICULTY and TIME to the EEPROM when one changed since the last save.
 void save_game_settings();

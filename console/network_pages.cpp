@@ -35,8 +35,6 @@ int32_t letter_position(char c)
     return at ? static_cast<int32_t>(at - name_letters) : 0;
 }
 
-uint16_t chosen_or_not(int32_t item) { return item == menu.item ? colours[1] : colours[0]; }
-
 // A blinking text on menu.blink: shown while bit 4 of the count before this frame is clear.
 void blinking(int32_t y, const char *text)
 {
@@ -201,8 +199,8 @@ void room_frame(uint32_t a)
         console_text(member_x, first_line_y + line_step * i, 1, colours[2], text);
     }
     if (hosting) {
-        page_line_in(room_start_line, chosen_or_not(0), console_network_can_start() ? "START" : "START: 2 OR MORE");
-        page_line_in(room_leave_line, chosen_or_not(1), "LEAVE");
+        page_line_in(room_start_line, line_colour(0), console_network_can_start() ? "START" : "START: 2 OR MORE");
+        page_line_in(room_leave_line, line_colour(1), "LEAVE");
     } else {
         blinking(waiting_y, joining ? "WAITING FOR THE ROOM" : "WAITING FOR THE HOST");
         page_line_in(room_start_line, colours[1], "LEAVE");

@@ -129,8 +129,7 @@ void steering_frame(uint32_t a)
     }
     const window_settings &w = console_window_settings;
     page_heading("STEERING");
-    for (int32_t i = 0; i < steering_item_count; i++)
-        page_line(i, steering_items[i]);
+    draw_lines(steering_items, steering_item_count);
     value_number(line_dead_zone, "< %d%% >", w.dead_zone);
     value_number(line_sensitivity, "< %d >", w.sensitivity);
     value_number(line_rotation, "< %d >", w.wheel_rotation);
