@@ -30,6 +30,8 @@ constexpr uint32_t radio_button_reader = 182;      // the car radio's button rea
 constexpr uint8_t radio_eleventh_channel = 10;     // played when both song buttons are pressed
 constexpr uint32_t object_state = 0x0C;
 constexpr uint32_t first_link_lateral = 0x20FB44;  // s16 in the machine's first own link record
+// The menus' actions; the host keeps pause for its own loop.
+constexpr uint32_t menu_page_actions = menu_up | menu_down | menu_left | menu_right | menu_accept | menu_back | menu_start;
 
 uint8_t *seat_record(int32_t seat) { return work_ram(screen_records[seat]); }
 uint8_t *seat_car(int32_t seat) { return seat_record(seat) + pl::screen_offset; }
@@ -49,7 +51,7 @@ bool console_seat_racing(int32_t seat)
     return (step >= 5 && step <= 8) || step == 11 || (step >= 23 && step <= 27);
 }
 
-void console_actions(uint32_t bits) { console.actions |= bits & 0x7F; }
+void console_actions(uint32_t bits) { console.actions |= bits & menu_page_actions; }
 
 bool console_can_pause() { return console_seat_racing(0) && !console_route_select_running() && !console_network_linked(); }
 

@@ -143,9 +143,9 @@ int32_t main_frame(uint32_t a)
         switch (line) {
         case main_arcade: set_page(page_title, 0); return start_arcade;
         case main_two_players: set_page(page_title, 0); return start_two_players;
-        case main_network: set_page(page_network, 0); return title_opening() ? 0 : 7;
+        case main_network: set_page(page_network, 0); return title_opening() ? 0 : menu_to_title;
         case main_bramble: set_page(page_bramble, 0); return 0;
-        case main_options: set_page(page_options, 0); return title_opening() ? 0 : 7;
+        case main_options: set_page(page_options, 0); return title_opening() ? 0 : menu_to_title;
         case main_exit: console.quit_requested = 1; return 0;
         default: break;
         }
@@ -277,10 +277,10 @@ int32_t console_menu_frame(int32_t mode)
     if (console_network_in_room() && menu.page != page_room) {
         set_page(page_room, 0);
         if (mode != mode_title)
-            return 7;
+            return menu_to_title;
         const uint8_t *title = title_object_slot();
         if (!title || so::state_of(title) >= title_state_logo)
-            return 7;
+            return menu_to_title;
     } else if (menu.page == page_title) {
         menu.blink++;
         if ((menu.blink & 16) == 0)
@@ -288,7 +288,7 @@ int32_t console_menu_frame(int32_t mode)
         if (a & (menu_accept | menu_start)) {
             set_page(page_main, 0);
             if (mode != mode_title)
-                return 7;
+                return menu_to_title;
             queue_sound(menu_sound);
         }
         return 0;
