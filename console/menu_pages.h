@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/page_layout.h"
+#include "console/wide_screen.h"
 
 #include <cstdint>
 
@@ -76,8 +77,8 @@ constexpr const char *difficulties[difficulty_count] = {"VERY EASY", "EASIER", "
                                                         "HARD", "HARDER", "VERY HARD", "HARDEST"};
 constexpr int32_t pixel_kind_count = 4;
 constexpr const char *pixel_kinds[pixel_kind_count] = {"SHARP", "SMOOTH", "BILINEAR", "CRT"};
-// The WIDE setting's steps: AUTO, OFF, 16:10, 16:9, 20:9, 21:9 (wide kinds, console/wide_screen.h).
-constexpr int32_t wide_order[6] = {4, 0, 3, 1, 2, 5};
+// The WIDE setting's steps through the wide kinds.
+constexpr int32_t wide_order[wide_kind_count] = {wide_auto, wide_off, wide_16_10, wide_16_9, wide_20_9, wide_21_9};
 constexpr const char *version_text = "V1.4.3";
 constexpr const char *credit_text = "VELMORA 1.4.3";
 

@@ -53,13 +53,15 @@ int32_t sound_test_count()
     return n;
 }
 
-// The position of a wide kind in wide_order; a kind above AUTO counts as the last.
+constexpr int32_t wide_last = wide_kind_count - 1;
+
+// The position of a wide kind in wide_order; a value that is no kind counts as the last.
 int32_t wide_position(int32_t kind)
 {
-    for (int32_t i = 0; i < 6; i++)
+    for (int32_t i = 0; i < wide_kind_count; i++)
         if (wide_order[i] == kind)
             return i;
-    return 5;
+    return wide_last;
 }
 
 }  // namespace
@@ -199,7 +201,7 @@ void video_frame(uint32_t a)
         case line_window: w.window_scale = wrapped(w.window_scale, d, 1, 6); break;
         case line_full_screen: w.full_screen = w.full_screen ? 0 : 1; break;
         case line_pixels: w.pixels = wrapped(w.pixels, d, 0, pixel_kind_count - 1); break;
-        case line_wide: w.wide = wide_order[wrapped(wide_position(w.wide), d, 0, 5)]; break;
+        case line_wide: w.wide = wide_order[wrapped(wide_position(w.wide), d, 0, wide_last)]; break;
         case line_vsync: w.vsync = w.vsync ? 0 : 1; break;
         default: w.two_players = w.two_players ? 0 : 1; break;
         }
