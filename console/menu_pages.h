@@ -72,6 +72,8 @@ enum : int32_t { line_window, line_full_screen, line_pixels, line_wide, line_vsy
 static_assert(line_video_back == video_item_count - 1);
 constexpr int32_t input_test_item_count = 1;
 constexpr int32_t line_input_test_back = 0;
+
+// The names of DIFFICULTY's and PIXELS' values, WIDE's order and the version texts.
 constexpr int32_t difficulty_count = 8;
 constexpr const char *difficulties[difficulty_count] = {"VERY EASY", "EASIER", "EASY", "NORMAL",
                                                         "HARD", "HARDER", "VERY HARD", "HARDEST"};
