@@ -139,7 +139,7 @@ uint8_t screen_1_step(uint8_t mode, uint32_t inputs)
     const int32_t chosen = console_menu_frame(mode);
     if (chosen >= start_arcade && chosen <= start_classic)
         return start_game(chosen, 0, mode, inputs);
-    if (chosen == 7)
+    if (chosen == menu_to_title)
         return to_title();
     return mode;
 }

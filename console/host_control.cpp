@@ -6,6 +6,7 @@
 #include "console/console_host.h"
 #include "console/console_objects.h"
 #include "console/console_records.h"
+#include "console/menu_pages.h"
 #include "console/network_menu.h"
 #include "console/route_screens.h"
 #include "console/routes.h"
@@ -29,6 +30,8 @@ constexpr uint32_t radio_button_reader = 182;      // the car radio's button rea
 constexpr uint8_t radio_eleventh_channel = 10;     // played when both song buttons are pressed
 constexpr uint32_t object_state = 0x0C;
 constexpr uint32_t first_link_lateral = 0x20FB44;  // s16 in the machine's first own link record
+// The menus' actions; the host keeps pause for its own loop.
+constexpr uint32_t menu_page_actions = menu_up | menu_down | menu_left | menu_right | menu_accept | menu_back | menu_start;
 
 uint8_t *seat_record(int32_t seat) { return work_ram(screen_records[seat]); }
 uint8_t *seat_car(int32_t seat) { return seat_record(seat) + pl::screen_offset; }
@@ -48,7 +51,7 @@ bool console_seat_racing(int32_t seat)
     return (step >= 5 && step <= 8) || step == 11 || (step >= 23 && step <= 27);
 }
 
-void console_actions(uint32_t bits) { console.actions |= bits & 0x7F; }
+void console_actions(uint32_t bits) { console.actions |= bits & menu_page_actions; }
 
 bool console_can_pause() { return console_seat_racing(0) && !console_route_select_running() && !console_network_linked(); }
 
@@ -124,10 +127,8 @@ void console_wheel_setup_took()
 {
     if (menu.page != page_wheel_setup)
         return;
-    if (menu.wheel_step == 5) {
-        menu.page = page_input_test;
-        menu.item = 0;
-    }
+    if (menu.wheel_step == menu_pages::wheel_step_count - 1)
+        menu_pages::set_page(page_input_test, menu_pages::line_input_test_back);
     menu.wheel_step++;
 }
 
@@ -135,16 +136,15 @@ void console_wheel_setup_cancel()
 {
     if (menu.page != page_wheel_setup)
         return;
-    menu.page = page_steering;
-    menu.item = 7;  // SET UP WHEEL
+    menu_pages::set_page(page_steering, menu_pages::line_set_up_wheel);
 }
 
 bool console_controls_place(int32_t n, int32_t *x, int32_t *y)
 {
-    if (menu.page != page_controls || menu.control_waiting != -1 || n < 0 || n >= 10)
+    if (menu.page != page_controls || menu.control_waiting != -1 || n < 0 || n >= menu_pages::control_count)
         return false;
-    *x = controls_column_x[n >= 5] + console_wide_side();
-    *y = controls_row_y[n % 5] + controls_keys_below;
+    *x = controls_column_x[n >= controls_column_rows] + console_wide_side();
+    *y = controls_row_y[n % controls_column_rows] + controls_keys_below;
     return true;
 }
 

@@ -7,7 +7,8 @@
 // x of the CONTROLS page's two columns of controls (0-4 and 5-9).
 constexpr int32_t controls_column_x[2] = {28, 172};
 // y of each column's five rows of names; the host draws a control's keys 10 rows below its name.
-constexpr int32_t controls_row_y[5] = {58, 88, 118, 148, 178};
+constexpr int32_t controls_column_rows = 5;
+constexpr int32_t controls_row_y[controls_column_rows] = {58, 88, 118, 148, 178};
 constexpr int32_t controls_keys_below = 10;
 
 // 1 while the main page offers 2 PLAYERS (console_offer_two_players changes it).

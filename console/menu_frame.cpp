@@ -25,7 +25,6 @@
 
 namespace menu_pages {
 
-uint16_t colours[3] = {page_colours[0], page_colours[1], page_colours[2]};
 int32_t menu_lines[menu_item_count];
 int32_t menu_line_count;
 int32_t network_lines[network_item_count];
@@ -56,11 +55,11 @@ void rebuild_lines()
 {
     menu_line_count = 0;
     for (int32_t i = 0; i < menu_item_count; i++)
-        if (i != 1 || two_players_offered)
+        if (i != main_two_players || two_players_offered)
             menu_lines[menu_line_count++] = i;
     network_line_count = 0;
     for (int32_t i = 0; i < network_item_count; i++)
-        if (i != 3 || two_players_offered)
+        if (i != network_players || two_players_offered)
             network_lines[network_line_count++] = i;
 }
 
@@ -71,15 +70,15 @@ int32_t page_line_count(int32_t page)
     case page_main: return menu_line_count;
     case page_bramble: return deluxe_item_count;
     case page_options: return options_item_count;
-    case page_time: return 7;
-    case page_sound_test: return 2;
-    case page_video: return 7;
-    case page_steering: return 10;
-    case page_input_test: return 1;
+    case page_time: return time_item_count;
+    case page_sound_test: return sound_test_item_count;
+    case page_video: return video_item_count;
+    case page_steering: return steering_item_count;
+    case page_input_test: return input_test_item_count;
     case page_network: return network_line_count;
     case page_join: return console_network_room_count() + 1;
     case page_room: return console_network_hosting() ? 2 : 1;
-    case page_sound: return 6;
+    case page_sound: return sound_item_count;
     default: return 0;
     }
 }
@@ -109,25 +108,18 @@ uint8_t *title_object_slot()
     return title ? work_ram(title) : nullptr;
 }
 
-void set_page(int32_t page, int32_t item)
-{
-    menu.page = page;
-    menu.item = item;
-}
-
-void back_to_options() { set_page(page_options, menu.options_item); }
-
 int32_t bramble_frame(uint32_t a)
 {
     hold_title(false);
     const bool accept = (a & menu_accept) != 0;
-    if (a & menu_back || (accept && menu.item == 4)) {
-        set_page(page_main, line_position(menu_lines, menu_line_count, 3));
+    if (a & menu_back || (accept && menu.item == deluxe_back)) {
+        to_main(main_bramble);
         return 0;
     }
     if (accept || a & menu_start) {
-        constexpr int32_t kinds[4] = {start_classic, start_time_attack, start_full, start_reverse};
-        if (menu.item >= 0 && menu.item < 4) {
+        // the start kind of each line above BACK
+        constexpr int32_t kinds[deluxe_back] = {start_classic, start_time_attack, start_full, start_reverse};
+        if (menu.item >= deluxe_classic && menu.item < deluxe_back) {
             const int32_t kind = kinds[menu.item];
             set_page(page_title, 0);
             return kind;
@@ -149,12 +141,12 @@ int32_t main_frame(uint32_t a)
     if (a & (menu_accept | menu_start)) {
         const int32_t line = menu.item >= 0 && menu.item < menu_line_count ? menu_lines[menu.item] : -1;
         switch (line) {
-        case 0: set_page(page_title, 0); return start_arcade;
-        case 1: set_page(page_title, 0); return start_two_players;
-        case 2: set_page(page_network, 0); return title_opening() ? 0 : 7;
-        case 3: set_page(page_bramble, 0); return 0;
-        case 4: set_page(page_options, 0); return title_opening() ? 0 : 7;
-        case 5: console.quit_requested = 1; return 0;
+        case main_arcade: set_page(page_title, 0); return start_arcade;
+        case main_two_players: set_page(page_title, 0); return start_two_players;
+        case main_network: set_page(page_network, 0); return title_opening() ? 0 : menu_to_title;
+        case main_bramble: set_page(page_bramble, 0); return 0;
+        case main_options: set_page(page_options, 0); return title_opening() ? 0 : menu_to_title;
+        case main_exit: console.quit_requested = 1; return 0;
         default: break;
         }
     }
@@ -170,7 +162,7 @@ void other_page_frame(uint32_t a)
     switch (page) {
     case page_network:
         if (a & menu_back)
-            set_page(page_main, line_position(menu_lines, menu_line_count, 2));
+            leave_network();
         else
             network_frame(a);
         return;
@@ -181,15 +173,12 @@ void other_page_frame(uint32_t a)
     }
     if (a & menu_back) {
         switch (page) {
-        case page_input_test: set_page(page_steering, 8); return;
+        case page_input_test: set_page(page_steering, line_input_test); return;
         case page_sound_test:
             queue_sound(sound_stop);
             back_to_options();
             return;
-        case page_options:
-            save_game_settings();
-            set_page(page_main, line_position(menu_lines, menu_line_count, 4));
-            return;
+        case page_options: leave_options(); return;
         default: back_to_options(); return;
         }
     }
@@ -215,6 +204,24 @@ int32_t line_position(const int32_t *lines, int32_t count, int32_t line)
             return i;
     return 0;
 }
+
+void set_page(int32_t page, int32_t item)
+{
+    menu.page = page;
+    menu.item = item;
+}
+
+void back_to_options() { set_page(page_options, menu.options_item); }
+
+void to_main(int32_t line) { set_page(page_main, line_position(menu_lines, menu_line_count, line)); }
+
+void leave_options()
+{
+    save_game_settings();
+    to_main(main_options);
+}
+
+void leave_network() { to_main(main_network); }
 
 void list_frame(const char *const *texts, const int32_t *lines, int32_t count)
 {
@@ -270,10 +277,10 @@ int32_t console_menu_frame(int32_t mode)
     if (console_network_in_room() && menu.page != page_room) {
         set_page(page_room, 0);
         if (mode != mode_title)
-            return 7;
+            return menu_to_title;
         const uint8_t *title = title_object_slot();
         if (!title || so::state_of(title) >= title_state_logo)
-            return 7;
+            return menu_to_title;
     } else if (menu.page == page_title) {
         menu.blink++;
         if ((menu.blink & 16) == 0)
@@ -281,7 +288,7 @@ int32_t console_menu_frame(int32_t mode)
         if (a & (menu_accept | menu_start)) {
             set_page(page_main, 0);
             if (mode != mode_title)
-                return 7;
+                return menu_to_title;
             queue_sound(menu_sound);
         }
         return 0;

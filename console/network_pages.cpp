@@ -15,8 +15,6 @@ namespace menu_pages {
 
 namespace {
 
-enum : int32_t { network_host, network_join, network_name, network_players, network_back };
-
 constexpr uint32_t accepts = menu_accept | menu_start;
 constexpr int32_t problem_first_y = 70;
 constexpr int32_t name_x = 96, name_y = 80, name_scale = 2;
@@ -24,12 +22,6 @@ constexpr int32_t looking_y = 84, waiting_y = 112;
 constexpr int32_t member_x = 64;
 constexpr int32_t room_start_line = 5, room_leave_line = 6;  // y 126 and 140
 constexpr int32_t text_size = 32;
-
-void set_page(int32_t page, int32_t item)
-{
-    menu.page = page;
-    menu.item = item;
-}
 
 // Back on NETWORK at one of its lines.
 void to_network(int32_t line) { set_page(page_network, line_position(network_lines, network_line_count, line)); }
@@ -42,8 +34,6 @@ int32_t letter_position(char c)
     const char *at = c != 0 ? std::strchr(name_letters, c) : nullptr;
     return at ? static_cast<int32_t>(at - name_letters) : 0;
 }
-
-uint16_t chosen_or_not(int32_t item) { return item == menu.item ? colours[1] : colours[0]; }
 
 // A blinking text on menu.blink: shown while bit 4 of the count before this frame is clear.
 void blinking(int32_t y, const char *text)
@@ -86,7 +76,7 @@ void network_frame(uint32_t a)
             menu.name_cursor = 0;
             set_page(page_name, 0);
             return;
-        case network_back: set_page(page_main, line_position(menu_lines, menu_line_count, 2)); return;
+        case network_back: leave_network(); return;
         default: break;
         }
     }
@@ -209,8 +199,8 @@ void room_frame(uint32_t a)
         console_text(member_x, first_line_y + line_step * i, 1, colours[2], text);
     }
     if (hosting) {
-        page_line_in(room_start_line, chosen_or_not(0), console_network_can_start() ? "START" : "START: 2 OR MORE");
-        page_line_in(room_leave_line, chosen_or_not(1), "LEAVE");
+        page_line_in(room_start_line, line_colour(0), console_network_can_start() ? "START" : "START: 2 OR MORE");
+        page_line_in(room_leave_line, line_colour(1), "LEAVE");
     } else {
         blinking(waiting_y, joining ? "WAITING FOR THE ROOM" : "WAITING FOR THE HOST");
         page_line_in(room_start_line, colours[1], "LEAVE");

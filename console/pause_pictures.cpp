@@ -3,6 +3,7 @@
 
 #include "console/console_host.h"
 #include "console/menu_drawing.h"
+#include "console/wide_screen.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/text.h"
 #include "runtime/memory.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t entry_size = 16;
+using sprite_list_layout::entry_size;
 constexpr int32_t title_y = 84, title_scale = 2;
 constexpr uint32_t title_colour = 0xB0;
 constexpr int32_t first_line_y = 116, line_step = 14;
@@ -37,7 +38,7 @@ uint32_t pause_line(uint8_t *buffer, uint32_t offset, uint32_t length, int32_t y
                     const char *text)
 {
     const int32_t size = static_cast<int32_t>(text_sprite_spacing) * scale;
-    int32_t x = (320 - static_cast<int32_t>(std::strlen(text)) * size) >> 1;
+    int32_t x = (arcade_columns - static_cast<int32_t>(std::strlen(text)) * size) >> 1;
     const uint32_t bits = screen_1_entry_bits();
     for (const char *c = text; *c && uint64_t{offset} + 2 * entry_size <= length; ++c, x += size) {
         uint16_t words[8];

@@ -1,6 +1,6 @@
 // OPTIONS and its settings pages TIME, SOUND TEST, SOUND and VIDEO: the game's DIFFICULTY and
 // TIME in the EEPROM image, saved when OPTIONS is left, and the window settings, which the
-// host applies once apply_pending is set. Also the layout every settings page shares.
+// host applies once apply_pending is set.
 #include "console/console_records.h"
 #include "console/menu_drawing.h"
 #include "console/menu_pages.h"
@@ -28,22 +28,8 @@ constexpr uint8_t sound_stop = 31, sound_menu_music_stop = 208;
 constexpr uint8_t sound_bank_high = 216, sound_bank_low = 214, sound_bank_middle = 218;
 constexpr int32_t sound_test_limit = 256;  // the list is read no further than this
 
-uint16_t line_colour(int32_t line) { return line == menu.item ? colours[1] : colours[0]; }
-
-void value_text(int32_t line, const char *format, const char *text)
-{
-    char value[24];
-    std::snprintf(value, sizeof value, format, text);
-    page_value(line, value);
-}
-void value_on_off(int32_t line, bool on) { page_value(line, on ? "< ON >" : "< OFF >"); }
-
-// The page's lines, in order.
-void draw_lines(const char *const *texts, int32_t count)
-{
-    for (int32_t i = 0; i < count; i++)
-        page_line(i, texts[i]);
-}
+// SOUND's four volume lines, VOLUME to VOICE, before MUSIC BUTTON.
+constexpr int32_t volume_count = line_music_button;
 
 void toggle(uint8_t &field)
 {
@@ -51,17 +37,11 @@ void toggle(uint8_t &field)
     console_window_settings.apply_pending = 1;
 }
 
+// A sub-page of OPTIONS, which comes back to the line it was opened from.
 void open(int32_t page, int32_t item)
 {
     menu.options_item = menu.item;
-    menu.page = page;
-    menu.item = item;
-}
-
-void back_to_options()
-{
-    menu.page = page_options;
-    menu.item = menu.options_item;
+    set_page(page, item);
 }
 
 // The codes of the SOUND TEST list before its 0.
@@ -73,61 +53,18 @@ int32_t sound_test_count()
     return n;
 }
 
-// The position of a wide kind in wide_order; a kind above AUTO counts as the last.
+constexpr int32_t wide_last = wide_kind_count - 1;
+
+// The position of a wide kind in wide_order; a value that is no kind counts as the last.
 int32_t wide_position(int32_t kind)
 {
-    for (int32_t i = 0; i < 6; i++)
+    for (int32_t i = 0; i < wide_kind_count; i++)
         if (wide_order[i] == kind)
             return i;
-    return 5;
+    return wide_last;
 }
-
-enum : int32_t { line_controls, line_difficulty, line_time, line_video, line_sound, line_sound_test, line_steering,
-                 line_fps, line_two_music, line_options_back };
 
 }  // namespace
-
-void value_number(int32_t line, const char *format, int32_t number)
-{
-    char value[24];
-    std::snprintf(value, sizeof value, format, number);
-    page_value(line, value);
-}
-
-int32_t wrapped(int32_t v, int32_t d, int32_t low, int32_t high)
-{
-    v += d;
-    return v < low ? high : v > high ? low : v;
-}
-
-void page_heading(const char *text) { centred(heading_y, 2, colours[2], text); }
-
-void page_line(int32_t line, const char *text) { page_line_in(line, line_colour(line), text); }
-
-void page_value(int32_t line, const char *value) { page_value_in(line, line_colour(line), value); }
-
-void page_line_in(int32_t line, uint16_t colour, const char *text)
-{
-    console_text(line_x, first_line_y + line_step * line, 1, colour, text);
-}
-
-void page_value_in(int32_t line, uint16_t colour, const char *value)
-{
-    console_text(value_end_x - console_text_width(value, 1), first_line_y + line_step * line, 1, colour, value);
-}
-
-void page_shade()
-{
-    const int32_t side = console_wide_side();
-    console_shade(-side, 0, arcade_columns + 2 * side, 224);
-}
-
-int32_t page_step(uint32_t actions)
-{
-    if (actions & menu_left)
-        return -1;
-    return actions & menu_right ? 1 : 0;
-}
 
 void save_game_settings()
 {
@@ -154,17 +91,13 @@ void options_frame(uint32_t a)
         toggle(w.both_radios);
     if (accept) {
         switch (menu.item) {
-        case line_controls: open(page_controls, 1); return;
+        case line_controls: open(page_controls, item_first_control); return;
         case line_time: open(page_time, 0); return;
         case line_video: open(page_video, 0); return;
         case line_sound: open(page_sound, 0); return;
         case line_sound_test: open(page_sound_test, 0); return;
         case line_steering: open(page_steering, 0); return;
-        case line_options_back:
-            save_game_settings();
-            menu.page = page_main;
-            menu.item = line_position(menu_lines, menu_line_count, 4);
-            return;
+        case line_options_back: leave_options(); return;
         default: break;
         }
     }
@@ -182,43 +115,40 @@ void options_frame(uint32_t a)
 
 void time_frame(uint32_t a)
 {
-    constexpr int32_t stages = 6;
-    constexpr const char *lines[stages + 1] = {"PRE-STAGE", "STAGE 1", "STAGE 2", "STAGE 3", "STAGE 4", "FINAL STAGE", "BACK"};
     const int32_t d = page_step(a);
-    if (menu.item >= 0 && menu.item < stages && d != 0) {
+    if (menu.item >= 0 && menu.item < time_stage_count && d != 0) {
         uint8_t *t = settings_at(sl::time_adjustments + static_cast<uint32_t>(menu.item));
         write8(t, static_cast<uint8_t>(wrapped(static_cast<int8_t>(read8(t)), d, -5, 5)));
         menu.settings_changed = 1;
     }
-    if (a & menu_accept && menu.item == stages) {
+    if (a & menu_accept && menu.item == line_time_back) {
         back_to_options();
         return;
     }
     page_heading("TIME");
-    draw_lines(lines, stages + 1);
-    for (int32_t i = 0; i < stages; i++)
+    draw_lines(time_items, time_item_count);
+    for (int32_t i = 0; i < time_stage_count; i++)
         value_number(i, "< %+d >", static_cast<int8_t>(read8(settings_at(sl::time_adjustments + static_cast<uint32_t>(i)))));
     page_shade();
 }
 
 void sound_test_frame(uint32_t a)
 {
-    constexpr const char *lines[2] = {"SOUND", "BACK"};
     const int32_t d = page_step(a);
     int32_t &index = menu.sound_test_index;
     const int32_t count = sound_test_count();
     if (index < 0 || index >= count)
         index = 0;
-    if (menu.item == 0 && d != 0 && count > 0)
+    if (menu.item == line_test_sound && d != 0 && count > 0)
         index = wrapped(index, d, 0, count - 1);
-    if (a & menu_accept && menu.item == 0) {
+    if (a & menu_accept && menu.item == line_test_sound) {
         queue_sound(sound_stop);
         if (index > 63)
             queue_sound(index >= 107 ? sound_bank_high : index < 102 ? sound_bank_low : sound_bank_middle);
         if (const uint8_t code = table_read8(sound_test_codes_data, static_cast<uint32_t>(index)); code != 0)
             queue_sound(code);
     }
-    if (a & menu_accept && menu.item == 1) {
+    if (a & menu_accept && menu.item == line_sound_test_back) {
         queue_sound(sound_stop);
         queue_sound(sound_menu_music_stop);
         menu.music_started = 0;
@@ -226,62 +156,59 @@ void sound_test_frame(uint32_t a)
         return;
     }
     page_heading("SOUND TEST");
-    draw_lines(lines, 2);
-    value_number(0, "< %03d >", index + 1);
+    draw_lines(sound_test_items, sound_test_item_count);
+    value_number(line_test_sound, "< %03d >", index + 1);
     page_shade();
 }
 
 void sound_frame(uint32_t a)
 {
-    constexpr const char *lines[6] = {"VOLUME", "MUSIC", "EFFECTS", "VOICE", "MUSIC BUTTON", "BACK"};
     window_settings &w = console_window_settings;
-    int32_t *volumes[4] = {&w.volume, &w.music_volume, &w.effects_volume, &w.voice_volume};
+    int32_t *volumes[volume_count] = {&w.volume, &w.music_volume, &w.effects_volume, &w.voice_volume};
     const int32_t d = page_step(a);
     const bool accept = (a & menu_accept) != 0;
-    if (menu.item >= 0 && menu.item < 4 && d != 0) {
+    if (menu.item >= line_volume && menu.item < volume_count && d != 0) {
         *volumes[menu.item] = wrapped(*volumes[menu.item], d, 0, 10);
         w.apply_pending = 1;
     }
-    if (menu.item == 4 && (d != 0 || accept))
+    if (menu.item == line_music_button && (d != 0 || accept))
         toggle(w.all_songs);
-    if (accept && menu.item == 5) {
+    if (accept && menu.item == line_sound_back) {
         back_to_options();
         return;
     }
     page_heading("SOUND");
-    draw_lines(lines, 6);
-    for (int32_t i = 0; i < 4; i++)
+    draw_lines(sound_items, sound_item_count);
+    for (int32_t i = 0; i < volume_count; i++)
         value_number(i, "< %d >", *volumes[i]);
-    page_value(4, w.all_songs ? "< ALL SONGS >" : "< ARCADE >");
+    page_value(line_music_button, w.all_songs ? "< ALL SONGS >" : "< ARCADE >");
     page_shade();
 }
 
 void video_frame(uint32_t a)
 {
-    constexpr const char *lines[7] = {"WINDOW", "FULL SCREEN", "PIXELS", "WIDE", "VSYNC", "2 PLAYERS", "BACK"};
-    enum : int32_t { line_window, line_full_screen, line_pixels, line_wide, line_vsync, line_two_players, line_back };
     window_settings &w = console_window_settings;
     const bool accept = (a & menu_accept) != 0;
-    if (accept && menu.item == line_back) {
+    if (accept && menu.item == line_video_back) {
         back_to_options();
         return;
     }
     int32_t d = page_step(a);
     if (d == 0 && accept)
         d = 1;
-    if (d != 0 && menu.item >= line_window && menu.item < line_back) {
+    if (d != 0 && menu.item >= line_window && menu.item < line_video_back) {
         switch (menu.item) {
         case line_window: w.window_scale = wrapped(w.window_scale, d, 1, 6); break;
         case line_full_screen: w.full_screen = w.full_screen ? 0 : 1; break;
         case line_pixels: w.pixels = wrapped(w.pixels, d, 0, pixel_kind_count - 1); break;
-        case line_wide: w.wide = wide_order[wrapped(wide_position(w.wide), d, 0, 5)]; break;
+        case line_wide: w.wide = wide_order[wrapped(wide_position(w.wide), d, 0, wide_last)]; break;
         case line_vsync: w.vsync = w.vsync ? 0 : 1; break;
         default: w.two_players = w.two_players ? 0 : 1; break;
         }
         w.apply_pending = 1;
     }
     page_heading("VIDEO");
-    draw_lines(lines, 7);
+    draw_lines(video_items, video_item_count);
     value_number(line_window, "< %dX >", w.window_scale);
     value_on_off(line_full_screen, w.full_screen);
     value_text(line_pixels, "< %s >", pixel_kinds[w.pixels >= 0 && w.pixels < pixel_kind_count ? w.pixels : 0]);

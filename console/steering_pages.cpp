@@ -21,9 +21,6 @@ namespace menu_pages {
 
 namespace {
 
-enum : int32_t { line_dead_zone, line_sensitivity, line_rotation, line_centring, line_speed, line_vibration,
-                 line_tyre_slip, line_set_up_wheel, line_input_test, line_steering_back };
-
 constexpr int32_t rotation_count = static_cast<int32_t>(sizeof console_wheel_rotations / sizeof console_wheel_rotations[0]);
 
 // A rotation's place among the seven; one that is none of them counts as the last.
@@ -59,21 +56,11 @@ void value_percent_or_off(int32_t line, int32_t percent)
         value_number(line, "< %d%% >", percent);
 }
 
-void set_page(int32_t page, int32_t item)
-{
-    menu.page = page;
-    menu.item = item;
-}
-
-// CONTROLS' items: the player line, the ten controls (item = control + 1), DEFAULTS, BACK.
-enum : int32_t { item_player = 0, item_first_control = 1, item_left_bottom = 5, item_right_top = 6,
-                 item_right_bottom = 10, item_defaults = 11, item_controls_back = 12 };
-constexpr int32_t column_rows = 5;
 constexpr int32_t controls_heading_y = 14, controls_player_y = 38, controls_last_y = 210;
 constexpr uint16_t controls_chosen = page_colours[1], controls_normal = page_colours[0], controls_heading = page_colours[2];
 
-int32_t control_x(int32_t control) { return controls_column_x[control >= column_rows]; }
-int32_t control_y(int32_t control) { return controls_row_y[control % column_rows]; }
+int32_t control_x(int32_t control) { return controls_column_x[control >= controls_column_rows]; }
+int32_t control_y(int32_t control) { return controls_row_y[control % controls_column_rows]; }
 
 int32_t controls_up(int32_t item)
 {
@@ -105,7 +92,7 @@ int32_t controls_across(int32_t item)
         return item_controls_back;
     if (item == item_controls_back)
         return item_defaults;
-    return item < item_right_top ? item + column_rows : item - column_rows;
+    return item < item_right_top ? item + controls_column_rows : item - controls_column_rows;
 }
 
 void controls_waiting_screen(int32_t control)
@@ -120,6 +107,7 @@ void controls_waiting_screen(int32_t control)
 uint16_t controls_colour(int32_t item) { return item == menu.item ? controls_chosen : controls_normal; }
 
 constexpr int32_t bar_x = 96, bar_cells = 16, bar_end_x = 288;
+constexpr int32_t input_back_row = 4;  // INPUT TEST's BACK, a row below its three bars
 
 }  // namespace
 
@@ -134,15 +122,14 @@ void steering_frame(uint32_t a)
             menu.wheel_step = 0;
             set_page(page_wheel_setup, 0);
             return;
-        case line_input_test: set_page(page_input_test, 0); return;
-        case line_steering_back: set_page(page_options, menu.options_item); return;
+        case line_input_test: set_page(page_input_test, line_input_test_back); return;
+        case line_steering_back: back_to_options(); return;
         default: break;
         }
     }
     const window_settings &w = console_window_settings;
     page_heading("STEERING");
-    for (int32_t i = 0; i < steering_item_count; i++)
-        page_line(i, steering_items[i]);
+    draw_lines(steering_items, steering_item_count);
     value_number(line_dead_zone, "< %d%% >", w.dead_zone);
     value_number(line_sensitivity, "< %d >", w.sensitivity);
     value_number(line_rotation, "< %d >", w.wheel_rotation);
@@ -192,7 +179,7 @@ void input_test_frame(uint32_t a)
     input_bar(0, "WHEEL", wheel, wheel_percent);
     input_bar(1, "GAS", gas, pedal_percent(gas));
     input_bar(2, "BRAKE", brake, pedal_percent(brake));
-    page_line_in(4, colours[1], "BACK");
+    page_line_in(input_back_row, colours[1], "BACK");
     page_shade();
 }
 
@@ -235,7 +222,7 @@ void controls_frame(uint32_t a)
             return;
         }
         if (menu.item == item_controls_back) {
-            set_page(page_options, menu.options_item);
+            back_to_options();
             return;
         }
         if (menu.item == item_defaults)

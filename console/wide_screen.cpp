@@ -13,45 +13,28 @@ int32_t screen_more_right;
 
 namespace {
 
-bool kind_has_shape(int32_t kind) { return kind == wide_16_9 || kind == wide_20_9 || kind == wide_16_10 || kind == wide_21_9; }
+const wide_shape &shape_of(int32_t kind) { return wide_shapes[wide_kind_valid(kind) ? kind : wide_off]; }
 
-// The row of the kind in effect, or null for none.
-const wide_shape *shape_in_effect()
-{
-    if (console.both_screens)
-        return nullptr;
-    const int32_t kind = console_wide_in_effect();
-    return kind_has_shape(kind) ? &wide_shapes[kind - 1] : nullptr;
-}
+// The row of the kind in effect; OFF's while both screens are in use.
+const wide_shape &shape_in_effect() { return shape_of(console.both_screens ? wide_off : console_wide_in_effect()); }
 
 }  // namespace
 
-void console_set_screen_wide(int32_t kind) { screen_wide = kind_has_shape(kind) ? kind : wide_off; }
+void console_set_screen_wide(int32_t kind) { screen_wide = wide_kind_valid(kind) && kind != wide_auto ? kind : wide_off; }
 
 int32_t console_wide_in_effect()
 {
     const int32_t wide = console_window_settings.wide;
-    if (kind_has_shape(wide))
-        return wide;
-    return wide == wide_auto ? screen_wide : wide_off;
+    if (wide == wide_auto)
+        return screen_wide;
+    return wide_kind_valid(wide) ? wide : wide_off;
 }
 
-int32_t console_wide_side()
-{
-    const wide_shape *s = shape_in_effect();
-    return s ? s->drawn_side : 0;
-}
+int32_t console_wide_side() { return shape_in_effect().drawn_side; }
 
-int32_t console_wide_shown_side()
-{
-    const wide_shape *s = shape_in_effect();
-    return s ? s->shown_side : 0;
-}
+int32_t console_wide_shown_side() { return shape_in_effect().shown_side; }
 
-int32_t console_wide_shown_width(int32_t kind)
-{
-    return kind >= 1 && kind <= 5 ? wide_shapes[kind - 1].shown_width : arcade_columns;
-}
+int32_t console_wide_shown_width(int32_t kind) { return shape_of(kind).shown_width; }
 
 void console_set_sides()
 {

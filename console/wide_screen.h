@@ -17,6 +17,10 @@ enum : int32_t {
 };
 constexpr int32_t wide_kind_count = 6;
 
+// A kind is one of the six; AUTO stands for the kind measured from the display, never itself
+// in effect. Any other value counts as OFF.
+constexpr bool wide_kind_valid(int32_t kind) { return kind >= wide_off && kind < wide_kind_count; }
+
 // The WIDE setting's texts, by kind.
 constexpr const char *wide_kinds[wide_kind_count] = {"OFF", "16:9", "20:9", "16:10", "AUTO", "21:9"};
 
@@ -29,8 +33,9 @@ struct wide_shape {
     int32_t shown_width;  // 320 + 2 x shown_side
 };
 
-// By kind - 1 for kinds 1-5; AUTO's row is never in effect.
-constexpr wide_shape wide_shapes[5] = {
+// By kind; AUTO's row, as OFF's, has no columns.
+constexpr wide_shape wide_shapes[wide_kind_count] = {
+    {0, 0, 320},
     {48, 39, 398},
     {88, 88, 496},
     {32, 19, 358},
