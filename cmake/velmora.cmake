@@ -33,6 +33,11 @@ function(velmora_test name folder)
     # one value per property: gtest_discover_tests splits a list into separate words
     set(env ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" ENVIRONMENT_MODIFICATION "SDL_AUDIO_DRIVER=set:dummy")
     if(A_THREAD_TESTS)
+        # the ThreadSanitizer step builds only the programs that hold thread tests
+        if(NOT TARGET thread_test_programs)
+            add_custom_target(thread_test_programs)
+        endif()
+        add_dependencies(thread_test_programs ${name})
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${A_THREAD_TESTS}"
             PROPERTIES ${env})
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${A_THREAD_TESTS}"

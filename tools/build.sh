@@ -14,10 +14,14 @@ jobs=$( (command -v nproc >/dev/null && nproc) || sysctl -n hw.ncpu 2>/dev/null 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
-configure_and_build() {  # folder, cmake options...
+configure() {  # folder, cmake options...
     local dir=$1; shift
     cmake -S "$top" -B "$dir" "${generator[@]}" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+}
+
+configure_and_build() {  # folder, cmake options...
+    configure "$@"
+    cmake --build "$1" -j "$jobs"
 }
 
 run_suite() {  # folder, label
@@ -41,7 +45,9 @@ test)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         run_suite build-asan "AddressSanitizer and UndefinedBehaviorSanitizer"
 
-    configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF
+    # only the test programs that hold the thread tests: the rest of the tree has no use here
+    configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF
+    cmake --build build-tsan -j "$jobs" --target thread_test_programs
     # the listing is read whole: grep -q would close the pipe early and fail it under pipefail
     thread_tests=$(cd build-tsan && ctest -N -L threads)
     if grep -q 'Test *#' <<<"$thread_tests"; then
