@@ -7,6 +7,8 @@
 #include "board/video.h"
 #include "console/console_host.h"
 #include "console/console_objects.h"
+#include "console/front_end.h"
+#include "console/replaced_functions.h"
 #include "console/route_select.h"
 #include "console/routes.h"
 #include "game/engine/objects.h"
