@@ -36,7 +36,6 @@ namespace rl = road_screen_layout;
 namespace cc = course_command;
 namespace fl = palette_fade_list_layout;
 
-constexpr uint8_t play_mode = 6;
 constexpr uint32_t start_scene_palette = 21;     // stage 0's scene when a route arrives there
 constexpr int crossfade_frames = 24;
 constexpr uint32_t chain_most = 31;               // stage backgrounds: more links is a cycle
@@ -194,14 +193,13 @@ void race_background_update()
     // only a change holds the page words back; before its set-up a background names none
     const uint32_t old_word = entry_state == race_background_changing ? page_word(read32(o + bg::page_pair)) : 0;
     const uint32_t entry_record = read32(o + bg::next_pair);
-    const bool on_route = routes.mode != routes_none && read8(screen + sl::index) == 0;
-    const bool play = read8(screen + sl::game_mode) == play_mode;
+    const bool route_play = routes_path();
     const bool new_change = entry_state == race_background_changing && entry_step == 0;
 
-    if (on_route && play && new_change && whole_page_word != 0 && (read16(player_car + pc::camera_heading) & 0xFFF) != 0)
+    if (route_play && new_change && whole_page_word != 0 && (read16(player_car + pc::camera_heading) & 0xFFF) != 0)
         zeb_video_fade_tilemap(0, 0, crossfade_frames);
 
-    if (on_route && play && entry_state == race_background_watching && read8(screen + rl::background_request) == 0 &&
+    if (route_play && entry_state == race_background_watching && read8(screen + rl::background_request) == 0 &&
         read8(player_car + pc::stage_opened) != 0) {
         const uint32_t stage = read8(screen + sf::current_stage);
         if (stage == 0) {
@@ -222,20 +220,18 @@ void race_background_update()
         original_race_background_update();
     }
 
-    if (on_route) {
+    if (route_play) {
         const uint8_t step = read8(o + bg::step);
-        if (entry_state == race_background_setting_up && play && read8(screen + sf::start_stage) != 0) {
+        if (entry_state == race_background_setting_up && read8(screen + sf::start_stage) != 0) {
             forward_palettes(read8(screen + sf::start_stage));
-        } else if (new_change && step != 0 && play && read8(screen + rl::background_request) == 0 &&
+        } else if (new_change && step != 0 && read8(screen + rl::background_request) == 0 &&
                    read8(screen + sf::current_stage) != 0) {
             write32(screen + rl::road_palette_fades, forward_palettes(read8(screen + sf::current_stage)));
         }
-        if (play) {
-            if (entry_state == race_background_setting_up || read8(o + bg::state) != race_background_changing)
-                whole_page_word = 0;
-            else if (whole_page_word != 0 && step != 0)
-                write_page_select(read32(o + bg::page_pair), whole_page_word);
-        }
+        if (entry_state == race_background_setting_up || read8(o + bg::state) != race_background_changing)
+            whole_page_word = 0;
+        else if (whole_page_word != 0 && step != 0)
+            write_page_select(read32(o + bg::page_pair), whole_page_word);
     }
     hold_wide_page(o, entry_state, old_word, entry_record);
 }

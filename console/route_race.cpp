@@ -27,6 +27,7 @@
 #include "game/race/screen_fields.h"
 #include "game/road/race_sound_cues.h"
 #include "game/road/road_object_stream.h"
+#include "game/screens/game_modes.h"
 #include "game/screens/route_map.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
@@ -45,7 +46,6 @@ namespace lr = link_record_layout;
 namespace pc = player_car_layout;
 namespace rd = road_object_stream_layout;
 
-constexpr uint8_t play_mode = 6;
 constexpr uint8_t route_select_step = 5;
 constexpr uint8_t record_check_step = 14, after_record_step = 16;
 constexpr uint32_t start_gate_number = 120;
@@ -201,7 +201,7 @@ void replace_extension(uint32_t d, uint32_t m)
 
 bool routes_path()
 {
-    return routes.mode != routes_none && read8(screen + sl::index) == 0 && read8(screen + sl::game_mode) == play_mode;
+    return routes.mode != routes_none && read8(screen + sl::index) == 0 && read8(screen + sl::game_mode) == mode_play;
 }
 
 uint32_t full_level(uint32_t stage)
@@ -244,7 +244,7 @@ bool console_routes_frame(uint8_t mode, uint32_t actions)
 {
     if (routes.mode == routes_none)
         return false;
-    if (mode != play_mode) {
+    if (mode != mode_play) {
         routes.mode = routes_none;   // leaving play ends the route
         return false;
     }
