@@ -39,7 +39,6 @@ namespace fl = palette_fade_list_layout;
 constexpr uint32_t start_scene_palette = 21;     // stage 0's scene when a route arrives there
 constexpr int crossfade_frames = 24;
 constexpr uint32_t chain_most = 31;               // stage backgrounds: more links is a cycle
-constexpr uint32_t walk_most = 65536;             // course commands: more is a jump cycle
 constexpr uint32_t change_list_offset = 42;       // the background lists of a change within a stage
 constexpr uint32_t noted_most = 2 * chain_most + 1;
 constexpr uint32_t palette_entry_size = 8;
@@ -128,26 +127,15 @@ bool background_change_within(uint32_t stage)
     if (stage >= routes_stage_count)
         return false;
     const uint32_t from = table_read32(stage_courses_data, 4 * stage);
-    uint32_t at = from;
-    for (uint32_t n = 0; n < walk_most; ++n) {
-        const int16_t word = static_cast<int16_t>(data_read16(at));
+    bool change = false;
+    routes_course_walk(from, true, [&change](uint32_t at, int16_t word, uint32_t) {
         if (word > 0) {
             const uint8_t attribute = data_read8(at + cc::piece_attribute);
-            if (attribute >= attribute_change_first && attribute <= attribute_change_last)
-                return true;
-            at += cc::piece_size;
-        } else if (word == cc::jump) {
-            at = data_read32(at + cc::jump_target);
-        } else if (word == cc::reset_pitch || word == cc::reset_yaw) {
-            at += cc::reset_size;
-        } else if (word == cc::road_start) {
-            at += cc::road_start_size;
-        } else {
-            return false;
+            change = attribute >= attribute_change_first && attribute <= attribute_change_last;
         }
-    }
-    fatal_fault(true, "The background walk of the course stream from %06X read %u commands without an end",
-                from & 0xFFFFFF, walk_most);
+        return !change;
+    });
+    return change;
 }
 
 uint32_t forward_palettes(uint32_t stage)
