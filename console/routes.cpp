@@ -129,57 +129,11 @@ void reverse_build()
 {
     if (!routes.shared_built)
         build_shared();
-
-    bool found[routes_stage_count] = {};
-    for (uint32_t i = 0; i < routes_first_goal; i++) {
-        for (uint32_t branch = 0; branch < 2; branch++) {
-            const uint32_t n = table_read8(fork_next_stages_data, 2 * i + branch);
-            if (n == i || n >= routes_stage_count)
-                continue;
-            if (!found[n])
-                routes.predecessors[n][0] = static_cast<uint8_t>(i);
-            routes.predecessors[n][1] = static_cast<uint8_t>(i);
-            found[n] = true;
-        }
-    }
-
-    routes.reverse_courses[0] = here();
-    course_end(stage_course(0), true);
-    for (const uint8_t b : reverse_goal_end)
-        append8(b);
-
-    uint32_t rooms[routes_stage_count] = {};
-    for (uint32_t s = 1; s < routes_stage_count; s++) {
-        routes.reverse_courses[s] = here();
-        course_end(stage_course(s), true);
-        rooms[s] = fork_room();
-    }
-    // stage 1's branch roads serve for every reversed fork
-    for (uint32_t s = 1; s < routes_stage_count; s++) {
-        const uint8_t *p = routes.predecessors[s];
-        const uint32_t streams[2] = {branch_road(1, 0, routes.reverse_courses[p[0]]),
-                                     branch_road(1, 1, routes.reverse_courses[p[1]])};
-        fork_write(rooms[s], p, streams);
-    }
-
+    reverse_predecessors();
+    reverse_courses();
     for (uint32_t k = 0; k < routes_goal_count; k++)
         routes.reverse_goal_streams[k] = goal_stream(routes_first_goal + k, true);
-
-    routes.reverse_final_stream = here();
-    for (start_entries e{stage_stream(0)}; e.on(); e.next()) {
-        const int16_t position = entry_position(e.at);
-        if (position >= final_first && position <= final_last)
-            append_data(e.at, cl::start_size);
-    }
-    start_entries goal_21{stage_stream(routes_first_goal)};
-    for (; goal_21.on(); goal_21.next()) {
-        const int16_t position = entry_position(goal_21.at);
-        if (position > goal_entries_last)
-            append_start(static_cast<uint16_t>(position - final_shift), entry_handler(goal_21.at),
-                         entry_parameter(goal_21.at));
-    }
-    append16(static_cast<uint16_t>(entry_position(goal_21.at) - final_shift));
-    append16(entry_command(goal_21.at));
+    routes.reverse_final_stream = reverse_final();
     routes.reverse_built = 1;
 }
 
@@ -316,6 +270,64 @@ uint32_t goal_stream(uint32_t goal, bool reverse)
     append16(fork_command);
     append32(routes.shared_streams[0]);
     append32(routes.shared_streams[1]);
+    return start;
+}
+
+void reverse_predecessors()
+{
+    bool found[routes_stage_count] = {};
+    for (uint32_t i = 0; i < routes_first_goal; i++) {
+        for (uint32_t branch = 0; branch < 2; branch++) {
+            const uint32_t n = table_read8(fork_next_stages_data, 2 * i + branch);
+            if (n == i || n >= routes_stage_count)
+                continue;
+            if (!found[n])
+                routes.predecessors[n][0] = static_cast<uint8_t>(i);
+            routes.predecessors[n][1] = static_cast<uint8_t>(i);
+            found[n] = true;
+        }
+    }
+}
+
+void reverse_courses()
+{
+    routes.reverse_courses[0] = here();
+    course_end(stage_course(0), true);
+    for (const uint8_t b : reverse_goal_end)
+        append8(b);
+
+    uint32_t rooms[routes_stage_count] = {};
+    for (uint32_t s = 1; s < routes_stage_count; s++) {
+        routes.reverse_courses[s] = here();
+        course_end(stage_course(s), true);
+        rooms[s] = fork_room();
+    }
+    // stage 1's branch roads serve for every reversed fork
+    for (uint32_t s = 1; s < routes_stage_count; s++) {
+        const uint8_t *p = routes.predecessors[s];
+        const uint32_t streams[2] = {branch_road(1, 0, routes.reverse_courses[p[0]]),
+                                     branch_road(1, 1, routes.reverse_courses[p[1]])};
+        fork_write(rooms[s], p, streams);
+    }
+}
+
+uint32_t reverse_final()
+{
+    const uint32_t start = here();
+    for (start_entries e{stage_stream(0)}; e.on(); e.next()) {
+        const int16_t position = entry_position(e.at);
+        if (position >= final_first && position <= final_last)
+            append_data(e.at, cl::start_size);
+    }
+    start_entries goal_21{stage_stream(routes_first_goal)};
+    for (; goal_21.on(); goal_21.next()) {
+        const int16_t position = entry_position(goal_21.at);
+        if (position > goal_entries_last)
+            append_start(static_cast<uint16_t>(position - final_shift), entry_handler(goal_21.at),
+                         entry_parameter(goal_21.at));
+    }
+    append16(static_cast<uint16_t>(entry_position(goal_21.at) - final_shift));
+    append16(entry_command(goal_21.at));
     return start;
 }
 

@@ -119,3 +119,9 @@ uint32_t fork_room();
 uint32_t branch_road(uint32_t stage, uint32_t branch, uint32_t target);
 void fork_write(uint32_t room, const uint8_t next_stages[2], const uint32_t streams[2]);
 uint32_t goal_stream(uint32_t goal, bool reverse);
+// The REVERSE builder's steps: each stage's predecessors on the arcade route (the first and the
+// last that forks to it), the reversed courses with their forks to them, and the final stream
+// of a race that ends on stage 0 (answers its address).
+void reverse_predecessors();
+void reverse_courses();
+uint32_t reverse_final();
