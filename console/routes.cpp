@@ -20,8 +20,8 @@ namespace cl = road_object_command_layout;
 
 constexpr uint16_t start_command = 0;      // road object stream: start an object
 constexpr uint16_t fork_command = 3;       // road object stream: a fork and its two streams
-// A stage end: its word, the two next-stage bytes and the two u32 course streams.
-constexpr uint32_t stage_end_written = cc::stage_end_size + 2 + 2 * 4;
+// A stage end: its word and the branch table, two next-stage bytes and two u32 course streams.
+constexpr uint32_t stage_end_written = cc::stage_end_size + branch_table_layout::stream + 2 * 4;
 
 // Goal streams: the goal stage's own entries up to the goal line, stage 0's start line ahead
 // of them when reversed, stage 1's entries from its fork approach on, then the fork.
