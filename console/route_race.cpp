@@ -132,7 +132,7 @@ void full_goal_time()
 void full_frame()
 {
     const uint32_t stage = read8(screen + sf::current_stage);
-    if (stage == read8(screen + sf::start_road) && stage != routes.last_stage)
+    if (stage == read8(screen + sf::stage_reached) && stage != routes.last_stage)
         full_stage_entered(stage);
     full_goal_time();
 }

@@ -98,7 +98,7 @@ int32_t target()
 {
     const uint32_t level = read8(first() + sf::stage_level);
     uint32_t o = level <= last_level ? 2 * level : goal_leg;
-    const int32_t length = read16(first() + sl::stage_lengths + 2 * read8(first() + sf::start_road));
+    const int32_t length = read16(first() + sl::stage_lengths + 2 * read8(first() + sf::stage_reached));
     const int32_t segment = read16(first_car() + pc::car_segment_number);
     const int32_t d = level > last_level ? length : segment - (level ? read16(first_car() + pc::road_start_reached) : 0);
     const int32_t p = std::max(d, 0);
