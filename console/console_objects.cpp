@@ -14,33 +14,19 @@
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
-namespace unbuilt_objects {
-#define CONSOLE_OBJECT(n, name)
-#define CONSOLE_OBJECT_UNBUILT(n, name) inline constexpr console_handler name = nullptr;
-#include "console/console_objects.def"
-#undef CONSOLE_OBJECT
-#undef CONSOLE_OBJECT_UNBUILT
-}  // namespace unbuilt_objects
-
 namespace {
-
-using namespace unbuilt_objects;
 
 constexpr console_handler own_handlers[] = {
 #define CONSOLE_OBJECT(n, name) name,
-#define CONSOLE_OBJECT_UNBUILT(n, name) name,
 #include "console/console_objects.def"
 #undef CONSOLE_OBJECT
-#undef CONSOLE_OBJECT_UNBUILT
 };
 static_assert(sizeof own_handlers / sizeof own_handlers[0] == console_object_count);
 
 constexpr uint32_t own_numbers[] = {
 #define CONSOLE_OBJECT(n, name) n,
-#define CONSOLE_OBJECT_UNBUILT(n, name) n,
 #include "console/console_objects.def"
 #undef CONSOLE_OBJECT
-#undef CONSOLE_OBJECT_UNBUILT
 };
 
 constexpr bool rows_in_order()

@@ -10,6 +10,7 @@
 #include "console/presentation.h"
 #include "console/route_screens.h"
 #include "console/routes.h"
+#include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
 #include "game/operator/coins.h"
@@ -17,7 +18,6 @@
 #include "game/race/player_car_record.h"
 #include "game/race/race_state.h"
 #include "game/screens/game_modes.h"
-#include "game/screens/screen_steps.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
@@ -33,8 +33,6 @@ constexpr uint16_t time_attack_time_left = 2970;
 constexpr uint32_t classic_time_offset = seat_link_records + lr::time_adjustments;
 constexpr int32_t classic_start_steps = 1200;
 constexpr uint16_t classic_bonus = 150;  // 5 seconds
-
-uint8_t *own_record() { return work_ram(read32(screen + screen_layout::own_link_record)); }
 
 void press_start() { write32(screen + screen_layout::inputs_pressed, read32(screen + screen_layout::inputs_pressed) | start_button); }
 
@@ -102,7 +100,7 @@ uint8_t screen_1_step(uint8_t mode, uint32_t inputs)
         console.time_attack = 0;
     } else if (console.time_attack) {
         if (mode == mode_play) {
-            write16(own_record() + lr::group_time_left, time_attack_time_left);
+            write16(own_link_record() + lr::group_time_left, time_attack_time_left);
             console_ghost_frame();
         } else {
             console.time_attack = 0;
@@ -176,7 +174,7 @@ void console_classic_time(uint8_t previous_events)
 {
     if (console.classic != 1 || read8(screen + rs::is_handling_seat) == 0)
         return;
-    uint8_t *own = own_record();
+    uint8_t *own = own_link_record();
     if (console.classic_bonus_given == 0 && read8(screen + rs::clock_runs) == 0) {
         const auto offset = static_cast<int8_t>(read8(work_ram(classic_time_offset)));
         const auto start = static_cast<uint16_t>(offset * 30 + classic_start_steps);

@@ -14,6 +14,7 @@
 #include "game/engine/screen_record.h"
 #include "game/race/player_car_record.h"
 #include "game/screens/game_modes.h"
+#include "game/screens/screen_objects.h"
 #include "host/window_settings.h"
 #include "runtime/memory.h"
 
@@ -28,7 +29,6 @@ namespace pl = player_car_layout;
 
 constexpr uint32_t radio_button_reader = 182;      // the car radio's button reader object
 constexpr uint8_t radio_eleventh_channel = 10;     // played when both song buttons are pressed
-constexpr uint32_t object_state = 0x0C;
 constexpr uint32_t first_link_lateral = 0x20FB44;  // s16 in the machine's first own link record
 // The menus' actions; the host keeps pause for its own loop.
 constexpr uint32_t menu_page_actions = menu_up | menu_down | menu_left | menu_right | menu_accept | menu_back | menu_start;
@@ -94,7 +94,7 @@ void console_radio_buttons(int32_t seat, uint8_t *music, uint8_t *song_back, uin
         r.music_is_next[seat] = 0;
         if (racing && console_window_settings.all_songs) {
             if (const uint32_t reader = console_find_object_in(screen_records[seat], radio_button_reader, 0)) {
-                if (read8(work_ram(reader) + object_state) > 1)
+                if (read8(work_ram(reader) + screen_object::state) > 1)
                     write8(channel, 0);
                 else
                     r.music_is_next[seat] = read8(channel) != 9;

@@ -49,7 +49,6 @@ namespace so = screen_object;
 namespace pl = player_car_layout;
 namespace sll = sprite_list_layout;
 
-constexpr uint32_t object_state = 0x0C;
 // Free play takes the first of the coin setting records whose first byte has bit 7, else 25.
 constexpr uint32_t coin_setting_record_count = 25;
 constexpr uint8_t coin_setting_marked = 0x80;
@@ -72,7 +71,7 @@ constexpr int32_t centre_column = 160;
 void free_at_once()
 {
     write8(current_object + ol::flags, 0);
-    write8(current_object + object_state, 0);
+    write8(current_object + so::state, 0);
 }
 
 uint32_t sprite_position() { return read32(screen + screen_layout::sprite_position); }

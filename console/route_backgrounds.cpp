@@ -36,11 +36,9 @@ namespace rl = road_screen_layout;
 namespace cc = course_command;
 namespace fl = palette_fade_list_layout;
 
-constexpr uint8_t play_mode = 6;
 constexpr uint32_t start_scene_palette = 21;     // stage 0's scene when a route arrives there
 constexpr int crossfade_frames = 24;
 constexpr uint32_t chain_most = 31;               // stage backgrounds: more links is a cycle
-constexpr uint32_t walk_most = 65536;             // course commands: more is a jump cycle
 constexpr uint32_t change_list_offset = 42;       // the background lists of a change within a stage
 constexpr uint32_t noted_most = 2 * chain_most + 1;
 constexpr uint32_t palette_entry_size = 8;
@@ -129,26 +127,15 @@ bool background_change_within(uint32_t stage)
     if (stage >= routes_stage_count)
         return false;
     const uint32_t from = table_read32(stage_courses_data, 4 * stage);
-    uint32_t at = from;
-    for (uint32_t n = 0; n < walk_most; ++n) {
-        const int16_t word = static_cast<int16_t>(data_read16(at));
+    bool change = false;
+    routes_course_walk(from, true, [&change](uint32_t at, int16_t word, uint32_t) {
         if (word > 0) {
             const uint8_t attribute = data_read8(at + cc::piece_attribute);
-            if (attribute >= attribute_change_first && attribute <= attribute_change_last)
-                return true;
-            at += cc::piece_size;
-        } else if (word == cc::jump) {
-            at = data_read32(at + cc::jump_target);
-        } else if (word == cc::reset_pitch || word == cc::reset_yaw) {
-            at += cc::reset_size;
-        } else if (word == cc::road_start) {
-            at += cc::road_start_size;
-        } else {
-            return false;
+            change = attribute >= attribute_change_first && attribute <= attribute_change_last;
         }
-    }
-    fatal_fault(true, "The background walk of the course stream from %06X read %u commands without an end",
-                from & 0xFFFFFF, walk_most);
+        return !change;
+    });
+    return change;
 }
 
 uint32_t forward_palettes(uint32_t stage)
@@ -194,14 +181,13 @@ void race_background_update()
     // only a change holds the page words back; before its set-up a background names none
     const uint32_t old_word = entry_state == race_background_changing ? page_word(read32(o + bg::page_pair)) : 0;
     const uint32_t entry_record = read32(o + bg::next_pair);
-    const bool on_route = routes.mode != routes_none && read8(screen + sl::index) == 0;
-    const bool play = read8(screen + sl::game_mode) == play_mode;
+    const bool route_play = routes_path();
     const bool new_change = entry_state == race_background_changing && entry_step == 0;
 
-    if (on_route && play && new_change && whole_page_word != 0 && (read16(player_car + pc::camera_heading) & 0xFFF) != 0)
+    if (route_play && new_change && whole_page_word != 0 && (read16(player_car + pc::camera_heading) & 0xFFF) != 0)
         zeb_video_fade_tilemap(0, 0, crossfade_frames);
 
-    if (on_route && play && entry_state == race_background_watching && read8(screen + rl::background_request) == 0 &&
+    if (route_play && entry_state == race_background_watching && read8(screen + rl::background_request) == 0 &&
         read8(player_car + pc::stage_opened) != 0) {
         const uint32_t stage = read8(screen + sf::current_stage);
         if (stage == 0) {
@@ -222,20 +208,18 @@ void race_background_update()
         original_race_background_update();
     }
 
-    if (on_route) {
+    if (route_play) {
         const uint8_t step = read8(o + bg::step);
-        if (entry_state == race_background_setting_up && play && read8(screen + sf::start_stage) != 0) {
+        if (entry_state == race_background_setting_up && read8(screen + sf::start_stage) != 0) {
             forward_palettes(read8(screen + sf::start_stage));
-        } else if (new_change && step != 0 && play && read8(screen + rl::background_request) == 0 &&
+        } else if (new_change && step != 0 && read8(screen + rl::background_request) == 0 &&
                    read8(screen + sf::current_stage) != 0) {
             write32(screen + rl::road_palette_fades, forward_palettes(read8(screen + sf::current_stage)));
         }
-        if (play) {
-            if (entry_state == race_background_setting_up || read8(o + bg::state) != race_background_changing)
-                whole_page_word = 0;
-            else if (whole_page_word != 0 && step != 0)
-                write_page_select(read32(o + bg::page_pair), whole_page_word);
-        }
+        if (entry_state == race_background_setting_up || read8(o + bg::state) != race_background_changing)
+            whole_page_word = 0;
+        else if (whole_page_word != 0 && step != 0)
+            write_page_select(read32(o + bg::page_pair), whole_page_word);
     }
     hold_wide_page(o, entry_state, old_word, entry_record);
 }

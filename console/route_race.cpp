@@ -7,6 +7,8 @@
 #include "board/video.h"
 #include "console/console_host.h"
 #include "console/console_objects.h"
+#include "console/front_end.h"
+#include "console/replaced_functions.h"
 #include "console/route_select.h"
 #include "console/routes.h"
 #include "game/engine/objects.h"
@@ -25,7 +27,9 @@
 #include "game/race/screen_fields.h"
 #include "game/road/race_sound_cues.h"
 #include "game/road/road_object_stream.h"
+#include "game/screens/game_modes.h"
 #include "game/screens/route_map.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
@@ -43,7 +47,6 @@ namespace lr = link_record_layout;
 namespace pc = player_car_layout;
 namespace rd = road_object_stream_layout;
 
-constexpr uint8_t play_mode = 6;
 constexpr uint8_t route_select_step = 5;
 constexpr uint8_t record_check_step = 14, after_record_step = 16;
 constexpr uint32_t start_gate_number = 120;
@@ -55,13 +58,10 @@ constexpr int32_t start_bonus_steps = reverse_start_bonus * steps_a_second;   //
 constexpr uint32_t goal_text = 0x86;           // the goal object's total time text
 constexpr uint32_t goal_text_most = 15;
 constexpr uint32_t seat_race_times = 0x410;    // u16 hundredths + 2 x seat
-constexpr uint32_t object_state = 0x0C;
 constexpr uint8_t goal_object_shown = 1;       // the goal's state once past its set-up
 constexpr uint32_t stage_end_sounds_number = 147;
 constexpr uint32_t last_stream_stage = routes_stage_count - 1;
 
-uint8_t *own_link() { return work_ram(read32(screen + sl::own_link_record)); }
-uint8_t *race_copy() { return work_ram(read32(screen + sl::own_race_copy)); }
 bool race_copy_apart() { return read32(screen + sl::own_race_copy) != read32(screen + sl::own_link_record); }
 uint32_t seat() { return read8(screen + sl::link_seat) & 7; }
 
@@ -81,12 +81,12 @@ void full_stage_entered(uint32_t stage)
     routes.last_stage = stage;
     each_object(start_gate_number, [](uint8_t *o) { write8(o + ol::flags, 0); });
     const uint32_t level = full_level(stage);
-    const int32_t t = static_cast<int32_t>(read8(own_link() + lr::checkpoints)) - static_cast<int32_t>(level);
+    const int32_t t = static_cast<int32_t>(read8(own_link_record() + lr::checkpoints)) - static_cast<int32_t>(level);
     if (t > 0) {
         const uint32_t n = static_cast<uint32_t>(t);
-        lower8(own_link() + lr::checkpoints, n);
+        lower8(own_link_record() + lr::checkpoints, n);
         if (race_copy_apart())
-            lower8(race_copy() + lr::checkpoints, n);
+            lower8(own_race_copy() + lr::checkpoints, n);
         for (const uint32_t field : {rs::seat_checkpoints_published + seat(), rs::seat_checkpoints_applied + seat(),
                                      rs::stage_ends_decided, sf::stages_opened})
             lower8(screen + field, n);
@@ -104,9 +104,9 @@ void full_stage_entered(uint32_t stage)
     // the stage's time is set aside, so that the game's goal time is the last stage's own
     const uint32_t v = read32(player_car + pc::checkpoint_race_time);
     routes.total_time += v;
-    lower32(own_link() + lr::group_race_time, 10 * v);
+    lower32(own_link_record() + lr::group_race_time, 10 * v);
     if (race_copy_apart())
-        lower32(race_copy() + lr::group_race_time, 10 * v);
+        lower32(own_race_copy() + lr::group_race_time, 10 * v);
     lower32(player_car + pc::race_time, 10 * v);
     write32(player_car + pc::checkpoint_race_time, 0);
 }
@@ -117,7 +117,7 @@ void full_goal_time()
         return;
     for (uint32_t at = console_find_object(goal_number, 0); at != 0; at = console_find_object(goal_number, at)) {
         uint8_t *o = work_ram(at);
-        if (read8(o + object_state) <= goal_object_shown)
+        if (read8(o + screen_object::state) <= goal_object_shown)
             continue;
         routes.total_shown = 1;
         const uint32_t g = read16(screen + seat_race_times + 2 * seat()) + routes.total_time;
@@ -132,7 +132,7 @@ void full_goal_time()
 void full_frame()
 {
     const uint32_t stage = read8(screen + sf::current_stage);
-    if (stage == read8(screen + sf::start_road) && stage != routes.last_stage)
+    if (stage == read8(screen + sf::stage_reached) && stage != routes.last_stage)
         full_stage_entered(stage);
     full_goal_time();
 }
@@ -158,7 +158,7 @@ bool reverse_frame(uint32_t actions)
     if (routes.reverse_goal == 0) {
         if (routes.preselected_goal == 0) {
             if (!console_route_select_running())
-                console_route_select_start(read8(own_link() + lr::car_model));
+                console_route_select_start(read8(own_link_record() + lr::car_model));
             const uint32_t result = console_route_select_frame(actions);
             if (result == 2) {
                 console_quit_game();
@@ -186,7 +186,7 @@ int32_t start_time(uint32_t stage) { return table_read8(stage_start_times_data, 
 // The game's extension for a checkpoint event just published, replaced by the route's own.
 void replace_extension(uint32_t d, uint32_t m)
 {
-    uint8_t *own = own_link();
+    uint8_t *own = own_link_record();
     const uint32_t f = read8(own + lr::event_checkpoint), g = read8(own + lr::event_side) & 1;
     if (f >= level_count - 1)
         return;
@@ -199,7 +199,7 @@ void replace_extension(uint32_t d, uint32_t m)
 
 bool routes_path()
 {
-    return routes.mode != routes_none && read8(screen + sl::index) == 0 && read8(screen + sl::game_mode) == play_mode;
+    return routes.mode != routes_none && read8(screen + sl::index) == 0 && read8(screen + sl::game_mode) == mode_play;
 }
 
 uint32_t full_level(uint32_t stage)
@@ -242,7 +242,7 @@ bool console_routes_frame(uint8_t mode, uint32_t actions)
 {
     if (routes.mode == routes_none)
         return false;
-    if (mode != play_mode) {
+    if (mode != mode_play) {
         routes.mode = routes_none;   // leaving play ends the route
         return false;
     }
@@ -291,7 +291,7 @@ void road_object_stream_read()
 
 void race_progress_update()
 {
-    uint8_t *own = own_link();
+    uint8_t *own = own_link_record();
     const uint8_t serial = read8(own + lr::event_serial);
     if (!routes_path()) {
         original_race_progress_update();
@@ -302,7 +302,7 @@ void race_progress_update()
         write8(work_ram(time_settings_address), routes.saved_start_time);
         routes.start_time_restored = 1;
     }
-    uint8_t *copy = race_copy();
+    uint8_t *copy = own_race_copy();
     const uint32_t d = read8(copy + lr::stage);
     const uint32_t m = std::min<uint32_t>(d, 20);
     write8(copy + lr::stage, m);

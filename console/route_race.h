@@ -28,12 +28,6 @@ int32_t route_extension(uint32_t f, uint32_t d);
 // A stored colour of the extra palette's upper half as the video takes it.
 uint16_t extra_colour_arranged(uint16_t stored);
 
-// The front end's CLASSIC time, after the game's race progress of the frame, with the seat's
-// checkpoint event serial from before it; and the replaced functions' see-through marking of
-// the sprite entries from `from` to the list's position.
-void console_classic_time(uint8_t previous_events);
-void sprites_see_through(uint32_t from);
-
 // Backgrounds (route_backgrounds.cpp).
 struct wide_page_slot {
     uint32_t object;       // board address of the background object holding its word back

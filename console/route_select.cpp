@@ -4,29 +4,23 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
-#include "board/board.h"
 #include "console/console_objects.h"
-#include "console/lan_link.h"
 #include "console/menu_drawing.h"
+#include "console/route_map_registers.h"
 #include "console/wide_screen.h"
 #include "game/engine/objects.h"
 #include "game/engine/object_drawing.h"
-#include "game/engine/palettes.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/sprite_lists.h"
 #include "game/engine/text.h"
 #include "game/engine/video_setup.h"
-#include "game/race/game_data.h"
-#include "game/race/race_state.h"
-#include "game/road/race_background.h"
 #include "game/screens/route_map.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/screen_steps.h"
 #include "game/screens/route_map_parts.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
-#include "runtime/world.h"
 
 #include <algorithm>
 
@@ -50,14 +44,10 @@ constexpr int32_t screen_half = 160;
 constexpr int32_t map_right_edge = 584;
 constexpr int32_t overlay_offset = 136;
 constexpr int32_t direction_sign_from = 544;
-constexpr uint32_t background_setups = 0x4868;  // 40 bytes a screen, 20 a half
-constexpr uint32_t reload_registers = 0x20E027;  // non-zero: the video takes every register again
-constexpr uint16_t car_zoom = 0x50;
 constexpr uint8_t car_facing_up = 12;
 
 uint32_t screen_number() { return read8(screen + sl::index); }
 using route_map_parts::table_u32;
-void put(uint32_t entry, int32_t value) { write16(route_map_register(entry), static_cast<uint32_t>(value)); }
 
 bool right_column(uint32_t goal) { return goal < column_height; }
 // Height in the column: 0 at the top.
@@ -93,14 +83,14 @@ void set_up()
     const uint32_t s = screen_number();
     console_page_select(route_map_register_address(rg::map_pages), table_u32(route_map_routes_pages_data, s));
     console_page_select(route_map_register_address(rg::overlay_pages), table_u32(route_map_world_pages_data, s));
-    put(rg::zoom_x, 0x200);
-    put(rg::zoom_y, 0x200);
-    put(rg::centre_x, 0xA0);
-    put(rg::centre_y, 0x70);
-    put(rg::scroll_y, 0x70);
-    put(rg::second_scroll_y, 0x70);
-    put(rg::overlay_scroll_y, 0);
-    put(rg::overlay_second_y, 0);
+    route_map_put(rg::zoom_x, 0x200);
+    route_map_put(rg::zoom_y, 0x200);
+    route_map_put(rg::centre_x, 0xA0);
+    route_map_put(rg::centre_y, 0x70);
+    route_map_put(rg::scroll_y, 0x70);
+    route_map_put(rg::second_scroll_y, 0x70);
+    route_map_put(rg::overlay_scroll_y, 0);
+    route_map_put(rg::overlay_second_y, 0);
     so::start_child(route_map_direction_sign_number, nullptr);
     map_scroll(so::table_s16(route_map_whole_scroll_xs_data, side));
     pick.marker_x = target_x(pick.goal);
@@ -140,27 +130,6 @@ void follow_marker()
 }
 }  // namespace
 
-uint32_t route_map_register_address(uint32_t entry)
-{
-    return table_read32(route_map_register_sets_data, uint64_t{route_map_layout::set_size} * screen_number() + 4 * entry);
-}
-
-uint8_t *route_map_register(uint32_t entry) { return variable_at(route_map_register_address(entry)); }
-
-void route_map_registers_changed()
-{
-    net_set_game_byte(reload_registers, 0xFF);
-}
-
-void route_map_background(uint32_t half, uint16_t sea)
-{
-    const uint32_t s = screen_number();
-    write8(screen + race_state_layout::fork_side, half);
-    set_up_background(data_span(background_setups + 40 * s + 20 * half, so::background_setup_size));
-    queue_palette(table_u32(route_map_background_palette_data, 0));
-    zeb_write16(table_u32(route_map_sea_colour_addresses_data, s) & 0xFFFFFF, sea);
-}
-
 void console_route_select_start(uint32_t car)
 {
     pick.running = 1;
@@ -190,8 +159,8 @@ uint32_t console_route_select_frame(uint32_t actions)
             pick.goal = moved(pick.goal, actions);
         }
     } else if (!fade_running()) {
-        put(rg::centre_x, 0);
-        put(rg::centre_y, 0);
+        route_map_put(rg::centre_x, 0);
+        route_map_put(rg::centre_y, 0);
         route_map_registers_changed();
         pick.running = 0;
         clear_objects();
@@ -207,10 +176,10 @@ uint32_t console_route_select_frame(uint32_t actions)
 void map_scroll(int32_t x)
 {
     pick.scroll = x;
-    put(rg::scroll_x, x);
-    put(rg::second_scroll_x, x);
-    put(rg::overlay_scroll_x, x - overlay_offset);
-    put(rg::overlay_second_x, x - overlay_offset);
+    route_map_put(rg::scroll_x, x);
+    route_map_put(rg::second_scroll_x, x);
+    route_map_put(rg::overlay_scroll_x, x - overlay_offset);
+    route_map_put(rg::overlay_second_x, x - overlay_offset);
     route_map_registers_changed();
     if (const uint32_t sign = console_find_object(route_map_direction_sign_number, 0))
         write16(work_ram(sign) + ol::screen_x, static_cast<uint32_t>(direction_sign_from - x));
@@ -220,9 +189,8 @@ void route_select_car_update()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == 0) {
-        so::set_look(o, so::smoothed_mode, 0, so::table_u16(route_map_car_animations_data, pick.car),
-                     so::table_u16(route_map_car_palettes_data, pick.car));
-        so::zoom(o, car_zoom);
+        route_map_parts::car_look(o, so::smoothed_mode, 0, pick.car);
+        so::zoom(o, route_map_car_zoom);
         write8(o + ol::frame, car_facing_up);
         so::set_state(o, 1);
     }

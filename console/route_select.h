@@ -1,6 +1,5 @@
 // The REVERSE route select on screen 1: the game's whole route map with the ten goal stages as
-// places, a car marker gliding between them, the title and the marked goal's name. Also the
-// route map's register shadows as the route screens (this and the side map) write them.
+// places, a car marker gliding between them, the title and the marked goal's name.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +42,3 @@ uint32_t console_route_select_goal();
 uint32_t console_route_select_frame(uint32_t actions);
 void map_scroll(int32_t x);
 void route_select_car_update();   // console object 4
-
-// The route map's register shadows of the current screen, by entry 0-15
-// (route_map_register_sets), and the mark that has the video take them all again.
-uint32_t route_map_register_address(uint32_t entry);
-uint8_t *route_map_register(uint32_t entry);
-void route_map_registers_changed();
-// The route map's background for the current screen and half (0 or 1): the set-up record at
-// its fixed place, the map's palette and the sea's colour.
-void route_map_background(uint32_t half, uint16_t sea);

@@ -20,10 +20,8 @@ namespace cl = road_object_command_layout;
 
 constexpr uint16_t start_command = 0;      // road object stream: start an object
 constexpr uint16_t fork_command = 3;       // road object stream: a fork and its two streams
-// A walk that meets this many commands is going round a jump cycle.
-constexpr uint32_t walk_most = 65536;
-// A stage end: its word, the two next-stage bytes and the two u32 course streams.
-constexpr uint32_t stage_end_written = cc::stage_end_size + 2 + 2 * 4;
+// A stage end: its word and the branch table, two next-stage bytes and two u32 course streams.
+constexpr uint32_t stage_end_written = cc::stage_end_size + branch_table_layout::stream + 2 * 4;
 
 // Goal streams: the goal stage's own entries up to the goal line, stage 0's start line ahead
 // of them when reversed, stage 1's entries from its fork approach on, then the fork.
@@ -42,12 +40,6 @@ constexpr uint16_t final_shift = 1082;
 // The goal course command that ends a REVERSE race on stage 0, a piece past any race's end
 // and the end command.
 constexpr uint8_t reverse_goal_end[] = {0xFA, 0xFF, 0x00, 0x40, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
-
-[[noreturn]] void walk_fault(const char *what, uint32_t from)
-{
-    fatal_fault(true, "The routes' walk of %s from %06X read %u commands without an end", what, from & 0xFFFFFF,
-                walk_most);
-}
 
 uint32_t here() { return routes_base + routes.length; }
 
@@ -88,15 +80,40 @@ void append_start(uint32_t position, uint32_t handler, uint32_t parameter)
     append32(parameter);
 }
 
-// The length of a course command copied as it is; 0 for a command that ends a walk.
-uint32_t plain_command_size(int16_t word)
-{
-    if (word > 0 || word == cc::reset_pitch || word == cc::reset_yaw)
-        return cc::piece_size;
-    if (word == cc::road_start)
-        return cc::road_start_size;
-    return 0;
-}
+// A walk over a road object stream's start entries from its first; the stream ends with an
+// entry of another command.
+struct start_entries {
+    uint32_t from;
+    uint32_t at = from;
+    uint32_t stepped = 0;
+
+    // True while the walk stands on a start entry (at a position up to `last`).
+    bool on() const { return entry_command(at) == start_command && counted(); }
+    bool on_up_to(int16_t last) const
+    {
+        return entry_command(at) == start_command && entry_position(at) <= last && counted();
+    }
+    void next()
+    {
+        at += cl::start_size;
+        ++stepped;
+    }
+    // The stream's end: the entry after its start entries.
+    uint32_t end()
+    {
+        while (on())
+            next();
+        return at;
+    }
+
+  private:
+    bool counted() const
+    {
+        if (stepped == routes_walk_most)
+            routes_walk_fault("a road object stream", from);
+        return true;
+    }
+};
 
 void start_line_note(uint32_t parameter, uint32_t function)
 {
@@ -112,68 +129,11 @@ void reverse_build()
 {
     if (!routes.shared_built)
         build_shared();
-
-    bool found[routes_stage_count] = {};
-    for (uint32_t i = 0; i < routes_first_goal; i++) {
-        for (uint32_t branch = 0; branch < 2; branch++) {
-            const uint32_t n = table_read8(fork_next_stages_data, 2 * i + branch);
-            if (n == i || n >= routes_stage_count)
-                continue;
-            if (!found[n])
-                routes.predecessors[n][0] = static_cast<uint8_t>(i);
-            routes.predecessors[n][1] = static_cast<uint8_t>(i);
-            found[n] = true;
-        }
-    }
-
-    routes.reverse_courses[0] = here();
-    course_end(stage_course(0), true);
-    for (const uint8_t b : reverse_goal_end)
-        append8(b);
-
-    uint32_t rooms[routes_stage_count] = {};
-    for (uint32_t s = 1; s < routes_stage_count; s++) {
-        routes.reverse_courses[s] = here();
-        course_end(stage_course(s), true);
-        rooms[s] = fork_room();
-    }
-    // stage 1's branch roads serve for every reversed fork
-    for (uint32_t s = 1; s < routes_stage_count; s++) {
-        const uint8_t *p = routes.predecessors[s];
-        const uint32_t streams[2] = {branch_road(1, 0, routes.reverse_courses[p[0]]),
-                                     branch_road(1, 1, routes.reverse_courses[p[1]])};
-        fork_write(rooms[s], p, streams);
-    }
-
+    reverse_predecessors();
+    reverse_courses();
     for (uint32_t k = 0; k < routes_goal_count; k++)
         routes.reverse_goal_streams[k] = goal_stream(routes_first_goal + k, true);
-
-    routes.reverse_final_stream = here();
-    const uint32_t stage_0 = stage_stream(0);
-    uint32_t at = stage_0;
-    for (uint32_t n = 0; entry_command(at) == start_command; n++, at += cl::start_size) {
-        if (n == walk_most)
-            walk_fault("stage 0's road objects", stage_0);
-        const int16_t position = entry_position(at);
-        if (position >= final_first && position <= final_last)
-            append_data(at, cl::start_size);
-    }
-    const uint32_t goal_21 = stage_stream(routes_first_goal);
-    at = goal_21;
-    for (uint32_t n = 0;; n++) {
-        if (n == walk_most)
-            walk_fault("goal stage 21's road objects", goal_21);
-        const int16_t position = entry_position(at);
-        const uint16_t command = entry_command(at);
-        if (command != start_command) {
-            append16(static_cast<uint16_t>(position - final_shift));
-            append16(command);
-            break;
-        }
-        if (position > goal_entries_last)
-            append_start(static_cast<uint16_t>(position - final_shift), entry_handler(at), entry_parameter(at));
-        at += cl::start_size;
-    }
+    routes.reverse_final_stream = reverse_final();
     routes.reverse_built = 1;
 }
 
@@ -224,49 +184,27 @@ void build_shared()
     data_elsewhere = route_data;
     address_elsewhere = route_address;
 
-    const uint32_t stage_1 = stage_stream(1);
-    uint32_t fork = stage_1;
-    for (uint32_t n = 0; entry_command(fork) == start_command; n++, fork += cl::start_size) {
-        if (n == walk_most)
-            walk_fault("stage 1's road objects", stage_1);
-    }
+    const uint32_t fork = start_entries{stage_stream(1)}.end();
     for (uint32_t branch = 0; branch < 2; branch++) {
         routes.shared_streams[branch] = here();
-        const uint32_t from = data_read32(fork + cl::branches + 4 * branch);
-        uint32_t at = from;
-        for (uint32_t n = 0;; n++) {
-            if (n == walk_most)
-                walk_fault("a fork branch's road objects", from);
-            const uint16_t command = entry_command(at);
-            append16(static_cast<uint16_t>(entry_position(at) + shared_shift));
-            append16(command);
-            if (command != start_command)
-                break;
-            append32(entry_handler(at));
-            append32(entry_parameter(at));
-            at += cl::start_size;
-        }
+        start_entries e{data_read32(fork + cl::branches + 4 * branch)};
+        for (; e.on(); e.next())
+            append_start(static_cast<uint16_t>(entry_position(e.at) + shared_shift), entry_handler(e.at),
+                         entry_parameter(e.at));
+        append16(static_cast<uint16_t>(entry_position(e.at) + shared_shift));
+        append16(entry_command(e.at));
     }
 }
 
 uint32_t course_end(uint32_t address, bool copy)
 {
-    uint32_t at = address;
-    for (uint32_t n = 0; n < walk_most; n++) {
-        const int16_t word = static_cast<int16_t>(data_read16(at));
-        if (word == cc::jump) {
-            // not copied: the copy would jump back into the game's stream and its stage end
-            at = data_read32(at + cc::jump_target);
-            continue;
-        }
-        const uint32_t size = plain_command_size(word);
-        if (size == 0)
-            return at;
+    // jumps are followed, not copied: the copy would jump back into the game's stream and its
+    // stage end
+    return routes_course_walk(address, true, [copy](uint32_t at, int16_t, uint32_t size) {
         if (copy)
             append_data(at, size);
-        at += size;
-    }
-    walk_fault("a course stream", address);
+        return true;
+    });
 }
 
 uint32_t fork_room()
@@ -282,16 +220,11 @@ uint32_t branch_road(uint32_t stage, uint32_t branch, uint32_t target)
     const uint32_t stage_end = course_end(stage_course(stage), false);
     const uint32_t from = data_read32(stage_end + cc::stage_end_size + branch_table_layout::stream + 4 * branch);
     const uint32_t start = here();
-    uint32_t at = from;
-    for (uint32_t n = 0;; n++) {
-        if (n == walk_most)
-            walk_fault("a branch road", from);
-        const uint32_t size = plain_command_size(static_cast<int16_t>(data_read16(at)));
-        if (size == 0)
-            break;
+    // up to its jump, which becomes the jump to the target
+    routes_course_walk(from, false, [](uint32_t at, int16_t, uint32_t size) {
         append_data(at, size);
-        at += size;
-    }
+        return true;
+    });
     append16(static_cast<uint16_t>(cc::jump));
     append32(target);
     return start;
@@ -314,38 +247,87 @@ void fork_write(uint32_t room, const uint8_t next_stages[2], const uint32_t stre
 uint32_t goal_stream(uint32_t goal, bool reverse)
 {
     const uint32_t start = here();
-    const uint32_t own = stage_stream(goal);
-    uint32_t line = stage_stream(0);   // one pass through stage 0's start line entries
-    uint32_t at = own;
-    for (uint32_t n = 0; entry_command(at) == start_command && entry_position(at) <= goal_entries_last;
-         n++, at += cl::start_size) {
-        if (n == walk_most)
-            walk_fault("a goal stage's road objects", own);
-        const int16_t position = entry_position(at);
-        while (reverse && entry_command(line) == start_command && entry_position(line) < start_line_before &&
-               entry_position(line) <= position) {
-            const uint32_t parameter = entry_parameter(line);
-            append_start(static_cast<uint16_t>(entry_position(line)), start_line_handler, parameter);
-            start_line_note(parameter, function_number(entry_handler(line)));
-            line += cl::start_size;
+    start_entries own{stage_stream(goal)};
+    start_entries line{stage_stream(0)};   // one pass through stage 0's start line entries
+    for (; own.on_up_to(goal_entries_last); own.next()) {
+        const int16_t position = entry_position(own.at);
+        while (reverse && line.on_up_to(start_line_before - 1) && entry_position(line.at) <= position) {
+            const uint32_t parameter = entry_parameter(line.at);
+            append_start(static_cast<uint16_t>(entry_position(line.at)), start_line_handler, parameter);
+            start_line_note(parameter, function_number(entry_handler(line.at)));
+            line.next();
         }
-        append_data(at, cl::start_size);
+        append_data(own.at, cl::start_size);
     }
 
-    const uint32_t stage_1 = stage_stream(1);
-    at = stage_1;
-    for (uint32_t n = 0; entry_command(at) == start_command; n++, at += cl::start_size) {
-        if (n == walk_most)
-            walk_fault("stage 1's road objects", stage_1);
-        const uint32_t parameter = entry_parameter(at);
-        if (entry_position(at) >= approach_first && (parameter == 0 || parameter > approach_parameter_above))
-            append_start(static_cast<uint16_t>(entry_position(at) + shared_shift), entry_handler(at), parameter);
+    for (start_entries e{stage_stream(1)}; e.on(); e.next()) {
+        const uint32_t parameter = entry_parameter(e.at);
+        if (entry_position(e.at) >= approach_first && (parameter == 0 || parameter > approach_parameter_above))
+            append_start(static_cast<uint16_t>(entry_position(e.at) + shared_shift), entry_handler(e.at), parameter);
     }
 
     append16(goal_fork_position);
     append16(fork_command);
     append32(routes.shared_streams[0]);
     append32(routes.shared_streams[1]);
+    return start;
+}
+
+void reverse_predecessors()
+{
+    bool found[routes_stage_count] = {};
+    for (uint32_t i = 0; i < routes_first_goal; i++) {
+        for (uint32_t branch = 0; branch < 2; branch++) {
+            const uint32_t n = table_read8(fork_next_stages_data, 2 * i + branch);
+            if (n == i || n >= routes_stage_count)
+                continue;
+            if (!found[n])
+                routes.predecessors[n][0] = static_cast<uint8_t>(i);
+            routes.predecessors[n][1] = static_cast<uint8_t>(i);
+            found[n] = true;
+        }
+    }
+}
+
+void reverse_courses()
+{
+    routes.reverse_courses[0] = here();
+    course_end(stage_course(0), true);
+    for (const uint8_t b : reverse_goal_end)
+        append8(b);
+
+    uint32_t rooms[routes_stage_count] = {};
+    for (uint32_t s = 1; s < routes_stage_count; s++) {
+        routes.reverse_courses[s] = here();
+        course_end(stage_course(s), true);
+        rooms[s] = fork_room();
+    }
+    // stage 1's branch roads serve for every reversed fork
+    for (uint32_t s = 1; s < routes_stage_count; s++) {
+        const uint8_t *p = routes.predecessors[s];
+        const uint32_t streams[2] = {branch_road(1, 0, routes.reverse_courses[p[0]]),
+                                     branch_road(1, 1, routes.reverse_courses[p[1]])};
+        fork_write(rooms[s], p, streams);
+    }
+}
+
+uint32_t reverse_final()
+{
+    const uint32_t start = here();
+    for (start_entries e{stage_stream(0)}; e.on(); e.next()) {
+        const int16_t position = entry_position(e.at);
+        if (position >= final_first && position <= final_last)
+            append_data(e.at, cl::start_size);
+    }
+    start_entries goal_21{stage_stream(routes_first_goal)};
+    for (; goal_21.on(); goal_21.next()) {
+        const int16_t position = entry_position(goal_21.at);
+        if (position > goal_entries_last)
+            append_start(static_cast<uint16_t>(position - final_shift), entry_handler(goal_21.at),
+                         entry_parameter(goal_21.at));
+    }
+    append16(static_cast<uint16_t>(entry_position(goal_21.at) - final_shift));
+    append16(entry_command(goal_21.at));
     return start;
 }
 

@@ -6,7 +6,7 @@
 #include "asset_system/game_tables.h"
 #include "console/console_records.h"
 #include "console/menu_drawing.h"
-#include "console/route_select.h"
+#include "console/route_map_registers.h"
 #include "game/engine/object_drawing.h"
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
@@ -47,14 +47,14 @@ constexpr uint32_t goal_leg = route_leg_count - 1;
 constexpr uint32_t last_level = 5;
 constexpr uint32_t fork_road = 31;             // the stage length table's entry for the fork road
 constexpr int32_t right_end = 672, left_end = 16;  // the scroll's ends for halves 0 and 1
-constexpr uint16_t car_zoom = 0x50, sign_zoom = 0x100;
+constexpr uint16_t sign_zoom = 0x100;
 constexpr uint16_t sign_layer = 405;
 constexpr int32_t sign_from_x = 160, sign_from_y = 104;
 enum : uint8_t { facing_up = 12, facing_up_left = 6, facing_left = 4, facing_right = 9 };
 
 // Screen 1's record and its player car, read from screen 2.
 uint8_t *first() { return work_ram(screen_records[0]); }
-uint8_t *first_car() { return first() + 0x1000; }
+uint8_t *first_car() { return first() + pc::screen_offset; }
 uint32_t first_branch(uint32_t fork) { return read8(first() + rs::fork_side + fork); }
 
 uint32_t wanted_half()
@@ -63,7 +63,6 @@ uint32_t wanted_half()
 }
 
 using route_map_parts::table_u32;
-void put(uint32_t entry, int32_t value) { write16(route_map_register(entry), static_cast<uint32_t>(value)); }
 
 void set_up(uint32_t half)
 {
@@ -81,10 +80,10 @@ void set_up(uint32_t half)
     const uint32_t s = read8(screen + sl::index);
     console_page_select(route_map_register_address(rg::map_pages), table_u32(route_map_close_up_pages_data, s));
     console_page_select(route_map_register_address(rg::overlay_pages), 0);
-    put(rg::zoom_x, 0x200);
-    put(rg::zoom_y, 0x200);
-    put(rg::centre_x, 0);
-    put(rg::centre_y, 0);
+    route_map_put(rg::zoom_x, 0x200);
+    route_map_put(rg::zoom_y, 0x200);
+    route_map_put(rg::centre_x, 0);
+    route_map_put(rg::centre_y, 0);
     write8(screen + sl::skip_scroll_update, scroll_frozen);
     uint8_t *map = so::start_child(map_number, nullptr);
     side.map_object = work_ram_address(map);
@@ -99,7 +98,7 @@ int32_t target()
 {
     const uint32_t level = read8(first() + sf::stage_level);
     uint32_t o = level <= last_level ? 2 * level : goal_leg;
-    const int32_t length = read16(first() + sl::stage_lengths + 2 * read8(first() + sf::start_road));
+    const int32_t length = read16(first() + sl::stage_lengths + 2 * read8(first() + sf::stage_reached));
     const int32_t segment = read16(first_car() + pc::car_segment_number);
     const int32_t d = level > last_level ? length : segment - (level ? read16(first_car() + pc::road_start_reached) : 0);
     const int32_t p = std::max(d, 0);
@@ -205,10 +204,10 @@ int32_t console_side_map_frame(bool wanted)
     if (scroll_x != side.scroll_x || scroll_y != side.scroll_y) {
         side.scroll_x = scroll_x;
         side.scroll_y = scroll_y;
-        put(rg::scroll_x, scroll_x);
-        put(rg::second_scroll_x, scroll_x);
-        put(rg::scroll_y, scroll_y);
-        put(rg::second_scroll_y, scroll_y);
+        route_map_put(rg::scroll_x, scroll_x);
+        route_map_put(rg::second_scroll_x, scroll_x);
+        route_map_put(rg::scroll_y, scroll_y);
+        route_map_put(rg::second_scroll_y, scroll_y);
         route_map_registers_changed();
     }
     uint8_t *map = work_ram(side.map_object);
@@ -237,9 +236,8 @@ void side_map_car_update()
     uint8_t *o = current_object;
     if (so::state_of(o) == 0) {
         const uint32_t model = read8(o + ol::list_index) & 7u;
-        so::set_look(o, so::smoothed_mode, 0, so::table_u16(route_map_car_animations_data, model),
-                     so::table_u16(route_map_car_palettes_data, model));
-        so::zoom(o, car_zoom);
+        route_map_parts::car_look(o, so::smoothed_mode, 0, model);
+        so::zoom(o, route_map_car_zoom);
         so::set_state(o, 1);
     }
     so::place(o, side.car_x, side.car_y);
@@ -252,8 +250,7 @@ void side_map_sign_update()
 {
     uint8_t *o = current_object;
     if (so::state_of(o) == 0) {
-        so::set_look(o, so::smoothed_mode, sign_layer, so::table_u16(route_map_sign_animations_data, 0),
-                     so::table_u16(route_map_sign_palettes_data, 0));
+        route_map_parts::sign_look(o, sign_layer, route_map_parts::sign_stage_end);
         so::zoom(o, sign_zoom);
         so::set_state(o, 1);
     }

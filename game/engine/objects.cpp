@@ -43,6 +43,8 @@ uint8_t *object_area() { return screen - object_area_below; }
 
 uint8_t *own_race_copy() { return work_ram(read32(screen + screen_layout::own_race_copy)); }
 
+uint8_t *own_link_record() { return work_ram(read32(screen + screen_layout::own_link_record)); }
+
 void clear_objects()
 {
     uint8_t *a = object_area();

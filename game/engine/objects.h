@@ -27,3 +27,5 @@ uint32_t random_number();
 uint8_t *object_area();
 // The current screen's own race copy: the link record its seat sends.
 uint8_t *own_race_copy();
+// The current screen's own outgoing link record.
+uint8_t *own_link_record();

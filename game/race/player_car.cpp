@@ -233,7 +233,7 @@ void start_state()
 {
     uint8_t *o = current_object;
     namespace vw = screen_view_layout;
-    write8(screen + sf::start_road, read8(screen + sf::road_number));
+    write8(screen + sf::stage_reached, read8(screen + sf::road_number));
     const uint32_t cars = isdn_mode() ? 0 : read8(group_copy() + lr::group_count);
     const uint8_t *view = screen_view_defaults_data;
     write16(screen + sf::view_distance, data_read16(read32(view + vw::distance_record) + 2 * cars));

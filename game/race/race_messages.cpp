@@ -366,7 +366,7 @@ void stage_entry_update()
         if (read16(player_car + pc::car_segment_number) < read16(current_object + ol::road_segment))
             return;
         write8(screen + sf::stage_level, read8(screen + sf::road_start_first));
-        write8(screen + sf::start_road, read8(screen + sf::road_number));
+        write8(screen + sf::stage_reached, read8(screen + sf::road_number));
         write16(player_car + pc::road_start_reached, read16(player_car + pc::road_start_segment));
     }
     end_object();

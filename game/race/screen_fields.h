@@ -31,7 +31,9 @@ constexpr uint32_t road_start_first = 0xA2;  // byte 2 of the newest road start 
 constexpr uint32_t road_number = 0xA3;       // byte 3: the road's stream in stage_courses
 constexpr uint32_t stage_level = 0xA4;       // byte, taken from road_start_first
 constexpr uint32_t stages_opened = 0xA5;
-constexpr uint32_t start_road = 0xA6;        // the road number at the race start
+// The stage the car has reached: road_number taken at the race start and again as the car
+// enters each stage.
+constexpr uint32_t stage_reached = 0xA6;
 constexpr uint32_t horizon_value = 0xB8;     // u16
 constexpr uint32_t camera_record = 0xD0;     // u32 board address of the view ring record in use
 constexpr uint32_t view_ring_index = 0xD4;   // the ring record written last

@@ -98,7 +98,7 @@ int32_t car_segment() { return read16(work_ram(received_record_address(own_seat(
 int32_t road_start() { return read16(player_car + player_car_layout::road_start_reached); }
 int32_t road_length()
 {
-    return read16(screen + sl::stage_lengths + 2 * read8(screen + screen_fields::start_road));
+    return read16(screen + sl::stage_lengths + 2 * read8(screen + screen_fields::stage_reached));
 }
 int32_t fork_length() { return read16(screen + sl::stage_length_extra); }
 

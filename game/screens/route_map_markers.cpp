@@ -125,7 +125,7 @@ void route_map_sign_update()
         }
         // the game took any stage here: one outside the goal stages read before or past the
         // table; such a stage has no goal to show, so the sign stays hidden where it is
-        const uint32_t goal = read8(screen + screen_fields::start_road) - record_screen_layout::goal_stage_first;
+        const uint32_t goal = read8(screen + screen_fields::stage_reached) - record_screen_layout::goal_stage_first;
         if (goal >= course_record_layout::count)
             return;
         const int16_t x = table_s16(route_map_goal_xs_data, goal);

@@ -42,5 +42,3 @@ void set_lamps(uint32_t record_1, uint32_t record_2)
 }
 
 void clear_steering_reaction() { write8(variable_at(steering_reaction_address + screen_index()), 0); }
-
-uint8_t *own_link_record() { return work_ram(read32(screen + screen_layout::own_link_record)); }

@@ -1,6 +1,5 @@
 // What the game modes and the play sequence share of a screen step (screen_steps.cpp): the
-// current screen's fades, the mode timer, its control register, its lamps and its own link
-// record.
+// current screen's fades, the mode timer, its control register and its lamps.
 #pragma once
 
 #include <cstdint>
@@ -18,4 +17,3 @@ void write_own_io_control(const uint8_t (&values)[2]);
 // Whole words into the seat's two lamp records.
 void set_lamps(uint32_t record_1, uint32_t record_2);
 void clear_steering_reaction();
-uint8_t *own_link_record();

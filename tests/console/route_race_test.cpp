@@ -88,7 +88,7 @@ TEST_F(route_race, full_keeps_the_stage_counters_within_five_levels)
         clear_objects();
         routes.mode = routes_full;
         write8(screen + sf::current_stage, c.stage);
-        write8(screen + sf::start_road, c.stage);
+        write8(screen + sf::stage_reached, c.stage);
         write8(own() + lr::checkpoints, c.entered);
         write8(race() + lr::checkpoints, c.entered + 1);
         const uint32_t screen_fields_lowered[] = {rs::seat_checkpoints_published + seat, rs::seat_checkpoints_applied + seat,
@@ -136,10 +136,10 @@ TEST_F(route_race, full_handles_a_stage_once_when_the_car_reaches_it)
     routes.mode = routes_full;
     write8(own() + lr::checkpoints, 5);
     write8(screen + sf::current_stage, 9);
-    write8(screen + sf::start_road, 8);   // the car not there yet
+    write8(screen + sf::stage_reached, 8);   // the car not there yet
     console_routes_frame(6, 0);
     EXPECT_EQ(read8(own() + lr::checkpoints), 5);
-    write8(screen + sf::start_road, 9);
+    write8(screen + sf::stage_reached, 9);
     console_routes_frame(6, 0);
     EXPECT_EQ(read8(own() + lr::checkpoints), 3);
     console_routes_frame(6, 0);
@@ -151,7 +151,7 @@ TEST_F(route_race, full_sets_each_stage_time_aside)
     routes.mode = routes_full;
     routes.total_time = 500;
     write8(screen + sf::current_stage, 4);
-    write8(screen + sf::start_road, 4);
+    write8(screen + sf::stage_reached, 4);
     write8(own() + lr::checkpoints, 2);
     write32(player_car + pc::checkpoint_race_time, 1234);
     write32(own() + lr::group_race_time, 20000);
@@ -170,7 +170,7 @@ TEST_F(route_race, full_race_copy_that_is_the_own_record_is_lowered_once)
     routes.mode = routes_full;
     write32(screen + screen_layout::own_race_copy, own_link_records);
     write8(screen + sf::current_stage, 9);
-    write8(screen + sf::start_road, 9);
+    write8(screen + sf::stage_reached, 9);
     write8(own() + lr::checkpoints, 4);
     write32(player_car + pc::checkpoint_race_time, 10);
     write32(own() + lr::group_race_time, 1000);
@@ -184,7 +184,7 @@ TEST_F(route_race, full_writes_the_whole_time_into_the_goal)
     routes.mode = routes_full;
     routes.last_stage = 30;
     write8(screen + sf::current_stage, 30);
-    write8(screen + sf::start_road, 30);
+    write8(screen + sf::stage_reached, 30);
     routes.total_time = 65000;
     write16(screen + 0x410 + 2 * seat, 432);
     uint8_t *goal = started_object(goal_number);

@@ -251,6 +251,28 @@ TEST_F(routes_death, a_course_stream_that_jumps_to_itself_is_a_fatal_data_fault)
                 "The routes' walk of a course stream from 040500 read 65536 commands without an end");
 }
 
+TEST_F(routes_death, a_road_object_stream_without_an_end_is_a_fatal_data_fault)
+{
+    // 65537 start entries at position 0 (the image's zeros), then the end: a goal stream's walk
+    // of the goal stage's entries, and its one pass through stage 0's start line
+    constexpr uint32_t flood = 0x100000;
+    struct flood_case {
+        uint32_t stage;
+        bool reverse;
+    };
+    for (const flood_case c : {flood_case{21, false}, flood_case{0, true}}) {
+        SCOPED_TRACE(c.stage);
+        EXPECT_EXIT(
+            {
+                image.put32(streams_table + 4 * c.stage, flood);
+                image.put_halfwords(flood + 12 * 65537, {500, 1});
+                goal_stream(21, c.reverse);
+            },
+            testing::ExitedWithCode(3),
+            "The routes' walk of a road object stream from 100000 read 65536 commands without an end");
+    }
+}
+
 TEST_F(routes_death, a_stage_table_cut_short_is_the_data_fault)
 {
     // the table's first entries, moved to the end of the game data and bound there

@@ -32,7 +32,8 @@ struct side_map_picture : route_screens {
         const uint32_t nothing = drawing_fixture::frame({});
         for (uint32_t k = 0; k < 64; ++k)
             look(820 + k, nothing);   // the landmarks show nothing here
-        // a palette table with room for the map's numbers: the car yellow, the signs cyan
+        // a palette table with room for the map's numbers: palette 0x120 shows the car red in the
+        // scene's colour banks, 0x140 the sign green
         constexpr uint32_t palette_table = 0x190000, palette_words = 0x191000;
         image.bind("sprite_palettes", palette_table);
         for (uint32_t n = 0; n < 1024; ++n)
@@ -46,7 +47,7 @@ struct side_map_picture : route_screens {
         uint8_t *first = work_ram(screen_records[0]);
         write8(first + 0x1000 + player_car_layout::car_model, 4);
         write8(first + screen_fields::stage_level, 1);
-        write8(first + screen_fields::start_road, 1);
+        write8(first + screen_fields::stage_reached, 1);
         write8(first + race_state_layout::stage_ends_decided, 1);
         write16(first + screen_layout::stage_lengths + 2, 200);
         write16(first + 0x1000 + player_car_layout::road_start_reached, 300);

@@ -36,7 +36,7 @@ struct side_map : route_screens {
     static void stage_of_first(uint8_t level, uint8_t stage, uint16_t length, uint16_t d = 0, uint16_t first_segment = 0)
     {
         write8(first() + sf::stage_level, level);
-        write8(first() + sf::start_road, stage);
+        write8(first() + sf::stage_reached, stage);
         write16(first() + screen_layout::stage_lengths + 2 * stage, length);
         write16(first_car() + pc::road_start_reached, first_segment);
         write16(first_car() + pc::car_segment_number, static_cast<uint16_t>(first_segment + d));

@@ -343,7 +343,7 @@ TEST_F(messages, a_stage_entry_takes_the_new_roads_fields_when_the_car_reaches_i
     stage_entry_update();
     EXPECT_FALSE(alive(o));
     EXPECT_EQ(read8(screen + sf::stage_level), 4);
-    EXPECT_EQ(read8(screen + sf::start_road), 12);
+    EXPECT_EQ(read8(screen + sf::stage_reached), 12);
     EXPECT_EQ(read16(player_car + pc::road_start_reached), 480);
 
     write8(screen + sf::flags_91, sf::attract_or_demo);

@@ -49,7 +49,7 @@ TEST(player_car_start, the_first_frame_sets_up_view_grid_car_and_race_opening)
     EXPECT_EQ(read16(screen + sf::near_depth), 256);
     EXPECT_EQ(read16(screen + sf::horizon_row), 100);
     EXPECT_EQ(read16(screen + sf::view_pitch), 256);
-    EXPECT_EQ(read8(screen + sf::start_road), 7);  // the road before the course starts
+    EXPECT_EQ(read8(screen + sf::stage_reached), 7);  // the road before the course starts
     EXPECT_EQ(read8(screen + sf::road_number), 5);
     // the grid: group of one, place 0
     EXPECT_EQ(read16(player_car + pc::car_segment_number), f.grid_segment);

@@ -16,7 +16,7 @@ TEST_F(route_map_screen, a_stage_end_sign_stays_where_the_car_was_and_the_goal_s
     uint8_t *stage_end = started(route_map_sign_number, m);
     uint8_t *goal = started(route_map_sign_number, m);
     write8(goal + mo::kind, 1);
-    write8(screen + screen_fields::start_road, 23);   // goal x 120
+    write8(screen + screen_fields::stage_reached, 23);   // goal x 120
     step();
     EXPECT_EQ(sprite_of(stage_end), (sprite_seen{810, 460, 405, 160, 104}));
     EXPECT_EQ(animation(goal), 811);
@@ -53,7 +53,7 @@ TEST_F(route_map_screen, the_goal_sign_stands_at_its_goal_stage_and_a_stage_outs
         SCOPED_TRACE(static_cast<int>(c.stage));
         uint8_t *goal = started(route_map_sign_number, m);
         write8(goal + mo::kind, 1);
-        write8(screen + screen_fields::start_road, c.stage);
+        write8(screen + screen_fields::stage_reached, c.stage);
         step();   // set up, not drawn
         const int16_t set_up_x = x(goal), set_up_offset = read16s(goal + mo::offset_x);
         const uint8_t counter = read8(goal + mo::counter);

@@ -174,7 +174,7 @@ TEST_F(route_map_screen, a_race_that_reached_the_goal_shows_six_legs_five_stage_
     goal_reached();
     write8(player_car + pc::stages_opened, 5);
     write8(screen + screen_fields::stage_level, 5);
-    write8(screen + screen_fields::start_road, 25);
+    write8(screen + screen_fields::stage_reached, 25);
     const uint8_t sides[5] = {0, 1, 1, 0, 1};
     const uint8_t stages[5] = {2, 5, 9, 14, 25};
     for (uint32_t f = 0; f < 5; ++f) {
@@ -253,7 +253,7 @@ TEST_F(route_map_screen, a_leg_part_the_race_ended_in_takes_its_marker_and_steps
         SCOPED_TRACE(c.what);
         clear_objects();
         to_legs();
-        write8(screen + screen_fields::start_road, 22);
+        write8(screen + screen_fields::stage_reached, 22);
         stage_length(22, 200);
         write16(player_car + pc::road_start_reached, 1000);
         car_segment(c.car_segment);
