@@ -120,8 +120,13 @@ endforeach()
 # saved over slot 1's), twice alike.
 find_program(MKFIFO mkfifo REQUIRED)
 find_program(DD dd REQUIRED)
-file(STRINGS ${WORK}/a/home/data/Velmora/velmora.log undamaged_log)
-list(REMOVE_AT undamaged_log 0)  # the banner, with the time
+# a run's log without its banner (the time) and a sanitizer's own lines (its process number)
+macro(log_lines file out)
+    file(STRINGS ${file} ${out})
+    list(REMOVE_AT ${out} 0)
+    list(FILTER ${out} EXCLUDE REGEX "^==[0-9]+==")
+endmacro()
+log_lines(${WORK}/a/home/data/Velmora/velmora.log undamaged_log)
 math(EXPR half "${run_size} / 2")
 string(RANDOM LENGTH 4000 ALPHABET "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!#%&()*+,-./:<=>?@[]^_{|}~"
     RANDOM_SEED 78 random_bytes)
@@ -145,8 +150,7 @@ foreach(name IN LISTS twice_runs)
     hash_lines(${WORK}/${run}.txt 2701)
 
     # one line naming each damaged file, and nothing else new in the log
-    file(STRINGS ${saves}/velmora.log log)
-    list(REMOVE_AT log 0)
+    log_lines(${saves}/velmora.log log)
     foreach(slot 1 4 7)
         set(refused "The ghost file ${saves}/ghost_${slot}.bin is not a ghost of 1-18000 whole frames: it is not played")
         set(named ${log})
