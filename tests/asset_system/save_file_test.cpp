@@ -296,6 +296,17 @@ TEST(host_save_file, saves_killed_between_their_temporary_and_the_rename_are_cle
     const std::string bytes = pattern(2 << 20, 5);
     ASSERT_TRUE(save(path, "old"));
 
+    // the temporaries killed saves left, wherever they lie
+    const auto left_behind = [&] {
+        std::vector<std::string> left;
+        for (const std::string &name : names_in(dir.file("files")))
+            if (name != "eeprom")
+                left.push_back("files/" + name);
+        for (const std::string &name : names_in(dir.file("saves")))
+            if (name != "velmora.eeprom")
+                left.push_back("saves/" + name);
+        return left;
+    };
     std::vector<std::string> leftovers;
     for (int kill_count = 0; kill_count < 100 && leftovers.size() < 3; kill_count++) {
         int started[2];
@@ -316,17 +327,16 @@ TEST(host_save_file, saves_killed_between_their_temporary_and_the_rename_are_cle
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-        leftovers.clear();
-        for (const std::string &name : names_in(dir.file("files")))
-            if (name != "eeprom")
-                leftovers.push_back(name);
+        leftovers = left_behind();
     }
     ASSERT_GE(leftovers.size(), 3u) << "no kill landed between a temporary's creation and its rename";
-    for (const std::string &name : leftovers) {
-        EXPECT_EQ(name.size(), std::string("eeprom.XXXXXX").size()) << name;
-        EXPECT_EQ(name.rfind("eeprom.", 0), 0u) << name;
+    for (std::string &name : leftovers) {
+        // beside the target, named after it
+        EXPECT_EQ(name.size(), std::string("files/eeprom.XXXXXX").size()) << name;
+        EXPECT_EQ(name.rfind("files/eeprom.", 0), 0u) << name;
+        name.erase(0, std::string("files/").size());
     }
-    EXPECT_EQ(names_in(dir.file("saves")), std::vector<std::string>{"velmora.eeprom"});
+    ASSERT_EQ(link_text(path), "../files/eeprom");
 
     // young, they may be saves in flight: they stay
     ASSERT_TRUE(save(path, "one"));
