@@ -6,6 +6,8 @@
 // always checked before use).
 #pragma once
 
+#include "asset_system/paths.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -70,8 +72,9 @@ extern std::atomic<uint64_t> last_pcm;
 // What the video copies of the graphics (the video's own record, board/video.h).
 struct graphics_source;
 
-// The loading problem: the first one met stays and is returned by the loaders.
-constexpr unsigned assets_problem_size = 2048;
+// The loading problem: the first one met stays and is returned by the loaders; room for a
+// whole path and the words around it.
+constexpr unsigned assets_problem_size = path_buffer_size + 1024;
 extern char assets_problem[assets_problem_size];
 
 // Lookups of the main program's data.

@@ -5,6 +5,8 @@
 // this file uses none of them.
 #pragma once
 
+#include "asset_system/paths.h"
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -14,16 +16,17 @@ struct json_value;
 // Writes the loading problem (assets_problem), unless one was written already: the first
 // problem met stays.
 void assets_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// The extraction's problem buffer, and its writer, by the same rule.
-constexpr unsigned extract_problem_size = 1264;
+// The extraction's problem buffer, and its writer, by the same rule: room for a whole path
+// and the words around it.
+constexpr unsigned extract_problem_size = path_buffer_size + 240;
 extern char extract_problem[extract_problem_size];
 void extract_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The same rule for any problem buffer.
 void keep_first_problem(char *buffer, size_t size, const char *format, va_list args);
 
-// "%s/%s" in a buffer of the caller's (full paths are cut at 1,023 characters, so the buffer
-// holds 1,024). False, leaving an empty text, when the path would have been cut.
-constexpr size_t assets_path_size = 1024;
+// "%s/%s" in a buffer of the caller's, of the program's one path size. False, leaving an empty
+// text, when the path would have been cut.
+constexpr size_t assets_path_size = path_buffer_size;
 bool assets_path(char (&out)[assets_path_size], const char *folder, const char *name);
 
 // A name taken from a file that becomes part of a path: no "/", no "\\", no "..", not empty.

@@ -5,6 +5,7 @@
 #include "asset_system/assets_files.h"
 #include "asset_system/extract.h"
 #include "asset_system/read_whole.h"
+#include "asset_system/save_file.h"
 #include "asset_system/samples.h"
 #include "asset_system/sheets.h"
 #include "runtime/checksums.h"
@@ -14,7 +15,6 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -258,19 +258,14 @@ bool assets_pack_read_media(pack_reader *reader, const char **problem)
 
 const char *assets_pack_write(const char *path)
 {
-    const std::string temporary = std::string(path) + ".partial";
-    FILE *f = std::fopen(temporary.c_str(), "wb");
-    if (!f)
-        return cannot_write;
-    const bool written = std::fwrite(pack_magic, 1, 4, f) == 4 && pack_put32(f, pack_version) &&
-                         pack_put32(f, pack_tables_hash(assets_tables, game_assets_version())) &&
-                         assets_pack_write_data(f) && assets_pack_write_media(f);
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
-        return cannot_write;
-    }
-    return nullptr;
+    // through the save writer: a temporary of this process's own, renamed over the pack, so
+    // that two programs writing the pack at once never share one
+    const auto write = [](FILE *f, void *) {
+        return std::fwrite(pack_magic, 1, 4, f) == 4 && pack_put32(f, pack_version) &&
+               pack_put32(f, pack_tables_hash(assets_tables, game_assets_version())) && assets_pack_write_data(f) &&
+               assets_pack_write_media(f);
+    };
+    return save_file_write(path, write, nullptr) ? cannot_write : nullptr;
 }
 
 const char *assets_load_pack(const char *path)

@@ -19,8 +19,8 @@
 
 constexpr uint32_t pack_version = 1;
 
-// Null on success, else "the assets pack cannot be written". The file is written beside the
-// old one and renamed over it, so a failed write leaves the old pack as it was. Each region's
+// Null on success, else "the assets pack cannot be written". The file is written through the
+// save writer (save_file.h), so a failed write leaves the old pack as it was. Each region's
 // pieces are written in address order, as the reader takes them, whatever order the folder's
 // layout gave; pieces that overlap make no pack.
 const char *assets_pack_write(const char *path);

@@ -1,18 +1,36 @@
 #include "asset_system/read_whole.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-uint8_t *read_whole(const char *path, uint64_t *size)
+FILE *open_regular(const char *path)
+{
+    // without waiting: opening a named pipe to read waits for a writer, perhaps for good
+    const int fd = open(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "rb");
+    if (f == nullptr)
+        close(fd);
+    return f;
+}
+
+uint8_t *read_whole(const char *path, uint64_t *size, uint64_t limit)
 {
     *size = 0;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = open_regular(path);
     if (f == nullptr)
         return nullptr;
-    // a folder opens on some systems; only a regular file has contents to read
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    if (fstat(fileno(f), &st) != 0 || st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > limit) {
         std::fclose(f);
         return nullptr;
     }

@@ -1,16 +1,25 @@
 #include "asset_system/save_file.h"
 
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr size_t longest_path = 1024;
+constexpr char temporary_ending[] = ".XXXXXX";
+constexpr size_t temporary_extra = sizeof temporary_ending - 1;
+static_assert(save_file_path_most + temporary_extra + 1 == path_buffer_size);
+// Links followed to the saved file, as many as the systems themselves follow.
+constexpr int links_most = 32;
+
+const char *const read_only = "it is read-only";
+const char *const not_written = "not every byte was written";
 
 // The mode a plain create gives under the user's umask, as the saves have always had:
 // mkstemp's own 0600 would change it. (The umask can only be read by setting it; no other
@@ -20,20 +29,6 @@ mode_t created_mode()
     const mode_t mask = umask(0);
     umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
-}
-
-bool write_all(int fd, const uint8_t *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Down to the disk itself: fsync may leave the bytes in the drive's cache where the system
@@ -51,19 +46,108 @@ bool flush(int fd)
     return r == 0;
 }
 
+// The length of the folder part of path, its last "/" included (0: the current folder).
+size_t folder_length(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    return slash ? static_cast<size_t>(slash - path) + 1 : 0;
+}
+
+// The folder of path into folder ("." for the current one, "/" for the root).
+void folder_of(const char *path, char (&folder)[path_buffer_size])
+{
+    size_t length = folder_length(path);
+    if (length == 0) {
+        std::memcpy(folder, ".", 2);
+        return;
+    }
+    if (length > 1)
+        length--;  // without its "/", save for the root's
+    std::memcpy(folder, path, length);
+    folder[length] = 0;
+}
+
+// The file a save of path writes: path itself, or the end of its chain of symbolic links (a
+// relative link is taken from its own folder). A missing file is a new one. False with errno
+// set when the chain cannot be followed or a path would not fit.
+bool saved_file(const char *path, char (&target)[path_buffer_size])
+{
+    const size_t length = std::strlen(path);
+    if (length >= sizeof target) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(target, path, length + 1);
+    for (int hops = 0;; hops++) {
+        struct stat st;
+        if (lstat(target, &st) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        if (hops == links_most) {
+            errno = ELOOP;
+            return false;
+        }
+        char link[path_buffer_size];
+        const ssize_t n = readlink(target, link, sizeof link);
+        if (n < 0)
+            return false;
+        if (static_cast<size_t>(n) >= sizeof link) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        link[n] = 0;
+        const size_t kept = link[0] == '/' ? 0 : folder_length(target);
+        if (kept + static_cast<size_t>(n) >= sizeof target) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(target + kept, link, static_cast<size_t>(n) + 1);
+    }
+}
+
+// Whether name is file's name and one of mkstemp's six-character endings.
+bool is_temporary_of(const char *name, const char *file, size_t file_length)
+{
+    if (std::strncmp(name, file, file_length) != 0 || name[file_length] != '.')
+        return false;
+    const char *ending = name + file_length + 1;
+    for (size_t i = 0; i < temporary_extra - 1; i++)
+        if (!std::isalnum(static_cast<unsigned char>(ending[i])))
+            return false;
+    return ending[temporary_extra - 1] == 0;
+}
+
+// The temporaries of earlier saves of target that were killed between their creation and their
+// rename. Only those left unchanged for a while go: a younger one may be another program's
+// save in flight. Done as well as it can be; the save goes on whatever happens here.
+void remove_leftovers(const char *target)
+{
+    char folder[path_buffer_size];
+    folder_of(target, folder);
+    const char *file = target + folder_length(target);
+    const size_t file_length = std::strlen(file);
+    DIR *d = opendir(folder);
+    if (d == nullptr)
+        return;
+    const time_t now = std::time(nullptr);
+    while (const dirent *e = readdir(d)) {
+        if (!is_temporary_of(e->d_name, file, file_length))
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime > save_file_leftover_age)
+            unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
+
 // The folder's entry of the new name, flushed too; some file systems cannot flush a folder,
 // and the save is in place by then, so this is done as well as it can be.
 void flush_folder(const char *path)
 {
-    char folder[longest_path + 1];
-    const char *slash = std::strrchr(path, '/');
-    if (!slash) {
-        std::snprintf(folder, sizeof folder, ".");
-    } else {
-        const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
-        std::memcpy(folder, path, length);
-        folder[length] = 0;
-    }
+    char folder[path_buffer_size];
+    folder_of(path, folder);
     const int fd = open(folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return;
@@ -71,25 +155,85 @@ void flush_folder(const char *path)
     close(fd);
 }
 
+struct bytes_to_save {
+    const uint8_t *data;
+    size_t size;
+};
+
+bool write_bytes(FILE *f, void *context)
+{
+    const auto *b = static_cast<const bytes_to_save *>(context);
+    return b->size == 0 || std::fwrite(b->data, 1, b->size, f) == b->size;
+}
+
 } // namespace
+
+const char *save_file_write(const char *path, save_file_writer write, void *context)
+{
+    char target[path_buffer_size];
+    if (!path[0]) {
+        errno = ENOENT;
+        return std::strerror(errno);
+    }
+    if (!saved_file(path, target))
+        return std::strerror(errno);
+    if (std::strlen(target) > save_file_path_most)
+        return std::strerror(ENAMETOOLONG);
+
+    // A file that is there keeps its mode; one its owner made read-only, or one this user
+    // may not write, stays as it is (renaming over it would need only the folder's leave).
+    mode_t mode = created_mode();
+    struct stat st;
+    if (stat(target, &st) == 0) {
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return read_only;
+        if (access(target, W_OK) != 0)
+            return std::strerror(errno);
+        mode = st.st_mode & 0777;
+    }
+    remove_leftovers(target);
+
+    // beside the target, so that the rename stays within one file system; mkstemp's name is
+    // this process's own, so two programs saving at once never write into one temporary file
+    char temporary[path_buffer_size];
+    if (!path_join(temporary, nullptr, target, temporary_ending))
+        return std::strerror(ENAMETOOLONG);
+    const int fd = mkstemp(temporary);
+    if (fd < 0)
+        return std::strerror(errno);
+    FILE *f = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (f == nullptr) {
+        const int why = errno;
+        close(fd);
+        unlink(temporary);
+        return std::strerror(why);
+    }
+    errno = 0;
+    bool written = write(f, context) && std::fflush(f) == 0 && flush(fileno(f));
+    int why = errno;
+    if (std::fclose(f) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    if (written && std::rename(temporary, target) != 0) {
+        written = false;
+        why = errno;
+    }
+    if (!written) {
+        unlink(temporary);
+        return why != 0 ? std::strerror(why) : not_written;
+    }
+    flush_folder(target);
+    return nullptr;
+}
 
 bool host_save_file(const char *path, const uint8_t *data, size_t size)
 {
-    // beside path, so that the rename stays within one file system; mkstemp's name is this
-    // process's own, so two programs saving at once never write into one temporary file
-    char temporary[longest_path + 8];
-    const int length = std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
-    if (!path[0] || std::strlen(path) > longest_path || length < 0 || static_cast<size_t>(length) >= sizeof temporary)
+    if (!path[0])
         return false;
-    const int fd = mkstemp(temporary);
-    if (fd < 0)
-        return false;
-    const bool written = fchmod(fd, created_mode()) == 0 && write_all(fd, data, size) && flush(fd);
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || std::rename(temporary, path) != 0) {
-        unlink(temporary);
-        return false;
-    }
-    flush_folder(path);
-    return true;
+    bytes_to_save bytes = {data, size};
+    const char *why = save_file_write(path, write_bytes, &bytes);
+    if (why != nullptr)
+        std::fprintf(stderr, "%s cannot be written: %s\n", path, why);
+    return why == nullptr;
 }

@@ -1,12 +1,32 @@
-// Writing a save file whole: what the host, the console's ghosts and the settings files share,
-// without SDL.
+// Writing a save file whole: what the host, the console's ghosts, the settings files and the
+// assets pack share, without SDL.
 #pragma once
+
+#include "asset_system/paths.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
-// Writes the bytes to a temporary file of this process's own beside path, flushes them to the
-// disk, renames the file over path and flushes the folder, so that a save cut short, a power
-// cut or another program saving the same file at once leaves one whole file. False (the old
-// file untouched, no temporary file left) on any failure.
+// A save's temporary file is its file's path and ".XXXXXX", so the file's own path may be at
+// most this long.
+constexpr size_t save_file_path_most = path_buffer_size - 1 - 7;
+// A temporary "<file>.XXXXXX" left this long (seconds) unchanged is a killed save's: the next
+// save of that file removes it. A save in flight writes to its own far more often than that.
+constexpr long save_file_leftover_age = 60;
+
+// Writes a save's bytes into its open temporary file; false when any of them was not written.
+using save_file_writer = bool (*)(FILE *file, void *context);
+
+// Writes the save through `write` into a temporary file of this process's own beside the file,
+// flushes it to the disk, renames it over the file and flushes the folder, so that a save cut
+// short, a power cut or another program saving the same file at once leaves one whole file.
+// Through a symbolic link the link's target is saved (the temporary beside it) and the link
+// stays; a file that is there keeps its mode; a file that is read-only, or that this user may
+// not write, is not replaced. Null when saved; else why not (the old file untouched, no
+// temporary file left). Says nothing in the log: the caller does.
+const char *save_file_write(const char *path, save_file_writer write, void *context);
+
+// The bytes saved as above. False on any failure, which the log then names once:
+// "%s cannot be written: %s" with the path and why. An empty path is no file: false, silently.
 bool host_save_file(const char *path, const uint8_t *data, size_t size);

@@ -253,7 +253,7 @@ void measure_pairs(benchmark::State &state, bool (*still)(), void (*between)() =
 // The goal's ghost file (the synthetic race's goal, road 22: slot 1) is in the saves folder.
 bool ghost_saved()
 {
-    char path[ghost_folder_size + 32];
+    char path[path_buffer_size];
     if (!ghost_file_path(path, sizeof path, 1))
         return false;
     FILE *f = std::fopen(path, "rb");
@@ -283,7 +283,7 @@ bool make_ghost()
         std::fprintf(stderr, "the first TIME ATTACK run: status %d\n", status);
         return false;
     }
-    char path[ghost_folder_size + 32];
+    char path[path_buffer_size];
     if (!ghost_file_path(path, sizeof path, 1))
         return false;
     FILE *f = std::fopen(path, "r+b");

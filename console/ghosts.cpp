@@ -2,9 +2,10 @@
 // the goal's save, the playback into race copy slot 2 and the ghost car's objects.
 #include "console/ghosts.h"
 
+#include "asset_system/read_whole.h"
 #include "asset_system/save_file.h"
-#include "board/board.h"
 #include "console/console_host.h"
+#include "console/console_log.h"
 #include "console/console_records.h"
 #include "console/replaced_functions.h"
 #include "game/engine/objects.h"
@@ -22,9 +23,11 @@
 #include "runtime/registers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 ghost_record ghost;
 
@@ -35,7 +38,9 @@ namespace pc = player_car_layout;
 namespace gf = ghost_file_layout;
 namespace ol = object_layout;
 
-constexpr uint32_t path_size = ghost_folder_size + 32;
+// The longest of the ten files' names, and so the longest saves folder they can be saved in.
+constexpr size_t ghost_name_most = sizeof "ghost_9.bin" - 1;
+constexpr size_t ghost_folder_most = save_file_path_most - ghost_name_most;
 constexpr uint32_t stages_listed = 6;          // the player car's list of stages driven
 constexpr uint16_t far_behind = 1024;          // segments: behind the camera, never drawn
 // The frame's stage byte: race copy +0x62 at offset 0x32 of the 64 bytes.
@@ -47,24 +52,29 @@ uint8_t *ghost_copy() { return work_ram(race_copy_address(ghost_copy_slot)); }
 // into range as another machine's record is.
 void sanitise_ghost_copy() { link_record_sanitise(ghost_copy(), true); }
 
+// Whether anything at all is at path, so that a file that is there but refused is named.
+bool something_at(const char *path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 void load_slots()
 {
-    uint8_t *bytes = static_cast<uint8_t *>(std::malloc(ghost_file_most));
-    if (bytes == nullptr)
-        return;
     for (uint32_t n = 0; n < ghost_slot_count; n++) {
-        char path[path_size];
+        char path[path_buffer_size];
         if (!ghost_file_path(path, sizeof path, n))
             continue;
-        FILE *f = std::fopen(path, "rb");
-        if (f == nullptr)
+        // a regular file of at most a whole 18,000-frame ghost: a named pipe or a device is
+        // refused without waiting on it
+        uint64_t length = 0;
+        uint8_t *bytes = read_whole(path, &length, ghost_file_most);
+        if (bytes == nullptr && !something_at(path))
             continue;  // no run to this goal yet
-        const size_t length = std::fread(bytes, 1, ghost_file_most, f);
-        std::fclose(f);
-        if (!ghost_file_parse(bytes, length, &ghost.slots[n]))
-            zeb_log("The ghost file %s is not a ghost of 1-18000 whole frames: it is not played", path);
+        if (!ghost_file_parse(bytes, static_cast<size_t>(length), &ghost.slots[n]))
+            console_log("The ghost file %s is not a ghost of 1-18000 whole frames: it is not played", path);
+        std::free(bytes);
     }
-    std::free(bytes);
 }
 
 // The first non-empty slot, replaced by a later one only with a strictly smaller best time.
@@ -144,12 +154,13 @@ void console_ghost_folder(const char *folder)
     if (folder == nullptr)
         folder = "";
     const size_t length = std::strlen(folder);
-    ghost.folder_refused = length >= ghost_folder_size;
+    ghost.folder_refused = length > ghost_folder_most;
     if (ghost.folder_refused) {
-        // cut short it would name another folder's files
+        // cut short it would name another folder's files; a little shorter, the save writer
+        // could not write them
         ghost.folder[0] = 0;
-        zeb_log("The saves folder's name is longer than %u characters: no ghost is read or saved",
-                ghost_folder_size - 1);
+        console_log("The saves folder's name is longer than %zu characters: no ghost is read or saved",
+                    ghost_folder_most);
         return;
     }
     std::memcpy(ghost.folder, folder, length + 1);
@@ -209,7 +220,7 @@ void save(int32_t slot)
     if (ghost.folder_refused || slot < 0 || slot >= static_cast<int32_t>(ghost_slot_count))
         return;
     const ghost_slot &s = ghost.slots[slot];
-    char path[path_size];
+    char path[path_buffer_size];
     if (s.frame_count == 0 || !ghost_file_path(path, sizeof path, static_cast<uint32_t>(slot)))
         return;
     const size_t size = ghost_head_size + static_cast<size_t>(s.frame_count) * ghost_frame_size;
@@ -223,7 +234,7 @@ void save(int32_t slot)
     write8(bytes + gf::entry, s.entry);
     write16(bytes + gf::zero, 0);
     std::memcpy(bytes + gf::frames, s.frame_buffer, size - ghost_head_size);
-    host_save_file(path, bytes, size);  // a file that cannot be written is skipped
+    host_save_file(path, bytes, size);  // a file that cannot be written is named in the log
     std::free(bytes);
 }
 

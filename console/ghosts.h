@@ -4,6 +4,8 @@
 // seat uses.
 #pragma once
 
+#include "asset_system/paths.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +16,6 @@ constexpr uint32_t ghost_frame_offset = 0x30;
 constexpr uint32_t ghost_frames_most = 18000;            // ten minutes of screen steps
 constexpr uint32_t ghost_head_size = 16;
 constexpr uint32_t ghost_file_most = ghost_head_size + ghost_frame_size * ghost_frames_most;
-constexpr uint32_t ghost_folder_size = 1024;
 constexpr uint32_t ghost_objects_most = 5;               // the car, its two riders, two gestures
 constexpr uint32_t ghost_copy_slot = 2;                  // the race copy the ghost is fed from
 constexpr uint32_t ghost_handler = 0xFE0003;             // console object 3
@@ -40,7 +41,7 @@ struct ghost_slot {
 };
 
 struct ghost_record {
-    char folder[ghost_folder_size];      // the saves folder with its trailing separator
+    char folder[path_buffer_size];       // the saves folder with its trailing separator
     uint8_t slots_loaded;                // the ghost files were read (once a run)
     ghost_slot slots[ghost_slot_count];
     uint32_t recorded;                   // frames recorded in the current race

@@ -3,6 +3,7 @@
 #include "console/lan_link.h"
 
 #include "console/console_host.h"
+#include "console/console_log.h"
 #include "console/lan_gone.h"
 #include "console/network_menu.h"
 #include "console/replaced_functions.h"
@@ -33,8 +34,6 @@ namespace sl = screen_layout;
 constexpr uint32_t linked_flags_address = 0x20E042;   // link off, link failed
 constexpr uint32_t seats_address = 0x20E041;
 
-void log_to_stderr(const char *line) { std::fprintf(stderr, "velmora: %s\n", line); }
-
 // Why an entry or a block was refused: each is logged once per machine and race.
 enum refusal : uint8_t {
     refused_short_block = 1u << 0,
@@ -49,10 +48,7 @@ void refuse(int32_t machine, uint8_t reason, const char *what)
     if (net.refusals_logged[machine] & reason)
         return;
     net.refusals_logged[machine] |= reason;
-    char line[96];
-    std::snprintf(line, sizeof line, "LAN machine %d: %s", machine + 1, what);
-    if (console_lan_log)
-        console_lan_log(line);
+    console_log("LAN machine %d: %s", machine + 1, what);
 }
 
 // How a received byte is stored. A limit of 0 stands for the race's seat count.
@@ -212,8 +208,6 @@ void exchange_blocks()
     }
 }
 }  // namespace
-
-void (*console_lan_log)(const char *line) = log_to_stderr;
 
 void net_set_game_byte(uint32_t address, uint32_t value)
 {

@@ -41,8 +41,6 @@ extern net_record net;
 extern int32_t players_wanted;
 // The settings every LAN session opens with; a test program may set the loss percent.
 extern lan_settings console_lan_settings;
-// One line of the LAN link's log (a refused block or entry); stderr unless the host sets it.
-extern void (*console_lan_log)(const char *line);
 
 // The link block: a count byte, then per entry the seat and its record's travelling bytes.
 constexpr size_t link_block_entry_size = 1 + link_record_layout::exchanged;  // 113

@@ -7,6 +7,7 @@
 // the sending machine - 1 (bits 0-1), then the block's bytes.
 #include "asset_system/assets.h"
 #include "asset_system/game_tables.h"
+#include "console/console_log.h"
 #include "console/lan_gone.h"
 #include "console/lan_link.h"
 #include "game/engine/screen_record.h"
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         put_tables();
         tables_put = true;
     }
-    console_lan_log = noop_log;
+    console_log_line = noop_log;
     std::memset(game, 0, work_ram_size);
     world_clear();
     net = net_record{};

@@ -265,8 +265,11 @@ void wheel_extras_save(SDL_GUID wheel, const extra_control controls[extra_contro
     if (kept.path[0] != '\0') {
         char text[1024];
         const size_t length = wheel_devices_text(kept, text, sizeof text);
-        if (length == 0 || !host_save_file(kept.path, reinterpret_cast<const uint8_t *>(text), length))
+        // a save that fails is named in the log by the save writer itself
+        if (length == 0)
             std::fprintf(stderr, "%s cannot be written\n", kept.path);
+        else
+            host_save_file(kept.path, reinterpret_cast<const uint8_t *>(text), length);
     }
     // also after a failed write: the new pedals are read from now on, not only once replugged
     int count = 0;

@@ -383,8 +383,11 @@ void store_line(const mapping_line &line, const char *guid)
     uint8_t *data = mapping_file_rewrite(file.data, static_cast<size_t>(file.size), guid, SDL_GetPlatform(),
                                          line.text, &size);
     std::free(file.data);
-    if (!data || !host_save_file(path, data, size))
+    // a save that fails is named in the log by the save writer itself
+    if (!data)
         std::fprintf(stderr, "%s cannot be written\n", path);
+    else
+        host_save_file(path, data, size);
     std::free(data);
 }
 

@@ -7,6 +7,7 @@
 #include "asset_system/hex_digits.h"
 #include "asset_system/pack.h"
 #include "asset_system/paths.h"
+#include "asset_system/read_whole.h"
 #include "host/common/first_run.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ constexpr char pack_name[] = "velmora.assets";
 // The assets version a folder's version.txt names; false when it does not read.
 bool read_version(const char *path, uint32_t *version)
 {
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = open_regular(path);
     if (!f)
         return false;
     char text[32] = {};

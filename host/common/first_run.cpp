@@ -19,7 +19,7 @@ constexpr uint32_t white = letters_colour(255, 255, 255);
 constexpr uint32_t message_colour = letters_colour(255, 110, 90);
 constexpr int message_top = 304;
 constexpr int message_spacing = 20;
-constexpr size_t longest_path = 1023;
+constexpr size_t longest_path = host_path_size - 1;
 
 constexpr char box_text[] = "The game takes its graphics and sounds from the arcade ROM set (tamzel.zip, the World "
                             "set). Put tamzel.zip beside the game and start it again.%s%s";

@@ -4,6 +4,7 @@
 #include "asset_system/assets.h"
 #include "asset_system/extract.h"
 #include "asset_system/paths.h"
+#include "asset_system/read_whole.h"
 #include "board/board.h"
 #include "board/row_workers.h"
 #include "board/sound_chips.h"
@@ -45,7 +46,7 @@ bool app_folder(const char *base_path, char folder[host_path_size])
         return false;
     const size_t length = std::strlen(base_path);
     const size_t end_length = sizeof bundle_end - 1;
-    if (length < 24 || length > 1023 || std::strcmp(base_path + length - end_length, bundle_end) != 0)
+    if (length < 24 || length >= host_path_size || std::strcmp(base_path + length - end_length, bundle_end) != 0)
         return false;
     // the last "/" before the bundle's name
     size_t slash = length - end_length;
@@ -65,7 +66,7 @@ const char *host_assets_home(const char *saves_folder, const char *base_path)
 
 bool host_readable(const char *path)
 {
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = open_regular(path);
     if (!f)
         return false;
     std::fclose(f);

@@ -2,6 +2,8 @@
 // program's folders, the board's interrupt-line and log hooks, and the --prepare run.
 #pragma once
 
+#include "asset_system/paths.h"
+
 #include <SDL3/SDL.h>
 
 #include <cstddef>
@@ -32,16 +34,19 @@ void fail(const host_program &program, const char *summary, const char *detail);
 // A copy of SDL's base path (ends in a separator), or null; free it with SDL_free.
 char *base_copy();
 
-constexpr size_t host_path_size = 1024;
-// When the base path (24 to 1023 characters) ends in ".app/Contents/Resources/", the folder
-// that holds the bundle (up to and including its last "/"): true. Else false and folder empty.
+// The host's path buffers: the program's one path size.
+constexpr size_t host_path_size = path_buffer_size;
+// When the base path (24 characters or more, and one that fits a path buffer) ends in
+// ".app/Contents/Resources/", the folder that holds the bundle (up to and including its last
+// "/"): true. Else false and folder empty.
 bool app_folder(const char *base_path, char folder[host_path_size]);
 
 // Where a program writes its assets folder and its pack: the saves folder, else the base
 // folder, else the current folder ("").
 const char *host_assets_home(const char *saves_folder, const char *base_path);
 
-// Whether the file at path opens for reading.
+// Whether the file at path is a regular file that opens for reading (a named pipe is not
+// waited on).
 bool host_readable(const char *path);
 
 // When the ROM set's path names no file or folder at all: "PATH: no such file or folder" in

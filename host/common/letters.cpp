@@ -39,7 +39,7 @@ bool letters_measure(const uint32_t *pixels, int width, int height, int pitch_by
 bool letters_load(SDL_Renderer *renderer, const char *folder, letters_record *letters)
 {
     letters->texture = nullptr;
-    char path[1024];
+    char path[path_buffer_size];
     if (!path_join(path, folder, "font.bmp"))
         return false;
     SDL_Surface *loaded = SDL_LoadBMP(path);

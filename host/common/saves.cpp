@@ -2,6 +2,7 @@
 #include "host/common/saves.h"
 
 #include "asset_system/paths.h"
+#include "asset_system/read_whole.h"
 #include "board/board.h"
 
 #include <cstdio>
@@ -13,12 +14,12 @@ host_saves_record host_saves;
 
 namespace {
 
-// Reads exactly size bytes from the start of the file at path.
+// Reads exactly size bytes from the start of the regular file at path.
 bool read_start(const char *path, uint8_t *data, size_t size)
 {
     if (!path[0])
         return false;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = open_regular(path);
     if (!f)
         return false;
     const bool whole = std::fread(data, 1, size, f) == size;

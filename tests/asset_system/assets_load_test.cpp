@@ -475,7 +475,8 @@ TEST(assets_load, paths_are_never_cut)
     char out[assets_path_size];
     EXPECT_TRUE(assets_path(out, "a", "b"));
     EXPECT_STREQ(out, "a/b");
-    const std::string name(1021, 'n');  // "a/" + 1021 characters: 1,023, the most a path holds
+    // "a/" and the rest: the most a path buffer holds
+    const std::string name(path_buffer_size - 3, 'n');
     EXPECT_TRUE(assets_path(out, "a", name.c_str()));
     EXPECT_FALSE(assets_path(out, "a", (name + "n").c_str()));
     EXPECT_STREQ(out, "");

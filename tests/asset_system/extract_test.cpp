@@ -475,10 +475,10 @@ TEST(assets_extract_images, a_path_that_would_be_cut_is_not_written)
 {
     temp_dir dir;
     plain_images();
-    // a folder path of about 1,010 characters: its files' full paths pass 1,023
+    // a folder path a little shorter than a path buffer: its files' full paths would not fit
     std::string folder = dir.path;
-    while (folder.size() < 1000)
-        folder += "/" + std::string(std::min<size_t>(200, 1009 - folder.size()), 'f');
+    while (folder.size() < path_buffer_size - 24)
+        folder += "/" + std::string(std::min<size_t>(200, path_buffer_size - 15 - folder.size()), 'f');
     EXPECT_EQ(std::string(assets_extract_images(folder.c_str(), test_lists)),
               folder + "/tilesets/tilesets.txt cannot be written");
 }

@@ -276,15 +276,39 @@ TEST(assets_pack, files_that_cannot_be_read_or_written)
 
     EXPECT_STREQ(assets_pack_write(p.dir.file("no/such/folder/velmora.assets").c_str()),
                  "the assets pack cannot be written");
-    EXPECT_FALSE(std::filesystem::exists(p.dir.file("no/such/folder/velmora.assets.partial")));
-    // A folder where the pack should go: the rename fails and the partial file goes.
+    // A folder where the pack should go: the rename fails and the temporary file goes.
     std::filesystem::create_directories(p.dir.file("taken/sub"));
     EXPECT_STREQ(assets_pack_write(p.dir.file("taken").c_str()), "the assets pack cannot be written");
-    EXPECT_FALSE(std::filesystem::exists(p.dir.file("taken.partial")));
     // Writing over an old pack replaces it whole.
     ASSERT_TRUE(write_file(p.dir.file("old.assets"), std::string(100000, 'x')));
     EXPECT_EQ(assets_pack_write(p.dir.file("old.assets").c_str()), nullptr);
     EXPECT_EQ(read_file(p.dir.file("old.assets")), read_file(p.path));
+    EXPECT_EQ(names_in(p.dir.path), (std::vector<std::string>{"empty", "old.assets", "taken", "velmora.assets"}));
+}
+
+TEST(assets_pack, the_pack_is_written_as_every_save_is_never_through_a_name_shared_with_another_write)
+{
+    small_pack p;
+    ASSERT_EQ(assets_load_pack(p.path.c_str()), nullptr);
+    // what another program's write of the same pack holds while it writes
+    std::filesystem::create_directories(p.dir.file("shared.assets.partial"));
+    EXPECT_EQ(assets_pack_write(p.dir.file("shared.assets").c_str()), nullptr);
+    EXPECT_EQ(read_file(p.dir.file("shared.assets")), read_file(p.path));
+    EXPECT_TRUE(std::filesystem::is_directory(p.dir.file("shared.assets.partial")));
+    // through a link: its target is written, the link stays
+    std::filesystem::create_directories(p.dir.file("packs"));
+    std::filesystem::create_symlink("packs/real.assets", p.dir.file("link.assets"));
+    EXPECT_EQ(assets_pack_write(p.dir.file("link.assets").c_str()), nullptr);
+    EXPECT_TRUE(std::filesystem::is_symlink(p.dir.file("link.assets")));
+    EXPECT_EQ(read_file(p.dir.file("packs/real.assets")), read_file(p.path));
+    // a read-only pack stays as it is
+    ASSERT_TRUE(write_file(p.dir.file("kept.assets"), "kept"));
+    std::filesystem::permissions(p.dir.file("kept.assets"), std::filesystem::perms::owner_read);
+    EXPECT_STREQ(assets_pack_write(p.dir.file("kept.assets").c_str()), "the assets pack cannot be written");
+    EXPECT_EQ(read_file(p.dir.file("kept.assets")), "kept");
+    EXPECT_EQ(names_in(p.dir.path), (std::vector<std::string>{"kept.assets", "link.assets", "packs", "shared.assets",
+                                                              "shared.assets.partial", "velmora.assets"}));
+    EXPECT_EQ(names_in(p.dir.file("packs")), std::vector<std::string>{"real.assets"});
 }
 
 TEST(assets_pack, folder_load_pack_write_pack_load_answer_the_same)

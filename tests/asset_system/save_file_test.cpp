@@ -1,16 +1,24 @@
 // Save files written whole: a temporary file of the saving process's own beside the file,
-// renamed over it; what stays in the folder when a save fails or two programs save at once.
+// renamed over it; what stays in the folder when a save fails, is killed or two programs save
+// at once; read-only files, the mode kept, and saves through symbolic links.
 #include "asset_system/save_file.h"
 
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,20 +43,35 @@ std::string pattern(size_t size, uint8_t seed)
     return s;
 }
 
+// A path of exactly `length` characters inside top, its folders made (no name longer than a
+// folder's entry may be).
+std::string deep_path(const std::string &top, size_t length)
+{
+    std::string path = top;
+    while (path.size() + 201 < length) {
+        path += "/" + std::string(199, 'd');
+        std::filesystem::create_directories(path);
+    }
+    return path + "/" + std::string(length - path.size() - 1, 'n');
+}
+
 } // namespace
 
-TEST(host_save_file, the_file_is_replaced_whole_and_nothing_else_stays)
+TEST(host_save_file, the_file_is_replaced_whole_keeps_its_mode_and_nothing_else_stays)
 {
     struct save_case {
         const char *what;
         std::string before;  // empty: no file yet
+        mode_t mode_before;
         std::string saved;
+        mode_t mode;
     };
+    // a new file: the mode a plain create gives under the umask, not the temporary file's 0600
     const save_case cases[] = {
-        {"a new file", "", "abc"},
-        {"over a longer file", pattern(5000, 1), pattern(300, 2)},
-        {"over a shorter file", "x", pattern(70000, 3)},
-        {"no bytes", "old", ""},
+        {"a new file", "", 0, "abc", 0644},
+        {"over a longer file", pattern(5000, 1), 0600, pattern(300, 2), 0600},
+        {"over a shorter file", "x", 0640, pattern(70000, 3), 0640},
+        {"no bytes", "old", 0666, "", 0666},
     };
     const mode_t mask = umask(022);
     for (const save_case &c : cases) {
@@ -57,33 +80,274 @@ TEST(host_save_file, the_file_is_replaced_whole_and_nothing_else_stays)
         const std::string path = dir.file("velmora.settings");
         if (!c.before.empty()) {
             ASSERT_TRUE(write_file(path, c.before));
-            chmod(path.c_str(), 0600);
+            ASSERT_EQ(chmod(path.c_str(), c.mode_before), 0);
         }
         EXPECT_TRUE(save(path, c.saved));
         EXPECT_EQ(read_file(path), c.saved);
         EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"velmora.settings"});
-        // the mode a plain create gives under the umask, not the temporary file's 0600
-        EXPECT_EQ(permissions_of(path), 0644u);
+        EXPECT_EQ(permissions_of(path), c.mode);
     }
     umask(mask);
 }
 
-TEST(host_save_file, a_save_that_cannot_be_made_leaves_the_folder_as_it_was)
+TEST(host_save_file, a_save_that_cannot_be_made_is_named_once_and_leaves_the_folder_as_it_was)
 {
     temp_dir dir;
-    // no such folder
-    EXPECT_FALSE(save(dir.file("gone/velmora.settings"), "abc"));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
-    // a folder in the file's place: the rename fails, the temporary file goes
+    struct failed_case {
+        const char *what;
+        std::string path;
+        std::string why;
+    };
     std::filesystem::create_directories(dir.file("taken"));
     ASSERT_TRUE(write_file(dir.file("taken/inside"), "kept"));
-    EXPECT_FALSE(save(dir.file("taken"), "abc"));
-    EXPECT_EQ(read_file(dir.file("taken/inside")), "kept");
-    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"taken"});
-    // no path, and one longer than a path may be
+    // whose temporary ".XXXXXX" beside it would not fit a path
+    const std::string too_long = deep_path(dir.file("deep"), save_file_path_most + 1);
+    const failed_case cases[] = {
+        {"no such folder", dir.file("gone/velmora.settings"), std::strerror(ENOENT)},
+        {"a folder in the file's place: the rename fails, the temporary file goes", dir.file("taken"),
+         std::strerror(EISDIR)},
+        {"longer than a save's path may be", too_long, std::strerror(ENAMETOOLONG)},
+    };
+    for (const failed_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(save(c.path, "abc"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.path + " cannot be written: " + c.why + "\n");
+        EXPECT_EQ(read_file(dir.file("taken/inside")), "kept");
+        EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"deep", "taken"}));
+    }
+    // no path is no file: nothing to say
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(save("", "abc"));
-    EXPECT_FALSE(save(dir.path + "/" + std::string(1030 - dir.path.size(), 'n'), "abc"));
-    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"taken"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // the longest path a save takes
+    const std::string longest = too_long.substr(0, too_long.size() - 1);
+    ASSERT_EQ(longest.size(), save_file_path_most);
+    EXPECT_TRUE(save(longest, "abc"));
+    EXPECT_EQ(read_file(longest), "abc");
+}
+
+TEST(host_save_file, a_read_only_file_is_not_replaced_and_the_save_says_so_once)
+{
+    for (const mode_t mode : {0444u, 0400u, 0000u}) {
+        SCOPED_TRACE(mode);
+        temp_dir dir;
+        const std::string path = dir.file("controls.ini");
+        ASSERT_TRUE(write_file(path, "the player's own"));
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        // through a link too: its target is what is read-only
+        ASSERT_EQ(symlink("controls.ini", dir.file("link.ini").c_str()), 0);
+        for (const std::string &saved : {path, dir.file("link.ini")}) {
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(save(saved, "defaults"));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), saved + " cannot be written: it is read-only\n");
+        }
+        EXPECT_EQ(read_file(path), "the player's own");
+        EXPECT_EQ(permissions_of(path), mode);
+        EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"controls.ini", "link.ini"}));
+    }
+}
+
+namespace {
+
+std::string link_text(const std::string &path)
+{
+    char text[path_buffer_size];
+    const ssize_t n = readlink(path.c_str(), text, sizeof text);
+    return n < 0 ? std::string() : std::string(text, static_cast<size_t>(n));
+}
+
+} // namespace
+
+TEST(host_save_file, a_save_through_a_symbolic_link_writes_its_target_and_the_link_stays)
+{
+    struct link_case {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> links;  // name in links/, what it holds
+        bool there;                                               // the target is there before
+        std::string saved;                                        // the target, which gets the bytes
+    };
+    temp_dir dir;
+    const std::string files = dir.file("files");
+    const link_case cases[] = {
+        {"a link beside its file", {{"controls.ini", "own.ini"}}, true, "links/own.ini"},
+        {"a relative link into another folder", {{"controls.ini", "../files/own.ini"}}, true, "files/own.ini"},
+        {"an absolute link", {{"controls.ini", files + "/own.ini"}}, true, "files/own.ini"},
+        {"a link to a link, each relative to its own folder",
+         {{"controls.ini", "second.ini"}, {"second.ini", "../files/own.ini"}},
+         true,
+         "files/own.ini"},
+        {"a link to a file not there yet", {{"controls.ini", "../files/new.ini"}}, false, "files/new.ini"},
+    };
+    const mode_t mask = umask(022);
+    for (const link_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("links"));
+        std::filesystem::remove_all(files);
+        std::filesystem::create_directories(dir.file("links"));
+        std::filesystem::create_directories(files);
+        if (c.there) {
+            ASSERT_TRUE(write_file(dir.file(c.saved), "old"));
+            ASSERT_EQ(chmod(dir.file(c.saved).c_str(), 0600), 0);
+        }
+        for (const auto &[name, text] : c.links)
+            ASSERT_EQ(symlink(text.c_str(), dir.file("links/" + name).c_str()), 0);
+        const std::vector<std::string> links_before = names_in(dir.file("links"));
+        const std::vector<std::string> files_before = names_in(files);
+
+        EXPECT_TRUE(save(dir.file("links/controls.ini"), "new bytes"));
+        EXPECT_EQ(read_file(dir.file(c.saved)), "new bytes");
+        for (const auto &[name, text] : c.links)
+            EXPECT_EQ(link_text(dir.file("links/" + name)), text) << name;
+        EXPECT_EQ(permissions_of(dir.file(c.saved)), c.there ? 0600u : 0644u);
+        // nothing else in either folder: the temporary was beside the target and renamed
+        std::vector<std::string> files_after = files_before;
+        if (!c.there)
+            files_after.push_back("new.ini");
+        EXPECT_EQ(names_in(files), files_after);
+        EXPECT_EQ(names_in(dir.file("links")), links_before);
+    }
+    umask(mask);
+
+    // links in a ring lead to no file
+    std::filesystem::create_directories(dir.file("ring"));
+    ASSERT_EQ(symlink("b", dir.file("ring/a").c_str()), 0);
+    ASSERT_EQ(symlink("a", dir.file("ring/b").c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save(dir.file("ring/a"), "x"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), dir.file("ring/a") + " cannot be written: " + std::strerror(ELOOP) + "\n");
+    EXPECT_EQ(names_in(dir.file("ring")), (std::vector<std::string>{"a", "b"}));
+}
+
+namespace {
+
+// Dates the file `seconds` back.
+void age(const std::string &path, int seconds)
+{
+    const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+} // namespace
+
+TEST(host_save_file, a_killed_saves_old_temporary_goes_at_the_next_save_and_others_stay)
+{
+    temp_dir dir;
+    const std::string path = dir.file("velmora.eeprom");
+    ASSERT_TRUE(save(path, "old"));
+    struct left_case {
+        std::string name;
+        int age;       // seconds since it last changed
+        bool removed;
+    };
+    const left_case cases[] = {
+        {"velmora.eeprom.Ab12Cd", 120, true},            // a killed save's
+        {"velmora.eeprom.zzzzzz", 61 + 5, true},
+        {"velmora.eeprom.Zz99zz", 0, false},             // another program's save in flight
+        {"velmora.eeprom.Ab12Ce", 30, false},
+        {"velmora.eeprom.partial", 120, false},          // not one of the writer's names
+        {"velmora.eeprom.Ab12C", 120, false},
+        {"velmora.eeprom.Ab12Cde", 120, false},
+        {"velmora.eeprom.Ab-2Cd", 120, false},
+        {"velmora.bookkeeping.Ab12Cd", 120, false},       // another file's: its own next save
+        {"xvelmora.eeprom.Ab12Cd", 120, false},
+    };
+    for (const left_case &c : cases) {
+        ASSERT_TRUE(write_file(dir.file(c.name), "cut"));
+        age(dir.file(c.name), c.age);
+    }
+    // an old folder of that name is no temporary of the writer's
+    std::filesystem::create_directories(dir.file("velmora.eeprom.Folder"));
+    age(dir.file("velmora.eeprom.Folder"), 120);
+
+    EXPECT_TRUE(save(path, "new"));
+    EXPECT_EQ(read_file(path), "new");
+    std::vector<std::string> left = {"velmora.eeprom", "velmora.eeprom.Folder"};
+    for (const left_case &c : cases)
+        if (!c.removed)
+            left.push_back(c.name);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(names_in(dir.path), left);
+}
+
+namespace {
+
+// In a child: saves `bytes` over path again and again until it is killed, after saying that it
+// started.
+[[noreturn]] void save_until_killed(int started, const std::string &path, const std::string &bytes)
+{
+    const char go = 'g';
+    if (write(started, &go, 1) != 1)
+        _exit(1);
+    for (;;)
+        save(path, bytes);
+}
+
+} // namespace
+
+TEST(host_save_file, saves_killed_between_their_temporary_and_the_rename_are_cleared_by_the_next)
+{
+    // a save through a link, so that where the temporaries lie shows: beside the target
+    temp_dir dir;
+    std::filesystem::create_directories(dir.file("saves"));
+    std::filesystem::create_directories(dir.file("files"));
+    const std::string path = dir.file("saves/velmora.eeprom");
+    ASSERT_EQ(symlink("../files/eeprom", path.c_str()), 0);
+    const std::string bytes = pattern(2 << 20, 5);
+    ASSERT_TRUE(save(path, "old"));
+
+    // the temporaries killed saves left, wherever they lie
+    const auto left_behind = [&] {
+        std::vector<std::string> left;
+        for (const std::string &name : names_in(dir.file("files")))
+            if (name != "eeprom")
+                left.push_back("files/" + name);
+        for (const std::string &name : names_in(dir.file("saves")))
+            if (name != "velmora.eeprom")
+                left.push_back("saves/" + name);
+        return left;
+    };
+    std::vector<std::string> leftovers;
+    for (int kill_count = 0; kill_count < 100 && leftovers.size() < 3; kill_count++) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(started[0]);
+            save_until_killed(started[1], path, bytes);
+        }
+        close(started[1]);
+        char go;
+        ASSERT_EQ(read(started[0], &go, 1), 1);
+        close(started[0]);
+        usleep(static_cast<useconds_t>(1000 + kill_count * 997 % 20000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        leftovers = left_behind();
+    }
+    ASSERT_GE(leftovers.size(), 3u) << "no kill landed between a temporary's creation and its rename";
+    for (std::string &name : leftovers) {
+        // beside the target, named after it
+        EXPECT_EQ(name.size(), std::string("files/eeprom.XXXXXX").size()) << name;
+        EXPECT_EQ(name.rfind("files/eeprom.", 0), 0u) << name;
+        name.erase(0, std::string("files/").size());
+    }
+    ASSERT_EQ(link_text(path), "../files/eeprom");
+
+    // young, they may be saves in flight: they stay
+    ASSERT_TRUE(save(path, "one"));
+    EXPECT_EQ(names_in(dir.file("files")).size(), leftovers.size() + 1);
+    // a minute on, the next save clears them
+    for (const std::string &name : leftovers)
+        age(dir.file("files/" + name), save_file_leftover_age + 5);
+    ASSERT_TRUE(save(path, "two"));
+    EXPECT_EQ(names_in(dir.file("files")), std::vector<std::string>{"eeprom"});
+    EXPECT_EQ(read_file(path), "two");
+    EXPECT_EQ(link_text(path), "../files/eeprom");
 }
 
 namespace {

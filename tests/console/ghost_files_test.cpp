@@ -3,9 +3,14 @@
 #include "ghost_fixture.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 namespace lr = link_record_layout;
@@ -110,25 +115,119 @@ TEST_F(ghosts, the_chosen_ghost_gives_race_copy_slot_2_its_car_and_entry_brought
     EXPECT_NE(ghost.recording, nullptr);
 }
 
-TEST_F(ghosts, a_saves_folder_past_1023_characters_reads_and_writes_no_ghost)
+TEST_F(ghosts, a_refused_file_is_named_on_standard_error_the_programs_log_by_default)
 {
-    put_ghost(0, ghost_file_bytes(4, 4000, 3, 3));
-    const std::string long_folder(1024, 'a');
-    console_ghost_folder(long_folder.c_str());
+    // as the programs leave it: the board's diagnostic hook empty, the console's route its own
+    console_log_line = console_log_to_standard_error;
+    zeb_board.log = nullptr;
+    put_ghost(2, ghost_file_bytes(4, 4000, 3, 3, 3));
+    testing::internal::CaptureStderr();
+    console_ghost_start();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The ghost file " + ghost_path(2) + " is not a ghost of 1-18000 whole frames: it is not played\n");
+    EXPECT_EQ(ghost.playing, -1);
+}
+
+TEST_F(ghosts, a_named_pipe_or_a_folder_in_a_ghost_files_place_is_refused_without_waiting)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // no program ever writes into the pipe: opening it to read would wait for good
+    ASSERT_EQ(mkfifo(ghost_path(1).c_str(), 0644), 0);
+    std::filesystem::create_directories(ghost_path(3));
+    put_ghost(5, ghost_file_bytes(4, 4000, 3, 3));
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            console_ghost_start();
+            const bool refused = ghost.slots[1].frame_count == 0 && ghost.slots[3].frame_count == 0 &&
+                                 ghost.playing == 5 && ghost_log_lines().size() == 2;
+            for (const std::string &line : ghost_log_lines())
+                std::fprintf(stderr, "%s\n", line.c_str());
+            std::fflush(stderr);
+            std::filesystem::remove_all(saves.path);  // _exit leaves the fixture's folder
+            _exit(refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "The ghost file [^\n]*/ghost_1.bin is not a ghost of 1-18000 whole frames: it is not played\n"
+        "The ghost file [^\n]*/ghost_3.bin is not a ghost");
+}
+
+TEST_F(ghosts, a_file_larger_than_a_whole_18000_frame_ghost_is_refused)
+{
+    put_ghost(0, ghost_file_bytes(18000, 4000, 3, 3, 18000, 1));
+    put_ghost(1, ghost_file_bytes(18000, 4001, 3, 3));
+    console_ghost_start();
+    EXPECT_EQ(ghost.slots[0].frame_count, 0u);
+    EXPECT_EQ(ghost.slots[1].frame_count, 18000u);
     ASSERT_EQ(ghost_log_lines().size(), 1u);
-    EXPECT_EQ(ghost_log_lines()[0],
-              "The saves folder's name is longer than 1023 characters: no ghost is read or saved");
+    EXPECT_NE(ghost_log_lines()[0].find(ghost_path(0)), std::string::npos);
+}
+
+namespace {
+
+// A folder of exactly `length` characters with its trailing "/" inside `top`, made on the disk;
+// empty when this system's paths are shorter.
+std::string folder_of_length(const std::string &top, size_t length)
+{
+    std::string folder = top;
+    while (folder.size() + 1 < length) {
+        const size_t room = length - folder.size() - 2;
+        size_t name = std::min<size_t>(200, room);
+        if (name + 1 == room)
+            name--;  // else the last one would be left no character
+        folder += "/" + std::string(name, 'd');
+    }
+    folder += "/";
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    return failed || folder.size() != length ? std::string() : folder;
+}
+
+}  // namespace
+
+TEST_F(ghosts, every_saves_folder_taken_gets_its_ghosts_saved_and_a_longer_one_is_refused)
+{
+    // the longest name, "ghost_9.bin", and the save's temporary ending ".XXXXXX" fit a path
+    const size_t longest = path_buffer_size - 1 - std::strlen(".XXXXXX") - std::strlen("ghost_9.bin");
+    for (const size_t length : {size_t{1020}, longest}) {
+        SCOPED_TRACE(length);
+        const std::string folder = folder_of_length(saves.path, length);
+        if (folder.empty())
+            GTEST_SKIP() << "this system's paths are shorter";
+        ghost_clear();
+        console_ghost_folder(folder.c_str());
+        EXPECT_EQ(ghost.folder_refused, 0);
+        console_ghost_start();
+        write8(screen + race_state_layout::clock_runs, 0xFF);
+        step_race(0);
+        reach_goal(30, 4000);
+        EXPECT_EQ(read_file(folder + "ghost_9.bin").size(), 16u + 64u);
+        EXPECT_TRUE(ghost_log_lines().empty());
+    }
+
+    // one more: refused with one line, nothing read or saved there
+    const std::string folder = folder_of_length(saves.path + "/longer", longest + 1);
+    if (folder.empty())
+        GTEST_SKIP() << "this system's paths are shorter";
+    ASSERT_TRUE(write_file(folder + "ghost_0.bin", ghost_file_bytes(4, 4000, 3, 3).data(), 16 + 4 * 64));
+    ghost_clear();
+    console_ghost_folder(folder.c_str());
+    ASSERT_EQ(ghost_log_lines().size(), 1u);
+    EXPECT_EQ(ghost_log_lines()[0], "The saves folder's name is longer than " + std::to_string(longest) +
+                                        " characters: no ghost is read or saved");
     EXPECT_EQ(ghost.folder[0], 0);
     console_ghost_start();
     EXPECT_EQ(ghost.playing, -1);
+    write8(screen + race_state_layout::clock_runs, 0xFF);
+    step_race(0);
+    reach_goal(21, 3000);
+    EXPECT_EQ(read_file(folder + "ghost_0.bin").size(), 16u + 4u * 64u);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"ghost_0.bin"});
 
-    // 1023 characters are taken; null is the empty folder.
-    const std::string longest(1023, 'b');
-    console_ghost_folder(longest.c_str());
-    EXPECT_EQ(std::string(ghost.folder), longest);
-    EXPECT_EQ(ghost.folder_refused, 0);
+    // null is the empty folder
     console_ghost_folder(nullptr);
     EXPECT_EQ(std::string(ghost.folder), "");
+    EXPECT_EQ(ghost.folder_refused, 0);
     EXPECT_EQ(ghost_log_lines().size(), 1u);
 }
 
@@ -222,18 +321,20 @@ TEST_F(ghosts, a_race_of_18001_steps_keeps_its_first_18000)
     EXPECT_TRUE(std::equal(frames.begin(), frames.end(), file.begin() + 16));
 }
 
-TEST_F(ghosts, a_save_that_cannot_be_renamed_keeps_the_run_in_memory_and_leaves_no_partial_file)
+TEST_F(ghosts, a_save_that_cannot_be_renamed_is_named_in_the_log_and_keeps_the_run_in_memory)
 {
     // A folder where the file would go: the rename over it fails.
     ASSERT_TRUE(write_file(ghost_path(0) + "/kept", "old"));
     console_ghost_start();
     write8(screen + race_state_layout::clock_runs, 0xFF);
     step_race(0);
+    testing::internal::CaptureStderr();
     reach_goal(21, 4000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              ghost_path(0) + " cannot be written: " + std::strerror(EISDIR) + "\n");
     EXPECT_EQ(ghost.slots[0].frame_count, 1u);
     EXPECT_EQ(read_file(ghost_path(0) + "/kept"), "old");
-    struct stat st{};
-    EXPECT_NE(stat((ghost_path(0) + ".partial").c_str(), &st), 0);
+    EXPECT_EQ(names_in(saves.path), std::vector<std::string>{"ghost_0.bin"});
 }
 
 TEST_F(ghosts, a_faster_run_whose_file_cannot_be_written_leaves_the_old_file_whole)

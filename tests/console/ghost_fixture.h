@@ -1,11 +1,12 @@
 // What the ghost tests share: the race cars' synthetic tables and camera, screen 1 in play in
-// a TIME ATTACK game, the ghost record cleared, a saves folder of the test's own, the board
-// log recorded, and ghost files made from numbered frames.
+// a TIME ATTACK game, the ghost record cleared, a saves folder of the test's own, the console's
+// log lines recorded, and ghost files made from numbered frames.
 #pragma once
 
 #include "board/board.h"
 #include "console/console_records.h"
 #include "console/console_host.h"
+#include "console/console_log.h"
 #include "console/ghosts.h"
 #include "game/engine/game_functions.h"
 #include "game/engine/screen_record.h"
@@ -71,7 +72,7 @@ struct ghosts : cars {
         cars::SetUp();
         ghost_clear();
         ghost_log_lines().clear();
-        zeb_board.log = ghost_log;
+        console_log_line = ghost_log;
         console = console_record{};
         console.time_attack = 1;
         console_ghost_folder((saves.path + "/").c_str());
@@ -81,7 +82,7 @@ struct ghosts : cars {
     void TearDown() override
     {
         ghost_clear();
-        zeb_board.log = nullptr;
+        console_log_line = console_log_to_standard_error;
         game_code_install(nullptr);
         cars::TearDown();
     }

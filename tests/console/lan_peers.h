@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console_host.h"
+#include "console/console_log.h"
 #include "console/lan_link.h"
 #include "console/network_menu.h"
 #include "game/engine/screen_record.h"
@@ -45,7 +46,7 @@ struct lan_peers {
         net = net_record{};
         players_wanted = 1;
         console_lan_settings.loss_percent = 0;
-        console_lan_log = [](const char *) {};
+        console_log_line = [](const char *) {};
         own_wire = wire.add_machine(ip(192, 168, 1, 10));
         wire.current = own_wire;
     }
@@ -60,7 +61,7 @@ struct lan_peers {
         lan_close(net.session);
         net = net_record{};
         players_wanted = 1;
-        console_lan_log = nullptr;
+        console_log_line = console_log_to_standard_error;
     }
 
     lan_session *peer_session(size_t i)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "console/console_host.h"
+#include "console/console_log.h"
 #include "console/lan_gone.h"
 #include "console/lan_link.h"
 #include "console/network_menu.h"
@@ -108,7 +109,7 @@ struct lan_race : ::testing::Test {
         *settings_at(settings_layout::advertise_sound) = 1;
         *settings_at(settings_layout::steering_reaction) = 1;
         *settings_at(settings_layout::difficulty) = 5;
-        console_lan_log = [](const char *line) { logged().push_back(line); };
+        console_log_line = [](const char *line) { logged().push_back(line); };
         logged().clear();
         own_wire = wire.add_machine(ip(192, 168, 1, 10));
         wire.current = own_wire;
@@ -123,6 +124,7 @@ struct lan_race : ::testing::Test {
         wire.current = own_wire;
         lan_close(net.session);
         net = net_record{};
+        console_log_line = console_log_to_standard_error;
     }
     static std::vector<std::string> &logged()
     {

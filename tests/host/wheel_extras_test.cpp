@@ -297,7 +297,7 @@ TEST_F(extras_fixture, saving_rewrites_the_file_and_a_failed_write_still_opens_t
     wheel_extras_open(unwritable.c_str());
     testing::internal::CaptureStderr();
     wheel_extras_save(guid(g1), controls);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), unwritable + " cannot be written\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), unwritable + " cannot be written: No such file or directory\n");
     EXPECT_EQ(part_of(extra_brake), pedals.handle);
     axis(pedals, 1, high);
     SDL_UpdateJoysticks();
@@ -314,7 +314,7 @@ TEST_F(extras_fixture, saving_rewrites_the_file_and_a_failed_write_still_opens_t
 
 TEST_F(extras_fixture, a_path_cut_at_its_buffer_is_neither_read_nor_written)
 {
-    const std::string long_path = dir.path + "/" + std::string(1100, 'w');
+    const std::string long_path = dir.path + "/" + std::string(host_path_size, 'w');
     wheel_extras_open(long_path.c_str());
     EXPECT_EQ(kept.path[0], '\0');
     extra_control controls[extra_control_count] = {};

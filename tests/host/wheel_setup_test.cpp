@@ -381,13 +381,14 @@ TEST_F(wheel_setup_fixture, a_mapping_file_that_cannot_be_written_is_logged_and_
     EXPECT_EQ(done, wheel.id);
     const std::string line = guid_of(wheel) + ",Test Wheel,leftx:a0,rightshoulder:b0,leftshoulder:b1,start:b2," +
                                               this_platform;
-    EXPECT_EQ(log, "SET UP WHEEL: " + line + "\n" + dir.path + "/no such folder/gamecontrollerdb.txt cannot be written\n");
+    EXPECT_EQ(log, "SET UP WHEEL: " + line + "\n" + dir.path +
+                       "/no such folder/gamecontrollerdb.txt cannot be written: No such file or directory\n");
     EXPECT_TRUE(SDL_IsGamepad(wheel.id));
 }
 
 TEST_F(wheel_setup_fixture, a_path_cut_at_its_buffer_is_neither_read_nor_written)
 {
-    const std::string long_path = dir.path + "/" + std::string(1100, 'd');
+    const std::string long_path = dir.path + "/" + std::string(host_path_size, 'd');
     wheel_setup_open(long_path.c_str());
     EXPECT_EQ(wheel_setup.file_path[0], '\0');
     wheel_setup_open(mapping_path.c_str());

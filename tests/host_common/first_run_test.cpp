@@ -181,18 +181,19 @@ TEST_F(first_run_fixture, a_dropped_file_that_is_no_zip_shows_the_text_with_a_ca
     EXPECT_TRUE(pictures.back().has(message_rgb, 304, 320));
 }
 
-TEST_F(first_run_fixture, a_dropped_path_longer_than_1023_characters_is_refused_not_cut)
+TEST_F(first_run_fixture, a_dropped_path_longer_than_a_path_buffer_holds_is_refused_not_cut)
 {
-    // cut to 1,023 characters this would be the good set's own path
+    // cut to fit a path buffer this would be the good set's own path
     ASSERT_TRUE(write_zipped_rom_set(dir.file("set.zip")));
     std::string path = dir.file("set.zip");
-    path += std::string(1024 - path.size(), 'x');
+    path += std::string(host_path_size - path.size(), 'x');
     push_drop(path);
     push_quit();
     EXPECT_FALSE(run());
     EXPECT_FALSE(extracted());
     ASSERT_EQ(pictures.size(), 2u);  // no reading picture
-    EXPECT_EQ(pictures[1].message, "The dropped path is longer than 1023 characters.");
+    EXPECT_EQ(pictures[1].message,
+              "The dropped path is longer than " + std::to_string(host_path_size - 1) + " characters.");
 }
 
 TEST_F(first_run_fixture, a_good_drop_after_a_bad_one_is_taken)

@@ -76,10 +76,10 @@ TEST(app_folder, the_folder_that_holds_a_bundle)
         EXPECT_EQ(app_folder(c.base, folder), c.found);
         EXPECT_STREQ(folder, c.folder);
     }
-    // 1,024 characters are too long a base path
-    std::string long_base = "/" + std::string(1023 - 25, 'a') + ".app/Contents/Resources/";
+    // a base path a path buffer cannot hold is too long
+    std::string long_base = "/" + std::string(host_path_size - 1 - 25, 'a') + ".app/Contents/Resources/";
     char folder[host_path_size];
-    ASSERT_EQ(long_base.size(), 1023u);
+    ASSERT_EQ(long_base.size(), host_path_size - 1);
     EXPECT_TRUE(app_folder(long_base.c_str(), folder));
     long_base.insert(0, "/");
     EXPECT_FALSE(app_folder(long_base.c_str(), folder));
@@ -124,7 +124,7 @@ TEST(host_saves_paths, the_programs_name_their_files)
     EXPECT_STREQ(host_saves.eeprom_path, "tamzel.eeprom");
     EXPECT_STREQ(host_saves.backup_ram_path, "tamzel.bookkeeping");
     // a folder that leaves no room for the name writes no other file
-    const std::string long_folder(1010, 'f');
+    const std::string long_folder(host_path_size - 14, 'f');
     EXPECT_FALSE(host_saves_paths(velmora_program, long_folder.c_str()));
     EXPECT_STREQ(host_saves.backup_ram_path, "");
 }
@@ -242,6 +242,27 @@ TEST_F(saves_fixture, an_eeprom_file_gives_its_first_128_bytes_and_a_short_one_n
         ASSERT_EQ(zeb_board.eeprom[i], static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8)
             << i;
     EXPECT_EQ(zeb_board.eeprom_state.changed, 0);
+}
+
+TEST_F(saves_fixture, named_pipes_in_the_saves_files_places_hold_nothing_up)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // no program writes into them: a read that waited would wait for good
+    for (const char *name : {"velmora.eeprom", "velmora.bookkeeping", "portable.txt"})
+        ASSERT_EQ(mkfifo((folder + name).c_str(), 0644), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            load_eeprom();
+            load_backup_ram();
+            // a pipe is no portable.txt: the saves go to the preference folder
+            char *saves = saves_folder_from(folder.c_str());
+            const bool elsewhere = saves == nullptr || folder != saves;
+            SDL_free(saves);
+            const bool untouched = zeb_board.eeprom[0] == 0xFFFF && backup_ram()[0] == 0;
+            std::exit(untouched && elsewhere && !host_readable((folder + "portable.txt").c_str()) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(saves_fixture, an_eeprom_never_written_leaves_its_file_alone)

@@ -1,5 +1,6 @@
 #include "console_trace.h"
 
+#include "asset_system/read_whole.h"
 #include "asset_system/save_file.h"
 #include "board/board.h"
 #include "console/console_objects.h"
@@ -86,17 +87,19 @@ bool console_trace_make_ghost(const char *folder, int slot, int shift)
     namespace gf = ghost_file_layout;
     if (slot < 0 || slot >= static_cast<int>(ghost_slot_count))
         return false;
-    char path[ghost_folder_size + 32];
+    char path[path_buffer_size];
     std::snprintf(path, sizeof path, "%sghost_%d.bin", folder, slot);
-    std::vector<uint8_t> bytes(ghost_file_most);
-    std::FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    const size_t length = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    uint64_t length = 0;
+    uint8_t *file = read_whole(path, &length, ghost_file_most);
     ghost_slot run = {};
-    if (!ghost_file_parse(bytes.data(), length, &run))
+    if (!ghost_file_parse(file, static_cast<size_t>(length), &run)) {
+        std::free(file);
         return false;
+    }
+    // the run's own head, its count and best time changed below
+    std::vector<uint8_t> bytes(ghost_file_most);
+    std::memcpy(bytes.data(), file, ghost_head_size);
+    std::free(file);
     // ahead: its first frames dropped; behind: its first frame held at the start
     const int64_t count = static_cast<int64_t>(run.frame_count) - shift;
     if (count < 1 || count > static_cast<int64_t>(ghost_frames_most)) {

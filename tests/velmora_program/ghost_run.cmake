@@ -4,7 +4,9 @@
 # goal. The console's trace shows the ghost chosen, its car's five objects started and its
 # frames played; at the goal its file is replaced by the run's. Twice, each from its own copy of
 # one saves folder, with --fast and the three hash files: identical hash files, traces and
-# ghost files (ONCE: one run, whole_runs.cmake).
+# ghost files (ONCE: one run, whole_runs.cmake). Then the same race twice with damaged ghost
+# files (one cut in half, one of random bytes, a named pipe): each named once in velmora.log,
+# none played, the race run to its goal.
 foreach(v RUNNER WORK)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "${v} not set")
@@ -32,6 +34,7 @@ if(NOT EXISTS ${saved})
 endif()
 # the test's ghost: that run 60 frames ahead, best time 0xFFFFFFFF
 file(SIZE ${saved} run_size)
+file(COPY_FILE ${saved} ${WORK}/none_ghost.bin)
 run_in(${WORK}/made 0 ${RUNNER} --make-ghost ${WORK}/made/home/data/Velmora/ 1 60)
 file(SIZE ${saved} made_size)
 math(EXPR expected "${run_size} - 64 * 60")
@@ -110,3 +113,75 @@ foreach(save velmora.eeprom velmora.bookkeeping)
         message(FATAL_ERROR "${save} written by a run under a control script")
     endif()
 endforeach()
+
+# Damaged ghost files in a saves folder like the first one's: slot 1's the run's own file cut in
+# half, slot 4's random bytes, slot 7's a named pipe no program writes into. Each is named by
+# exactly one line of velmora.log and not played, the run goes on to the goal (whose run is
+# saved over slot 1's), twice alike.
+find_program(MKFIFO mkfifo REQUIRED)
+find_program(DD dd REQUIRED)
+# a run's log without its banner (the time) and a sanitizer's own lines (its process number)
+macro(log_lines file out)
+    file(STRINGS ${file} ${out})
+    list(REMOVE_AT ${out} 0)
+    list(FILTER ${out} EXCLUDE REGEX "^==[0-9]+==")
+endmacro()
+log_lines(${WORK}/a/home/data/Velmora/velmora.log undamaged_log)
+math(EXPR half "${run_size} / 2")
+string(RANDOM LENGTH 4000 ALPHABET "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!#%&()*+,-./:<=>?@[]^_{|}~"
+    RANDOM_SEED 78 random_bytes)
+set(damaged_runs "")
+foreach(name IN LISTS twice_runs)
+    set(run damaged_${name})
+    list(APPEND damaged_runs ${run})
+    set(saves ${WORK}/${run}/home/data/Velmora)
+    file(COPY ${WORK}/made/ DESTINATION ${WORK}/${run})
+    execute_process(COMMAND ${DD} if=${WORK}/none_ghost.bin of=${saves}/ghost_1.bin bs=${half} count=1
+        RESULT_VARIABLE cut ERROR_QUIET)
+    file(WRITE ${saves}/ghost_4.bin "${random_bytes}")
+    execute_process(COMMAND ${MKFIFO} ${saves}/ghost_7.bin RESULT_VARIABLE piped)
+    file(SIZE ${saves}/ghost_1.bin cut_size)
+    if(NOT cut EQUAL 0 OR NOT piped EQUAL 0 OR NOT cut_size EQUAL half)
+        message(FATAL_ERROR "the damaged ghost files were not made (${cut}, ${piped}, ${cut_size} bytes)")
+    endif()
+    twice_hashes(${WORK}/${run})
+    run_in(${WORK}/${run} 0 ${RUNNER} --script ${WORK}/time_attack.script --menu ${WORK}/time_attack.menu --fast
+        --console-trace ${WORK}/${run}.trace ${hash_options})
+    hash_lines(${WORK}/${run}.txt 2701)
+
+    # one line naming each damaged file, and nothing else new in the log
+    log_lines(${saves}/velmora.log log)
+    foreach(slot 1 4 7)
+        set(refused "The ghost file ${saves}/ghost_${slot}.bin is not a ghost of 1-18000 whole frames: it is not played")
+        set(named ${log})
+        list(FILTER named INCLUDE REGEX "ghost_${slot}[.]bin")
+        if(NOT named STREQUAL refused)
+            message(FATAL_ERROR "velmora.log does not name ${saves}/ghost_${slot}.bin once:\n${run_log}")
+        endif()
+        list(REMOVE_ITEM log "${refused}")
+    endforeach()
+    if(NOT log STREQUAL undamaged_log)
+        message(FATAL_ERROR "velmora.log says more than the run without damaged files:\n${run_log}")
+    endif()
+
+    # none played; the race to the goal as before, its run saved over the cut file
+    file(READ ${WORK}/${run}.trace trace)
+    if(NOT trace MATCHES " time_attack 1 ghost -1 objects 0 " OR trace MATCHES " ghost [0-9]")
+        message(FATAL_ERROR "a damaged ghost file was played:\n${trace}")
+    endif()
+    if(NOT trace MATCHES "mode 6 [^\n]* road 22 stage 22 [^\n]* goal 1 ")
+        message(FATAL_ERROR "the race with the damaged ghost files never reached goal 22:\n${trace}")
+    endif()
+    file(READ ${saves}/ghost_1.bin saved_head HEX LIMIT 4)
+    file(SIZE ${saves}/ghost_1.bin saved_size)
+    if(NOT saved_head STREQUAL "544d5a47" OR saved_size EQUAL half)
+        message(FATAL_ERROR "the run's ghost was not saved over the cut file: ${saved_head}, ${saved_size} bytes")
+    endif()
+endforeach()
+list(GET damaged_runs 0 first)
+list(LENGTH damaged_runs count)
+if(count EQUAL 2)
+    list(GET damaged_runs 1 second)
+    same_files(${WORK}/${first} ${WORK}/${second} .txt _video.txt _sound.txt .trace /home/data/Velmora/ghost_1.bin)
+endif()
+message(STATUS "three damaged ghost files named once each and not played, the run to the goal")
