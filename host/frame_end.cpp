@@ -8,11 +8,11 @@
 #include "board/script.h"
 #include "board/video.h"
 #include "console/console_host.h"
+#include "console/settings/window_settings.h"
 #include "host/common/forces.h"
 #include "host/common/pacing.h"
 #include "host/common/sound_queue.h"
 #include "host/presentation.h"
-#include "host/window_settings.h"
 #include "runtime/program.h"
 
 

@@ -4,9 +4,9 @@
 #include "picture_fixture.h"
 
 #include "console/lan_link.h"
+#include "console/settings/window_settings.h"
 #include "host/presentation.h"
 #include "host/velmora_host.h"
-#include "host/window_settings.h"
 #include "support/picture_check.h"
 
 #include <gtest/gtest.h>
