@@ -93,6 +93,9 @@ void on_controls_update()
     console_set_sides();
 }
 
+// No window: the composed screens are shown nowhere.
+void no_window() {}
+
 // velmora's frame end, then back to the benchmark: one game frame a switch.
 void on_velmora_frame_done()
 {
@@ -136,6 +139,7 @@ bool boot_game()
     }
     velmora_host.fast = true;
     console_window_settings.wide = wide_off;
+    velmora_host_calls.show_screens = no_window;
     harness_board_start(on_controls_update, on_frame_shown, on_velmora_frame_done);
     sound_chips_join_sides(true);
     sound_chips_set_categories(console_sample_category);

@@ -8,6 +8,7 @@
 #include "host/common/pacing.h"
 #include "host/common/presenting.h"
 #include "host/settings.h"
+#include "host/velmora_host.h"
 
 #include <cmath>
 #include <cstdio>
@@ -221,8 +222,6 @@ void presentation_reset()
     p.fps_started = false;
     p.title_shows_rate = false;
     p.fps_counted = -1;
-    p.next_frame = 0;
-    p.frames_left_out = 0;
 }
 
 int32_t screens_scale_times(int output_width, int output_height, int texture_width, int texture_height,
@@ -308,7 +307,7 @@ void show_screens()
     if (p.texture)
         draw_picture(renderer, to, tw, th, ow, oh);
     draw_fps(renderer, to);
-    host_present(renderer, host_settings.vsync_on, p.next_frame, &p.frames_left_out);
+    host_present(renderer, host_settings.vsync_on, velmora_host.next_frame, &velmora_host.frames_left_out);
 }
 
 void make_words_picture(const screen_picture frozen[2], const uint8_t *list, uint32_t length)

@@ -63,9 +63,6 @@ struct presentation_state {
     bool fps_started;
     bool title_shows_rate;
     int32_t fps_counted;  // the last rate, -1 before the first measure
-    // the pacing's schedule (the frame end moves next_frame) and the late frames not shown
-    uint64_t next_frame;
-    uint32_t frames_left_out;
 };
 extern presentation_state presentation;
 

@@ -313,7 +313,6 @@ int main(int argc, char **argv)
     assets_tables = {nullptr, 0};
     runner.last_waiting = runner.last_page = -1;
     runner.last_described = ~0ull;
-    velmora_host_calls = velmora_presentation;
     runner.read_events = velmora_host_calls.read_events;
     velmora_host_calls.read_events = read_events;
     velmora_host.entry = runner_entry;
