@@ -76,7 +76,7 @@ void freeze_pictures()
     for (int s = 0; s < 2; s++) {
         int width = 0;
         velmora_host.frozen[s] = *zeb_video_frame(s, &width);
-        velmora_host.frozen_widths[s] = width < 0 ? 0 : width > video_columns ? video_columns : width;
+        velmora_host.frozen_widths[s] = picture_columns(width);
     }
 }
 

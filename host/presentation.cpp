@@ -10,6 +10,7 @@
 #include "host/settings.h"
 #include "host/velmora_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -272,7 +273,7 @@ void show_screens()
     const bool both = console_both_screens();
     const bool vertical = both && console_window_settings.two_players == 1;
     int shown = console_wide_shown_width(both ? 0 : console_wide_in_effect());
-    shown = shown < 1 ? 1 : shown > video_columns ? video_columns : shown;
+    shown = std::clamp(shown, 1, video_columns);
     for (int i = 0; i < (both ? 2 : 1); i++) {
         int width = 0;
         const screen_picture *picture = zeb_video_frame(i, &width);
@@ -280,7 +281,7 @@ void show_screens()
             picture = &p.pause_pixels[i];
             width = p.pause_widths[i];
         }
-        width = width < 0 ? 0 : width > video_columns ? video_columns : width;
+        width = picture_columns(width);
         int32_t cx = 0, cy = 0;
         if (i == 0 && p.prompt_sheet && console_controls_place(0, &cx, &cy)) {
             draw_controls_glyphs(*picture);

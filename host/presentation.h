@@ -9,7 +9,11 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cstdint>
+
+// The columns of a screen's picture (as composed or frozen) that are shown: 0-video_columns.
+constexpr int picture_columns(int width) { return std::clamp(width, 0, video_columns); }
 
 // The picture modes of the pixels setting.
 enum : int32_t {
