@@ -38,12 +38,12 @@
 #include "console/side_map.h"
 #include "console/routes.h"
 #include "console/wide_screen.h"
+#include "console/settings/window_settings.h"
 #include "game/engine/game_functions.h"
 #include "game/engine/screen_record.h"
 #include "game/screens/game_modes.h"
 #include "harness_run.h"
 #include "host/velmora_host.h"
-#include "host/window_settings.h"
 #include "lan/lan.h"
 #include "runtime/host_task.h"
 #include "runtime/memory.h"
@@ -93,6 +93,9 @@ void on_controls_update()
     console_set_sides();
 }
 
+// No window: the composed screens are shown nowhere.
+void no_window() {}
+
 // velmora's frame end, then back to the benchmark: one game frame a switch.
 void on_velmora_frame_done()
 {
@@ -136,6 +139,7 @@ bool boot_game()
     }
     velmora_host.fast = true;
     console_window_settings.wide = wide_off;
+    velmora_host_calls.show_screens = no_window;
     harness_board_start(on_controls_update, on_frame_shown, on_velmora_frame_done);
     sound_chips_join_sides(true);
     sound_chips_set_categories(console_sample_category);

@@ -4,8 +4,6 @@
 // the first frame's due time to the last one's end.
 #include "host/velmora_host.h"
 
-#include "host/presentation.h"
-
 #include "support/console_doubles/frame_end_doubles.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +11,12 @@
 namespace {
 
 constexpr int frames = 600;
+
+// The network wait's calls with no window: its passes are the pacing and the LAN's tick alone.
+bool pass() { return true; }
+void nothing() {}
+void no_words(const screen_picture *, const uint8_t *, uint32_t) {}
+void no_frozen(bool, const int32_t *) {}
 
 void spin(uint64_t until)
 {
@@ -34,7 +38,7 @@ void velmora_pacing(benchmark::State &state)
     for (auto _ : state) {
         velmora_host = {};
         const uint64_t start = SDL_GetPerformanceCounter();
-        presentation.next_frame = start;
+        velmora_host.next_frame = start;
         for (int i = 0; i < frames; i++) {
             spin(SDL_GetPerformanceCounter() + work);
             velmora_pace();
@@ -48,11 +52,15 @@ void velmora_network_wait_passes(benchmark::State &state)
     for (auto _ : state) {
         velmora_host = {};
         velmora_host.fast = true;
-        velmora_host_calls = {};
+        velmora_host_calls = velmora_presentation;
+        velmora_host_calls.read_events = pass;
+        velmora_host_calls.show_screens = nothing;
+        velmora_host_calls.make_words_picture = no_words;
+        velmora_host_calls.show_frozen = no_frozen;
         frame_end_doubles_reset();
         frame_end_doubles.waiting_passes = frames;
         const uint64_t start = SDL_GetPerformanceCounter();
-        presentation.next_frame = start;
+        velmora_host.next_frame = start;
         network_wait();
         report(state, start, SDL_GetPerformanceCounter());
     }

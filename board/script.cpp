@@ -274,20 +274,29 @@ bool parse_unsigned(const char *text, int base, uint64_t *out)
     return true;
 }
 
+bool parse_decimal(const char *text, size_t length, bool plus_allowed, int64_t *out)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < length && (text[i] == '-' || (plus_allowed && text[i] == '+')))
+        negative = text[i++] == '-';
+    if (i == length)
+        return false;
+    int64_t v = 0;
+    for (; i < length; i++) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        if (v <= INT32_MAX)
+            v = v * 10 + (text[i] - '0');
+    }
+    *out = negative ? -v : v;
+    return true;
+}
+
 bool parse_signed(const char *text, int32_t *out)
 {
-    if (!text || !*text || *text == '+')
-        return false;
-    const char *digits = *text == '-' ? text + 1 : text;
-    if (!*digits)
-        return false;
-    for (const char *c = digits; *c; c++)
-        if (*c < '0' || *c > '9')
-            return false;
-    errno = 0;
-    char *end = nullptr;
-    const long long v = std::strtoll(text, &end, 10);
-    if (*end != 0 || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    int64_t v = 0;
+    if (!text || !parse_decimal(text, std::strlen(text), false, &v) || v < INT32_MIN || v > INT32_MAX)
         return false;
     *out = static_cast<int32_t>(v);
     return true;

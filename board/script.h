@@ -69,6 +69,10 @@ int compare_events(const void *a, const void *b);
 // Whole-text unsigned number in base 10 or 16: false for empty text, a sign, trailing
 // characters or overflow.
 bool parse_unsigned(const char *text, int base, uint64_t *out);
+// Whole-text decimal number of length bytes: an optional "-" (and "+" where plus_allowed), then
+// digits alone; false for no digit or any other character. A value past int32 stays at a bound
+// beyond it, so that a range check refuses it, never wraps it into range.
+bool parse_decimal(const char *text, size_t length, bool plus_allowed, int64_t *out);
 // Whole-text decimal int32, "-" allowed: false for empty text, "+", blanks, trailing
 // characters or a value outside int32 (what sscanf's %d would take or leave undefined).
 bool parse_signed(const char *text, int32_t *out);

@@ -10,12 +10,12 @@
 #include "console/network_menu.h"
 #include "console/route_screens.h"
 #include "console/routes.h"
+#include "console/settings/window_settings.h"
 #include "console/wide_screen.h"
 #include "game/engine/screen_record.h"
 #include "game/race/player_car_record.h"
 #include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
-#include "host/window_settings.h"
 #include "runtime/memory.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "console/menu_drawing.h"
 #include "console/menu_pages.h"
 #include "console/network_menu.h"
+#include "console/settings/window_settings.h"
 #include "console/wide_screen.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sound_requests.h"
@@ -16,7 +17,6 @@
 #include "game/screens/game_modes.h"
 #include "game/screens/screen_objects.h"
 #include "game/screens/title_screen.h"
-#include "host/window_settings.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 

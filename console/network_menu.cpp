@@ -4,9 +4,9 @@
 #include "console/console_host.h"
 #include "console/lan_gone.h"
 #include "console/lan_link.h"
+#include "console/settings/window_settings.h"
 #include "game/engine/screen_record.h"
 #include "game/race/race_state.h"
-#include "host/window_settings.h"
 #include "runtime/memory.h"
 
 #include <algorithm>

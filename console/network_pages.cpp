@@ -6,7 +6,7 @@
 #include "console/menu_drawing.h"
 #include "console/menu_pages.h"
 #include "console/network_menu.h"
-#include "host/window_settings.h"
+#include "console/settings/window_settings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,8 +3,8 @@
 
 #include "console/console_records.h"
 #include "console/menu_drawing.h"
+#include "console/settings/window_settings.h"
 #include "console/wide_screen.h"
-#include "host/window_settings.h"
 
 #include <cstdio>
 

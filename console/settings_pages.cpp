@@ -5,12 +5,12 @@
 #include "console/menu_drawing.h"
 #include "console/menu_pages.h"
 #include "console/replaced_functions.h"
+#include "console/settings/window_settings.h"
 #include "console/wide_screen.h"
 #include "asset_system/game_tables.h"
 #include "game/engine/sound_requests.h"
 #include "game/operator/settings.h"
 #include "game/race/game_data.h"
-#include "host/window_settings.h"
 #include "runtime/memory.h"
 
 #include <cstdio>

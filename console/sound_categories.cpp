@@ -3,7 +3,7 @@
 
 #include "board/sound_board.h"
 #include "console/console_host.h"
-#include "host/window_settings.h"
+#include "console/settings/window_settings.h"
 
 uint32_t console_sample_category(uint32_t sample_start)
 {

@@ -8,9 +8,9 @@
 #include "console/host_control.h"
 #include "console/menu_drawing.h"
 #include "console/menu_pages.h"
+#include "console/settings/window_settings.h"
 #include "game/engine/cabinet_inputs.h"
 #include "game/engine/screen_record.h"
-#include "host/window_settings.h"
 #include "runtime/memory.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "board/video.h"
 #include "console/console_host.h"
 #include "console/console_records.h"
+#include "console/settings/window_settings.h"
 #include "game/engine/object_drawing.h"
-#include "host/window_settings.h"
 
 int32_t screen_wide;
 int32_t screen_more_left;

@@ -6,7 +6,11 @@
 #include "board/script.h"
 #include "host/common/saves.h"
 #include "host/key_state.h"
+#include "host/text_file.h"
 #include "host/text_lines.h"
+#include "host/text_messages.h"
+#include "host/text_out.h"
+#include "host/text_words.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -84,17 +88,8 @@ constexpr int32_t stick_dead_zone = 4000;
 constexpr int32_t travel_most = 32767;
 constexpr int32_t binding_push = 16384;  // how far an axis moves to bind it
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_line_end(char c) { return is_blank(c) || c == '\r' || c == '\n'; }
-
-text trim(text t)
-{
-    while (!t.empty() && is_blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && is_line_end(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
+// Blanks off both ends, and carriage returns off its end as well (a line saved with "\r\r\n").
+text trim(text t) { return text_trim_back(text_trim_front(t), true); }
 
 // A word of a line as a message quotes it; a NUL, which no name holds, shows as "?".
 struct shown_word {
@@ -200,9 +195,7 @@ bool version_line(reader &r, text t, int32_t *version)
     constexpr text head = "version";
     if (t.substr(0, head.size()) != head)
         return false;
-    text rest = t.substr(head.size());
-    while (!rest.empty() && is_blank(rest.front()))
-        rest.remove_prefix(1);
+    text rest = text_trim_front(t.substr(head.size()));
     if (rest.empty() || rest.front() != '=')
         return false;
     rest.remove_prefix(1);

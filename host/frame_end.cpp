@@ -1,70 +1,64 @@
 // The enhanced program's frame hooks: the screens composed and shown; at each game frame's
 // end the hash lines, the frame's sound into the audio queue at the master volume, the
 // control script's last frame, force feedback, the LAN's tick, the network wait, the pause
-// menu and the pacing to 60 frames a second.
+// menu and the pacing to 60 frames a second. Also the record of what they call in the
+// presentation and the events, the real calls by default.
 #include "host/velmora_host.h"
 
 #include "board/board.h"
 #include "board/script.h"
 #include "board/video.h"
 #include "console/console_host.h"
+#include "console/settings/window_settings.h"
 #include "host/common/forces.h"
 #include "host/common/pacing.h"
 #include "host/common/sound_queue.h"
+#include "host/events.h"
+#include "host/key_state.h"
 #include "host/presentation.h"
-#include "host/window_settings.h"
 #include "runtime/program.h"
-
 
 namespace {
 
 constexpr uint8_t wheel_motor_bit = 0x10;  // port 3's output of each seat's I/O chip
 constexpr uint32_t leave_bits = menu_accept | menu_back | menu_pause;
 
-// False once the events stopped the program: a hold then ends at once.
-bool events_pass()
-{
-    return !velmora_host_calls.read_events || velmora_host_calls.read_events();
-}
-
-void present()
-{
-    if (velmora_host_calls.show_screens)
-        velmora_host_calls.show_screens();
-}
-
+// The calls whose real form is a step on the events' or the presentation's record.
 uint32_t actions_now()
 {
-    return velmora_host_calls.read_actions ? velmora_host_calls.read_actions() : 0;
+    int count = 0;
+    return read_actions(key_state_keys(&count));
 }
 
-uint32_t held_actions()
+void show_frozen(bool shown, const int32_t widths[2])
 {
-    return velmora_host_calls.actions_held ? velmora_host_calls.actions_held() : 0;
+    presentation.pause_shown = shown;
+    presentation.pause_widths[0] = widths[0];
+    presentation.pause_widths[1] = widths[1];
 }
 
-void set_held_actions(uint32_t bits)
+bool take_pause_request()
 {
-    if (velmora_host_calls.set_actions_held)
-        velmora_host_calls.set_actions_held(bits);
+    const bool asked = events.pause_requested != 0;
+    events.pause_requested = 0;
+    return asked;
 }
 
-void show_frozen(bool shown)
-{
-    if (velmora_host_calls.show_frozen)
-        velmora_host_calls.show_frozen(shown, velmora_host.frozen_widths);
-}
+uint32_t actions_held() { return events.actions_held; }
 
-void words_picture(const uint8_t *list, uint32_t length)
-{
-    if (velmora_host_calls.make_words_picture)
-        velmora_host_calls.make_words_picture(velmora_host.frozen, list, length);
-}
+void set_actions_held(uint32_t bits) { events.actions_held = bits; }
 
-SDL_Gamepad *pad(int32_t player)
-{
-    return velmora_host_calls.pad ? velmora_host_calls.pad(player) : nullptr;
-}
+SDL_Gamepad *pad(int32_t player) { return player == 0 || player == 1 ? events.controllers[player] : nullptr; }
+
+} // namespace
+
+constexpr velmora_calls velmora_presentation = {
+    on_controls_update, load_prompts,       read_events,  show_screens,     actions_now, make_words_picture,
+    show_frozen,        take_pause_request, actions_held, set_actions_held, pad,
+};
+velmora_calls velmora_host_calls = velmora_presentation;
+
+namespace {
 
 void pause_audio(bool paused)
 {
@@ -82,7 +76,7 @@ void freeze_pictures()
     for (int s = 0; s < 2; s++) {
         int width = 0;
         velmora_host.frozen[s] = *zeb_video_frame(s, &width);
-        velmora_host.frozen_widths[s] = width < 0 ? 0 : width > video_columns ? video_columns : width;
+        velmora_host.frozen_widths[s] = picture_columns(width);
     }
 }
 
@@ -99,32 +93,29 @@ void hold_begins()
 // the game does not run the held frames to catch up.
 void hold_ends()
 {
-    show_frozen(false);
+    velmora_host_calls.show_frozen(false, velmora_host.frozen_widths);
     pause_audio(false);
-    presentation.next_frame = host_clock.counter();
+    velmora_host.next_frame = host_clock.counter();
 }
 
 void pause_picture(int32_t item)
 {
-    words_picture(velmora_host.pause_list,
-                  console_pause_sprites(velmora_host.pause_list, pause_list_size, item));
+    velmora_host_calls.make_words_picture(velmora_host.frozen, velmora_host.pause_list,
+                                          console_pause_sprites(velmora_host.pause_list, pause_list_size, item));
 }
 
 } // namespace
-
-velmora_calls velmora_host_calls;
-velmora_host_record velmora_host;
 
 void on_frame_shown()
 {
     zeb_video_show_screens(console_both_screens() || velmora_host.video_hashes.file ? 3 : 1);
     zeb_video_draw_frame();
-    present();
+    velmora_host_calls.show_screens();
 }
 
 void velmora_pace()
 {
-    host_pace(&presentation.next_frame);
+    host_pace(&velmora_host.next_frame);
 }
 
 int32_t pause_item_after(int32_t item, bool up, bool restart_allowed)
@@ -139,12 +130,14 @@ int32_t pause_item_after(int32_t item, bool up, bool restart_allowed)
 void network_wait()
 {
     hold_begins();
-    words_picture(velmora_host.wait_list, console_network_wait_sprites(velmora_host.wait_list, wait_list_size));
-    show_frozen(true);
+    velmora_host_calls.make_words_picture(velmora_host.frozen, velmora_host.wait_list,
+                                          console_network_wait_sprites(velmora_host.wait_list, wait_list_size));
+    velmora_host_calls.show_frozen(true, velmora_host.frozen_widths);
     while (console_network_waiting()) {
-        if (!events_pass())
+        // false once the events stopped the program: the hold ends at once
+        if (!velmora_host_calls.read_events())
             break;
-        present();
+        velmora_host_calls.show_screens();
         // paced under --fast too: the LAN's silence is counted in these ticks
         velmora_pace();
         console_network_frame();
@@ -154,18 +147,18 @@ void network_wait()
 
 void pause_menu()
 {
-    uint32_t previous = held_actions();
+    uint32_t previous = velmora_host_calls.actions_held();
     hold_begins();
     int32_t item = pause_continue;
     pause_picture(item);
-    show_frozen(true);
-    present();
+    velmora_host_calls.show_frozen(true, velmora_host.frozen_widths);
+    velmora_host_calls.show_screens();
     uint32_t actions = previous;
     bool accepted = false;
     for (;;) {
-        if (!events_pass())
+        if (!velmora_host_calls.read_events())
             break;
-        actions = actions_now();
+        actions = velmora_host_calls.read_actions();
         const uint32_t fresh = actions & ~previous;
         if (fresh & (menu_up | menu_down)) {
             // up wins when both are pressed at once
@@ -176,7 +169,7 @@ void pause_menu()
             accepted = (fresh & menu_accept) != 0;
             break;
         }
-        present();
+        velmora_host_calls.show_screens();
         velmora_pace();
         console_network_frame();
         previous = actions;
@@ -185,7 +178,7 @@ void pause_menu()
         console_quit_game();
     else if (accepted && item == pause_restart)
         console_restart_game();
-    set_held_actions(actions);
+    velmora_host_calls.set_actions_held(actions);
     hold_ends();
 }
 
@@ -209,13 +202,13 @@ void on_frame_done()
 
     const window_settings &s = console_window_settings;
     for (int32_t seat = 0; seat < 2; seat++)
-        forces_frame(seat, pad(seat), s.centring, s.vibration, (zeb_board.io_outputs[seat][0] & wheel_motor_bit) != 0,
-                     s.tyre_slip, console_tyres_sliding(seat));
+        forces_frame(seat, velmora_host_calls.pad(seat), s.centring, s.vibration,
+                     (zeb_board.io_outputs[seat][0] & wheel_motor_bit) != 0, s.tyre_slip, console_tyres_sliding(seat));
 
     console_network_frame();
     if (console_network_waiting())
         network_wait();
-    if (velmora_host_calls.take_pause_request && velmora_host_calls.take_pause_request())
+    if (velmora_host_calls.take_pause_request())
         pause_menu();
 
     if (!velmora_host.fast)

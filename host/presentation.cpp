@@ -8,7 +8,9 @@
 #include "host/common/pacing.h"
 #include "host/common/presenting.h"
 #include "host/settings.h"
+#include "host/velmora_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -221,8 +223,6 @@ void presentation_reset()
     p.fps_started = false;
     p.title_shows_rate = false;
     p.fps_counted = -1;
-    p.next_frame = 0;
-    p.frames_left_out = 0;
 }
 
 int32_t screens_scale_times(int output_width, int output_height, int texture_width, int texture_height,
@@ -273,7 +273,7 @@ void show_screens()
     const bool both = console_both_screens();
     const bool vertical = both && console_window_settings.two_players == 1;
     int shown = console_wide_shown_width(both ? 0 : console_wide_in_effect());
-    shown = shown < 1 ? 1 : shown > video_columns ? video_columns : shown;
+    shown = std::clamp(shown, 1, video_columns);
     for (int i = 0; i < (both ? 2 : 1); i++) {
         int width = 0;
         const screen_picture *picture = zeb_video_frame(i, &width);
@@ -281,7 +281,7 @@ void show_screens()
             picture = &p.pause_pixels[i];
             width = p.pause_widths[i];
         }
-        width = width < 0 ? 0 : width > video_columns ? video_columns : width;
+        width = picture_columns(width);
         int32_t cx = 0, cy = 0;
         if (i == 0 && p.prompt_sheet && console_controls_place(0, &cx, &cy)) {
             draw_controls_glyphs(*picture);
@@ -308,7 +308,7 @@ void show_screens()
     if (p.texture)
         draw_picture(renderer, to, tw, th, ow, oh);
     draw_fps(renderer, to);
-    host_present(renderer, host_settings.vsync_on, p.next_frame, &p.frames_left_out);
+    host_present(renderer, host_settings.vsync_on, velmora_host.next_frame, &velmora_host.frames_left_out);
 }
 
 void make_words_picture(const screen_picture frozen[2], const uint8_t *list, uint32_t length)

@@ -9,7 +9,11 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cstdint>
+
+// The columns of a screen's picture (as composed or frozen) that are shown: 0-video_columns.
+constexpr int picture_columns(int width) { return std::clamp(width, 0, video_columns); }
 
 // The picture modes of the pixels setting.
 enum : int32_t {
@@ -63,9 +67,6 @@ struct presentation_state {
     bool fps_started;
     bool title_shows_rate;
     int32_t fps_counted;  // the last rate, -1 before the first measure
-    // the pacing's schedule (the frame end moves next_frame) and the late frames not shown
-    uint64_t next_frame;
-    uint32_t frames_left_out;
 };
 extern presentation_state presentation;
 

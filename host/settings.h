@@ -2,8 +2,8 @@
 // file, measuring the display for WIDE AUTO, sizing the window and turning vsync on or off.
 #pragma once
 
+#include "console/settings/window_settings.h"
 #include "host/common/host_common.h"
-#include "host/window_settings.h"
 
 #include <SDL3/SDL.h>
 

@@ -5,7 +5,11 @@
 
 #include "board/script.h"
 #include "host/common/saves.h"
+#include "host/text_file.h"
 #include "host/text_lines.h"
+#include "host/text_messages.h"
+#include "host/text_out.h"
+#include "host/text_words.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,22 +68,6 @@ static_assert(sizeof settings_keys / sizeof settings_keys[0] == 22, "the file ho
 
 constexpr const char *pixels_words[4] = {"sharp", "smooth", "bilinear", "crt"};
 constexpr size_t name_most = sizeof window_settings{}.name - 1;
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-text trim_front(text t)
-{
-    while (!t.empty() && is_blank(t.front()))
-        t.remove_prefix(1);
-    return t;
-}
-
-text trim_back(text t)
-{
-    while (!t.empty() && is_blank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
 
 struct reader {
     const char *name;
@@ -207,16 +195,16 @@ void window_settings_read(const char *name, const uint8_t *data, size_t size)
         r.line = lines.number;
         if (line.cut)
             text_lines_say_cut(r.name, r.line, settings_line_most);
-        const text t = trim_front(text(line.text, line.length));
+        const text t = text_trim_front(text(line.text, line.length));
         const size_t equals = t.find('=');
         if (equals == text::npos)
             continue;
-        const settings_key *k = key_named(trim_back(t.substr(0, equals)));
+        const settings_key *k = key_named(text_trim_back(t.substr(0, equals)));
         if (!k)
             continue;
-        text value = trim_front(t.substr(equals + 1));
+        text value = text_trim_front(t.substr(equals + 1));
         if (k->kind != name_text)
-            value = trim_back(value);
+            value = text_trim_back(value);
         r.take(*k, value, s);
     }
 }

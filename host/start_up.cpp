@@ -146,8 +146,7 @@ int velmora_main(int argc, char **argv)
         controls_open(path);
     console_ghost_folder(strings.saves ? strings.saves : "");
     strings.base = base_copy();
-    if (velmora_host_calls.load_prompts)
-        velmora_host_calls.load_prompts(strings.base ? strings.base : "");
+    velmora_host_calls.load_prompts(strings.base ? strings.base : "");
 
     host_search search;
     host_search_folders(strings.base, strings.saves, &search);
@@ -171,7 +170,7 @@ int velmora_main(int argc, char **argv)
 
     program_reset();
     program_frame_done = on_frame_done;
-    presentation.next_frame = host_clock.counter();
+    velmora_host.next_frame = host_clock.counter();
     if (velmora_host.entry)
         program_run_from(velmora_host.entry);
     else
@@ -185,7 +184,7 @@ int velmora_main(int argc, char **argv)
         SDL_DestroyAudioStream(velmora_host.audio);
         velmora_host.audio = nullptr;
     }
-    host_log_vsync_rate(host_settings.vsync_on, presentation.frames_left_out, program_frames(),
+    host_log_vsync_rate(host_settings.vsync_on, velmora_host.frames_left_out, program_frames(),
                         velmora_host.first_frame_done);
     forces_stop();
     return finish(strings, status);

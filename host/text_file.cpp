@@ -28,3 +28,27 @@ text_file text_file_read(const char *path, uint64_t limit)
     }
     return {text_file_whole, data, size};
 }
+
+text_file_result text_file_load(const char *path, uint8_t **data, size_t *size)
+{
+    *data = nullptr;
+    *size = 0;
+    if (!path || !*path)
+        return text_file_missing;
+    const text_file file = text_file_read(path, text_file_most);
+    switch (file.state) {
+    case text_file_too_large:
+        return text_file_too_big;
+    case text_file_empty:
+        return text_file_loaded;
+    case text_file_whole:
+        *data = file.data;
+        *size = static_cast<size_t>(file.size);
+        return text_file_loaded;
+    case text_file_unreadable:
+        return text_file_cannot_read;
+    case text_file_absent:
+        break;
+    }
+    return text_file_missing;
+}

@@ -2,6 +2,7 @@
 // one that is there but cannot be read (which must not be written over as if it were empty).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum text_file_state : int32_t {
@@ -19,3 +20,13 @@ struct text_file {
 };
 
 text_file text_file_read(const char *path, uint64_t limit);
+
+// A file a player may write by hand (velmora.ini, controls.ini, wheel_devices.txt), its size
+// taken first: one over text_file_most bytes is refused whole, so that no caller reads a part
+// of it. One that is there but cannot be read (a folder, no permission, a read error) is no
+// missing file: a reader that writes its file back leaves that one as it is, or the player's
+// own lines in it would be lost.
+constexpr uint64_t text_file_most = 1u << 20;
+enum text_file_result { text_file_loaded, text_file_missing, text_file_too_big, text_file_cannot_read };
+// Loaded: data (free it with std::free; null for an empty file) and size.
+text_file_result text_file_load(const char *path, uint8_t **data, size_t *size);

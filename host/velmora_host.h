@@ -19,9 +19,8 @@ constexpr uint32_t wait_list_size = 1024;   // the network wait's
 constexpr int32_t pause_items = 3;          // CONTINUE, RESTART, QUIT GAME
 enum : int32_t { pause_continue = 0, pause_restart = 1, pause_quit = 2 };
 
-// What the frame hooks and the start-up take from the presentation and the events: the
-// program installs the real ones (velmora_presentation), the tests their own. A null call is
-// left out.
+// What the frame hooks and the start-up take from the presentation and the events: the real
+// ones (velmora_presentation) unless a test puts its own in. Every call is set.
 struct velmora_calls {
     void (*controls_update)();  // the board's controls hook
     void (*load_prompts)(const char *folder);
@@ -39,11 +38,10 @@ struct velmora_calls {
     SDL_Gamepad *(*pad)(int32_t player);  // the player's gamepad, or null
 };
 extern velmora_calls velmora_host_calls;
-// The presentation's and events' own functions, for the program.
+// The presentation's and events' own functions: velmora_host_calls as the program starts.
 extern const velmora_calls velmora_presentation;
 
-// The window and its renderer are host_settings', the texture and the pacing's schedule
-// (next_frame, frames_left_out) the presentation's.
+// The window and its renderer are host_settings', the texture the presentation's.
 struct velmora_host_record {
     SDL_AudioStream *audio;  // null: a silent run
     bool fast;
@@ -55,6 +53,10 @@ struct velmora_host_record {
     int32_t frozen_widths[2];
     uint8_t pause_list[pause_list_size];
     uint8_t wait_list[wait_list_size];
+    // the pacing's schedule (the performance counter's time the next frame is due) and the
+    // late frames not presented under vsync
+    uint64_t next_frame;
+    uint32_t frames_left_out;
     // Where the game starts: null in the program, the game's own entry. The test runner
     // starts its game data there.
     void (*entry)();
@@ -88,5 +90,5 @@ int32_t pause_item_after(int32_t item, bool up, bool restart_allowed);
 void network_wait();
 // Holds the game in the pause menu until it is left; then QUIT GAME or RESTART when accepted.
 void pause_menu();
-// Waits for the next frame time (host_pace on presentation.next_frame).
+// Waits for the next frame time (host_pace on velmora_host.next_frame).
 void velmora_pace();

@@ -2,13 +2,18 @@
 
 #include "asset_system/hex_digits.h"
 #include "asset_system/save_file.h"
+#include "board/script.h"
+#include "host/text_file.h"
 #include "host/text_lines.h"
+#include "host/text_messages.h"
+#include "host/text_out.h"
+#include "host/text_words.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-wheel_extras kept;
+wheel_extras host_wheel_extras;
 
 const char wheel_devices_comment[] =
     "# OPTIONS > STEERING > SET UP WHEEL: the wheel's controls on other devices (pedals, a shifter), a line\n"
@@ -19,41 +24,16 @@ namespace {
 constexpr const char *control_words[extra_control_count] = {"gas", "brake", "shift_up", "shift_down", "start"};
 constexpr int32_t axis_most = 32767;
 constexpr int32_t pressed_from = 16384;  // an axis taken as a button: more than half its travel
+constexpr bool plus_allowed = true;      // the file's numbers may be written "+1"
 
 struct field {
     const char *text;
     size_t length;
 };
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 bool field_is(const field &f, const char *word)
 {
     return f.length == std::strlen(word) && std::memcmp(f.text, word, f.length) == 0;
-}
-
-// A decimal integer with an optional sign, the whole field. Values past a few digits are kept
-// at a large bound, so that they are refused as out of range, never wrapped into it.
-bool integer_of(const char *text, size_t length, int64_t &value)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < length && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    if (i == length)
-        return false;
-    int64_t v = 0;
-    for (; i < length; i++) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        if (v < 1000000)
-            v = v * 10 + (text[i] - '0');
-    }
-    value = negative ? -v : v;
-    return true;
 }
 
 void refuse(const char *path, uint32_t line, const char *what, const field &f, const char *why)
@@ -68,12 +48,12 @@ void read_line(const char *text, size_t length, const char *path, uint32_t numbe
     int32_t count = 0;
     size_t at = 0;
     while (count < 5) {
-        while (at < length && is_blank(text[at]))
+        while (at < length && text_is_blank(text[at]))
             at++;
         if (at == length)
             break;
         const size_t start = at;
-        while (at < length && !is_blank(text[at]))
+        while (at < length && !text_is_blank(text[at]))
             at++;
         fields[count++] = {text + start, at - start};
     }
@@ -105,7 +85,7 @@ void read_line(const char *text, size_t length, const char *path, uint32_t numbe
     const bool axis = third.text[0] == 'a';
     const size_t skip = axis ? 1 : 0;
     int64_t index = 0;
-    if (!integer_of(third.text + skip, third.length - skip, index)) {
+    if (!parse_decimal(third.text + skip, third.length - skip, plus_allowed, &index)) {
         refuse(path, number, "", third, "is not an axis or a button");
         return;
     }
@@ -118,11 +98,11 @@ void read_line(const char *text, size_t length, const char *path, uint32_t numbe
         return;
     }
     int64_t half = 0, inverted = 0;
-    if (count > 3 && (!integer_of(fields[3].text, fields[3].length, half) || half < -1 || half > 1)) {
+    if (count > 3 && (!parse_decimal(fields[3].text, fields[3].length, plus_allowed, &half) || half < -1 || half > 1)) {
         refuse(path, number, "half ", fields[3], "is not -1, 0 or 1");
         return;
     }
-    if (count > 4 && !integer_of(fields[4].text, fields[4].length, inverted)) {
+    if (count > 4 && !parse_decimal(fields[4].text, fields[4].length, plus_allowed, &inverted)) {
         refuse(path, number, "inversion ", fields[4], "is not a number");
         return;
     }
@@ -144,7 +124,7 @@ bool same_guid(const SDL_GUID &a, const SDL_GUID &b)
 
 void close_slots()
 {
-    for (SDL_Joystick *&slot : kept.slots)
+    for (SDL_Joystick *&slot : host_wheel_extras.slots)
         if (slot) {
             SDL_CloseJoystick(slot);
             slot = nullptr;
@@ -199,77 +179,69 @@ void wheel_devices_read(const uint8_t *data, size_t size, const char *path, whee
 
 size_t wheel_devices_text(const wheel_extras &from, char *out, size_t capacity)
 {
-    size_t used = 0;
-    bool fits = true;
-    auto put = [&](const char *format, auto... values) {
-        const int n = std::snprintf(out + used, capacity - used, format, values...);
-        if (n < 0 || static_cast<size_t>(n) >= capacity - used)
-            fits = false;
-        else
-            used += static_cast<size_t>(n);
-    };
-    if (capacity == 0)
-        return 0;
-    put("%s", wheel_devices_comment);
+    text_out a = text_out_of(out, capacity);
+    a.add("%s", wheel_devices_comment);
     if (from.wheel_recorded) {
         char guid[guid_text_size];
         SDL_GUIDToString(from.wheel, guid, sizeof guid);
-        put("wheel %s\n", guid);
-        for (int32_t k = 0; k < extra_control_count && fits; k++) {
+        a.add("wheel %s\n", guid);
+        for (int32_t k = 0; k < extra_control_count && a.ok; k++) {
             const extra_control &c = from.controls[k];
             if (!c.present)
                 continue;
             SDL_GUIDToString(c.device, guid, sizeof guid);
             if (k <= extra_brake)
-                put("%s %s %d %d %d\n", control_words[k], guid, c.index, c.half, c.inverted ? 1 : 0);
+                a.add("%s %s %d %d %d\n", control_words[k], guid, static_cast<int>(c.index), static_cast<int>(c.half),
+                      c.inverted ? 1 : 0);
             else if (c.is_axis)
-                put("%s %s a%d %d %d\n", control_words[k], guid, c.index, c.half, c.inverted ? 1 : 0);
+                a.add("%s %s a%d %d %d\n", control_words[k], guid, static_cast<int>(c.index), static_cast<int>(c.half),
+                      c.inverted ? 1 : 0);
             else
-                put("%s %s %d\n", control_words[k], guid, c.index);
+                a.add("%s %s %d\n", control_words[k], guid, static_cast<int>(c.index));
         }
     }
-    return fits ? used : 0;
+    return a.ok ? a.length : 0;
 }
 
 void wheel_extras_open(const char *path)
 {
     close_slots();
-    kept = wheel_extras{};
+    host_wheel_extras = wheel_extras{};
     // a path that would be cut names another file: none is read or written
-    if (path == nullptr || std::strlen(path) >= sizeof kept.path)
+    if (path == nullptr || std::strlen(path) >= sizeof host_wheel_extras.path)
         return;
-    std::memcpy(kept.path, path, std::strlen(path) + 1);
+    std::memcpy(host_wheel_extras.path, path, std::strlen(path) + 1);
     uint8_t *data = nullptr;
     size_t size = 0;
-    const text_file_result result = text_file_load(kept.path, &data, &size);
-    text_file_say(kept.path, result);
+    const text_file_result result = text_file_load(host_wheel_extras.path, &data, &size);
+    text_file_say(host_wheel_extras.path, result);
     // a set-up would write over the wheels it may hold: not written this run
     if (result == text_file_cannot_read)
-        kept.path[0] = '\0';
+        host_wheel_extras.path[0] = '\0';
     if (result != text_file_loaded)
         return;
-    wheel_devices_read(data, size, kept.path, kept);
+    wheel_devices_read(data, size, host_wheel_extras.path, host_wheel_extras);
     std::free(data);
 }
 
 void wheel_extras_save(SDL_GUID wheel, const extra_control controls[extra_control_count])
 {
     close_slots();
-    kept.wheel = wheel;
-    kept.wheel_recorded = 0;
+    host_wheel_extras.wheel = wheel;
+    host_wheel_extras.wheel_recorded = 0;
     for (int32_t k = 0; k < extra_control_count; k++) {
-        kept.controls[k] = controls[k];
+        host_wheel_extras.controls[k] = controls[k];
         if (controls[k].present)
-            kept.wheel_recorded = 1;
+            host_wheel_extras.wheel_recorded = 1;
     }
-    if (kept.path[0] != '\0') {
+    if (host_wheel_extras.path[0] != '\0') {
         char text[1024];
-        const size_t length = wheel_devices_text(kept, text, sizeof text);
+        const size_t length = wheel_devices_text(host_wheel_extras, text, sizeof text);
         // a save that fails is named in the log by the save writer itself
         if (length == 0)
-            std::fprintf(stderr, "%s cannot be written\n", kept.path);
+            std::fprintf(stderr, "%s cannot be written\n", host_wheel_extras.path);
         else
-            host_save_file(kept.path, reinterpret_cast<const uint8_t *>(text), length);
+            host_save_file(host_wheel_extras.path, reinterpret_cast<const uint8_t *>(text), length);
     }
     // also after a failed write: the new pedals are read from now on, not only once replugged
     int count = 0;
@@ -283,10 +255,10 @@ void wheel_extras_device_added(SDL_JoystickID id)
 {
     if (!is_wanted(SDL_GetJoystickGUIDForID(id)))
         return;
-    for (SDL_Joystick *slot : kept.slots)
+    for (SDL_Joystick *slot : host_wheel_extras.slots)
         if (slot && SDL_GetJoystickID(slot) == id)
             return;
-    for (SDL_Joystick *&slot : kept.slots)
+    for (SDL_Joystick *&slot : host_wheel_extras.slots)
         if (!slot) {
             slot = SDL_OpenJoystick(id);
             return;
@@ -295,7 +267,7 @@ void wheel_extras_device_added(SDL_JoystickID id)
 
 void wheel_extras_device_removed(SDL_JoystickID id)
 {
-    for (SDL_Joystick *&slot : kept.slots)
+    for (SDL_Joystick *&slot : host_wheel_extras.slots)
         if (slot && SDL_GetJoystickID(slot) == id) {
             SDL_CloseJoystick(slot);
             slot = nullptr;
@@ -304,9 +276,9 @@ void wheel_extras_device_removed(SDL_JoystickID id)
 
 bool is_wanted(SDL_GUID guid)
 {
-    if (!kept.wheel_recorded)
+    if (!host_wheel_extras.wheel_recorded)
         return false;
-    for (const extra_control &c : kept.controls)
+    for (const extra_control &c : host_wheel_extras.controls)
         if (c.present && same_guid(c.device, guid))
             return true;
     return false;
@@ -314,7 +286,7 @@ bool is_wanted(SDL_GUID guid)
 
 bool wheel_extras_is_wheel(SDL_GUID guid)
 {
-    return kept.wheel_recorded && same_guid(kept.wheel, guid);
+    return host_wheel_extras.wheel_recorded && same_guid(host_wheel_extras.wheel, guid);
 }
 
 bool wheel_extras_is_part(SDL_GUID guid)
@@ -324,10 +296,10 @@ bool wheel_extras_is_part(SDL_GUID guid)
 
 SDL_Joystick *part_of(int32_t control)
 {
-    if (control < 0 || control >= extra_control_count || !kept.wheel_recorded || !kept.controls[control].present)
+    if (control < 0 || control >= extra_control_count || !host_wheel_extras.wheel_recorded || !host_wheel_extras.controls[control].present)
         return nullptr;
-    for (SDL_Joystick *slot : kept.slots)
-        if (slot && same_guid(SDL_GetJoystickGUID(slot), kept.controls[control].device))
+    for (SDL_Joystick *slot : host_wheel_extras.slots)
+        if (slot && same_guid(SDL_GetJoystickGUID(slot), host_wheel_extras.controls[control].device))
             return slot;
     return nullptr;
 }
@@ -338,7 +310,7 @@ int32_t wheel_extras_pedal(int32_t control)
         return 0;
     SDL_Joystick *joystick = part_of(control);
     // a pedal that is not there is not pressed (a whole axis read as 0 would be half-way down)
-    return joystick ? travel_of(kept.controls[control], joystick) : 0;
+    return joystick ? travel_of(host_wheel_extras.controls[control], joystick) : 0;
 }
 
 bool wheel_extras_button(int32_t control)
@@ -348,7 +320,7 @@ bool wheel_extras_button(int32_t control)
     SDL_Joystick *joystick = part_of(control);
     if (!joystick)
         return false;
-    const extra_control &c = kept.controls[control];
+    const extra_control &c = host_wheel_extras.controls[control];
     if (c.is_axis)
         return travel_of(c, joystick) >= pressed_from;
     return c.index < SDL_GetNumJoystickButtons(joystick) && SDL_GetJoystickButton(joystick, c.index);

@@ -41,7 +41,9 @@ struct wheel_extras {
     extra_control controls[extra_control_count];
     SDL_Joystick *slots[extra_slot_count];
 };
-extern wheel_extras kept;
+// The file's path, the set-up wheel and its controls on other devices as the host keeps them,
+// and the devices opened for those controls.
+extern wheel_extras host_wheel_extras;
 
 extern const char wheel_devices_comment[];
 

@@ -3,6 +3,5 @@
 
 int main(int argc, char **argv)
 {
-    velmora_host_calls = velmora_presentation;
     return velmora_main(argc, argv);
 }

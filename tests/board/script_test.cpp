@@ -1,5 +1,6 @@
 // The control script: its text format with every line error, and its application at board frames.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "board_fixture.h"
@@ -292,6 +293,35 @@ TEST(control_script_numbers, parse_signed_takes_a_whole_decimal_int32)
     for (const char *bad : {"", "-", "+1", "3x", " 1", "1 ", "2147483648", "-2147483649", "99999999999", "0x10", "--1"})
         EXPECT_FALSE(parse_signed(bad, &v)) << bad;
     EXPECT_EQ(v, 7) << "a refused text leaves the number";
+}
+
+TEST(control_script_numbers, parse_decimal_takes_a_plus_where_allowed_and_never_wraps_a_long_number)
+{
+    struct decimal_case {
+        const char *text;
+        bool plus_allowed, taken;
+        int64_t value;
+    };
+    constexpr decimal_case cases[] = {
+        {"+7", true, true, 7},   {"+7", false, false, 0}, {"-7", false, true, -7}, {"-0", true, true, 0},
+        {"+", true, false, 0},   {"", true, false, 0},    {"1 ", true, false, 0},  {"a1", true, false, 0},
+    };
+    for (const decimal_case &c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t v = 99;
+        EXPECT_EQ(parse_decimal(c.text, std::strlen(c.text), c.plus_allowed, &v), c.taken);
+        EXPECT_EQ(v, c.taken ? c.value : 99);
+    }
+    // far past int64: held beyond int32 on either side, so that no range check takes it
+    const char *longest = "-99999999999999999999999999";
+    int64_t v = 0;
+    ASSERT_TRUE(parse_decimal(longest, std::strlen(longest), false, &v));
+    EXPECT_LT(v, int64_t{INT32_MIN});
+    ASSERT_TRUE(parse_decimal(longest + 1, std::strlen(longest) - 1, false, &v));
+    EXPECT_GT(v, int64_t{INT32_MAX});
+    const char *digits = "2147483648";
+    ASSERT_TRUE(parse_decimal(digits, 4, false, &v)) << "only length bytes are read";
+    EXPECT_EQ(v, 2147);
 }
 
 TEST(control_script_order, compare_events)

@@ -12,10 +12,10 @@
 #include "console/route_race.h"
 #include "console/route_select.h"
 #include "console/routes.h"
+#include "console/settings/window_settings.h"
 #include "console/side_map.h"
 #include "console/wide_screen.h"
 #include "game/route_map_fixture.h"
-#include "host/window_settings.h"
 #include "runtime/code_calls.h"
 
 constexpr uint32_t route_setups = 0x4868;

@@ -4,8 +4,8 @@
 
 #include "board/board.h"
 #include "console/console_host.h"
+#include "console/settings/window_settings.h"
 #include "console/sound_categories.h"
-#include "host/window_settings.h"
 
 namespace {
 

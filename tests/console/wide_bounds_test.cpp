@@ -5,11 +5,11 @@
 
 #include "console/console_host.h"
 #include "console/console_records.h"
+#include "console/settings/window_settings.h"
 #include "console/wide_screen.h"
 #include "game/drawing_fixture.h"
 #include "game/engine/object_drawing.h"
 #include "game/race_cars_fixture.h"
-#include "host/window_settings.h"
 
 namespace {
 namespace ol = object_layout;

@@ -46,7 +46,7 @@ struct events_fixture : testing::Test {
         host_controls.path[0] = 0;
         controls_defaults(0);
         controls_defaults(1);
-        kept = wheel_extras{};
+        host_wheel_extras = wheel_extras{};
         events_reset();
         events.stop = count_stop;
         stops = 0;
@@ -61,7 +61,7 @@ struct events_fixture : testing::Test {
                 SDL_CloseJoystick(j);
         for (SDL_JoystickID id : attached)
             SDL_DetachVirtualJoystick(id);
-        kept = wheel_extras{};
+        host_wheel_extras = wheel_extras{};
         SDL_Quit();
     }
     static void key(SDL_Scancode code, bool down, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false)
@@ -439,8 +439,8 @@ TEST_F(events_fixture, the_set_up_wheel_arriving_second_becomes_player_1s_pad)
 {
     const size_t pad = attach_pad("test pad");
     on_controls_update();
-    kept.wheel_recorded = 1;
-    kept.wheel = SDL_GetJoystickGUIDForID(attached[pad]);  // the first pad's model, so make another
+    host_wheel_extras.wheel_recorded = 1;
+    host_wheel_extras.wheel = SDL_GetJoystickGUIDForID(attached[pad]);  // the first pad's model, so make another
     const size_t wheel = attach_pad("test pad");
     on_controls_update();
     EXPECT_EQ(slot_id(0), attached[wheel]);

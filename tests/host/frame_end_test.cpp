@@ -8,9 +8,10 @@
 #include "board/sound_chips.h"
 #include "board/video.h"
 #include "board/video_draw.h"
+#include "console/settings/window_settings.h"
 #include "host/common/pacing.h"
+#include "host/events.h"
 #include "host/presentation.h"
-#include "host/window_settings.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 #include "runtime/program.h"
@@ -87,10 +88,12 @@ bool fake_take_pause()
 }
 uint32_t fake_held() { return calls.held; }
 void fake_set_held(uint32_t bits) { calls.held = bits; }
+SDL_Gamepad *no_pad(int32_t) { return nullptr; }
 
-constexpr velmora_calls fake_calls = {nullptr,           nullptr,        fake_read_events, fake_show_screens,
-                                      fake_read_actions, fake_words,     fake_show_frozen, fake_take_pause,
-                                      fake_held,         fake_set_held,  nullptr};
+// The real controls hook and glyph sheet (the frame end reaches neither), the rest the test's.
+constexpr velmora_calls fake_calls = {on_controls_update, load_prompts,   fake_read_events, fake_show_screens,
+                                      fake_read_actions,  fake_words,     fake_show_frozen, fake_take_pause,
+                                      fake_held,          fake_set_held,  no_pad};
 
 struct hold_fixture : testing::Test {
     void SetUp() override
@@ -109,7 +112,7 @@ struct hold_fixture : testing::Test {
     void TearDown() override
     {
         host_clock = host_sdl_clock;
-        velmora_host_calls = {};
+        velmora_host_calls = velmora_presentation;
         velmora_host = {};
     }
 };
@@ -237,16 +240,16 @@ TEST_F(hold_fixture, after_a_two_second_pause_the_next_frame_is_due_a_frame_afte
     // 120 passes of nothing new, then accept on CONTINUE
     calls.actions.assign(121, 0);
     calls.actions.push_back(menu_accept);
-    presentation.next_frame = fake_clock.now;
+    velmora_host.next_frame = fake_clock.now;
     pause_menu();
     // paced at 60 passes a second meanwhile
     EXPECT_GE(fake_clock.now, 120u * 1000);
     EXPECT_LT(fake_clock.now, 122u * 1000);
-    const uint64_t resumed = presentation.next_frame;
+    const uint64_t resumed = velmora_host.next_frame;
     EXPECT_GE(resumed, 120u * 1000);
     velmora_pace();
     // one frame after the pause ended, not the 120 frames it held run to catch up
-    EXPECT_EQ(presentation.next_frame, resumed + 1000);
+    EXPECT_EQ(velmora_host.next_frame, resumed + 1000);
     EXPECT_GE(fake_clock.now, resumed + 1000);
     EXPECT_LT(fake_clock.now, resumed + 1004);
 }
@@ -259,7 +262,7 @@ TEST_F(hold_fixture, the_network_wait_is_paced_under_fast_with_one_lan_tick_a_pa
     ASSERT_NE(velmora_host.audio, nullptr) << SDL_GetError();
     SDL_ResumeAudioStreamDevice(velmora_host.audio);
     velmora_host.fast = true;
-    presentation.next_frame = fake_clock.now;
+    velmora_host.next_frame = fake_clock.now;
 
     frame_end_doubles.waiting_passes = 60;  // a second of silence from a seat
     network_wait();
@@ -274,7 +277,7 @@ TEST_F(hold_fixture, the_network_wait_is_paced_under_fast_with_one_lan_tick_a_pa
     EXPECT_EQ(calls.widths_shown[0], 320);  // the video's width after its initialisation
     EXPECT_TRUE(calls.audio_paused_in_loop);
     EXPECT_FALSE(SDL_AudioStreamDevicePaused(velmora_host.audio));
-    EXPECT_GE(presentation.next_frame, 60u * 1000);
+    EXPECT_GE(velmora_host.next_frame, 60u * 1000);
 
     SDL_DestroyAudioStream(velmora_host.audio);
     velmora_host.audio = nullptr;
@@ -391,7 +394,7 @@ TEST_F(frame_end_fixture, a_frames_sound_joins_a_stream_under_six_frames_and_is_
     std::vector<uint8_t> held(limit, 0);
 
     ASSERT_TRUE(SDL_PutAudioStreamData(velmora_host.audio, held.data(), limit - 4));
-    presentation.next_frame = 0;  // the clock far ahead: no frame waits
+    velmora_host.next_frame = 0;  // the clock far ahead: no frame waits
     fake_clock.now = 1u << 30;
     run(1);
     uint32_t count = 0;

@@ -5,7 +5,7 @@
 #include "host/common/saves.h"
 #include "host/controls.h"
 #include "host/settings.h"
-#include "host/text_lines.h"
+#include "host/text_file.h"
 #include "host/wheel_extras.h"
 #include "support/temp_dir.h"
 
@@ -72,7 +72,7 @@ const reader_case readers[] = {
     {"controls.ini", open_controls, bind_a_key, "gas = W | a",
      [] { return control_bindings[0][control_gas].key[0] == SDL_SCANCODE_W; }, controls_line_most},
     {"wheel_devices.txt", open_wheel_devices, set_up_a_wheel, "wheel 0300000011110000222200003333000a",
-     [] { return kept.wheel_recorded != 0; }, wheel_devices_line_limit},
+     [] { return host_wheel_extras.wheel_recorded != 0; }, wheel_devices_line_limit},
 };
 
 struct hand_written_files : ::testing::Test {

@@ -27,7 +27,7 @@ struct joystick_fixture : testing::Test {
     {
         ASSERT_TRUE(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMEPAD)) << SDL_GetError();
         wheel_setup = wheel_setup_record{};
-        kept = wheel_extras{};
+        host_wheel_extras = wheel_extras{};
         wheel_setup_double = wheel_setup_double_record{};
         wheel_setup_sdl = wheel_setup_calls{SDL_AddGamepadMapping};
     }
@@ -39,12 +39,12 @@ struct joystick_fixture : testing::Test {
         for (SDL_Joystick *j : wheel_setup.devices)
             if (j)
                 SDL_CloseJoystick(j);
-        for (SDL_Joystick *j : kept.slots)
+        for (SDL_Joystick *j : host_wheel_extras.slots)
             if (j)
                 SDL_CloseJoystick(j);
         SDL_Quit();
         wheel_setup = wheel_setup_record{};
-        kept = wheel_extras{};
+        host_wheel_extras = wheel_extras{};
     }
 
     // Attaches a device, sets its axes to their rest, and tells both modules of its arrival.

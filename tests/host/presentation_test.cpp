@@ -6,6 +6,7 @@
 #include "host/common/pacing.h"
 #include "host/common/presenting.h"
 #include "host/settings.h"
+#include "host/velmora_host.h"
 #include "support/console_doubles/console_control_doubles.h"
 #include "support/console_doubles/wide_screen_doubles.h"
 #include "support/picture_check.h"
@@ -37,6 +38,7 @@ struct screens_fixture : testing::Test {
         console_window_settings = window_settings{};
         console_window_settings.wide = 0;
         presentation_reset();
+        velmora_host = {};
         const graphics_source none = {nullptr, 0, nullptr, 0, nullptr};
         zeb_video_init_graphics(&none);
         zeb_video_set_wide_side(0);
@@ -88,9 +90,9 @@ struct screens_fixture : testing::Test {
     }
     std::vector<uint32_t> drawn(int *width, int *height)
     {
-        const uint32_t left_out = presentation.frames_left_out;
+        const uint32_t left_out = velmora_host.frames_left_out;
         show_screens();
-        EXPECT_EQ(presentation.frames_left_out, left_out + 1);
+        EXPECT_EQ(velmora_host.frames_left_out, left_out + 1);
         SDL_Surface *read = SDL_RenderReadPixels(host_settings.renderer, nullptr);
         SDL_Surface *argb = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_ARGB8888) : nullptr;
         std::vector<uint32_t> pixels;
@@ -311,7 +313,7 @@ TEST_F(screens_fixture, a_frame_on_time_is_presented)
 {
     open(320, 224);
     counter_now = 500;
-    presentation.next_frame = 0;
+    velmora_host.next_frame = 0;
     show_screens();
-    EXPECT_EQ(presentation.frames_left_out, 0u);
+    EXPECT_EQ(velmora_host.frames_left_out, 0u);
 }

@@ -1,4 +1,6 @@
-#include "host/text_lines.h"
+#include "host/text_file.h"
+#include "host/text_messages.h"
+#include "host/text_out.h"
 
 #include "support/temp_dir.h"
 

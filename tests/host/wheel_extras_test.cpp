@@ -1,7 +1,7 @@
 // The wheel devices file: its lines read and refused, its text written, and the controls read
 // from the devices it names, on SDL's virtual joysticks.
 #include "host/wheel_extras.h"
-#include "host/text_lines.h"
+#include "host/text_file.h"
 #include "joystick_fixture.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +262,7 @@ TEST_F(extras_fixture, the_file_names_the_wheel_and_its_parts_and_their_devices_
     EXPECT_EQ(part_of(extra_gas), first.handle);
     EXPECT_EQ(wheel_extras_pedal(extra_gas), 0);
     wheel_extras_device_added(first.id);  // told twice: still one slot
-    EXPECT_EQ(kept.slots[2], nullptr);
+    EXPECT_EQ(host_wheel_extras.slots[2], nullptr);
     detach(first);
     EXPECT_EQ(part_of(extra_gas), second.handle);
     EXPECT_EQ(wheel_extras_pedal(extra_gas), 32767);
@@ -274,7 +274,7 @@ TEST_F(extras_fixture, a_control_without_a_wheel_line_is_kept_but_nothing_is_wan
 {
     write_file(path, "gas " + g2 + " 0 0 0\n");
     wheel_extras_open(path.c_str());
-    EXPECT_TRUE(kept.controls[extra_gas].present);
+    EXPECT_TRUE(host_wheel_extras.controls[extra_gas].present);
     EXPECT_FALSE(is_wanted(guid(g2)));
     EXPECT_FALSE(wheel_extras_is_part(guid(g2)));
     EXPECT_FALSE(wheel_extras_is_wheel(guid(g1)));
@@ -316,7 +316,7 @@ TEST_F(extras_fixture, a_path_cut_at_its_buffer_is_neither_read_nor_written)
 {
     const std::string long_path = dir.path + "/" + std::string(host_path_size, 'w');
     wheel_extras_open(long_path.c_str());
-    EXPECT_EQ(kept.path[0], '\0');
+    EXPECT_EQ(host_wheel_extras.path[0], '\0');
     extra_control controls[extra_control_count] = {};
     controls[extra_gas] = {1, guid(g2), 0, 0, 0, 0};
     testing::internal::CaptureStderr();
@@ -330,12 +330,12 @@ TEST_F(extras_fixture, a_path_cut_at_its_buffer_is_neither_read_nor_written)
 TEST_F(extras_fixture, a_file_that_cannot_be_read_is_said_and_a_missing_one_is_no_wheel)
 {
     wheel_extras_open(path.c_str());
-    EXPECT_FALSE(kept.wheel_recorded);
+    EXPECT_FALSE(host_wheel_extras.wheel_recorded);
     std::filesystem::create_directory(path);
     testing::internal::CaptureStderr();
     wheel_extras_open(path.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": cannot be read; it is left as it is\n");
-    EXPECT_FALSE(kept.wheel_recorded);
+    EXPECT_FALSE(host_wheel_extras.wheel_recorded);
     // over its limit: not read at all, though it starts as a good one
     const std::string big = dir.file("big.txt");
     write_file(big, "wheel " + g1 + "\n");
@@ -343,8 +343,8 @@ TEST_F(extras_fixture, a_file_that_cannot_be_read_is_said_and_a_missing_one_is_n
     testing::internal::CaptureStderr();
     wheel_extras_open(big.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), big + ": over 1 MiB; it is not read\n");
-    EXPECT_FALSE(kept.wheel_recorded);
+    EXPECT_FALSE(host_wheel_extras.wheel_recorded);
     std::filesystem::resize_file(big, text_file_most);
     wheel_extras_open(big.c_str());
-    EXPECT_TRUE(kept.wheel_recorded);
+    EXPECT_TRUE(host_wheel_extras.wheel_recorded);
 }

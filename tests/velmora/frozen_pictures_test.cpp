@@ -4,9 +4,9 @@
 #include "picture_fixture.h"
 
 #include "console/lan_link.h"
+#include "console/settings/window_settings.h"
 #include "host/presentation.h"
 #include "host/velmora_host.h"
-#include "host/window_settings.h"
 #include "support/picture_check.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@ bool one_pass()
     return true;
 }
 uint32_t answer() { return answer_now; }
+void no_window() {}
 
 struct frozen_pictures : picture_fixture {
     void SetUp() override
@@ -33,13 +34,13 @@ struct frozen_pictures : picture_fixture {
         presentation_reset();
         velmora_host_calls = velmora_presentation;
         velmora_host_calls.read_events = one_pass;  // no window here: no events, no presenting
-        velmora_host_calls.show_screens = nullptr;
+        velmora_host_calls.show_screens = no_window;
         velmora_host_calls.read_actions = answer;
         passes = 0;
     }
     void TearDown() override
     {
-        velmora_host_calls = {};
+        velmora_host_calls = velmora_presentation;
         net.waiting = 0;
         net.not_heard = 0;
         picture_fixture::TearDown();

@@ -12,7 +12,6 @@ struct velmora_hook_up : hook_up_fixture {};
 
 TEST_F(velmora_hook_up, installs_the_game_s_code_list_with_the_console_s_routines)
 {
-    velmora_host_calls = {};
     ASSERT_TRUE(hook_up(velmora_hook_up_board));
 
     // the console's message of the coin prompt ends itself at once: velmora runs in free play

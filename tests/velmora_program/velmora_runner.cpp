@@ -41,9 +41,9 @@
 #include "console/presentation.h"
 #include "console/lan_link.h"
 #include "console/network_menu.h"
+#include "console/settings/window_settings.h"
 #include "host/controls.h"
 #include "host/settings.h"
-#include "host/window_settings.h"
 #include "support/rom_set_builder.h"
 #include "velmora_program/console_trace.h"
 #include "runtime/program.h"
@@ -414,7 +414,6 @@ int main(int argc, char **argv)
     assets_tables = {nullptr, 0};
     runner.last_waiting = runner.last_page = -1;
     runner.last_described = ~0ull;
-    velmora_host_calls = velmora_presentation;
     runner.read_events = velmora_host_calls.read_events;
     velmora_host_calls.read_events = read_events;
     velmora_host.entry = runner_entry;

@@ -1,5 +1,6 @@
 // The enhanced program's user settings: one record the host loads, applies and saves, and the
-// console's menus edit (marking it with apply_pending). No SDL here: the console reads it.
+// console's menus edit (marking it with apply_pending). It lives at the console's level, with no
+// SDL, so that the console reads it without reaching up into the host.
 #pragma once
 
 #include <cstdint>
