@@ -18,6 +18,7 @@
 #include "runtime/program.h"
 #include "runtime/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -34,11 +35,6 @@ constexpr int32_t axis_most = 32767;
 constexpr double lock_travel = 8847090.0;   // 32767 x 270: the stick's full travel at 270 degrees
 constexpr int32_t stick_reach = 112;        // either way from straight ahead
 constexpr int32_t instant_speed = 10;
-
-int32_t clamp(int32_t v, int32_t low, int32_t high)
-{
-    return v < low ? low : v > high ? high : v;
-}
 
 void stop_the_program() { program_stop(); }
 
@@ -67,15 +63,15 @@ bool holds(int32_t player, SDL_Gamepad *pad, int32_t control)
 
 void swap_pads()
 {
-    SDL_Gamepad *first = events.controllers[0];
-    events.controllers[0] = events.controllers[1];
-    events.controllers[1] = first;
+    SDL_Gamepad *first = host_events.controllers[0];
+    host_events.controllers[0] = host_events.controllers[1];
+    host_events.controllers[1] = first;
 }
 
 int pad_slot(SDL_JoystickID id)
 {
     for (int p = 0; p < 2; p++)
-        if (events.controllers[p] && SDL_GetGamepadID(events.controllers[p]) == id)
+        if (host_events.controllers[p] && SDL_GetGamepadID(host_events.controllers[p]) == id)
             return p;
     return -1;
 }
@@ -86,10 +82,10 @@ void gamepad_added(SDL_JoystickID id)
     if (pad_slot(id) >= 0 || wheel_extras_is_part(SDL_GetJoystickGUIDForID(id)))
         return;
     for (int p = 0; p < 2; p++) {
-        if (events.controllers[p])
+        if (host_events.controllers[p])
             continue;
-        events.controllers[p] = SDL_OpenGamepad(id);
-        if (p == 1 && is_setup_wheel(events.controllers[1]))
+        host_events.controllers[p] = SDL_OpenGamepad(id);
+        if (p == 1 && is_setup_wheel(host_events.controllers[1]))
             swap_pads();
         return;
     }
@@ -97,7 +93,7 @@ void gamepad_added(SDL_JoystickID id)
 
 void gamepad_removed(SDL_JoystickID id)
 {
-    for (SDL_Gamepad *&slot : events.controllers)
+    for (SDL_Gamepad *&slot : host_events.controllers)
         if (slot && SDL_GetGamepadID(slot) == id) {
             forces_release(slot);
             SDL_CloseGamepad(slot);
@@ -108,8 +104,8 @@ void gamepad_removed(SDL_JoystickID id)
 // The wheel the set-up completed becomes player 1's pad.
 void take_setup_wheel(SDL_JoystickID id)
 {
-    SDL_Gamepad *&first = events.controllers[0];
-    SDL_Gamepad *&second = events.controllers[1];
+    SDL_Gamepad *&first = host_events.controllers[0];
+    SDL_Gamepad *&second = host_events.controllers[1];
     if (!id || (first && SDL_GetGamepadID(first) == id))
         return;
     if (second && SDL_GetGamepadID(second) == id) {
@@ -153,7 +149,7 @@ void key_pressed(const SDL_KeyboardEvent &key)
     const SDL_Scancode code = key.scancode;
     if (console_wheel_setup_step() >= 0 && code == SDL_SCANCODE_ESCAPE) {
         console_wheel_setup_cancel();
-        events.actions_taken = 1;
+        host_events.actions_taken = 1;
         return;
     }
     if (const int32_t waiting = console_controls_waiting(); waiting >= 0) {
@@ -161,14 +157,14 @@ void key_pressed(const SDL_KeyboardEvent &key)
         if (code != SDL_SCANCODE_ESCAPE)
             controls_bind_key(console_controls_player(), waiting, code);
         console_controls_bound();
-        events.actions_taken = 1;
+        host_events.actions_taken = 1;
         return;
     }
     const bool alt = (key.mod & SDL_KMOD_ALT) != 0;
     if (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && alt)) {
         // Alt+Return is the full-screen key alone: not also accept, start and pause
         if (code == SDL_SCANCODE_RETURN)
-            events.return_swallowed = true;
+            host_events.return_swallowed = true;
         toggle_full_screen();
     } else if (code == SDL_SCANCODE_F3) {
         console_window_settings.pixels = (console_window_settings.pixels + 1) % 4;
@@ -191,12 +187,12 @@ void bind_from_pad(SDL_JoystickID from, int32_t code)
     const int32_t player = console_controls_player();
     if (player != 0 && player != 1)
         return;
-    SDL_Gamepad *pad = events.controllers[player];
+    SDL_Gamepad *pad = host_events.controllers[player];
     if (!pad || SDL_GetGamepadID(pad) != from)
         return;
     controls_bind_button(player, waiting, code);
     console_controls_bound();
-    events.actions_taken = 1;
+    host_events.actions_taken = 1;
 }
 
 // One player's inputs for the frame, before the console's filters.
@@ -208,15 +204,15 @@ struct player_inputs {
 player_inputs keys_and_pad(int32_t p)
 {
     const window_settings &s = console_window_settings;
-    SDL_Gamepad *pad = events.controllers[p];
+    SDL_Gamepad *pad = host_events.controllers[p];
     player_inputs in = {};
-    events.wheel[p] = key_steering(events.wheel[p], holds(p, pad, control_steer_left),
+    host_events.wheel[p] = key_steering(host_events.wheel[p], holds(p, pad, control_steer_left),
                                    holds(p, pad, control_steer_right), s.steering_speed);
-    events.gas[p] = pedal_ramp(events.gas[p], controls_holds(p, pad, control_gas));
-    events.brake[p] = pedal_ramp(events.brake[p], controls_holds(p, pad, control_brake));
-    in.steering = events.wheel[p];
-    in.gas = events.gas[p];
-    in.brake = events.brake[p];
+    host_events.gas[p] = pedal_ramp(host_events.gas[p], controls_holds(p, pad, control_gas));
+    host_events.brake[p] = pedal_ramp(host_events.brake[p], controls_holds(p, pad, control_brake));
+    in.steering = host_events.wheel[p];
+    in.gas = host_events.gas[p];
+    in.brake = host_events.brake[p];
     in.shift_up = holds(p, pad, control_shift_up);
     in.shift_down = holds(p, pad, control_shift_down);
     in.music = holds(p, pad, control_music);
@@ -274,27 +270,27 @@ void write_inputs(const player_inputs in[2], bool can_pause)
 
 } // namespace
 
-events_state events = start_state();
+events_state host_events = start_state();
 
 const double curves[9] = {2.2, 1.9, 1.6, 1.3, 1.0, 0.85, 0.72, 0.6, 0.5};
 
 void events_reset()
 {
-    for (SDL_Gamepad *&slot : events.controllers)
+    for (SDL_Gamepad *&slot : host_events.controllers)
         if (slot)
             SDL_CloseGamepad(slot);
-    events = start_state();
-    events.pointer_moved = SDL_GetTicks();
+    host_events = start_state();
+    host_events.pointer_moved = SDL_GetTicks();
     key_state = {};
 }
 
 int32_t key_steering(int32_t value, bool left, bool right, int32_t speed)
 {
-    speed = clamp(speed, 1, instant_speed);
+    speed = std::clamp(speed, 1, instant_speed);
     if (speed == instant_speed)
         return left == right ? wheel_centre : right ? wheel_rightmost : wheel_leftmost;
     if (left != right)
-        return clamp(value + (right ? speed + 1 : -(speed + 1)), wheel_leftmost, wheel_rightmost);
+        return std::clamp(value + (right ? speed + 1 : -(speed + 1)), wheel_leftmost, wheel_rightmost);
     const int32_t back = (8 * speed + 8) / 6;
     if (value > wheel_centre)
         return value - back > wheel_centre ? value - back : wheel_centre;
@@ -303,7 +299,7 @@ int32_t key_steering(int32_t value, bool left, bool right, int32_t speed)
 
 int32_t pedal_ramp(int32_t value, bool held)
 {
-    return clamp(value + (held ? pedal_rise : -pedal_fall), 0, pedal_most);
+    return std::clamp(value + (held ? pedal_rise : -pedal_fall), 0, pedal_most);
 }
 
 int32_t stick_wheel(int32_t x, int32_t wheel_rotation, int32_t dead_zone, int32_t sensitivity)
@@ -311,12 +307,12 @@ int32_t stick_wheel(int32_t x, int32_t wheel_rotation, int32_t dead_zone, int32_
     if (x == 0 || wheel_rotation <= 0)
         return -1;
     const double lock = lock_travel / wheel_rotation;
-    const double dz = std::trunc(clamp(dead_zone, 0, 100) * lock / 100);
+    const double dz = std::trunc(std::clamp(dead_zone, 0, 100) * lock / 100);
     const double along = std::fabs(static_cast<double>(x));
     if (along <= dz)
         return -1;
     const double t = (along - dz) / (lock - dz);
-    double out = std::pow(t, curves[clamp(sensitivity, 1, 9) - 1]);
+    double out = std::pow(t, curves[std::clamp(sensitivity, 1, 9) - 1]);
     out = out < 1 ? out : 1;
     const long reach = std::lround((x < 0 ? -out : out) * stick_reach);  // halves away from zero
     return wheel_centre + static_cast<int32_t>(reach);
@@ -336,7 +332,7 @@ uint32_t read_actions(const bool keys[SDL_SCANCODE_COUNT])
     on(keys[SDL_SCANCODE_RETURN] || keys[SDL_SCANCODE_KP_ENTER], menu_accept | menu_start | menu_pause);
     on(keys[SDL_SCANCODE_ESCAPE], menu_back | menu_pause);
     on(keys[SDL_SCANCODE_BACKSPACE], menu_back);
-    for (SDL_Gamepad *pad : events.controllers) {
+    for (SDL_Gamepad *pad : host_events.controllers) {
         if (!pad)
             continue;
         const int32_t x = SDL_GetGamepadAxis(pad, SDL_GAMEPAD_AXIS_LEFTX);
@@ -355,25 +351,25 @@ uint32_t read_actions(const bool keys[SDL_SCANCODE_COUNT])
 
 bool read_events()
 {
-    host_pointer_rest(events.pointer_moved);
+    host_pointer_rest(host_events.pointer_moved);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (host_pointer_event(event, &events.pointer_moved))
+        if (host_pointer_event(event, &host_events.pointer_moved))
             continue;
         switch (event.type) {
         case SDL_EVENT_QUIT:
-            events.stop();
+            host_events.stop();
             return false;
         case SDL_EVENT_KEY_DOWN:
             key_pressed(event.key);
             // the Return of Alt+Return is no key held, for the menus nor for the start control
-            if (!(event.key.scancode == SDL_SCANCODE_RETURN && events.return_swallowed))
+            if (!(event.key.scancode == SDL_SCANCODE_RETURN && host_events.return_swallowed))
                 set_key(event.key.scancode, true);
             break;
         case SDL_EVENT_KEY_UP:
             set_key(event.key.scancode, false);
             if (event.key.scancode == SDL_SCANCODE_RETURN)
-                events.return_swallowed = false;
+                host_events.return_swallowed = false;
             break;
         case SDL_EVENT_JOYSTICK_ADDED:
             wheel_setup_device_added(event.jdevice.which);
@@ -413,10 +409,10 @@ void on_controls_update()
     int32_t gains[4] = {256, 256, 256, 256};
     console_sound_gains(&fm_gain, gains);
     sound_chips_set_gains(gains, fm_gain);
-    if (events.script) {
+    if (host_events.script) {
         // inside a world span, so that a poke into one of the game's fixed variables stays
         world_ram_begin();
-        zeb_script_apply(events.script, zeb_board.frame);
+        zeb_script_apply(host_events.script, zeb_board.frame);
         world_ram_end();
         // the sides follow the settings, not the devices: a scripted run draws wide too
         console_set_sides();
@@ -428,20 +424,20 @@ void on_controls_update()
     const uint32_t held = read_actions(key_state.held);
     console_set_sides();
     const bool can_pause = console_can_pause();
-    if (can_pause && (held & menu_pause) && !(events.actions_held & menu_pause)) {
-        events.pause_requested = 1;
-    } else if (!events.actions_taken) {
-        const uint32_t pressed = held & ~events.actions_held & ~menu_pause;
+    if (can_pause && (held & menu_pause) && !(host_events.actions_held & menu_pause)) {
+        host_events.pause_requested = 1;
+    } else if (!host_events.actions_taken) {
+        const uint32_t pressed = held & ~host_events.actions_held & ~menu_pause;
         if (pressed)
             console_actions(pressed);
     }
-    events.actions_taken = 0;
-    events.actions_held = held;
+    host_events.actions_taken = 0;
+    host_events.actions_held = held;
 
     if (console_controls_defaults())
         controls_defaults(console_controls_player());
     if (console_quit_requested()) {
-        events.stop();
+        host_events.stop();
         return;
     }
 

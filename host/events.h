@@ -27,7 +27,7 @@ struct events_state {
     zeb_script *script;  // set by main: the control script, which takes the devices' place
     void (*stop)();      // program_stop; tests record it
 };
-extern events_state events;
+extern events_state host_events;
 
 // The steering curve exponents by sensitivity 1-9.
 extern const double curves[9];

@@ -39,16 +39,16 @@ void show_frozen(bool shown, const int32_t widths[2])
 
 bool take_pause_request()
 {
-    const bool asked = events.pause_requested != 0;
-    events.pause_requested = 0;
+    const bool asked = host_events.pause_requested != 0;
+    host_events.pause_requested = 0;
     return asked;
 }
 
-uint32_t actions_held() { return events.actions_held; }
+uint32_t actions_held() { return host_events.actions_held; }
 
-void set_actions_held(uint32_t bits) { events.actions_held = bits; }
+void set_actions_held(uint32_t bits) { host_events.actions_held = bits; }
 
-SDL_Gamepad *pad(int32_t player) { return player == 0 || player == 1 ? events.controllers[player] : nullptr; }
+SDL_Gamepad *pad(int32_t player) { return player == 0 || player == 1 ? host_events.controllers[player] : nullptr; }
 
 } // namespace
 

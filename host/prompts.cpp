@@ -63,7 +63,7 @@ void draw_cell(screen_picture &picture, int x, int y, int row, int column, int c
 
 bool playstation_pad(int32_t player)
 {
-    if (SDL_Gamepad *pad = events.controllers[player]) {
+    if (SDL_Gamepad *pad = host_events.controllers[player]) {
         const SDL_GamepadType type = SDL_GetGamepadType(pad);
         return type == SDL_GAMEPAD_TYPE_PS3 || type == SDL_GAMEPAD_TYPE_PS4 || type == SDL_GAMEPAD_TYPE_PS5;
     }

@@ -51,7 +51,7 @@ int finish(start_up_strings &s, int status)
 {
     zeb_script_free(velmora_host.script);
     velmora_host.script = nullptr;
-    events.script = nullptr;
+    host_events.script = nullptr;
     host_hash_discard(hash_files);
     SDL_free(s.saves);
     SDL_free(s.base);
@@ -133,7 +133,7 @@ int velmora_main(int argc, char **argv)
             return stop_with(strings, "The control script cannot be read.", error);
     }
     host_saves.script_runs = velmora_host.script != nullptr;
-    events.script = velmora_host.script;
+    host_events.script = velmora_host.script;
     if (const host_hash_file *failed = host_hash_open(options, hash_files))
         return stop_with(strings, host_hash_failure, failed->path);
 

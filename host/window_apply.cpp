@@ -55,7 +55,7 @@ int32_t wide_kind_of_shape(int32_t width, int32_t height)
 
 const char *wide_kind_name(int32_t kind)
 {
-    return kind > wide_off && kind < wide_kind_count && kind != wide_auto ? wide_kinds[kind] : wide_kinds[wide_off];
+    return wide_kind_valid(kind) && kind != wide_auto ? wide_kinds[kind] : wide_kinds[wide_off];
 }
 
 void unscaled_window_size(bool both_screens, uint8_t two_players, int32_t shown_width, int32_t *width,

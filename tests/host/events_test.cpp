@@ -48,7 +48,7 @@ struct events_fixture : testing::Test {
         controls_defaults(1);
         host_wheel_extras = wheel_extras{};
         events_reset();
-        events.stop = count_stop;
+        host_events.stop = count_stop;
         stops = 0;
         std::memset(zeb_board.io_inputs, 0x55, sizeof zeb_board.io_inputs);
         std::memset(zeb_board.analog, 0x55, sizeof zeb_board.analog);
@@ -120,7 +120,7 @@ struct events_fixture : testing::Test {
     }
     SDL_JoystickID slot_id(int slot) const
     {
-        SDL_Gamepad *pad = events.controllers[slot];
+        SDL_Gamepad *pad = host_events.controllers[slot];
         return pad ? SDL_GetGamepadID(pad) : 0;
     }
 };
@@ -267,12 +267,12 @@ TEST_F(events_fixture, return_in_a_pausable_race_asks_for_the_pause_and_sends_no
     console_controls_double.can_pause = true;
     key(SDL_SCANCODE_RETURN, true);
     on_controls_update();
-    EXPECT_EQ(events.pause_requested, 1);
+    EXPECT_EQ(host_events.pause_requested, 1);
     EXPECT_EQ(console_controls_double.actions_calls, 0);
     // held on: no new press, nothing more
-    events.pause_requested = 0;
+    host_events.pause_requested = 0;
     on_controls_update();
-    EXPECT_EQ(events.pause_requested, 0);
+    EXPECT_EQ(host_events.pause_requested, 0);
     EXPECT_EQ(console_controls_double.actions_calls, 0);
     // in the menus it is accept and start, once
     console_controls_double.can_pause = false;
@@ -297,7 +297,7 @@ TEST_F(events_fixture, alt_return_only_toggles_full_screen)
     EXPECT_FALSE(host_settings.full_screen_for_run);
     EXPECT_TRUE(host_settings.settings_unsaved);  // applied and to be saved
     EXPECT_EQ(console_window_settings.apply_pending, 0);
-    EXPECT_EQ(events.pause_requested, 0);
+    EXPECT_EQ(host_events.pause_requested, 0);
     EXPECT_EQ(console_controls_double.actions_calls, 0);
     // Alt let go first: the Return still held is still no press
     key(SDL_SCANCODE_LALT, false);
@@ -401,7 +401,7 @@ TEST_F(events_fixture, a_script_takes_the_devices_place_and_still_sets_the_sides
     char error[256] = {};
     zeb_script *script = zeb_script_parse("test.script", text, sizeof text - 1, error, sizeof error);
     ASSERT_NE(script, nullptr) << error;
-    events.script = script;
+    host_events.script = script;
     zeb_board.frame = 1;
     key(SDL_SCANCODE_RIGHT, true);
     key(SDL_SCANCODE_RETURN, true);
@@ -409,8 +409,8 @@ TEST_F(events_fixture, a_script_takes_the_devices_place_and_still_sets_the_sides
     EXPECT_EQ(zeb_board.analog[0], 40);  // the script's wheel, not the key
     EXPECT_EQ(console_controls_double.set_sides_calls, 1);
     EXPECT_EQ(console_controls_double.actions_calls, 0);
-    EXPECT_EQ(events.wheel[0], 128);
-    events.script = nullptr;
+    EXPECT_EQ(host_events.wheel[0], 128);
+    host_events.script = nullptr;
     zeb_script_free(script);
     zeb_board.frame = 0;
 }
@@ -457,7 +457,7 @@ TEST_F(events_fixture, a_pad_steers_with_its_stick_for_the_frame_and_its_trigger
     on_controls_update();
     EXPECT_EQ(zeb_board.analog[0], 240);
     EXPECT_EQ(zeb_board.analog[1], 127);
-    EXPECT_EQ(events.wheel[0], 128);  // the key steering keeps its own state
+    EXPECT_EQ(host_events.wheel[0], 128);  // the key steering keeps its own state
     axis(pad, SDL_GAMEPAD_AXIS_LEFTX, 1000);  // inside the dead zone: the keys steer
     key(SDL_SCANCODE_LEFT, true);
     on_controls_update();

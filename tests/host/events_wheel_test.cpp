@@ -29,7 +29,7 @@ struct hand_over_fixture : joystick_fixture {
         host_settings.window_height = 224;
         host_controls.path[0] = 0;
         events_reset();
-        events.stop = no_stop;
+        host_events.stop = no_stop;
     }
     void TearDown() override
     {
@@ -52,9 +52,9 @@ TEST_F(hand_over_fixture, the_wheel_set_up_becomes_player_1s_pad_and_the_pad_mov
     ASSERT_NE(pad, 0u) << SDL_GetError();
     virtual_device wheel = attach("Test Wheel", 1, 10, 1, {0});
     on_controls_update();
-    ASSERT_NE(events.controllers[0], nullptr);
-    EXPECT_EQ(SDL_GetGamepadID(events.controllers[0]), pad);
-    EXPECT_EQ(events.controllers[1], nullptr);  // the wheel is no gamepad yet
+    ASSERT_NE(host_events.controllers[0], nullptr);
+    EXPECT_EQ(SDL_GetGamepadID(host_events.controllers[0]), pad);
+    EXPECT_EQ(host_events.controllers[1], nullptr);  // the wheel is no gamepad yet
 
     // the wheel turned in step 0, no pedals, then its shift up, shift down and start
     wheel_setup_double.follows_page = true;
@@ -73,13 +73,13 @@ TEST_F(hand_over_fixture, the_wheel_set_up_becomes_player_1s_pad_and_the_pad_mov
     button(wheel, 9, true);
     on_controls_update();  // the set-up completes in the hook
     EXPECT_EQ(wheel_setup_double.step, -1);
-    ASSERT_NE(events.controllers[0], nullptr);
-    EXPECT_EQ(SDL_GetGamepadID(events.controllers[0]), wheel.id);
-    ASSERT_NE(events.controllers[1], nullptr);
-    EXPECT_EQ(SDL_GetGamepadID(events.controllers[1]), pad);
+    ASSERT_NE(host_events.controllers[0], nullptr);
+    EXPECT_EQ(SDL_GetGamepadID(host_events.controllers[0]), wheel.id);
+    ASSERT_NE(host_events.controllers[1], nullptr);
+    EXPECT_EQ(SDL_GetGamepadID(host_events.controllers[1]), pad);
     // SDL's word of the wheel as a gamepad changes nothing
     on_controls_update();
-    EXPECT_EQ(SDL_GetGamepadID(events.controllers[0]), wheel.id);
+    EXPECT_EQ(SDL_GetGamepadID(host_events.controllers[0]), wheel.id);
     events_reset();
     SDL_DetachVirtualJoystick(pad);
 }
