@@ -24,6 +24,13 @@ configure_and_build() {  # folder, cmake options...
     cmake --build "$1" -j "$jobs"
 }
 
+# Each step's time, so that a slow CI run shows where the time went.
+mark=$SECONDS
+took() {  # what the step was
+    echo "== time: $1 took $((SECONDS - mark)) s"
+    mark=$SECONDS
+}
+
 run_suite() {  # folder, label
     echo "== tests: $2"
     (cd "$1" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy \
@@ -41,28 +48,37 @@ run)
     ;;
 test)
     # The sanitizer builds first; the normal build's suite closes the run.
+    took "the set-up"
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF
+    took "the sanitizer build"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         run_suite build-asan "AddressSanitizer and UndefinedBehaviorSanitizer"
+    took "the sanitizer suite"
 
     # only the test programs that hold the thread tests: the rest of the tree has no use here
     configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF
     cmake --build build-tsan -j "$jobs" --target thread_test_programs
+    took "the ThreadSanitizer build"
     # the listing is read whole: grep -q would close the pipe early and fail it under pipefail
     thread_tests=$(cd build-tsan && ctest -N -L threads)
     if grep -q 'Test *#' <<<"$thread_tests"; then
         echo "== tests: ThreadSanitizer (the tests labelled threads)"
         (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L threads --timeout 600)
     fi
+    took "the thread tests"
 
     if command -v clang++ >/dev/null; then
         CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+        took "the fuzz build"
         bash tools/run-fuzz.sh build-fuzz
+        took "the fuzz runs"
     fi
 
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    took "the normal build"
     run_suite build "normal build"
+    took "the normal suite"
     ;;
 *)
     echo "usage: bash tools/build.sh run [options] | test" >&2
