@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-bool path_join(char *path, size_t size, const char *folder, const char *name, const char *ending)
+bool path_concat(char *path, size_t size, const char *folder, const char *name, const char *ending)
 {
     if (size == 0)
         return false;

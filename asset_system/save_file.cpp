@@ -196,7 +196,7 @@ const char *save_file_write(const char *path, save_file_writer write, void *cont
     // beside the target, so that the rename stays within one file system; mkstemp's name is
     // this process's own, so two programs saving at once never write into one temporary file
     char temporary[path_buffer_size];
-    if (!path_join(temporary, nullptr, target, temporary_ending))
+    if (!path_concat(temporary, nullptr, target, temporary_ending))
         return std::strerror(ENAMETOOLONG);
     const int fd = mkstemp(temporary);
     if (fd < 0)

@@ -258,7 +258,7 @@ void measure_pairs(benchmark::State &state, bool (*still)(), void (*between)() =
 bool ghost_saved()
 {
     char path[path_buffer_size];
-    if (!ghost_file_path(path, sizeof path, 1))
+    if (!ghost_file_path(path, sizeof path, ghost.folder, 1))
         return false;
     FILE *f = std::fopen(path, "rb");
     if (f != nullptr)
@@ -288,7 +288,7 @@ bool make_ghost()
         return false;
     }
     char path[path_buffer_size];
-    if (!ghost_file_path(path, sizeof path, 1))
+    if (!ghost_file_path(path, sizeof path, ghost.folder, 1))
         return false;
     FILE *f = std::fopen(path, "r+b");
     if (f == nullptr)

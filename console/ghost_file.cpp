@@ -1,14 +1,22 @@
-// The ghost file parser: a file a player may have copied from anywhere, so the head, the count
-// and every frame are checked against the bytes there are before anything is taken.
+// The ghost file's format both ways: its name in the saves folder, the parser of a file a player
+// may have copied from anywhere (the head, the count and every frame are checked against the
+// bytes there are before anything is taken), and the writer of a slot's head and frames.
 #include "console/ghosts.h"
 
 #include "runtime/memory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 namespace gf = ghost_file_layout;
+}
+
+bool ghost_file_path(char *path, size_t size, const char *folder, uint32_t n)
+{
+    const int length = std::snprintf(path, size, "%sghost_%d.bin", folder, static_cast<int>(n));
+    return length > 0 && static_cast<size_t>(length) < size;
 }
 
 bool ghost_file_parse(const uint8_t *bytes, size_t length, ghost_slot *slot)
@@ -32,4 +40,20 @@ bool ghost_file_parse(const uint8_t *bytes, size_t length, ghost_slot *slot)
     slot->car = read8(bytes + gf::car);
     slot->entry = read8(bytes + gf::entry);
     return true;
+}
+
+uint8_t *ghost_file_build(const ghost_slot &slot, size_t *size)
+{
+    *size = ghost_head_size + static_cast<size_t>(slot.frame_count) * ghost_frame_size;
+    uint8_t *bytes = static_cast<uint8_t *>(std::malloc(*size));
+    if (bytes == nullptr)
+        return nullptr;
+    std::memcpy(bytes + gf::magic, ghost_file_magic, 4);
+    write32(bytes + gf::frame_count, slot.frame_count);
+    write32(bytes + gf::best_time, slot.best_time);
+    write8(bytes + gf::car, slot.car);
+    write8(bytes + gf::entry, slot.entry);
+    write16(bytes + gf::zero, 0);
+    std::memcpy(bytes + gf::frames, slot.frame_buffer, *size - ghost_head_size);
+    return bytes;
 }

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -35,12 +34,10 @@ namespace {
 namespace lr = link_record_layout;
 namespace sl = screen_layout;
 namespace pc = player_car_layout;
-namespace gf = ghost_file_layout;
 namespace ol = object_layout;
 
-// The longest of the ten files' names, and so the longest saves folder they can be saved in.
-constexpr size_t ghost_name_most = sizeof "ghost_9.bin" - 1;
-constexpr size_t ghost_folder_most = save_file_path_most - ghost_name_most;
+// The longest saves folder the ten files can be saved in.
+constexpr size_t ghost_folder_most = save_file_path_most - ghost_file_name_most;
 constexpr uint32_t stages_listed = 6;          // the player car's list of stages driven
 constexpr uint16_t far_behind = 1024;          // segments: behind the camera, never drawn
 // The frame's stage byte: race copy +0x62 at offset 0x32 of the 64 bytes.
@@ -63,7 +60,7 @@ void load_slots()
 {
     for (uint32_t n = 0; n < ghost_slot_count; n++) {
         char path[path_buffer_size];
-        if (!ghost_file_path(path, sizeof path, n))
+        if (!ghost_file_path(path, sizeof path, ghost.folder, n))
             continue;
         // a regular file of at most a whole 18,000-frame ghost: a named pipe or a device is
         // refused without waiting on it
@@ -143,12 +140,6 @@ void play_frame(const uint8_t *own, const uint8_t *car)
 }
 }  // namespace
 
-bool ghost_file_path(char *path, size_t size, uint32_t n)
-{
-    const int length = std::snprintf(path, size, "%sghost_%d.bin", ghost.folder, static_cast<int>(n));
-    return length > 0 && static_cast<size_t>(length) < size;
-}
-
 void console_ghost_folder(const char *folder)
 {
     if (folder == nullptr)
@@ -221,19 +212,12 @@ void save(int32_t slot)
         return;
     const ghost_slot &s = ghost.slots[slot];
     char path[path_buffer_size];
-    if (s.frame_count == 0 || !ghost_file_path(path, sizeof path, static_cast<uint32_t>(slot)))
+    if (s.frame_count == 0 || !ghost_file_path(path, sizeof path, ghost.folder, static_cast<uint32_t>(slot)))
         return;
-    const size_t size = ghost_head_size + static_cast<size_t>(s.frame_count) * ghost_frame_size;
-    uint8_t *bytes = static_cast<uint8_t *>(std::malloc(size));
+    size_t size = 0;
+    uint8_t *bytes = ghost_file_build(s, &size);
     if (bytes == nullptr)
         return;  // the run stays in memory
-    std::memcpy(bytes + gf::magic, ghost_file_magic, 4);
-    write32(bytes + gf::frame_count, s.frame_count);
-    write32(bytes + gf::best_time, s.best_time);
-    write8(bytes + gf::car, s.car);
-    write8(bytes + gf::entry, s.entry);
-    write16(bytes + gf::zero, 0);
-    std::memcpy(bytes + gf::frames, s.frame_buffer, size - ghost_head_size);
     host_save_file(path, bytes, size);  // a file that cannot be written is named in the log
     std::free(bytes);
 }

@@ -31,6 +31,8 @@ constexpr uint32_t entry = 13;           // the entry number
 constexpr uint32_t zero = 14;            // u16 0
 constexpr uint32_t frames = ghost_head_size;
 }  // namespace ghost_file_layout
+// The longest of the ten files' names, "ghost_0.bin" to "ghost_9.bin".
+constexpr size_t ghost_file_name_most = sizeof "ghost_9.bin" - 1;
 
 struct ghost_slot {
     uint32_t frame_count;     // 0: empty
@@ -61,8 +63,12 @@ extern ghost_record ghost;
 // it was, unless they hold the head, a frame count of 1-18,000 and every frame. Bytes after
 // the frames are not looked at.
 bool ghost_file_parse(const uint8_t *bytes, size_t length, ghost_slot *slot);
-// The path of slot n's file in the folder; false when it does not fit the buffer.
-bool ghost_file_path(char *path, size_t size, uint32_t n);
+// The bytes of the slot's file, the head and its frames, in a new buffer of *size bytes that
+// the caller frees; nullptr when it cannot be had.
+uint8_t *ghost_file_build(const ghost_slot &slot, size_t *size);
+// The path of slot n's file in the folder (with its trailing separator); false when it does not
+// fit the buffer.
+bool ghost_file_path(char *path, size_t size, const char *folder, uint32_t n);
 
 // The front end's calls: a TIME ATTACK game starts (before its start button), and every step
 // of screen 1 in play during TIME ATTACK.

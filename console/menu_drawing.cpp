@@ -3,6 +3,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/video.h"
+#include "console/wide_screen.h"
 #include "game/engine/screen_record.h"
 #include "game/engine/sprite_lists.h"
 #include "game/engine/text.h"
@@ -25,6 +26,13 @@ constexpr uint16_t rectangle_black = 0x0182;  // bit 7: the extra palette's colo
 
 uint32_t entry_bits() { return read16(screen + sl::entry_bits); }
 
+// Word 3 of a letter's or a rectangle's entry: its width under the top six bits of the text
+// sprites' second size word with the screen's entry bits; sizes is the text sprites' size data.
+uint16_t width_word(uint32_t sizes, uint32_t bits, uint32_t width)
+{
+    return static_cast<uint16_t>(((bits | sizes >> 16) & size_bits) | (width & size_mask));
+}
+
 // A little-endian value of the list at a board address, each byte where the board's decoding
 // puts it: a page's list may lie in work RAM as well as in sprite RAM.
 void put_value(uint32_t address, uint32_t value, uint32_t bytes)
@@ -44,7 +52,7 @@ void console_letter_entry(uint16_t (&words)[8], int32_t x, int32_t y, int32_t si
     words[0] = static_cast<uint16_t>(words_0_1);
     words[1] = static_cast<uint16_t>(words_0_1 >> 16);
     words[2] = static_cast<uint16_t>((sizes & size_bits) | letter);
-    words[3] = static_cast<uint16_t>(((bits | sizes >> 16) & size_bits) | letter);
+    words[3] = width_word(sizes, bits, letter);
     words[4] = static_cast<uint16_t>(y);
     words[5] = static_cast<uint16_t>(x);
     words[6] = static_cast<uint16_t>(table_read16(text_sprite_font_data, 0) + text_sprite_spacing * character);
@@ -74,7 +82,7 @@ void console_text(int32_t x, int32_t y, int32_t scale, uint32_t colour, const ch
 
 void centred(int32_t y, int32_t scale, uint32_t colour, const char *text)
 {
-    console_text((320 - console_text_width(text, scale)) / 2, y, scale, colour, text);
+    console_text((arcade_columns - console_text_width(text, scale)) / 2, y, scale, colour, text);
 }
 
 void console_shade(int32_t x, int32_t y, int32_t width, int32_t height) { put_rectangle(x, y, width, height, 1); }
@@ -89,12 +97,11 @@ void put_rectangle(int32_t x, int32_t y, int32_t width, int32_t height, int32_t 
         return;
     if (shade == 0)
         zeb_video_extra_colour(read8(screen + sl::index), 0, 0);
-    const uint32_t sizes = table_read32(text_sprite_size_data, 0);
     const uint16_t words[8] = {
         static_cast<uint16_t>(static_cast<uint32_t>(shade) << 11 | rectangle_command),
         shade ? rectangle_shaded : rectangle_black,
         static_cast<uint16_t>(static_cast<uint32_t>(height) & size_mask),
-        static_cast<uint16_t>((static_cast<uint32_t>(width) & size_mask) | ((entry_bits() | sizes >> 16) & size_bits)),
+        width_word(table_read32(text_sprite_size_data, 0), entry_bits(), static_cast<uint32_t>(width)),
         static_cast<uint16_t>(y),
         static_cast<uint16_t>(x),
         0,

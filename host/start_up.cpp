@@ -107,11 +107,11 @@ int velmora_main(int argc, char **argv)
     host_log_open(velmora_program, strings.saves, start);
 
     char path[host_path_size];
-    if (path_join(path, strings.saves, "gamecontrollerdb.txt")) {
+    if (path_concat(path, strings.saves, "gamecontrollerdb.txt")) {
         SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, path);
         wheel_setup_open(path);
     }
-    if (path_join(path, strings.saves, "wheel_devices.txt"))
+    if (path_concat(path, strings.saves, "wheel_devices.txt"))
         wheel_extras_open(path);
 
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
@@ -142,7 +142,7 @@ int velmora_main(int argc, char **argv)
     settings_set_path(strings.saves);
     load_window_settings();
     settings_launcher_mode(std::getenv("TOVIDEK_MODE"));
-    if (path_join(path, strings.saves, "controls.ini"))
+    if (path_concat(path, strings.saves, "controls.ini"))
         controls_open(path);
     console_ghost_folder(strings.saves ? strings.saves : "");
     strings.base = base_copy();

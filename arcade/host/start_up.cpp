@@ -103,7 +103,7 @@ int arcade_main(int argc, char **argv)
     host_log_open(arcade_program, strings.saves, start);
 
     char mappings[host_path_size];
-    if (path_join(mappings, strings.saves, "gamecontrollerdb.txt"))
+    if (path_concat(mappings, strings.saves, "gamecontrollerdb.txt"))
         SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, mappings);
 
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))

@@ -54,13 +54,13 @@ host_assets_result search_folders(const host_program &program, const host_option
     for (int i = 0; i < search.count; i++) {
         const char *folder = search.folders[i];
         char pack[host_path_size];
-        if (path_join(pack, folder, pack_name) && host_readable(pack)) {
+        if (path_concat(pack, folder, pack_name) && host_readable(pack)) {
             *from_pack = true;
             return loaded(assets_load_pack(pack));
         }
         char assets[host_path_size], layout[host_path_size], version_file[host_path_size];
-        if (!path_join(assets, folder, "assets") || !path_join(layout, assets, "/data/layout.json") ||
-            !path_join(version_file, assets, "/version.txt") || !host_readable(layout))
+        if (!path_concat(assets, folder, "assets") || !path_concat(layout, assets, "/data/layout.json") ||
+            !path_concat(version_file, assets, "/version.txt") || !host_readable(layout))
             continue;
         if (!host_readable(version_file))
             return loaded(assets_load(assets));
@@ -70,7 +70,7 @@ host_assets_result search_folders(const host_program &program, const host_option
         return first_run_on(program, assets, base, saves, options.game);
     }
     char target[host_path_size];
-    if (!path_join(target, host_assets_home(saves, base), "assets")) {
+    if (!path_concat(target, host_assets_home(saves, base), "assets")) {
         std::snprintf(assets_problem, sizeof assets_problem, "the assets folder's path is too long");
         return host_assets_failed;
     }
@@ -99,7 +99,7 @@ void host_search_folders(const char *base, const char *saves, host_search *searc
 
 bool host_own_pack(const char *base, const char *saves, char (&pack)[host_path_size])
 {
-    return path_join(pack, host_assets_home(saves, base), pack_name);
+    return path_concat(pack, host_assets_home(saves, base), pack_name);
 }
 
 host_assets_result host_load_assets(const host_program &program, const host_options &options,

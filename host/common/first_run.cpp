@@ -100,10 +100,10 @@ bool extracted_from(const char *folder, const char *assets_folder, char *message
     if (!folder)
         folder = "";
     char zip[host_path_size], rom[host_path_size], inside_zip[host_path_size], inside_first[host_path_size];
-    if (path_join(zip, folder, "tamzel.zip") && host_readable(zip))
+    if (path_concat(zip, folder, "tamzel.zip") && host_readable(zip))
         return extracted(zip, assets_folder, message);
-    if (path_join(rom, folder, "rom") && path_join(inside_zip, rom, "/tamzel.zip") &&
-        path_join(inside_first, rom, "/qrx-72904.ic37") &&
+    if (path_concat(rom, folder, "rom") && path_concat(inside_zip, rom, "/tamzel.zip") &&
+        path_concat(inside_first, rom, "/qrx-72904.ic37") &&
         (host_readable(inside_zip) || host_readable(inside_first)))
         return extracted(rom, assets_folder, message);
     return false;

@@ -137,7 +137,7 @@ int host_prepare(int argc, char **argv)
     }
     char *saves = saves_folder();
     char folder[host_path_size];
-    const bool fits = path_join(folder, host_assets_home(saves, saves ? nullptr : SDL_GetBasePath()), "assets");
+    const bool fits = path_concat(folder, host_assets_home(saves, saves ? nullptr : SDL_GetBasePath()), "assets");
     SDL_free(saves);
     std::fputs("progress 0.1 Reading the ROM set\n", stdout);
     std::fflush(stdout);

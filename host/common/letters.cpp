@@ -40,7 +40,7 @@ bool letters_load(SDL_Renderer *renderer, const char *folder, letters_record *le
 {
     letters->texture = nullptr;
     char path[path_buffer_size];
-    if (!path_join(path, folder, "font.bmp"))
+    if (!path_concat(path, folder, "font.bmp"))
         return false;
     SDL_Surface *loaded = SDL_LoadBMP(path);
     if (!loaded)

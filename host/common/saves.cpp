@@ -41,7 +41,7 @@ char *saves_folder_from(const char *base_path)
                 std::memcpy(candidate, holder, std::strlen(holder) + 1);
             // a bundle with no "/" before its name keeps the whole base path
             char portable[host_path_size];
-            if (path_join(portable, candidate, "portable.txt") && host_readable(portable))
+            if (path_concat(portable, candidate, "portable.txt") && host_readable(portable))
                 return SDL_strdup(candidate);
         }
     }
@@ -56,9 +56,9 @@ char *saves_folder()
 bool host_log_rotate(const host_program &program, const char *saves_folder, time_t start)
 {
     char newest[host_path_size], first[host_path_size], second[host_path_size];
-    if (!path_join(newest, saves_folder, program.stem, ".log") ||
-        !path_join(first, saves_folder, program.stem, ".1.log") ||
-        !path_join(second, saves_folder, program.stem, ".2.log"))
+    if (!path_concat(newest, saves_folder, program.stem, ".log") ||
+        !path_concat(first, saves_folder, program.stem, ".1.log") ||
+        !path_concat(second, saves_folder, program.stem, ".2.log"))
         return false;
     std::remove(second);
     std::rename(first, second);
@@ -95,8 +95,8 @@ void host_log_open(const host_program &program, const char *saves_folder, time_t
 
 bool host_saves_paths(const host_program &program, const char *saves_folder)
 {
-    const bool eeprom = path_join(host_saves.eeprom_path, saves_folder, program.stem, ".eeprom");
-    const bool backup = path_join(host_saves.backup_ram_path, saves_folder, program.stem, ".bookkeeping");
+    const bool eeprom = path_concat(host_saves.eeprom_path, saves_folder, program.stem, ".eeprom");
+    const bool backup = path_concat(host_saves.backup_ram_path, saves_folder, program.stem, ".bookkeeping");
     return eeprom && backup;
 }
 

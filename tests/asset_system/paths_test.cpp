@@ -1,4 +1,5 @@
-// Joining a folder and a name into a path buffer: a path that would be cut is no path.
+// A folder, a name and an ending one after another in a path buffer: a path that would be cut
+// is no path.
 #include "asset_system/paths.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,12 @@
 
 namespace {
 
-struct join_case {
+struct concat_case {
     const char *folder, *name, *ending;
     size_t size;
     const char *path;  // null: refused, and the buffer left empty
 };
-constexpr join_case join_cases[] = {
+constexpr concat_case concat_cases[] = {
     {"/saves/", "velmora.assets", nullptr, 64, "/saves/velmora.assets"},
     {nullptr, "assets", nullptr, 64, "assets"},                      // no folder: the current one
     {"", "gamecontrollerdb.txt", nullptr, 64, "gamecontrollerdb.txt"},
@@ -28,25 +29,25 @@ constexpr join_case join_cases[] = {
 
 } // namespace
 
-TEST(path_join, folder_name_and_ending_or_nothing_when_it_would_be_cut)
+TEST(path_concat, folder_name_and_ending_or_nothing_when_it_would_be_cut)
 {
-    for (const join_case &c : join_cases) {
+    for (const concat_case &c : concat_cases) {
         SCOPED_TRACE(std::string(c.folder ? c.folder : "(none)") + c.name + " in " + std::to_string(c.size));
         char path[64];
         std::memset(path, 'x', sizeof path);
-        const bool joined = path_join(path, c.size, c.folder, c.name, c.ending);
-        EXPECT_EQ(joined, c.path != nullptr);
+        const bool made = path_concat(path, c.size, c.folder, c.name, c.ending);
+        EXPECT_EQ(made, c.path != nullptr);
         EXPECT_STREQ(path, c.path ? c.path : "");
     }
 }
 
-TEST(path_join, an_array_gives_its_own_size)
+TEST(path_concat, an_array_gives_its_own_size)
 {
     char path[12];
-    EXPECT_TRUE(path_join(path, "/a/", "12345678"));
+    EXPECT_TRUE(path_concat(path, "/a/", "12345678"));
     EXPECT_STREQ(path, "/a/12345678");
-    EXPECT_FALSE(path_join(path, "/a/", "123456789"));
+    EXPECT_FALSE(path_concat(path, "/a/", "123456789"));
     EXPECT_STREQ(path, "");
     char none[1];
-    EXPECT_FALSE(path_join(none, 0, "", "", nullptr));
+    EXPECT_FALSE(path_concat(none, 0, "", "", nullptr));
 }
