@@ -83,7 +83,7 @@ void care_of_gone_seats()
 {
     const uint8_t serial = read8(seat_record(0) + lr::entry_serial);
     for (uint32_t s = 0; s < seat_count(); ++s) {
-        if (!seat_gone(s) || net_owner_of(s) != net.this_machine - 1)
+        if (!seat_gone(s) || net_owner_of(s) != net_own_machine())
             continue;
         uint8_t *r = net.seat_records[s];
         write16(r + lr::car_segment, gone_segment);
@@ -116,7 +116,7 @@ void take_group_over(uint8_t *screen_record, const uint8_t *copy)
 void lan_gone_mark(const lan_member *members, int count)
 {
     for (int32_t m = 0; m < net.machine_count; ++m) {
-        if (m == net.this_machine - 1 || net.gone[m])
+        if (m == net_own_machine() || net.gone[m])
             continue;
         const lan_member *found = nullptr;
         for (int i = 0; i < count; ++i)
@@ -193,7 +193,7 @@ void lan_gone_frame()
 void lan_gone_leave_mid_race()
 {
     for (int32_t m = 0; m < net_max_machines; ++m)
-        net.gone[m] = m != net.this_machine - 1;
+        net.gone[m] = m != net_own_machine();
 }
 
 void lan_clear_own_entries()

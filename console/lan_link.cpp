@@ -173,7 +173,7 @@ void publish_block()
     uint32_t count = 0;
     const uint32_t seats = static_cast<uint32_t>(net_seat_count());
     for (uint32_t seat = 0; seat < seats; ++seat) {
-        if (net_owner_of(seat) != net.this_machine - 1)
+        if (net_owner_of(seat) != net_own_machine())
             continue;
         uint8_t *entry = block + 1 + link_block_entry_size * count++;
         entry[0] = static_cast<uint8_t>(seat);
@@ -190,7 +190,7 @@ void exchange_blocks()
     lan_gone_mark(members, count);
     static uint8_t block[lan_max_block];
     for (int32_t m = 0; m < net.machine_count; ++m) {
-        if (m == net.this_machine - 1 || net.gone[m])
+        if (m == net_own_machine() || net.gone[m])
             continue;
         const int k = find_member(members, count, net.machine_ids[m]);
         if (k < 0)

@@ -58,7 +58,8 @@ const char *problem_text(const char *problem);
 // The shared terms of the link's machines and seats.
 inline int32_t net_seat_count() { return 2 * net.machine_count; }
 inline int32_t net_machine_of(uint32_t seat) { return static_cast<int32_t>(seat / 2); }  // 0-based
-inline bool net_own_seat(uint32_t seat) { return net_machine_of(seat) == net.this_machine - 1; }
+inline int32_t net_own_machine() { return net.this_machine - 1; }  // 0-based
+inline bool net_own_seat(uint32_t seat) { return net_machine_of(seat) == net_own_machine(); }
 // The record the link holds for a seat now, as this machine publishes it and the game's receive
 // takes it: the own record (screen 1's, screen 2's) for this machine's seats, else the one stored
 // from the seat's last block or cared for while its machine is gone.
