@@ -22,7 +22,6 @@ constexpr uint8_t flag_on = 255;
 constexpr uint32_t taken_over_mark = lr::lan_flag;  // 255: this seat took its group's handling over
 constexpr uint16_t gone_segment = 0xFFFF;
 
-uint8_t *seat_record(uint32_t seat) { return work_ram(seat_link_records + lr::size * seat); }
 uint32_t seat_count() { return static_cast<uint32_t>(net_seat_count()); }
 bool seat_gone(uint32_t seat) { return net_machine_gone(net_machine_of(seat)); }
 
@@ -44,7 +43,7 @@ void stand_in_entries(uint8_t *r)
     for (uint32_t s = 0; s < seats; ++s) {
         if (seat_gone(s))
             continue;
-        echoed = echoed && read8(seat_record(s) + lr::entry_echo) == read8(r + lr::entry_serial);
+        echoed = echoed && read8(net_received_record(s) + lr::entry_echo) == read8(r + lr::entry_serial);
         ++live;
         entered += net.entered[s] != 0;
     }
@@ -52,7 +51,7 @@ void stand_in_entries(uint8_t *r)
     if (echoed) {
         bool picked = false;
         for (uint32_t s = 0; s < seats && !picked; ++s) {
-            if (seat_gone(s) || net.entered[s] || read8(seat_record(s) + lr::join_request) == 0)
+            if (seat_gone(s) || net.entered[s] || read8(net_received_record(s) + lr::join_request) == 0)
                 continue;
             net.entered[s] = 1;
             write8(r + lr::entry_event, s);
@@ -81,7 +80,7 @@ void stand_in_entries(uint8_t *r)
 // to join, always echoing the current entry serial.
 void care_of_gone_seats()
 {
-    const uint8_t serial = read8(seat_record(0) + lr::entry_serial);
+    const uint8_t serial = read8(net_received_record(0) + lr::entry_serial);
     for (uint32_t s = 0; s < seat_count(); ++s) {
         if (!seat_gone(s) || net_owner_of(s) != net_own_machine())
             continue;
@@ -118,13 +117,10 @@ void lan_gone_mark(const lan_member *members, int count)
     for (int32_t m = 0; m < net.machine_count; ++m) {
         if (m == net_own_machine() || net.gone[m])
             continue;
-        const lan_member *found = nullptr;
-        for (int i = 0; i < count; ++i)
-            if (members[i].id == net.machine_ids[m])
-                found = &members[i];
-        if (!found || found->gone)
+        const int k = net_find_member(members, count, net.machine_ids[m]);
+        if (k < 0 || members[k].gone)
             net.gone[m] = 1;
-        else if (!found->heard)
+        else if (!members[k].heard)
             net.not_heard = 1;
     }
 }

@@ -121,15 +121,6 @@ void store_corrected(uint32_t seat, const uint8_t *entry)
     }
 }
 
-// The game member with the machine's LAN id, or -1.
-int find_member(const lan_member *members, int count, uint32_t id)
-{
-    for (int i = 0; i < count; ++i)
-        if (members[i].id == id)
-            return i;
-    return -1;
-}
-
 }  // namespace
 
 void lan_link_take_block(int32_t machine, const uint8_t *block, size_t length)
@@ -192,7 +183,7 @@ void exchange_blocks()
     for (int32_t m = 0; m < net.machine_count; ++m) {
         if (m == net_own_machine() || net.gone[m])
             continue;
-        const int k = find_member(members, count, net.machine_ids[m]);
+        const int k = net_find_member(members, count, net.machine_ids[m]);
         if (k < 0)
             continue;
         lan_link_take_block(m, block, lan_block(net.session, k, block));
@@ -362,8 +353,7 @@ void link_receive_records()
         return;
     const uint32_t seats = static_cast<uint32_t>(net_seat_count());
     for (uint32_t seat = 0; seat < seats; ++seat) {
-        const uint8_t *from = net_link_record(seat);
-        std::memcpy(work_ram(received_record_address(seat)), from, lr::exchanged);
+        std::memcpy(net_received_record(seat), net_link_record(seat), lr::exchanged);
     }
     link_records_sanitise();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/race/link_record.h"
+#include "game/race/race_copies.h"
 #include "lan/lan.h"
 #include "runtime/memory.h"
 
@@ -68,6 +69,16 @@ inline uint8_t *net_link_record(uint32_t seat)
     if (net_own_seat(seat))
         return work_ram(own_link_records + link_record_layout::size * (seat & 1));
     return net.seat_records[seat & (net_max_seats - 1)];
+}
+// The record the game's receive gave the seat (work RAM 0x20FC00 + 128 x seat).
+inline uint8_t *net_received_record(uint32_t seat) { return work_ram(received_record_address(seat)); }
+// The index of the member with this LAN id, or -1.
+inline int net_find_member(const lan_member *members, int count, uint32_t id)
+{
+    for (int i = 0; i < count; ++i)
+        if (members[i].id == id)
+            return i;
+    return -1;
 }
 bool net_machine_gone(int32_t machine);  // 0-based; false outside the race
 int32_t net_lowest_live_machine();       // 0-based, -1 when every machine is gone

@@ -220,8 +220,7 @@ size_t console_network_describe(char *buffer, size_t size)
            read32(copy + lr::group_race_time), read16(copy + lr::group_time_left)))
         return length;
     for (int32_t seat = 0; seat < net_seat_count(); ++seat)
-        if (!append(buffer, size, &length, " %u",
-                    read16(work_ram(seat_link_records + lr::size * static_cast<uint32_t>(seat)) + lr::car_segment)))
+        if (!append(buffer, size, &length, " %u", read16(net_received_record(static_cast<uint32_t>(seat)) + lr::car_segment)))
             break;
     return length;
 }
