@@ -112,6 +112,28 @@ void take_group_over(uint8_t *screen_record, const uint8_t *copy)
 }
 }  // namespace
 
+bool net_machine_gone(int32_t machine)
+{
+    return machine >= 0 && machine < net.machine_count && net.gone[machine] != 0;
+}
+
+int32_t net_lowest_live_machine()
+{
+    for (int32_t m = 0; m < net.machine_count; ++m)
+        if (!net.gone[m])
+            return m;
+    return -1;
+}
+
+int32_t net_owner_of(uint32_t seat)
+{
+    const int32_t machine = net_machine_of(seat);
+    if (!net_machine_gone(machine))
+        return machine;
+    const int32_t lowest = net_lowest_live_machine();
+    return lowest >= 0 ? lowest : machine;
+}
+
 void lan_gone_mark(const lan_member *members, int count)
 {
     for (int32_t m = 0; m < net.machine_count; ++m) {

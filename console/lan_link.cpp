@@ -207,28 +207,6 @@ void net_set_game_byte(uint32_t address, uint32_t value)
         *v = static_cast<uint8_t>(value);
 }
 
-bool net_machine_gone(int32_t machine)
-{
-    return machine >= 0 && machine < net.machine_count && net.gone[machine] != 0;
-}
-
-int32_t net_lowest_live_machine()
-{
-    for (int32_t m = 0; m < net.machine_count; ++m)
-        if (!net.gone[m])
-            return m;
-    return -1;
-}
-
-int32_t net_owner_of(uint32_t seat)
-{
-    const int32_t machine = net_machine_of(seat);
-    if (!net_machine_gone(machine))
-        return machine;
-    const int32_t lowest = net_lowest_live_machine();
-    return lowest >= 0 ? lowest : machine;
-}
-
 bool net_screen_in_play()
 {
     return read8(work_ram(screen_records[0] + sl::game_mode)) == mode_play ||

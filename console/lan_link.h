@@ -80,9 +80,6 @@ inline int net_find_member(const lan_member *members, int count, uint32_t id)
             return i;
     return -1;
 }
-bool net_machine_gone(int32_t machine);  // 0-based; false outside the race
-int32_t net_lowest_live_machine();       // 0-based, -1 when every machine is gone
-int32_t net_owner_of(uint32_t seat);     // 0-based machine that speaks for the seat
 bool net_screen_in_play();               // either screen in game mode 6
 // A game variable at its work RAM address and in the world record, where that holds it.
 void net_set_game_byte(uint32_t address, uint32_t value);
