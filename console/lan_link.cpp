@@ -51,37 +51,38 @@ void refuse(int32_t machine, uint8_t reason, const char *what)
     console_log("LAN machine %d: %s", machine + 1, what);
 }
 
-// How a received byte is stored. A limit of 0 stands for the race's seat count.
+// How a received byte is stored.
 enum class fix : uint8_t { below_or_zero, below_or_closed, at_most, low_bit, below_or_zero_u16 };
 struct correction {
     uint8_t offset;
     fix rule;
     uint16_t limit;
 };
-constexpr uint16_t race_seats = 0;
+// The limit that stands for the race's seat count (2 x machines), known only as the entry is stored.
+constexpr uint16_t race_seat_count = 0;
 // Every byte not listed is stored as received. The published course index (+0x18) is kept as
 // received too: clearing 11 to 0 would merge a record of course 11 into course 0's, while the
 // course record merge skips every course from 10 up.
 constexpr correction corrections[] = {
     {lr::record_car_model, fix::below_or_zero, 8},
-    {lr::entry_event, fix::below_or_closed, race_seats},
-    {lr::group_count, fix::at_most, race_seats},
-    {lr::group_seats + 0, fix::below_or_zero, race_seats},
-    {lr::group_seats + 1, fix::below_or_zero, race_seats},
-    {lr::group_seats + 2, fix::below_or_zero, race_seats},
-    {lr::group_seats + 3, fix::below_or_zero, race_seats},
-    {lr::group_seats + 4, fix::below_or_zero, race_seats},
-    {lr::group_seats + 5, fix::below_or_zero, race_seats},
-    {lr::group_seats + 6, fix::below_or_zero, race_seats},
-    {lr::group_seats + 7, fix::below_or_zero, race_seats},
+    {lr::entry_event, fix::below_or_closed, race_seat_count},
+    {lr::group_count, fix::at_most, race_seat_count},
+    {lr::group_seats + 0, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 1, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 2, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 3, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 4, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 5, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 6, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 7, fix::below_or_zero, race_seat_count},
     {lr::animation, fix::below_or_zero_u16, 8882},
     {lr::chosen_car, fix::below_or_zero, 9},
     {lr::car_model, fix::below_or_zero, 8},
     {lr::checkpoints, fix::at_most, lr::checkpoints_at_goal},
     {lr::stage, fix::at_most, lr::last_stage},
-    {lr::event_seat, fix::below_or_zero, race_seats},
+    {lr::event_seat, fix::below_or_zero, race_seat_count},
     {lr::event_checkpoint, fix::at_most, lr::goal_checkpoint_event},
-    {lr::event_place, fix::below_or_zero, race_seats},
+    {lr::event_place, fix::below_or_zero, race_seat_count},
     {lr::event_side, fix::low_bit, 0},
 };
 static_assert(std::is_sorted(std::begin(corrections), std::end(corrections),
@@ -97,7 +98,7 @@ void store_corrected(uint32_t seat, const uint8_t *entry)
     const uint32_t seats = static_cast<uint32_t>(net_seat_count());
     for (const correction &c : corrections) {
         uint8_t *p = r + c.offset;
-        const uint32_t limit = c.limit == race_seats ? seats : c.limit;
+        const uint32_t limit = c.limit == race_seat_count ? seats : c.limit;
         switch (c.rule) {
         case fix::below_or_zero:
             if (read8(p) >= limit)
