@@ -2,7 +2,7 @@
 // goes; here one can stop answering or leave, and the others race on without it.
 #include "console/lan_gone.h"
 
-#include "console/lan_link.h"
+#include "console/lan_state.h"
 #include "game/engine/screen_record.h"
 #include "game/race/network_check.h"
 #include "game/race/race_copies.h"

@@ -1,4 +1,4 @@
-// The machine link over the LAN: the console's LAN state, the set-up of a LAN race, the block
+// The machine link over the LAN: the set-up of a LAN race and its start at the host, the block
 // each machine publishes every frame, and the game's link routines while linked.
 #include "console/lan_link.h"
 
@@ -13,18 +13,12 @@
 #include "game/race/race_progress.h"
 #include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
-#include "game/screens/game_modes.h"
 #include "runtime/memory.h"
-#include "runtime/world.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-
-net_record net;
-int32_t players_wanted = 1;
-lan_settings console_lan_settings = {{'T', 'A', 'M', 'Z'}, 2, 27720, 0, 0, 0, lan_blocks_mode, 0};
 
 namespace {
 namespace lr = link_record_layout;
@@ -201,19 +195,6 @@ void exchange_blocks()
 }
 }  // namespace
 
-void net_set_game_byte(uint32_t address, uint32_t value)
-{
-    write8(work_ram(address), value);
-    if (uint8_t *v = world_variable(address))
-        *v = static_cast<uint8_t>(value);
-}
-
-bool net_screen_in_play()
-{
-    return read8(work_ram(screen_records[0] + sl::game_mode)) == mode_play ||
-           read8(work_ram(screen_records[1] + sl::game_mode)) == mode_play;
-}
-
 const char *problem_text(const char *problem)
 {
     struct sentence { const char *problem, *text; };
@@ -286,6 +267,16 @@ void start_race()
     net.waiting = 0;
     net.not_heard = 0;
     net.start_pending = players_of(members[a]);
+}
+
+// The host starts the LAN game and its own race at once; the other machines start theirs when
+// their frame sees the start.
+void console_network_start()
+{
+    if (!console_network_can_start())
+        return;
+    if (lan_start(net.session, nullptr, 0) && lan_game_started(net.session, nullptr, nullptr, nullptr))
+        start_race();
 }
 
 void console_network_frame()

@@ -3,7 +3,7 @@
 
 #include "console/console_host.h"
 #include "console/lan_gone.h"
-#include "console/lan_link.h"
+#include "console/lan_state.h"
 #include "game/engine/screen_record.h"
 #include "game/race/race_state.h"
 #include "host/window_settings.h"
@@ -169,14 +169,6 @@ bool console_network_can_start()
             return false;
     }
     return true;
-}
-
-void console_network_start()
-{
-    if (!console_network_can_start())
-        return;
-    if (lan_start(net.session, nullptr, 0) && lan_game_started(net.session, nullptr, nullptr, nullptr))
-        start_race();
 }
 
 bool console_network_start_pending() { return net.start_pending != 0; }

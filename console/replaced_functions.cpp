@@ -7,7 +7,7 @@
 #include "asset_system/game_tables.h"
 #include "board/board.h"
 #include "console/console_records.h"
-#include "console/lan_link.h"
+#include "console/lan_state.h"
 #include "console/network_menu.h"
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
