@@ -25,9 +25,6 @@ namespace lr = link_record_layout;
 namespace rs = race_state_layout;
 namespace sl = screen_layout;
 
-constexpr uint32_t linked_flags_address = 0x20E042;   // link off, link failed
-constexpr uint32_t seats_address = 0x20E041;
-
 // Why an entry or a block was refused: each is logged once per machine and race.
 enum refusal : uint8_t {
     refused_short_block = 1u << 0,
@@ -231,10 +228,10 @@ void start_race()
         net.players_total += m < n ? players_of(members[m]) : 0;
     }
 
-    net_set_game_byte(linked_flags_address, 0);
-    net_set_game_byte(linked_flags_address + 1, 0);
+    net_set_game_byte(link_off_address, 0);
+    net_set_game_byte(link_failed_address, 0);
     write8(work_ram(link_machines_address), static_cast<uint32_t>(n));
-    net_set_game_byte(seats_address, 2u * static_cast<uint32_t>(n));
+    net_set_game_byte(link_seats_address, 2u * static_cast<uint32_t>(n));
     for (uint32_t i = 0; i < link_seat_count; ++i)
         net_set_game_byte(seat_entry_numbers_address + i, i);
 

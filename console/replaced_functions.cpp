@@ -56,9 +56,6 @@ constexpr uint8_t coin_setting_marked = 0x80;
 constexpr uint32_t free_play_coin_bytes = 0xFF010101;
 constexpr uint8_t free_play_on = 0xFF;
 
-// The machine alone: world variables seats 0x20E041 and link off 0x20E042.
-constexpr uint32_t seats_address = 0x20E041;
-constexpr uint32_t link_off_address = 0x20E042;
 constexpr uint32_t course_records_size = course_record_layout::count * course_record_layout::size;
 
 constexpr uint32_t radio_song_count = 11;
@@ -129,7 +126,7 @@ void ignition_key_prompt_update() { free_at_once(); }      // 200
 void network_check_stand_alone()
 {
     write8(work_ram(link_machines_address), 1);
-    net_set_game_byte(seats_address, 2);
+    net_set_game_byte(link_seats_address, 2);
     net_set_game_byte(link_off_address, 1);
     for (uint32_t i = 0; i < screen_count; ++i) {
         const uint32_t own = own_link_records + lr::size * i;

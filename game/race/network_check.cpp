@@ -47,8 +47,8 @@ constexpr uint32_t isdn_again_first = 0x800004;
 constexpr uint32_t isdn_again_end = 0x800024;
 constexpr uint32_t isdn_records_end = 0x800E00;
 
-// Seats 0x20E041 and link off 0x20E042, which the stand-alone set-up stores as one halfword.
-constexpr uint32_t seats_address = 0x20E041;
+// Seats 2 and link off 1, which the stand-alone set-up stores as one halfword.
+static_assert(link_off_address == link_seats_address + 1);
 constexpr uint16_t alone_seats_and_link_off = 0x0102;
 
 // The start-up exchange in ISDN mode waits for this byte of link memory.
@@ -550,7 +550,7 @@ void put_master_settings(uint8_t *record, uint32_t first_setting)
 void original_network_check_stand_alone()
 {
     world_ram_begin();
-    write16(work_ram(seats_address), alone_seats_and_link_off);
+    write16(work_ram(link_seats_address), alone_seats_and_link_off);
     world_ram_end();
     write8(work_ram(link_machines_address), 1);
     set_entry_numbers(0);

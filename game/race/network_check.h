@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
-// Work RAM of the check. 0x20E040 (machines, link_record.h) is a plain byte; the others are
-// world variables: 0x20E041 seats, 0x20E042 link off, 0x20E043 link failed (1 after a link
-// error, 255 when the check was left for the test mode), 0x20E046 the frame counter, 0x20E048
-// the blink counter.
+// Work RAM of the check: machines, seats, link off and link failed (link_record.h), and the
+// world variables 0x20E046 the frame counter and 0x20E048 the blink counter.
 constexpr uint32_t network_check_work_ram = 0x20E040;  // 64 bytes cleared by the check
 constexpr uint32_t network_check_work_ram_size = 0x40;
 constexpr uint8_t link_failed_error = 1;
