@@ -9,10 +9,9 @@
 #include "console/replaced_functions.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_exchange.h"
-#include "game/race/race_copies.h"
+#include "game/race/network_check.h"
 #include "game/race/race_progress.h"
 #include "game/race/race_state.h"
-#include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 
 #include <algorithm>
@@ -23,7 +22,6 @@
 namespace {
 namespace lr = link_record_layout;
 namespace rs = race_state_layout;
-namespace sl = screen_layout;
 
 // Why an entry or a block was refused: each is logged once per machine and race.
 enum refusal : uint8_t {
@@ -235,20 +233,10 @@ void start_race()
     for (uint32_t i = 0; i < link_seat_count; ++i)
         net_set_game_byte(seat_entry_numbers_address + i, i);
 
-    for (uint32_t i = 0; i < screen_count; ++i) {
-        const uint32_t record = own_link_records + lr::size * i;
-        const uint32_t seat = 2u * static_cast<uint32_t>(a) + i;
-        uint8_t *r = work_ram(record);
-        uint8_t *s = work_ram(screen_records[i]);
-        write8(r + lr::machine, static_cast<uint32_t>(a) + 1);
-        write8(r + lr::seat, seat);
-        write8(r + lr::entry_number, seat);
-        write8(s + sl::link_seat, seat);
-        write8(s + screen_fields::entry_number, seat);
-        write32(s + sl::own_link_record, record);
-        write32(s + sl::own_race_copy, race_copy_address(seat));
-        std::memset(r + lr::race_part, 0, lr::race_part_end - lr::race_part);
-    }
+    put_own_seats(static_cast<uint32_t>(a) + 1);
+    set_entry_numbers(2u * static_cast<uint32_t>(a));
+    for (uint32_t i = 0; i < screen_count; ++i)
+        std::memset(work_ram(own_link_records + lr::size * i) + lr::race_part, 0, lr::race_part_end - lr::race_part);
     lan_clear_own_entries();
     if (a == 0)
         console_master_settings();

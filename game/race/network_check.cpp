@@ -212,15 +212,6 @@ void clear_link_memory(uint32_t first, uint32_t end)
         zeb_write16(word, 0);
 }
 
-void set_entry_numbers(uint32_t first)
-{
-    for (uint32_t i = 0; i < screen_count; i++) {
-        // the seat's entry number, which also picks its first attract car
-        write8(work_ram(screen_records[i]) + sl::entry_number, first + i);
-        write8(work_ram(own_link_records + lr::size * i) + lr::entry_number, first + i);
-    }
-}
-
 // Seat 0's received course records into the bookkeeping block and the working table. A
 // model byte keeps only its empty mark and the model; names keep only what the name entry
 // gives.
@@ -498,7 +489,16 @@ void network_check_join()
     network_check_result(machine);
 }
 
-void network_check_result(uint32_t machine)
+void set_entry_numbers(uint32_t first)
+{
+    for (uint32_t i = 0; i < screen_count; i++) {
+        // the seat's entry number, which also picks its first attract car
+        write8(work_ram(screen_records[i]) + sl::entry_number, first + i);
+        write8(work_ram(own_link_records + lr::size * i) + lr::entry_number, first + i);
+    }
+}
+
+void put_own_seats(uint32_t machine)
 {
     const uint32_t first_seat = 2 * machine - 2;
     for (uint32_t i = 0; i < screen_count; i++) {
@@ -511,11 +511,21 @@ void network_check_result(uint32_t machine)
         write32(s + sl::own_race_copy, race_copy_address(seat));
         write32(s + sl::own_link_record, own_link_records + lr::size * i);
     }
-    if (first_seat == 0) {
+}
+
+void put_course_records(uint8_t *record)
+{
+    for (uint32_t i = 0; i < course_records_size; i++)
+        write8(record + lr::race_part + i, zeb_read8(bl::address + bl::course_records + i));
+}
+
+void network_check_result(uint32_t machine)
+{
+    put_own_seats(machine);
+    if (2 * machine - 2 == 0) {  // the master machine, whose first seat is 0
         uint8_t *own = work_ram(own_link_records);
         put_master_settings(own, 0);
-        for (uint32_t i = 0; i < course_records_size; i++)
-            write8(own + lr::race_part + i, zeb_read8(bl::address + bl::course_records + i));
+        put_course_records(own);
     }
 
     clear_text_layer();

@@ -66,6 +66,14 @@ void network_check_stand_alone();  // the console's in the enhanced program, the
 // the 14 on: 0 for them all, master_race_settings for DIFFICULTY and the six TIME adjustments.
 void put_master_settings(uint8_t *record, uint32_t first_setting);
 constexpr uint32_t master_race_settings = 7;
+// The machine's two seats as machine n (1-4): each own record's machine and seat, each screen's
+// seat, race copy and own record.
+void put_own_seats(uint32_t machine);
+// The entry numbers first and first + 1 of the two seats, in their screens and own records.
+void set_entry_numbers(uint32_t first);
+// The battery-backed course records into a link record's race part: the master machine's wait
+// in seat 0's record for the first exchange, which takes them with its checks.
+void put_course_records(uint8_t *record);
 
 // The first record exchange of the start tail: every seat's entry number, and the master
 // machine's course records and settings.
