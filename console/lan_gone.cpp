@@ -2,7 +2,7 @@
 // goes; here one can stop answering or leave, and the others race on without it.
 #include "console/lan_gone.h"
 
-#include "console/lan_link.h"
+#include "console/lan_state.h"
 #include "game/engine/screen_record.h"
 #include "game/race/network_check.h"
 #include "game/race/race_copies.h"
@@ -22,7 +22,6 @@ constexpr uint8_t flag_on = 255;
 constexpr uint32_t taken_over_mark = lr::lan_flag;  // 255: this seat took its group's handling over
 constexpr uint16_t gone_segment = 0xFFFF;
 
-uint8_t *seat_record(uint32_t seat) { return work_ram(seat_link_records + lr::size * seat); }
 uint32_t seat_count() { return static_cast<uint32_t>(net_seat_count()); }
 bool seat_gone(uint32_t seat) { return net_machine_gone(net_machine_of(seat)); }
 
@@ -44,7 +43,7 @@ void stand_in_entries(uint8_t *r)
     for (uint32_t s = 0; s < seats; ++s) {
         if (seat_gone(s))
             continue;
-        echoed = echoed && read8(seat_record(s) + lr::entry_echo) == read8(r + lr::entry_serial);
+        echoed = echoed && read8(net_received_record(s) + lr::entry_echo) == read8(r + lr::entry_serial);
         ++live;
         entered += net.entered[s] != 0;
     }
@@ -52,7 +51,7 @@ void stand_in_entries(uint8_t *r)
     if (echoed) {
         bool picked = false;
         for (uint32_t s = 0; s < seats && !picked; ++s) {
-            if (seat_gone(s) || net.entered[s] || read8(seat_record(s) + lr::join_request) == 0)
+            if (seat_gone(s) || net.entered[s] || read8(net_received_record(s) + lr::join_request) == 0)
                 continue;
             net.entered[s] = 1;
             write8(r + lr::entry_event, s);
@@ -81,9 +80,9 @@ void stand_in_entries(uint8_t *r)
 // to join, always echoing the current entry serial.
 void care_of_gone_seats()
 {
-    const uint8_t serial = read8(seat_record(0) + lr::entry_serial);
+    const uint8_t serial = read8(net_received_record(0) + lr::entry_serial);
     for (uint32_t s = 0; s < seat_count(); ++s) {
-        if (!seat_gone(s) || net_owner_of(s) != net.this_machine - 1)
+        if (!seat_gone(s) || net_owner_of(s) != net_own_machine())
             continue;
         uint8_t *r = net.seat_records[s];
         write16(r + lr::car_segment, gone_segment);
@@ -113,18 +112,37 @@ void take_group_over(uint8_t *screen_record, const uint8_t *copy)
 }
 }  // namespace
 
+bool net_machine_gone(int32_t machine)
+{
+    return machine >= 0 && machine < net.machine_count && net.gone[machine] != 0;
+}
+
+int32_t net_lowest_live_machine()
+{
+    for (int32_t m = 0; m < net.machine_count; ++m)
+        if (!net.gone[m])
+            return m;
+    return -1;
+}
+
+int32_t net_owner_of(uint32_t seat)
+{
+    const int32_t machine = net_machine_of(seat);
+    if (!net_machine_gone(machine))
+        return machine;
+    const int32_t lowest = net_lowest_live_machine();
+    return lowest >= 0 ? lowest : machine;
+}
+
 void lan_gone_mark(const lan_member *members, int count)
 {
     for (int32_t m = 0; m < net.machine_count; ++m) {
-        if (m == net.this_machine - 1 || net.gone[m])
+        if (m == net_own_machine() || net.gone[m])
             continue;
-        const lan_member *found = nullptr;
-        for (int i = 0; i < count; ++i)
-            if (members[i].id == net.machine_ids[m])
-                found = &members[i];
-        if (!found || found->gone)
+        const int k = net_find_member(members, count, net.machine_ids[m]);
+        if (k < 0 || members[k].gone)
             net.gone[m] = 1;
-        else if (!found->heard)
+        else if (!members[k].heard)
             net.not_heard = 1;
     }
 }
@@ -193,7 +211,7 @@ void lan_gone_frame()
 void lan_gone_leave_mid_race()
 {
     for (int32_t m = 0; m < net_max_machines; ++m)
-        net.gone[m] = m != net.this_machine - 1;
+        net.gone[m] = m != net_own_machine();
 }
 
 void lan_clear_own_entries()

@@ -8,6 +8,12 @@
 
 #include "lan/lan.h"
 
+// Gone machines and who speaks for their seats (machines 0-based): a seat's owner is its
+// machine, or the lowest live machine while its machine is gone.
+bool net_machine_gone(int32_t machine);  // false outside the race
+int32_t net_lowest_live_machine();       // -1 when every machine is gone
+int32_t net_owner_of(uint32_t seat);
+
 // From the session's game members: machines that left or fell silent for good become gone,
 // and a silent live one sets the not-heard state.
 void lan_gone_mark(const lan_member *members, int count);

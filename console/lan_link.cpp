@@ -1,4 +1,4 @@
-// The machine link over the LAN: the console's LAN state, the set-up of a LAN race, the block
+// The machine link over the LAN: the set-up of a LAN race and its start at the host, the block
 // each machine publishes every frame, and the game's link routines while linked.
 #include "console/lan_link.h"
 
@@ -9,30 +9,19 @@
 #include "console/replaced_functions.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_exchange.h"
-#include "game/race/race_copies.h"
+#include "game/race/network_check.h"
 #include "game/race/race_progress.h"
 #include "game/race/race_state.h"
-#include "game/race/screen_fields.h"
-#include "game/screens/game_modes.h"
 #include "runtime/memory.h"
-#include "runtime/world.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
-net_record net;
-int32_t players_wanted = 1;
-lan_settings console_lan_settings = {{'T', 'A', 'M', 'Z'}, 2, 27720, 0, 0, 0, lan_blocks_mode, 0};
-
 namespace {
 namespace lr = link_record_layout;
 namespace rs = race_state_layout;
-namespace sl = screen_layout;
-
-constexpr uint32_t linked_flags_address = 0x20E042;   // link off, link failed
-constexpr uint32_t seats_address = 0x20E041;
 
 // Why an entry or a block was refused: each is logged once per machine and race.
 enum refusal : uint8_t {
@@ -51,37 +40,38 @@ void refuse(int32_t machine, uint8_t reason, const char *what)
     console_log("LAN machine %d: %s", machine + 1, what);
 }
 
-// How a received byte is stored. A limit of 0 stands for the race's seat count.
+// How a received byte is stored.
 enum class fix : uint8_t { below_or_zero, below_or_closed, at_most, low_bit, below_or_zero_u16 };
 struct correction {
     uint8_t offset;
     fix rule;
     uint16_t limit;
 };
-constexpr uint16_t race_seats = 0;
+// The limit that stands for the race's seat count (2 x machines), known only as the entry is stored.
+constexpr uint16_t race_seat_count = 0;
 // Every byte not listed is stored as received. The published course index (+0x18) is kept as
 // received too: clearing 11 to 0 would merge a record of course 11 into course 0's, while the
 // course record merge skips every course from 10 up.
 constexpr correction corrections[] = {
     {lr::record_car_model, fix::below_or_zero, 8},
-    {lr::entry_event, fix::below_or_closed, race_seats},
-    {lr::group_count, fix::at_most, race_seats},
-    {lr::group_seats + 0, fix::below_or_zero, race_seats},
-    {lr::group_seats + 1, fix::below_or_zero, race_seats},
-    {lr::group_seats + 2, fix::below_or_zero, race_seats},
-    {lr::group_seats + 3, fix::below_or_zero, race_seats},
-    {lr::group_seats + 4, fix::below_or_zero, race_seats},
-    {lr::group_seats + 5, fix::below_or_zero, race_seats},
-    {lr::group_seats + 6, fix::below_or_zero, race_seats},
-    {lr::group_seats + 7, fix::below_or_zero, race_seats},
+    {lr::entry_event, fix::below_or_closed, race_seat_count},
+    {lr::group_count, fix::at_most, race_seat_count},
+    {lr::group_seats + 0, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 1, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 2, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 3, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 4, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 5, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 6, fix::below_or_zero, race_seat_count},
+    {lr::group_seats + 7, fix::below_or_zero, race_seat_count},
     {lr::animation, fix::below_or_zero_u16, 8882},
     {lr::chosen_car, fix::below_or_zero, 9},
     {lr::car_model, fix::below_or_zero, 8},
     {lr::checkpoints, fix::at_most, lr::checkpoints_at_goal},
     {lr::stage, fix::at_most, lr::last_stage},
-    {lr::event_seat, fix::below_or_zero, race_seats},
+    {lr::event_seat, fix::below_or_zero, race_seat_count},
     {lr::event_checkpoint, fix::at_most, lr::goal_checkpoint_event},
-    {lr::event_place, fix::below_or_zero, race_seats},
+    {lr::event_place, fix::below_or_zero, race_seat_count},
     {lr::event_side, fix::low_bit, 0},
 };
 static_assert(std::is_sorted(std::begin(corrections), std::end(corrections),
@@ -97,7 +87,7 @@ void store_corrected(uint32_t seat, const uint8_t *entry)
     const uint32_t seats = static_cast<uint32_t>(net_seat_count());
     for (const correction &c : corrections) {
         uint8_t *p = r + c.offset;
-        const uint32_t limit = c.limit == race_seats ? seats : c.limit;
+        const uint32_t limit = c.limit == race_seat_count ? seats : c.limit;
         switch (c.rule) {
         case fix::below_or_zero:
             if (read8(p) >= limit)
@@ -119,15 +109,6 @@ void store_corrected(uint32_t seat, const uint8_t *entry)
             break;
         }
     }
-}
-
-// The game member with the machine's LAN id, or -1.
-int find_member(const lan_member *members, int count, uint32_t id)
-{
-    for (int i = 0; i < count; ++i)
-        if (members[i].id == id)
-            return i;
-    return -1;
 }
 
 }  // namespace
@@ -173,7 +154,7 @@ void publish_block()
     uint32_t count = 0;
     const uint32_t seats = static_cast<uint32_t>(net_seat_count());
     for (uint32_t seat = 0; seat < seats; ++seat) {
-        if (net_owner_of(seat) != net.this_machine - 1)
+        if (net_owner_of(seat) != net_own_machine())
             continue;
         uint8_t *entry = block + 1 + link_block_entry_size * count++;
         entry[0] = static_cast<uint8_t>(seat);
@@ -190,9 +171,9 @@ void exchange_blocks()
     lan_gone_mark(members, count);
     static uint8_t block[lan_max_block];
     for (int32_t m = 0; m < net.machine_count; ++m) {
-        if (m == net.this_machine - 1 || net.gone[m])
+        if (m == net_own_machine() || net.gone[m])
             continue;
-        const int k = find_member(members, count, net.machine_ids[m]);
+        const int k = net_find_member(members, count, net.machine_ids[m]);
         if (k < 0)
             continue;
         lan_link_take_block(m, block, lan_block(net.session, k, block));
@@ -208,41 +189,6 @@ void exchange_blocks()
     }
 }
 }  // namespace
-
-void net_set_game_byte(uint32_t address, uint32_t value)
-{
-    write8(work_ram(address), value);
-    if (uint8_t *v = world_variable(address))
-        *v = static_cast<uint8_t>(value);
-}
-
-bool net_machine_gone(int32_t machine)
-{
-    return machine >= 0 && machine < net.machine_count && net.gone[machine] != 0;
-}
-
-int32_t net_lowest_live_machine()
-{
-    for (int32_t m = 0; m < net.machine_count; ++m)
-        if (!net.gone[m])
-            return m;
-    return -1;
-}
-
-int32_t net_owner_of(uint32_t seat)
-{
-    const int32_t machine = net_machine_of(seat);
-    if (!net_machine_gone(machine))
-        return machine;
-    const int32_t lowest = net_lowest_live_machine();
-    return lowest >= 0 ? lowest : machine;
-}
-
-bool net_screen_in_play()
-{
-    return read8(work_ram(screen_records[0] + sl::game_mode)) == mode_play ||
-           read8(work_ram(screen_records[1] + sl::game_mode)) == mode_play;
-}
 
 const char *problem_text(const char *problem)
 {
@@ -280,27 +226,17 @@ void start_race()
         net.players_total += m < n ? players_of(members[m]) : 0;
     }
 
-    net_set_game_byte(linked_flags_address, 0);
-    net_set_game_byte(linked_flags_address + 1, 0);
+    net_set_game_byte(link_off_address, 0);
+    net_set_game_byte(link_failed_address, 0);
     write8(work_ram(link_machines_address), static_cast<uint32_t>(n));
-    net_set_game_byte(seats_address, 2u * static_cast<uint32_t>(n));
+    net_set_game_byte(link_seats_address, 2u * static_cast<uint32_t>(n));
     for (uint32_t i = 0; i < link_seat_count; ++i)
         net_set_game_byte(seat_entry_numbers_address + i, i);
 
-    for (uint32_t i = 0; i < screen_count; ++i) {
-        const uint32_t record = own_link_records + lr::size * i;
-        const uint32_t seat = 2u * static_cast<uint32_t>(a) + i;
-        uint8_t *r = work_ram(record);
-        uint8_t *s = work_ram(screen_records[i]);
-        write8(r + lr::machine, static_cast<uint32_t>(a) + 1);
-        write8(r + lr::seat, seat);
-        write8(r + lr::entry_number, seat);
-        write8(s + sl::link_seat, seat);
-        write8(s + screen_fields::entry_number, seat);
-        write32(s + sl::own_link_record, record);
-        write32(s + sl::own_race_copy, race_copy_address(seat));
-        std::memset(r + lr::race_part, 0, lr::race_part_end - lr::race_part);
-    }
+    put_own_seats(static_cast<uint32_t>(a) + 1);
+    set_entry_numbers(2u * static_cast<uint32_t>(a));
+    for (uint32_t i = 0; i < screen_count; ++i)
+        std::memset(work_ram(own_link_records + lr::size * i) + lr::race_part, 0, lr::race_part_end - lr::race_part);
     lan_clear_own_entries();
     if (a == 0)
         console_master_settings();
@@ -316,6 +252,16 @@ void start_race()
     net.waiting = 0;
     net.not_heard = 0;
     net.start_pending = players_of(members[a]);
+}
+
+// The host starts the LAN game and its own race at once; the other machines start theirs when
+// their frame sees the start.
+void console_network_start()
+{
+    if (!console_network_can_start())
+        return;
+    if (lan_start(net.session, nullptr, 0) && lan_game_started(net.session, nullptr, nullptr, nullptr))
+        start_race();
 }
 
 void console_network_frame()
@@ -362,8 +308,7 @@ void link_receive_records()
         return;
     const uint32_t seats = static_cast<uint32_t>(net_seat_count());
     for (uint32_t seat = 0; seat < seats; ++seat) {
-        const uint8_t *from = net_link_record(seat);
-        std::memcpy(work_ram(received_record_address(seat)), from, lr::exchanged);
+        std::memcpy(net_received_record(seat), net_link_record(seat), lr::exchanged);
     }
     link_records_sanitise();
 }

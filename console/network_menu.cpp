@@ -3,7 +3,7 @@
 
 #include "console/console_host.h"
 #include "console/lan_gone.h"
-#include "console/lan_link.h"
+#include "console/lan_state.h"
 #include "console/settings/window_settings.h"
 #include "game/engine/screen_record.h"
 #include "game/race/race_state.h"
@@ -171,14 +171,6 @@ bool console_network_can_start()
     return true;
 }
 
-void console_network_start()
-{
-    if (!console_network_can_start())
-        return;
-    if (lan_start(net.session, nullptr, 0) && lan_game_started(net.session, nullptr, nullptr, nullptr))
-        start_race();
-}
-
 bool console_network_start_pending() { return net.start_pending != 0; }
 
 int32_t console_network_take_start()
@@ -220,8 +212,7 @@ size_t console_network_describe(char *buffer, size_t size)
            read32(copy + lr::group_race_time), read16(copy + lr::group_time_left)))
         return length;
     for (int32_t seat = 0; seat < net_seat_count(); ++seat)
-        if (!append(buffer, size, &length, " %u",
-                    read16(work_ram(seat_link_records + lr::size * static_cast<uint32_t>(seat)) + lr::car_segment)))
+        if (!append(buffer, size, &length, " %u", read16(net_received_record(static_cast<uint32_t>(seat)) + lr::car_segment)))
             break;
     return length;
 }

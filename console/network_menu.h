@@ -1,6 +1,7 @@
 // The LAN operations the network pages, the front end and the pause logic call: open a
 // session to host or to search, join a room, leave, start a race, and what the pages show.
-// The per-frame work is console_network_frame (console_host.h).
+// The per-frame work (console_network_frame, console_host.h) and console_network_start, which
+// sets the host's race up at once, are in lan_link.cpp beside the race's set-up.
 #pragma once
 
 #include <cstddef>

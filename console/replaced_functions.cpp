@@ -5,9 +5,8 @@
 #include "console/replaced_functions.h"
 
 #include "asset_system/game_tables.h"
-#include "board/board.h"
 #include "console/console_records.h"
-#include "console/lan_link.h"
+#include "console/lan_state.h"
 #include "console/network_menu.h"
 #include "console/settings/window_settings.h"
 #include "game/engine/object_drawing.h"
@@ -15,15 +14,11 @@
 #include "game/engine/sound_requests.h"
 #include "game/engine/text.h"
 #include "game/operator/coins.h"
-#include "game/operator/bookkeeping.h"
 #include "game/operator/settings.h"
-#include "game/race/course_records.h"
 #include "game/race/game_data.h"
 #include "game/race/link_record.h"
 #include "game/race/network_check.h"
 #include "game/race/player_car_record.h"
-#include "game/race/race_copies.h"
-#include "game/race/screen_fields.h"
 #include "game/road/backdrops.h"
 #include "game/road/roadside_scenery.h"
 #include "game/screens/car_select.h"
@@ -55,11 +50,6 @@ constexpr uint8_t coin_setting_marked = 0x80;
 // Coins to credit, multiplier, second multiplier 1 each, bonus adder 0xFF: the free play set.
 constexpr uint32_t free_play_coin_bytes = 0xFF010101;
 constexpr uint8_t free_play_on = 0xFF;
-
-// The machine alone: world variables seats 0x20E041 and link off 0x20E042.
-constexpr uint32_t seats_address = 0x20E041;
-constexpr uint32_t link_off_address = 0x20E042;
-constexpr uint32_t course_records_size = course_record_layout::count * course_record_layout::size;
 
 constexpr uint32_t radio_song_count = 11;
 constexpr uint32_t radio_song_entry = 4;
@@ -129,26 +119,13 @@ void ignition_key_prompt_update() { free_at_once(); }      // 200
 void network_check_stand_alone()
 {
     write8(work_ram(link_machines_address), 1);
-    net_set_game_byte(seats_address, 2);
+    net_set_game_byte(link_seats_address, 2);
     net_set_game_byte(link_off_address, 1);
-    for (uint32_t i = 0; i < screen_count; ++i) {
-        const uint32_t own = own_link_records + lr::size * i;
-        uint8_t *r = work_ram(own);
-        uint8_t *s = work_ram(screen_records[i]);
-        write8(r + lr::machine, 1);
-        write8(r + lr::seat, i);
-        write8(r + lr::entry_number, i);
-        write8(s + screen_layout::link_seat, i);
-        write8(s + screen_fields::entry_number, i);
-        write32(s + screen_layout::own_race_copy, race_copy_address(i));
-        write32(s + screen_layout::own_link_record, own);
-    }
+    set_entry_numbers(0);
+    put_own_seats(1);
     console_master_settings();
-    // The battery-backed course records wait here for the first exchange, which takes them
-    // with its checks; the network check has marked them in transit.
-    uint8_t *course = work_ram(own_link_records) + lr::race_part;
-    for (uint32_t i = 0; i < course_records_size; i += 2)
-        write16(course + i, zeb_read16(bookkeeping_layout::address + bookkeeping_layout::course_records + i));
+    // the network check has marked the course records in transit
+    put_course_records(work_ram(own_link_records));
     clear_text_layer();
 }
 

@@ -102,6 +102,12 @@ constexpr uint32_t link_machine_count = 4;
 constexpr uint32_t seat_entry_numbers_address = 0x20E030;  // + seat: entry number 0-7
 inline uint8_t entry_number_of(uint32_t seat) { return read8(variable_at(seat_entry_numbers_address + seat)); }
 constexpr uint32_t link_machines_address = 0x20E040;  // number of machines (a plain byte)
+// World variables of the machine link: seats (2 x machines), link off (switched off in the
+// settings, or the machine races alone) and link failed (1 after a link error, 255 when the
+// network check was left for the test mode).
+constexpr uint32_t link_seats_address = 0x20E041;
+constexpr uint32_t link_off_address = 0x20E042;
+constexpr uint32_t link_failed_address = 0x20E043;
 
 // The link board's memory as the game uses it: byte i is the low byte of the word at
 // 0x800000 + 2i.

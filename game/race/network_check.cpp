@@ -47,8 +47,8 @@ constexpr uint32_t isdn_again_first = 0x800004;
 constexpr uint32_t isdn_again_end = 0x800024;
 constexpr uint32_t isdn_records_end = 0x800E00;
 
-// Seats 0x20E041 and link off 0x20E042, which the stand-alone set-up stores as one halfword.
-constexpr uint32_t seats_address = 0x20E041;
+// Seats 2 and link off 1, which the stand-alone set-up stores as one halfword.
+static_assert(link_off_address == link_seats_address + 1);
 constexpr uint16_t alone_seats_and_link_off = 0x0102;
 
 // The start-up exchange in ISDN mode waits for this byte of link memory.
@@ -210,15 +210,6 @@ void clear_link_memory(uint32_t first, uint32_t end)
 {
     for (uint32_t word = first; word < end; word += 2)
         zeb_write16(word, 0);
-}
-
-void set_entry_numbers(uint32_t first)
-{
-    for (uint32_t i = 0; i < screen_count; i++) {
-        // the seat's entry number, which also picks its first attract car
-        write8(work_ram(screen_records[i]) + sl::entry_number, first + i);
-        write8(work_ram(own_link_records + lr::size * i) + lr::entry_number, first + i);
-    }
 }
 
 // Seat 0's received course records into the bookkeeping block and the working table. A
@@ -498,7 +489,16 @@ void network_check_join()
     network_check_result(machine);
 }
 
-void network_check_result(uint32_t machine)
+void set_entry_numbers(uint32_t first)
+{
+    for (uint32_t i = 0; i < screen_count; i++) {
+        // the seat's entry number, which also picks its first attract car
+        write8(work_ram(screen_records[i]) + sl::entry_number, first + i);
+        write8(work_ram(own_link_records + lr::size * i) + lr::entry_number, first + i);
+    }
+}
+
+void put_own_seats(uint32_t machine)
 {
     const uint32_t first_seat = 2 * machine - 2;
     for (uint32_t i = 0; i < screen_count; i++) {
@@ -511,11 +511,21 @@ void network_check_result(uint32_t machine)
         write32(s + sl::own_race_copy, race_copy_address(seat));
         write32(s + sl::own_link_record, own_link_records + lr::size * i);
     }
-    if (first_seat == 0) {
+}
+
+void put_course_records(uint8_t *record)
+{
+    for (uint32_t i = 0; i < course_records_size; i++)
+        write8(record + lr::race_part + i, zeb_read8(bl::address + bl::course_records + i));
+}
+
+void network_check_result(uint32_t machine)
+{
+    put_own_seats(machine);
+    if (2 * machine - 2 == 0) {  // the master machine, whose first seat is 0
         uint8_t *own = work_ram(own_link_records);
         put_master_settings(own, 0);
-        for (uint32_t i = 0; i < course_records_size; i++)
-            write8(own + lr::race_part + i, zeb_read8(bl::address + bl::course_records + i));
+        put_course_records(own);
     }
 
     clear_text_layer();
@@ -550,7 +560,7 @@ void put_master_settings(uint8_t *record, uint32_t first_setting)
 void original_network_check_stand_alone()
 {
     world_ram_begin();
-    write16(work_ram(seats_address), alone_seats_and_link_off);
+    write16(work_ram(link_seats_address), alone_seats_and_link_off);
     world_ram_end();
     write8(work_ram(link_machines_address), 1);
     set_entry_numbers(0);

@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
-// Work RAM of the check. 0x20E040 (machines, link_record.h) is a plain byte; the others are
-// world variables: 0x20E041 seats, 0x20E042 link off, 0x20E043 link failed (1 after a link
-// error, 255 when the check was left for the test mode), 0x20E046 the frame counter, 0x20E048
-// the blink counter.
+// Work RAM of the check: machines, seats, link off and link failed (link_record.h), and the
+// world variables 0x20E046 the frame counter and 0x20E048 the blink counter.
 constexpr uint32_t network_check_work_ram = 0x20E040;  // 64 bytes cleared by the check
 constexpr uint32_t network_check_work_ram_size = 0x40;
 constexpr uint8_t link_failed_error = 1;
@@ -68,6 +66,14 @@ void network_check_stand_alone();  // the console's in the enhanced program, the
 // the 14 on: 0 for them all, master_race_settings for DIFFICULTY and the six TIME adjustments.
 void put_master_settings(uint8_t *record, uint32_t first_setting);
 constexpr uint32_t master_race_settings = 7;
+// The machine's two seats as machine n (1-4): each own record's machine and seat, each screen's
+// seat, race copy and own record.
+void put_own_seats(uint32_t machine);
+// The entry numbers first and first + 1 of the two seats, in their screens and own records.
+void set_entry_numbers(uint32_t first);
+// The battery-backed course records into a link record's race part: the master machine's wait
+// in seat 0's record for the first exchange, which takes them with its checks.
+void put_course_records(uint8_t *record);
 
 // The first record exchange of the start tail: every seat's entry number, and the master
 // machine's course records and settings.
