@@ -1,9 +1,16 @@
 #include "asset_system/read_whole.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+bool path_names_something(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
 
 FILE *open_regular(const char *path)
 {

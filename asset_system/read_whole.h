@@ -9,6 +9,11 @@
 // with no writer does not hold the program.
 FILE *open_regular(const char *path);
 
+// Whether path names anything at all (a file, a folder, a pipe), so that a reader can tell a
+// name the user mistyped or a file not made yet from one that is there but refused. A link to
+// nothing names nothing.
+bool path_names_something(const char *path);
+
 // A new buffer (free it with std::free) holding the whole file, and its size; null when the
 // file cannot be opened, is not a regular file, is empty or over limit bytes, cannot be sized
 // or read, or there is no memory for it.

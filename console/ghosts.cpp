@@ -23,10 +23,8 @@
 #include "runtime/registers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 ghost_record ghost;
 
@@ -49,13 +47,6 @@ uint8_t *ghost_copy() { return work_ram(race_copy_address(ghost_copy_slot)); }
 // into range as another machine's record is.
 void sanitise_ghost_copy() { link_record_sanitise(ghost_copy(), true); }
 
-// Whether anything at all is at path, so that a file that is there but refused is named.
-bool something_at(const char *path)
-{
-    struct stat st;
-    return lstat(path, &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
-}
-
 void load_slots()
 {
     for (uint32_t n = 0; n < ghost_slot_count; n++) {
@@ -66,7 +57,7 @@ void load_slots()
         // refused without waiting on it
         uint64_t length = 0;
         uint8_t *bytes = read_whole(path, &length, ghost_file_most);
-        if (bytes == nullptr && !something_at(path))
+        if (bytes == nullptr && !path_names_something(path))
             continue;  // no run to this goal yet
         if (!ghost_file_parse(bytes, static_cast<size_t>(length), &ghost.slots[n]))
             console_log("The ghost file %s is not a ghost of 1-18000 whole frames: it is not played", path);

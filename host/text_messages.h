@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// "NAME:LINE: message": a line the reader refuses.
+// "NAME:LINE: message": a line the reader refuses ("NAME: message" with line 0: the whole file).
 void text_lines_say(const char *name, uint32_t line, const char *format, ...) __attribute__((format(printf, 3, 4)));
 // "NAME:LINE: longer than LIMIT characters; the rest of the line is left out".
 void text_lines_say_cut(const char *name, uint32_t line, size_t limit);

@@ -522,7 +522,7 @@ void put_course_records(uint8_t *record)
 void network_check_result(uint32_t machine)
 {
     put_own_seats(machine);
-    if (2 * machine - 2 == 0) {  // the master machine, whose first seat is 0
+    if (machine == 1) {  // the master machine, whose first seat is 0
         uint8_t *own = work_ram(own_link_records);
         put_master_settings(own, 0);
         put_course_records(own);

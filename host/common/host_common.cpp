@@ -12,10 +12,8 @@
 #include "host/common/saves.h"
 #include "runtime/program.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 const host_program velmora_program = {"Velmora", "velmora", "1.4.3", true};
 const host_program arcade_program = {"Velmora Arcade", "tamzel", nullptr, false};
@@ -75,8 +73,7 @@ bool host_readable(const char *path)
 
 bool host_no_such_set(const char *path, char *text, size_t size)
 {
-    struct stat st;
-    if (stat(path, &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+    if (path_names_something(path))
         return false;
     static constexpr char said[] = ": no such file or folder";
     const size_t room = size > sizeof said ? size - sizeof said : 0;

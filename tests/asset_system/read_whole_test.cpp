@@ -73,3 +73,24 @@ TEST(read_whole, takes_a_regular_file_within_its_limit_and_waits_on_nothing)
     std::filesystem::create_symlink("file", dir.file("link"));
     EXPECT_EXIT(std::exit(read_every_case(dir.path)), testing::ExitedWithCode(0), "");
 }
+
+// A refused file is told from a missing one: whatever is there names something, a name under
+// a file or a link to nothing names nothing.
+TEST(read_whole, a_path_names_something_when_anything_is_there)
+{
+    temp_dir dir;
+    ASSERT_TRUE(write_file(dir.file("file"), "x"));
+    std::filesystem::create_directories(dir.file("folder"));
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    std::filesystem::create_symlink("file", dir.file("link"));
+    std::filesystem::create_symlink("gone", dir.file("dangling"));
+    const struct {
+        const char *name;
+        bool named;
+    } cases[] = {{"file", true},  {"folder", true},    {"pipe", true},     {"link", true},
+                 {"none", false}, {"file/ghost_1.bin", false}, {"dangling", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(path_names_something(dir.file(c.name).c_str()), c.named);
+    }
+}
