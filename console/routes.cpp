@@ -30,7 +30,6 @@ constexpr int16_t start_line_before = 84;
 constexpr int16_t approach_first = 1408;
 constexpr uint32_t approach_parameter_above = 0x2D8FF;
 constexpr uint16_t shared_shift = 128;     // stage 1's fork approach, moved to the goal's fork
-constexpr uint16_t goal_fork_position = 1792;
 // The final stream of a REVERSE race: stage 0's entries after its start line, then goal
 // stage 21's entries past its goal line, moved to the end of stage 0.
 constexpr int16_t final_first = 84;
@@ -266,7 +265,7 @@ uint32_t goal_stream(uint32_t goal, bool reverse)
             append_start(static_cast<uint16_t>(entry_position(e.at) + shared_shift), entry_handler(e.at), parameter);
     }
 
-    append16(goal_fork_position);
+    append16(routes_goal_fork_position);
     append16(fork_command);
     append32(routes.shared_streams[0]);
     append32(routes.shared_streams[1]);

@@ -13,6 +13,8 @@
 constexpr uint32_t routes_base = 0x900000;
 constexpr uint32_t routes_size = 131072;
 constexpr uint32_t routes_stage_count = 31;
+// The position at which a goal stream forks to the next stage's road objects.
+constexpr uint16_t routes_goal_fork_position = 1792;
 constexpr uint32_t routes_first_goal = 21;
 constexpr uint32_t routes_goal_count = 10;
 constexpr uint32_t routes_start_line_most = 16;

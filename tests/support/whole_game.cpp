@@ -2,6 +2,7 @@
 
 #include "asset_system/game_tables.h"
 #include "board/sound_chips.h"
+#include "console/routes.h"
 #include "game/race/road_layout.h"
 #include "runtime/memory.h"
 #include "runtime/game_code.h"
@@ -43,9 +44,8 @@ uint32_t extra_course(uint32_t s) { return extra_courses + extra_course_size * s
 // streams fork to the next stage's road objects; the last, 30, needs no more.
 constexpr uint32_t builder_lead = road_ring_layout::built_ahead / road_segment_layout::size;
 constexpr uint32_t stage_segments = builder_lead + 24;
-constexpr uint32_t goal_stream_fork = 1792;
-constexpr uint32_t goal_stage_segments = goal_stream_fork + 8;
-static_assert(stage_segments > builder_lead && goal_stage_segments > goal_stream_fork);
+constexpr uint32_t goal_stage_segments = routes_goal_fork_position + 8;
+static_assert(stage_segments > builder_lead && goal_stage_segments > routes_goal_fork_position);
 uint32_t segments_of(uint32_t s)
 {
     return s >= race_image::goal_stage_first && s < last_stage ? goal_stage_segments : stage_segments;
