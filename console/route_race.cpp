@@ -55,8 +55,6 @@ constexpr uint32_t animated_scenery_number = 114, animated_scenery_pair_number =
 constexpr uint32_t level_count = 6;
 constexpr int32_t steps_a_second = 30;
 constexpr int32_t start_bonus_steps = reverse_start_bonus * steps_a_second;   // 1770
-constexpr uint32_t goal_text = 0x86;           // the goal object's total time text
-constexpr uint32_t goal_text_most = 15;
 constexpr uint32_t seat_race_times = 0x410;    // u16 hundredths + 2 x seat
 constexpr uint8_t goal_object_shown = 1;       // the goal's state once past its set-up
 constexpr uint32_t stage_end_sounds_number = 147;
@@ -121,10 +119,10 @@ void full_goal_time()
             continue;
         routes.total_shown = 1;
         const uint32_t g = read16(screen + seat_race_times + 2 * seat()) + routes.total_time;
-        char text[goal_text_most + 1];
+        char text[route_goal_text_most + 1];
         std::snprintf(text, sizeof text, "%u'%02u\"%02u", g / 6000, (g / 100) % 60, g % 100);
         for (uint32_t i = 0; i <= std::strlen(text); ++i)
-            write8(o + goal_text + i, static_cast<uint8_t>(text[i]));
+            write8(o + route_goal_text + i, static_cast<uint8_t>(text[i]));
         return;
     }
 }

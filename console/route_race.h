@@ -7,11 +7,17 @@
 #include <cstdint>
 
 #include "console/route_screens.h"
+#include "game/engine/text.h"
+#include "game/race/race_messages.h"
 
 // The start stages of the five levels from the top: a REVERSE race drives them in this order.
 constexpr uint8_t level_stages[5] = {13, 7, 3, 1, 0};
 constexpr uint32_t reverse_start_bonus = 59;      // seconds added at a REVERSE start
 constexpr uint32_t time_settings_address = 0x20FC0B;  // seat 0's received time settings by level
+
+// The goal object's time text, which a FULL race writes with its total time, and its longest.
+constexpr uint32_t route_goal_text = goal_time_record + text_sprite_record_layout::text;
+constexpr uint32_t route_goal_text_most = 15;
 
 // True on screen 1 in play while a route runs: where the console's versions act.
 bool routes_path();

@@ -44,7 +44,6 @@ namespace cb = checkpoint_board_layout;
 constexpr uint32_t state = 0x0C;
 constexpr uint32_t counter = 0x10;       // u16
 constexpr uint32_t palette_list = 0x18;  // u32: the branch arrow's place in its palette list
-constexpr uint32_t time_text = 0x80;     // the goal's text sprite record, its text at +0x86
 
 constexpr uint16_t text_palette = 0x90;
 constexpr uint16_t steps_a_second = 30;
@@ -388,10 +387,10 @@ void goal_update()
         write8(player_car + pc::goal_reached, 0xFF);
         place_object(dm::sprite, 412, 160, 144);
         show_picture(757, 0x4C);
-        write16(o + time_text + tr::x, 176);
-        write16(o + time_text + tr::y, 48);
-        write16(o + time_text + tr::palette, text_palette);
-        time_to_text(checkpoint_time(rs::goal_checkpoint, own_seat()), work_ram_address(o) + time_text + tr::text);
+        write16(o + goal_time_record + tr::x, 176);
+        write16(o + goal_time_record + tr::y, 48);
+        write16(o + goal_time_record + tr::palette, text_palette);
+        time_to_text(checkpoint_time(rs::goal_checkpoint, own_seat()), work_ram_address(o) + goal_time_record + tr::text);
         start_dj_message(leading() ? 0x34 : 0x35);
         fade_out_music_at(0x7F);
         write16(o + counter, 59);
@@ -428,7 +427,7 @@ void goal_update()
     if (read8(o + state) != 5)
         draw_object();
     draw_text(goal_caption_text_address);
-    draw_text(work_ram_address(o) + time_text);
+    draw_text(work_ram_address(o) + goal_time_record);
 }
 
 void race_result_start()

@@ -27,6 +27,9 @@ constexpr uint32_t goal_song_title_address = 0xD0AE;
 constexpr uint32_t fork_left_lcd_text_address = 0xCB98;  // scrolled on the seat's LCD
 constexpr uint32_t fork_right_lcd_text_address = 0xCBAC;
 
+// The goal object's time text: its text sprite record at +0x80 (the text itself at +0x86).
+constexpr uint32_t goal_time_record = 0x80;
+
 // The rolling digits of the time left: three records at the object's +0x80 (units), +0x88
 // (tens) and +0x90 (hundreds).
 namespace time_digit_layout {

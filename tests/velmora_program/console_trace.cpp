@@ -6,11 +6,10 @@
 #include "console/console_objects.h"
 #include "console/console_records.h"
 #include "console/ghosts.h"
+#include "console/route_race.h"
 #include "console/route_select.h"
 #include "console/routes.h"
 #include "game/engine/screen_record.h"
-#include "game/engine/text.h"
-#include "game/race/race_messages.h"
 #include "game/race/link_record.h"
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
@@ -26,9 +25,6 @@ namespace lr = link_record_layout;
 namespace sl = screen_layout;
 
 constexpr size_t line_most = 320;
-// the goal object's time text: its text sprite record is at +0x80
-constexpr uint32_t goal_time_text = 0x80 + text_sprite_record_layout::text;
-constexpr uint32_t goal_text_most = 15;
 
 struct trace_record {
     std::FILE *file;
@@ -57,10 +53,10 @@ void console_trace_frame()
         checkpoints = read8(own + lr::checkpoints);
     }
     // screen 1's goal object's time text, as it shows it
-    char goal_text[goal_text_most + 1] = "";
+    char goal_text[route_goal_text_most + 1] = "";
     if (const uint32_t goal = console_find_object_in(screen_records[0], goal_number, 0); goal != 0) {
-        const uint8_t *text = work_ram(goal) + goal_time_text;
-        for (uint32_t i = 0; i < goal_text_most && text[i] != 0; ++i)
+        const uint8_t *text = work_ram(goal) + route_goal_text;
+        for (uint32_t i = 0; i < route_goal_text_most && text[i] != 0; ++i)
             goal_text[i] = static_cast<char>(text[i]);
     }
     // the changing counters (playback index, frames recorded) are shown, not compared
