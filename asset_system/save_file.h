@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 
-// A save's temporary file is its file's path and ".XXXXXX", so the file's own path may be at
-// most this long.
-constexpr size_t save_file_path_most = path_buffer_size - 1 - 7;
-// A temporary "<file>.XXXXXX" left this long (seconds) unchanged is a killed save's: the next
-// save of that file removes it. A save in flight writes to its own far more often than that.
+// A save's temporary file is its file's name, this mark and six letters or digits chosen for
+// the save ("velmora.ini.velmora-save-Ab12Cd"): a name no person gives a file, so that only the
+// writer's own are ever cleared, never a copy a player keeps beside the file.
+constexpr char save_file_mark[] = ".velmora-save-";
+constexpr size_t save_file_temporary_extra = sizeof save_file_mark - 1 + 6;
+// The file's own path may be at most this long, its temporary's fitting a path buffer.
+constexpr size_t save_file_path_most = path_buffer_size - 1 - save_file_temporary_extra;
+// A temporary left this long (seconds) unchanged is a killed save's, removed at the next save
+// of its file and at each program's start-up. A save in flight writes to its own far more often.
 constexpr long save_file_leftover_age = 60;
 
 // Writes a save's bytes into its open temporary file; false when any of them was not written.
@@ -26,6 +30,11 @@ using save_file_writer = bool (*)(FILE *file, void *context);
 // not write, is not replaced. Null when saved; else why not (the old file untouched, no
 // temporary file left). Says nothing in the log: the caller does.
 const char *save_file_write(const char *path, save_file_writer write, void *context);
+
+// The temporaries that killed saves left in folder, of any file: only the writer's own names,
+// regular files left unchanged past save_file_leftover_age. Done at start-up, since some files
+// (the pack, a ghost) are saved too rarely for their next save to clear them. As well as it can.
+void save_file_clear_leftovers(const char *folder);
 
 // The bytes saved as above. False on any failure, which the log then names once:
 // "%s cannot be written: %s" with the path and why. An empty path is no file: false, silently.

@@ -100,7 +100,7 @@ TEST(host_save_file, a_save_that_cannot_be_made_is_named_once_and_leaves_the_fol
     };
     std::filesystem::create_directories(dir.file("taken"));
     ASSERT_TRUE(write_file(dir.file("taken/inside"), "kept"));
-    // whose temporary ".XXXXXX" beside it would not fit a path
+    // whose temporary ".velmora-save-XXXXXX" beside it would not fit a path
     const std::string too_long = deep_path(dir.file("deep"), save_file_path_most + 1);
     const failed_case cases[] = {
         {"no such folder", dir.file("gone/velmora.settings"), std::strerror(ENOENT)},
@@ -230,44 +230,107 @@ void age(const std::string &path, int seconds)
 
 } // namespace
 
-TEST(host_save_file, a_killed_saves_old_temporary_goes_at_the_next_save_and_others_stay)
+TEST(host_save_file, a_killed_saves_old_temporary_goes_at_its_files_next_save_and_a_players_own_files_stay)
 {
     temp_dir dir;
-    const std::string path = dir.file("velmora.eeprom");
-    ASSERT_TRUE(save(path, "old"));
     struct left_case {
         std::string name;
         int age;       // seconds since it last changed
-        bool removed;
+        bool removed;  // by the save of the file its name begins with
     };
     const left_case cases[] = {
-        {"velmora.eeprom.Ab12Cd", 120, true},            // a killed save's
-        {"velmora.eeprom.zzzzzz", 61 + 5, true},
-        {"velmora.eeprom.Zz99zz", 0, false},             // another program's save in flight
-        {"velmora.eeprom.Ab12Ce", 30, false},
-        {"velmora.eeprom.partial", 120, false},          // not one of the writer's names
-        {"velmora.eeprom.Ab12C", 120, false},
-        {"velmora.eeprom.Ab12Cde", 120, false},
-        {"velmora.eeprom.Ab-2Cd", 120, false},
-        {"velmora.bookkeeping.Ab12Cd", 120, false},       // another file's: its own next save
-        {"xvelmora.eeprom.Ab12Cd", 120, false},
+        // a killed save's, of each of the files saved below
+        {"velmora.ini.velmora-save-Ab12Cd", 120, true},
+        {"controls.ini.velmora-save-zzzzzz", save_file_leftover_age + 5, true},
+        {"ghost_3.bin.velmora-save-000000", 120, true},
+        // another program's save in flight
+        {"velmora.ini.velmora-save-Zz99zz", 0, false},
+        {"velmora.ini.velmora-save-Ab12Ce", 30, false},
+        // a player's own, however old: their own names, of a form no different from mkstemp's
+        // letters and digits
+        {"velmora.ini.backup", 120, false},
+        {"velmora.ini.2024v1", 120, false},
+        {"controls.ini.before", 120, false},
+        {"ghost_3.bin.copy01", 120, false},
+        {"velmora.ini.Ab12Cd", 120, false},
+        // near the writer's, but not it
+        {"velmora.ini.velmora-save-Ab12C", 120, false},
+        {"velmora.ini.velmora-save-Ab12Cde", 120, false},
+        {"velmora.ini.velmora-save-Ab-2Cd", 120, false},
+        {"velmora.ini.velmora-saveAb12Cd", 120, false},
+        {"xvelmora.ini.velmora-save-Ab12Cd", 120, false},   // another file's: its own next save
+        {"velmora.eeprom.velmora-save-Ab12Cd", 120, false},
     };
+    const char *const saved[] = {"velmora.ini", "controls.ini", "ghost_3.bin"};
+    for (const char *name : saved)
+        ASSERT_TRUE(save(dir.file(name), "old"));
     for (const left_case &c : cases) {
         ASSERT_TRUE(write_file(dir.file(c.name), "cut"));
         age(dir.file(c.name), c.age);
     }
-    // an old folder of that name is no temporary of the writer's
-    std::filesystem::create_directories(dir.file("velmora.eeprom.Folder"));
-    age(dir.file("velmora.eeprom.Folder"), 120);
+    // a hard link of the player's to the file, and an old folder of the writer's form
+    ASSERT_EQ(link(dir.file("velmora.ini").c_str(), dir.file("velmora.ini.linked").c_str()), 0);
+    age(dir.file("velmora.ini.linked"), 120);
+    std::filesystem::create_directories(dir.file("velmora.ini.velmora-save-Folder"));
+    age(dir.file("velmora.ini.velmora-save-Folder"), 120);
 
-    EXPECT_TRUE(save(path, "new"));
-    EXPECT_EQ(read_file(path), "new");
-    std::vector<std::string> left = {"velmora.eeprom", "velmora.eeprom.Folder"};
+    for (const char *name : saved) {
+        EXPECT_TRUE(save(dir.file(name), "new"));
+        EXPECT_EQ(read_file(dir.file(name)), "new");
+    }
+    std::vector<std::string> left = {"controls.ini", "ghost_3.bin", "velmora.ini", "velmora.ini.linked",
+                                     "velmora.ini.velmora-save-Folder"};
     for (const left_case &c : cases)
         if (!c.removed)
             left.push_back(c.name);
     std::sort(left.begin(), left.end());
     EXPECT_EQ(names_in(dir.path), left);
+    EXPECT_EQ(read_file(dir.file("velmora.ini.linked")), "old") << "the player's link to the old file";
+    EXPECT_EQ(read_file(dir.file("velmora.ini.backup")), "cut");
+}
+
+TEST(save_file_clear_leftovers, the_writers_old_temporaries_of_any_file_go_and_nothing_else)
+{
+    temp_dir dir;
+    struct left_case {
+        std::string name;
+        int age;
+        bool removed;
+    };
+    const left_case cases[] = {
+        {"velmora.assets.velmora-save-Ab12Cd", 120, true},
+        {"ghost_0.bin.velmora-save-q1w2e3", save_file_leftover_age + 5, true},
+        {"anything.velmora-save-ABCDEF", 120, true},
+        {"velmora.assets.velmora-save-Ab12Ce", 10, false},   // a save in flight
+        {"velmora.assets.backup", 120, false},
+        {"velmora.assets.Ab12Cd", 120, false},
+        {".velmora-save-Ab12Cd", 120, false},                 // the mark of no file's name
+        {"velmora.ini", 120, false},
+    };
+    for (const left_case &c : cases) {
+        ASSERT_TRUE(write_file(dir.file(c.name), "cut"));
+        age(dir.file(c.name), c.age);
+    }
+    // a link of that form is no temporary of the writer's, nor is what it leads to touched
+    ASSERT_EQ(symlink("velmora.ini", dir.file("velmora.ini.velmora-save-Link00").c_str()), 0);
+    age(dir.file("velmora.ini.velmora-save-Link00"), 120);
+    std::filesystem::create_directories(dir.file("sub"));
+    ASSERT_TRUE(write_file(dir.file("sub/velmora.ini.velmora-save-Ab12Cd"), "cut"));
+    age(dir.file("sub/velmora.ini.velmora-save-Ab12Cd"), 120);
+
+    save_file_clear_leftovers((dir.path + "/").c_str());
+    std::vector<std::string> left = {"sub", "velmora.ini.velmora-save-Link00"};
+    for (const left_case &c : cases)
+        if (!c.removed)
+            left.push_back(c.name);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(names_in(dir.path), left);
+    EXPECT_EQ(read_file(dir.file("velmora.ini")), "cut");
+    EXPECT_EQ(names_in(dir.file("sub")), std::vector<std::string>{"velmora.ini.velmora-save-Ab12Cd"})
+        << "only the folder itself";
+    // no folder, or one that is not there: nothing happens
+    save_file_clear_leftovers(nullptr);
+    save_file_clear_leftovers(dir.file("gone/").c_str());
 }
 
 namespace {
@@ -332,8 +395,8 @@ TEST(host_save_file, saves_killed_between_their_temporary_and_the_rename_are_cle
     ASSERT_GE(leftovers.size(), 3u) << "no kill landed between a temporary's creation and its rename";
     for (std::string &name : leftovers) {
         // beside the target, named after it
-        EXPECT_EQ(name.size(), std::string("files/eeprom.XXXXXX").size()) << name;
-        EXPECT_EQ(name.rfind("files/eeprom.", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string("files/eeprom.velmora-save-XXXXXX").size()) << name;
+        EXPECT_EQ(name.rfind("files/eeprom.velmora-save-", 0), 0u) << name;
         name.erase(0, std::string("files/").size());
     }
     ASSERT_EQ(link_text(path), "../files/eeprom");

@@ -187,8 +187,9 @@ std::string folder_of_length(const std::string &top, size_t length)
 
 TEST_F(ghosts, every_saves_folder_taken_gets_its_ghosts_saved_and_a_longer_one_is_refused)
 {
-    // the longest name, "ghost_9.bin", and the save's temporary ending ".XXXXXX" fit a path
-    const size_t longest = path_buffer_size - 1 - std::strlen(".XXXXXX") - std::strlen("ghost_9.bin");
+    // the longest name, "ghost_9.bin", and the save's temporary ending ".velmora-save-XXXXXX"
+    // fit a path
+    const size_t longest = path_buffer_size - 1 - std::strlen(".velmora-save-XXXXXX") - std::strlen("ghost_9.bin");
     for (const size_t length : {size_t{1020}, longest}) {
         SCOPED_TRACE(length);
         const std::string folder = folder_of_length(saves.path, length);
