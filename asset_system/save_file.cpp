@@ -24,6 +24,7 @@ static_assert(save_file_path_most + save_file_temporary_extra + 1 == path_buffer
 constexpr int links_most = 32;
 
 const char *const read_only = "it is read-only";
+const char *const not_a_file = "it is not a file";
 const char *const not_written = "not every byte was written";
 
 // The mode a plain create gives under the user's umask, as the saves have always had:
@@ -149,6 +150,16 @@ void remove_leftovers(const char *folder, const char *file)
     closedir(d);
 }
 
+// The saved file's owner and group given to its new bytes, where the system allows it (a save
+// as root: a run under sudo to reach a wheel), so that its owner may save it again; else its
+// group alone, when this user is in it. False when neither was allowed: the new file is ours.
+bool keep_owner(int fd, const struct stat &st)
+{
+    if (st.st_uid == geteuid() && st.st_gid == getegid())
+        return true;
+    return fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+}
+
 // The folder's entry of the new name, flushed too; some file systems cannot flush a folder,
 // and the save is in place by then, so this is done as well as it can be.
 void flush_folder(const char *path)
@@ -187,11 +198,16 @@ const char *save_file_write(const char *path, save_file_writer write, void *cont
     if (std::strlen(target) > save_file_path_most)
         return std::strerror(ENAMETOOLONG);
 
-    // A file that is there keeps its mode; one its owner made read-only, or one this user
-    // may not write, stays as it is (renaming over it would need only the folder's leave).
+    // A file that is there keeps its mode and owner; one its owner made read-only, or one this
+    // user may not write, stays as it is (renaming over it would need only the folder's leave).
+    // Only a file is replaced: a device, a named pipe or a socket in its place (a ghost linked
+    // to /dev/null to throw it away) would become a plain file.
     mode_t mode = created_mode();
     struct stat st;
-    if (stat(target, &st) == 0) {
+    const bool there = stat(target, &st) == 0;
+    if (there) {
+        if (!S_ISREG(st.st_mode))
+            return not_a_file;
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return read_only;
         if (access(target, W_OK) != 0)
@@ -210,6 +226,8 @@ const char *save_file_write(const char *path, save_file_writer write, void *cont
     const int fd = mkstemp(temporary);
     if (fd < 0)
         return std::strerror(errno);
+    if (there)
+        keep_owner(fd, st);
     FILE *f = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
     if (f == nullptr) {
         const int why = errno;

@@ -26,8 +26,9 @@ using save_file_writer = bool (*)(FILE *file, void *context);
 // flushes it to the disk, renames it over the file and flushes the folder, so that a save cut
 // short, a power cut or another program saving the same file at once leaves one whole file.
 // Through a symbolic link the link's target is saved (the temporary beside it) and the link
-// stays; a file that is there keeps its mode; a file that is read-only, or that this user may
-// not write, is not replaced. Null when saved; else why not (the old file untouched, no
+// stays; a file that is there keeps its mode, and its owner and group where the system allows
+// it; a file that is read-only, or that this user may not write, is not replaced, nor is
+// anything but a regular file ("it is not a file": a device, a named pipe, a socket, a folder). Null when saved; else why not (the old file untouched, no
 // temporary file left). Says nothing in the log: the caller does.
 const char *save_file_write(const char *path, save_file_writer write, void *context);
 

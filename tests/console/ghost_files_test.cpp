@@ -322,9 +322,9 @@ TEST_F(ghosts, a_race_of_18001_steps_keeps_its_first_18000)
     EXPECT_TRUE(std::equal(frames.begin(), frames.end(), file.begin() + 16));
 }
 
-TEST_F(ghosts, a_save_that_cannot_be_renamed_is_named_in_the_log_and_keeps_the_run_in_memory)
+TEST_F(ghosts, a_save_that_cannot_be_made_is_named_in_the_log_and_keeps_the_run_in_memory)
 {
-    // A folder where the file would go: the rename over it fails.
+    // A folder where the file would go: no file to replace.
     ASSERT_TRUE(write_file(ghost_path(0) + "/kept", "old"));
     console_ghost_start();
     write8(screen + race_state_layout::clock_runs, 0xFF);
@@ -332,7 +332,7 @@ TEST_F(ghosts, a_save_that_cannot_be_renamed_is_named_in_the_log_and_keeps_the_r
     testing::internal::CaptureStderr();
     reach_goal(21, 4000);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              ghost_path(0) + " cannot be written: " + std::strerror(EISDIR) + "\n");
+              ghost_path(0) + " cannot be written: it is not a file\n");
     EXPECT_EQ(ghost.slots[0].frame_count, 1u);
     EXPECT_EQ(read_file(ghost_path(0) + "/kept"), "old");
     EXPECT_EQ(names_in(saves.path), std::vector<std::string>{"ghost_0.bin"});
