@@ -260,6 +260,13 @@ void save_file_clear_leftovers(const char *folder)
         remove_leftovers(folder[0] ? folder : ".", nullptr);
 }
 
+const char *const save_file_too_long = "its text is too long";
+
+void save_file_say(const char *path, const char *why)
+{
+    std::fprintf(stderr, "%s cannot be written: %s\n", path, why);
+}
+
 bool host_save_file(const char *path, const uint8_t *data, size_t size)
 {
     if (!path[0])
@@ -267,6 +274,6 @@ bool host_save_file(const char *path, const uint8_t *data, size_t size)
     bytes_to_save bytes = {data, size};
     const char *why = save_file_write(path, write_bytes, &bytes);
     if (why != nullptr)
-        std::fprintf(stderr, "%s cannot be written: %s\n", path, why);
+        save_file_say(path, why);
     return why == nullptr;
 }

@@ -37,6 +37,12 @@ const char *save_file_write(const char *path, save_file_writer write, void *cont
 // (the pack, a ghost) are saved too rarely for their next save to clear them. As well as it can.
 void save_file_clear_leftovers(const char *folder);
 
-// The bytes saved as above. False on any failure, which the log then names once:
-// "%s cannot be written: %s" with the path and why. An empty path is no file: false, silently.
+// The one line of every save that failed, in the log: "%s cannot be written: %s" with the
+// path and why (save_file_write's answer, or why the caller could not make the bytes).
+void save_file_say(const char *path, const char *why);
+// Why a save's text could not be made: it did not fit its writer's buffer.
+extern const char *const save_file_too_long;
+
+// The bytes saved as above. False on any failure, which the log then names once (as
+// save_file_say). An empty path is no file: false, silently.
 bool host_save_file(const char *path, const uint8_t *data, size_t size);

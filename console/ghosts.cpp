@@ -23,6 +23,7 @@
 #include "runtime/registers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -207,9 +208,12 @@ void save(int32_t slot)
         return;
     size_t size = 0;
     uint8_t *bytes = ghost_file_build(s, &size);
-    if (bytes == nullptr)
-        return;  // the run stays in memory
-    host_save_file(path, bytes, size);  // a file that cannot be written is named in the log
+    // a file that cannot be written is named in the log; the run stays in memory
+    if (bytes == nullptr) {
+        save_file_say(path, std::strerror(ENOMEM));
+        return;
+    }
+    host_save_file(path, bytes, size);
     std::free(bytes);
 }
 

@@ -352,6 +352,8 @@ void controls_save()
     const size_t n = controls_text(body, sizeof body);
     if (n)
         host_save_file(host_controls.path, reinterpret_cast<const uint8_t *>(body), n);
+    else
+        save_file_say(host_controls.path, save_file_too_long);
 }
 
 void controls_open(const char *path)

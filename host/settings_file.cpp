@@ -268,6 +268,8 @@ void save_window_settings()
     const size_t n = window_settings_text(s, body, sizeof body);
     if (n)
         host_save_file(host_settings.settings_path, reinterpret_cast<const uint8_t *>(body), n);
+    else
+        save_file_say(host_settings.settings_path, save_file_too_long);
 }
 
 void settings_launcher_mode(const char *mode)

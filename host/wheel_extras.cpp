@@ -237,9 +237,8 @@ void wheel_extras_save(SDL_GUID wheel, const extra_control controls[extra_contro
     if (host_wheel_extras.path[0] != '\0') {
         char text[1024];
         const size_t length = wheel_devices_text(host_wheel_extras, text, sizeof text);
-        // a save that fails is named in the log by the save writer itself
         if (length == 0)
-            std::fprintf(stderr, "%s cannot be written\n", host_wheel_extras.path);
+            save_file_say(host_wheel_extras.path, save_file_too_long);
         else
             host_save_file(host_wheel_extras.path, reinterpret_cast<const uint8_t *>(text), length);
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -281,11 +282,11 @@ TEST(assets_pack, files_that_cannot_be_read_or_written)
     EXPECT_EQ(assets_load_pack(p.path.c_str()), nullptr);
     EXPECT_EQ(sprite_word(0x10), 0x11111111u);
 
-    EXPECT_STREQ(assets_pack_write(p.dir.file("no/such/folder/velmora.assets").c_str()),
-                 "the assets pack cannot be written");
-    // A folder where the pack should go: the rename fails and the temporary file goes.
+    // the save writer's reason, for the host's one line
+    EXPECT_STREQ(assets_pack_write(p.dir.file("no/such/folder/velmora.assets").c_str()), std::strerror(ENOENT));
+    // A folder where the pack should go is no file to replace.
     std::filesystem::create_directories(p.dir.file("taken/sub"));
-    EXPECT_STREQ(assets_pack_write(p.dir.file("taken").c_str()), "the assets pack cannot be written");
+    EXPECT_STREQ(assets_pack_write(p.dir.file("taken").c_str()), "it is not a file");
     // Writing over an old pack replaces it whole.
     ASSERT_TRUE(write_file(p.dir.file("old.assets"), std::string(100000, 'x')));
     EXPECT_EQ(assets_pack_write(p.dir.file("old.assets").c_str()), nullptr);
@@ -311,7 +312,7 @@ TEST(assets_pack, the_pack_is_written_as_every_save_is_never_through_a_name_shar
     // a read-only pack stays as it is
     ASSERT_TRUE(write_file(p.dir.file("kept.assets"), "kept"));
     std::filesystem::permissions(p.dir.file("kept.assets"), std::filesystem::perms::owner_read);
-    EXPECT_STREQ(assets_pack_write(p.dir.file("kept.assets").c_str()), "the assets pack cannot be written");
+    EXPECT_STREQ(assets_pack_write(p.dir.file("kept.assets").c_str()), "it is read-only");
     EXPECT_EQ(read_file(p.dir.file("kept.assets")), "kept");
     EXPECT_EQ(names_in(p.dir.path), (std::vector<std::string>{"kept.assets", "link.assets", "packs", "shared.assets",
                                                               "shared.assets.partial", "velmora.assets"}));
@@ -503,10 +504,9 @@ TEST(assets_pack, overlapping_pieces_make_no_pack)
     assets_reset();
     {
         synthetic_region p(program, {{0x1100, 8}, {0x1000, 0x101}});  // the second reaches into the first
-        EXPECT_STREQ(assets_pack_write(pack.c_str()), "the assets pack cannot be written");
+        EXPECT_STREQ(assets_pack_write(pack.c_str()), "pieces of the assets overlap");
     }
-    EXPECT_FALSE(std::filesystem::exists(pack));
-    EXPECT_FALSE(std::filesystem::exists(pack + ".partial"));
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{}) << "nothing written, no temporary";
     {
         synthetic_region p(program, {{0x1100, 8}, {0x1000, 0x100}});  // ends where the first begins
         EXPECT_EQ(assets_pack_write(pack.c_str()), nullptr);
