@@ -110,7 +110,7 @@ int velmora_main(int argc, char **argv)
 
     char path[host_path_size];
     if (path_concat(path, strings.saves, "gamecontrollerdb.txt")) {
-        SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, path);
+        host_hint_mapping_file(path);
         wheel_setup_open(path);
     }
     if (path_concat(path, strings.saves, "wheel_devices.txt"))

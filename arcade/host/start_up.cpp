@@ -106,7 +106,7 @@ int arcade_main(int argc, char **argv)
 
     char mappings[host_path_size];
     if (path_concat(mappings, strings.saves, "gamecontrollerdb.txt"))
-        SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, mappings);
+        host_hint_mapping_file(mappings);
 
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
         return stop_with(strings, "SDL could not start.", SDL_GetError());
