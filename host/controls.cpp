@@ -366,18 +366,13 @@ void controls_open(const char *path)
     std::memcpy(host_controls.path, path, std::strlen(path) + 1);
     uint8_t *data = nullptr;
     size_t size = 0;
-    const text_file_result result = text_file_load(path, &data, &size);
-    text_file_say(path, result);
-    switch (result) {
+    // one that is there but not read may hold the player's bindings: not written this run
+    switch (text_file_open(host_controls.path, &data, &size)) {
     case text_file_missing:
         controls_save();
         return;
     case text_file_too_big:
-        // not rewritten with the defaults: only a binding the player makes replaces it
-        return;
     case text_file_cannot_read:
-        // the player's bindings may be in it: not written at all this run
-        host_controls.path[0] = '\0';
         return;
     case text_file_loaded:
         break;

@@ -211,17 +211,13 @@ void window_settings_read(const char *name, const uint8_t *data, size_t size)
 
 void load_window_settings()
 {
-    const char *path = host_settings.settings_path;
+    char *path = host_settings.settings_path;
     uint8_t *data = nullptr;
     size_t size = 0;
-    const text_file_result result = text_file_load(path, &data, &size);
-    text_file_say(path, result);
-    if (result == text_file_loaded) {
+    // one that is there but not read is not written at exit: the player's settings stay
+    if (text_file_open(path, &data, &size) == text_file_loaded) {
         window_settings_read(path, data, size);
         std::free(data);
-    } else if (result == text_file_cannot_read) {
-        // written at exit, it would lose the player's settings the run did not change
-        host_settings.settings_path[0] = '\0';
     }
 }
 

@@ -11,6 +11,6 @@
 void text_lines_say(const char *name, uint32_t line, const char *format, ...) __attribute__((format(printf, 3, 4)));
 // "NAME:LINE: longer than LIMIT characters; the rest of the line is left out".
 void text_lines_say_cut(const char *name, uint32_t line, size_t limit);
-// "PATH: over 1 MiB; it is not read" (too big) or "PATH: cannot be read; it is left as it is";
-// nothing for a file loaded or missing.
+// "PATH: over 1 MiB; it is not read, and left as it is" (too big) or "PATH: cannot be read;
+// it is left as it is"; nothing for a file loaded or missing.
 void text_file_say(const char *path, text_file_result result);

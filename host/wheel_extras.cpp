@@ -213,12 +213,8 @@ void wheel_extras_open(const char *path)
     std::memcpy(host_wheel_extras.path, path, std::strlen(path) + 1);
     uint8_t *data = nullptr;
     size_t size = 0;
-    const text_file_result result = text_file_load(host_wheel_extras.path, &data, &size);
-    text_file_say(host_wheel_extras.path, result);
-    // a set-up would write over the wheels it may hold: not written this run
-    if (result == text_file_cannot_read)
-        host_wheel_extras.path[0] = '\0';
-    if (result != text_file_loaded)
+    // one that is there but not read may hold the wheels set up: not written this run
+    if (text_file_open(host_wheel_extras.path, &data, &size) != text_file_loaded)
         return;
     wheel_devices_read(data, size, host_wheel_extras.path, host_wheel_extras);
     std::free(data);

@@ -400,16 +400,20 @@ TEST_F(controls_file, a_control_script_run_writes_no_controls_file)
     EXPECT_EQ(read_file(path), old);
 }
 
-TEST_F(controls_file, a_file_over_one_mebibyte_counts_as_missing_and_stays)
+TEST_F(controls_file, a_file_over_one_mebibyte_is_not_read_and_never_written_over)
 {
     std::string big = "[player 1]\ngas = W\n";
     big.resize((1u << 20) + 1, '\n');
     ASSERT_TRUE(write_file(path, big));
     ::testing::internal::CaptureStderr();
     controls_open(path.c_str());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + ": over 1 MiB; it is not read\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + ": over 1 MiB; it is not read, and left as it is\n");
     EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_UP, 0}));
-    EXPECT_EQ(read_file(path).size(), big.size()) << "not overwritten";
+    EXPECT_TRUE(read_file(path) == big) << "written with the defaults";
+    // a binding of the run is the run's: the player's file stays
+    controls_bind_key(0, control_gas, SDL_SCANCODE_Z);
+    EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_Z, 0}));
+    EXPECT_TRUE(read_file(path) == big) << "written over by a binding";
 }
 
 TEST_F(controls_file, a_path_that_would_be_cut_names_no_file)

@@ -317,8 +317,10 @@ TEST_F(settings_file, a_file_over_one_mebibyte_is_not_read)
     load_window_settings();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(console_window_settings.window_scale, 2);
-    EXPECT_EQ(log, dir.file("velmora.ini") + ": over 1 MiB; it is not read\n");
+    EXPECT_EQ(log, dir.file("velmora.ini") + ": over 1 MiB; it is not read, and left as it is\n");
+    EXPECT_STREQ(host_settings.settings_path, "") << "not to be written at exit";
 
+    ASSERT_TRUE(settings_set_path((dir.path + "/").c_str()));
     big.resize(1u << 20);
     ASSERT_TRUE(write_file(dir.file("velmora.ini"), big));
     load_window_settings();

@@ -342,7 +342,7 @@ TEST_F(extras_fixture, a_file_that_cannot_be_read_is_said_and_a_missing_one_is_n
     std::filesystem::resize_file(big, text_file_most + 1);
     testing::internal::CaptureStderr();
     wheel_extras_open(big.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), big + ": over 1 MiB; it is not read\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), big + ": over 1 MiB; it is not read, and left as it is\n");
     EXPECT_FALSE(host_wheel_extras.wheel_recorded);
     std::filesystem::resize_file(big, text_file_most);
     wheel_extras_open(big.c_str());
