@@ -91,17 +91,7 @@ constexpr int32_t binding_push = 16384;  // how far an axis moves to bind it
 // Blanks off both ends, and carriage returns off its end as well (a line saved with "\r\r\n").
 text trim(text t) { return text_trim_back(text_trim_front(t), true); }
 
-// A word of a line as a message quotes it; a NUL, which no name holds, shows as "?".
-struct shown_word {
-    char chars[controls_line_most + 1];
-    explicit shown_word(text w)
-    {
-        const size_t n = w.size() < controls_line_most ? w.size() : controls_line_most;
-        for (size_t i = 0; i < n; i++)
-            chars[i] = w[i] == '\0' ? '?' : w[i];
-        chars[n] = '\0';
-    }
-};
+static_assert(sizeof text_shown_word::chars > controls_line_most, "a whole line can be quoted");
 
 // A word of a line as a C string for SDL (lines are at most 255 characters). A NUL inside
 // would hide the word's tail from SDL: such a word names nothing.
@@ -218,7 +208,7 @@ void binding_line(reader &r, text t, int32_t player)
         if (word == control_words[c])
             b = &control_bindings[player][c];
     if (!b) {
-        text_lines_say(r.name, r.line, "\"%s\" names no control; the line is left out", shown_word(word).chars);
+        text_lines_say(r.name, r.line, "\"%s\" names no control; the line is left out", text_shown_word(word).chars);
         return;
     }
     b->key[0] = b->key[1] = 0;
@@ -230,7 +220,7 @@ void binding_line(reader &r, text t, int32_t player)
         b->key[slot] = w.plain ? controls_key_of_word(w.chars) : 0;
         if (b->key[slot] == 0)
             text_lines_say(r.name, r.line, "%s: \"%s\" names no key; it binds nothing", b->name,
-                           shown_word(item).chars);
+                           text_shown_word(item).chars);
     });
     if (bar != text::npos)
         each_item(after.substr(bar + 1), 3, [&](int slot, text item) {
@@ -238,7 +228,7 @@ void binding_line(reader &r, text t, int32_t player)
             b->button[slot] = w.plain ? controls_button_of_word(w.chars) : no_button;
             if (b->button[slot] == no_button)
                 text_lines_say(r.name, r.line, "%s: \"%s\" names no button, trigger or stick way; it binds nothing",
-                               b->name, shown_word(item).chars);
+                               b->name, text_shown_word(item).chars);
         });
 }
 

@@ -150,17 +150,19 @@ struct reader {
         case name_text:
             break;
         }
-        // the name goes to other machines on the LAN and into the menus' letters
+        // the name is the text up to its first carriage return (a file converted twice ends its
+        // lines in "\r\r\n"; one whose lines end in "\r" alone is one line), at most 8 of it
+        value = value.substr(0, value.find_first_of("\r\n")).substr(0, name_most);
+        if (value.empty())
+            return;
+        // what is kept goes to other machines on the LAN and into the menus' letters
         for (char c : value)
             if (c < 0x20 || c > 0x7E) {
                 text_lines_say(name, line, "name takes printable characters only; it stays \"%s\"", s.name);
                 return;
             }
-        if (value.empty())
-            return;
-        const size_t n = value.size() < name_most ? value.size() : name_most;
         std::memset(s.name, 0, sizeof s.name);
-        std::memcpy(s.name, value.data(), n);
+        std::memcpy(s.name, value.data(), value.size());
     }
 };
 
@@ -196,12 +198,20 @@ void window_settings_read(const char *name, const uint8_t *data, size_t size)
         if (line.cut)
             text_lines_say_cut(r.name, r.line, settings_line_most);
         const text t = text_trim_front(text(line.text, line.length));
+        // a player's note on a line of its own, as in controls.ini
+        if (text_trim_back(t, true).empty() || t.front() == ';' || t.front() == '#')
+            continue;
         const size_t equals = t.find('=');
-        if (equals == text::npos)
+        if (equals == text::npos) {
+            text_lines_say(r.name, r.line, "the line has no \"=\"; it is left out");
             continue;
-        const settings_key *k = key_named(text_trim_back(t.substr(0, equals)));
-        if (!k)
+        }
+        const text key = text_trim_back(t.substr(0, equals));
+        const settings_key *k = key_named(key);
+        if (!k) {
+            text_lines_say(r.name, r.line, "\"%s\" names no setting; the line is left out", text_shown_word(key).chars);
             continue;
+        }
         text value = text_trim_front(t.substr(equals + 1));
         if (k->kind != name_text)
             value = text_trim_back(value);

@@ -29,7 +29,9 @@ SDL_GUID guid_of(const std::string &text)
 }
 
 // One of the three readers: its file's name, opening it as start-up does, what makes the
-// program write it back, whether the first line of `first_line` took effect, and its limit.
+// program write it back, whether the first line of `first_line` took effect, and its limit;
+// `quiet_line`, a good line that changes nothing (controls.ini's version line keeps it
+// unwritten).
 struct reader_case {
     const char *name;
     void (*open)(const std::string &folder);
@@ -37,6 +39,7 @@ struct reader_case {
     const char *first_line;
     bool (*took_first_line)();
     size_t line_most;
+    const char *quiet_line;
 };
 
 void open_settings(const std::string &folder)
@@ -68,11 +71,11 @@ void set_up_a_wheel()
 
 const reader_case readers[] = {
     {"velmora.ini", open_settings, save_settings, "wide=1",
-     [] { return console_window_settings.wide == 1; }, settings_line_most},
+     [] { return console_window_settings.wide == 1; }, settings_line_most, "fps = 0"},
     {"controls.ini", open_controls, bind_a_key, "gas = W | a",
-     [] { return control_bindings[0][control_gas].key[0] == SDL_SCANCODE_W; }, controls_line_most},
+     [] { return control_bindings[0][control_gas].key[0] == SDL_SCANCODE_W; }, controls_line_most, "version = 2"},
     {"wheel_devices.txt", open_wheel_devices, set_up_a_wheel, "wheel 0300000011110000222200003333000a",
-     [] { return host_wheel_extras.wheel_recorded != 0; }, wheel_devices_line_limit},
+     [] { return host_wheel_extras.wheel_recorded != 0; }, wheel_devices_line_limit, "# my wheel"},
 };
 
 struct hand_written_files : ::testing::Test {
@@ -184,8 +187,8 @@ TEST_F(hand_written_files, a_byte_order_mark_before_the_first_line_is_no_part_of
         SCOPED_TRACE(r.name);
         const std::string f = folder(r.name);
         const std::string path = f + "/" + r.name;
-        // as a Windows editor saves it; controls.ini's version line keeps it unwritten
-        const std::string text = "\xEF\xBB\xBF" + std::string(r.first_line) + "\r\nversion = 2\r\n";
+        // as a Windows editor saves it
+        const std::string text = "\xEF\xBB\xBF" + std::string(r.first_line) + "\r\n" + r.quiet_line + "\r\n";
         ASSERT_TRUE(write_file(path, text));
         ::testing::internal::CaptureStderr();
         r.open(f);
@@ -217,7 +220,8 @@ TEST_F(hand_written_files, each_condition_is_worded_alike_in_every_file)
 
         // a comment line one character over the limit, in each file's own comment form
         const char comment = std::string(r.name) == "controls.ini" ? ';' : '#';
-        ASSERT_TRUE(write_file(path, "version = 2\n" + std::string(r.line_most + 1, comment) + "\n" + r.first_line + "\n"));
+        ASSERT_TRUE(write_file(path, std::string(r.quiet_line) + "\n" + std::string(r.line_most + 1, comment) + "\n" +
+                                         r.first_line + "\n"));
         ::testing::internal::CaptureStderr();
         r.open(f);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
