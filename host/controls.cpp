@@ -158,18 +158,19 @@ struct reader {
 };
 
 // A section line "[...]": true with the player, 0 for "[player 1]", 1 for "[player 2]", or -1
-// for any other section, whose lines are left out.
+// for any other section, whose lines are left out. The word is the player's in any case and
+// with any blanks around it and the number: "[Player 1]" and "[ player 2 ]" are the players'.
 bool section(reader &r, text t, int32_t *player)
 {
     if (t.empty() || t.front() != '[')
         return false;
-    constexpr text head = "[player";
+    constexpr text word = "player";
     int32_t n = 0;
-    if (t.substr(0, head.size()) == head) {
-        const text rest = t.substr(head.size());
-        const size_t close = rest.find(']');
-        const word_text number(trim(rest.substr(0, close)));
-        if (close == text::npos || !number.plain || !parse_signed(number.chars, &n))
+    const size_t close = t.find(']');
+    const text inside = close == text::npos ? text() : trim(t.substr(1, close - 1));
+    if (inside.size() > word.size() && SDL_strncasecmp(inside.data(), word.data(), word.size()) == 0) {
+        const word_text number(trim(inside.substr(word.size())));
+        if (!number.plain || !parse_signed(number.chars, &n))
             n = 0;
     }
     *player = n == 1 ? 0 : n == 2 ? 1 : -1;

@@ -216,7 +216,8 @@ TEST_F(controls_file, a_line_left_out_is_named_once_and_the_rest_of_the_file_sti
 
 TEST_F(controls_file, a_section_but_player_1_or_2_is_named_once_and_its_lines_left_out)
 {
-    for (const char *head : {"[player 3]", "[Player 2]", "[player 2x]", "[player 2", "[player]", "[other]", "[]"}) {
+    for (const char *head : {"[player 3]", "[Player 3]", "[player 2x]", "[player 2", "[player]", "[other]", "[]",
+                             "[players 2]", "[layer 2]"}) {
         SCOPED_TRACE(head);
         // its lines are not read, so not said either
         const std::string file = "[player 2]\ngas = E\n" + std::string(head) +
@@ -228,10 +229,18 @@ TEST_F(controls_file, a_section_but_player_1_or_2_is_named_once_and_its_lines_le
         EXPECT_EQ(keys_of(0, control_brake), (keys{SDL_SCANCODE_DOWN, 0}));
         EXPECT_EQ(keys_of(1, control_music), (keys{SDL_SCANCODE_T, 0})) << "the next section is read";
     }
-    for (const char *head : {"[player 1]", "[player  1 ]", "[player 1] ; seat 1"}) {
+    // a player means player 1: the word's case and the blanks around it are no part of it
+    for (const char *head : {"[player 1]", "[player  1 ]", "[player 1] ; seat 1", "[Player 1]", "[PLAYER 1]",
+                             "[ player 1 ]", "[\tPlayer  1\t]", "[player1]", "[ pLaYeR1]"}) {
         SCOPED_TRACE(head);
         EXPECT_EQ(read_controls("[player 2]\n" + std::string(head) + "\ngas = W\n"), "");
         EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_W, 0}));
+    }
+    for (const char *head : {"[Player 2]", "[ player 2 ]", "[PLAYER 2] ; seat 2"}) {
+        SCOPED_TRACE(head);
+        EXPECT_EQ(read_controls("[player 1]\n" + std::string(head) + "\r\ngas = W\n"), "");
+        EXPECT_EQ(keys_of(1, control_gas), (keys{SDL_SCANCODE_W, 0}));
+        EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_UP, 0}));
     }
 }
 
