@@ -57,15 +57,22 @@ void read_line(const char *text, size_t length, const char *path, uint32_t numbe
             at++;
         fields[count++] = {text + start, at - start};
     }
-    if (count < 2 || fields[0].text[0] == '#')
+    if (count == 0 || fields[0].text[0] == '#')
         return;
+    // a line of a word the file does not hold is named, as a refused line of the other files
     const bool wheel = field_is(fields[0], "wheel");
     int32_t control = -1;
     for (int32_t c = 0; c < extra_control_count; c++)
         if (field_is(fields[0], control_words[c]))
             control = c;
-    if (!wheel && control < 0)
+    if (!wheel && control < 0) {
+        refuse(path, number, "", fields[0], "is not wheel, gas, brake, shift_up, shift_down or start");
         return;
+    }
+    if (count < 2) {
+        refuse(path, number, "", fields[0], "names no device");
+        return;
+    }
     SDL_GUID guid;
     if (!guid_from_text(fields[1].text, fields[1].length, guid)) {
         refuse(path, number, "", fields[1], "is not a GUID of 32 hexadecimal digits");

@@ -65,7 +65,9 @@ TEST(wheel_devices_file, lines_fill_the_wheel_and_the_five_controls)
                                 "steer " + g1 + " 3\n"         // a word of no control
                                 "lone\n"
                                 "#gas " + g2 + " 9\n");
-    EXPECT_EQ(r.messages, "saves/wheel_devices.txt:7: half 7 is not -1, 0 or 1\n");
+    EXPECT_EQ(r.messages, "saves/wheel_devices.txt:7: half 7 is not -1, 0 or 1\n"
+                          "saves/wheel_devices.txt:9: steer is not wheel, gas, brake, shift_up, shift_down or start\n"
+                          "saves/wheel_devices.txt:10: lone is not wheel, gas, brake, shift_up, shift_down or start\n");
     ASSERT_TRUE(r.kept.wheel_recorded);
     EXPECT_EQ(std::memcmp(r.kept.wheel.data, guid(g1).data, 16), 0);
     struct expected {
@@ -110,6 +112,9 @@ TEST(wheel_devices_file, each_refused_line_gives_one_message_and_the_next_line_i
         {"gas " + g2 + " 1 0 yes", "inversion yes is not a number"},
         {"gas " + g2 + " b1", "b1 is not an axis or a button"},
         {"gas " + g2, "gas names no axis or button"},
+        {"gas", "gas names no device"},
+        {"Gas " + g2 + " 1", "Gas is not wheel, gas, brake, shift_up, shift_down or start"},
+        {"pedal " + g2 + " 1", "pedal is not wheel, gas, brake, shift_up, shift_down or start"},
     };
     for (const refusal &c : cases) {
         SCOPED_TRACE(c.line);
