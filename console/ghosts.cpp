@@ -54,13 +54,11 @@ void load_slots()
         char path[path_buffer_size];
         if (!ghost_file_path(path, sizeof path, ghost.folder, n))
             continue;
-        // a regular file of at most a whole 18,000-frame ghost: a named pipe or a device is
-        // refused without waiting on it
-        uint64_t length = 0;
-        uint8_t *bytes = read_whole(path, &length, ghost_file_most);
+        size_t length = 0;
+        uint8_t *bytes = ghost_file_read(path, &length);
         if (bytes == nullptr && !path_names_something(path))
             continue;  // no run to this goal yet
-        if (!ghost_file_parse(bytes, static_cast<size_t>(length), &ghost.slots[n]))
+        if (!ghost_file_parse(bytes, length, &ghost.slots[n]))
             console_log("The ghost file %s is not a ghost of 1-18000 whole frames: it is not played", path);
         std::free(bytes);
     }

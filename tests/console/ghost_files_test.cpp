@@ -152,15 +152,23 @@ TEST_F(ghosts, a_named_pipe_or_a_folder_in_a_ghost_files_place_is_refused_withou
         "The ghost file [^\n]*/ghost_3.bin is not a ghost");
 }
 
-TEST_F(ghosts, a_file_larger_than_a_whole_18000_frame_ghost_is_refused)
+TEST_F(ghosts, the_head_and_the_frames_its_count_names_are_read_and_what_follows_is_not)
 {
-    put_ghost(0, ghost_file_bytes(18000, 4000, 3, 3, 18000, 1));
-    put_ghost(1, ghost_file_bytes(18000, 4001, 3, 3));
+    // as the parser takes a file: bytes after the last frame are no part of the ghost, however
+    // many; the count's limit is kept on what is read
+    const std::vector<uint8_t> longest = ghost_file_bytes(18000, 4000, 3, 3, 18000, 1);
+    put_ghost(0, longest);
+    put_ghost(1, ghost_file_bytes(2, 4001, 3, 3, 2, 3u << 20));
+    put_ghost(2, ghost_file_bytes(18001, 10, 3, 3));
     console_ghost_start();
-    EXPECT_EQ(ghost.slots[0].frame_count, 0u);
-    EXPECT_EQ(ghost.slots[1].frame_count, 18000u);
+    ASSERT_EQ(ghost.slots[0].frame_count, 18000u);
+    EXPECT_EQ(std::memcmp(ghost.slots[0].frame_buffer, longest.data() + 16, 18000u * 64u), 0);
+    EXPECT_EQ(ghost.slots[1].frame_count, 2u);
+    EXPECT_EQ(ghost.slots[2].frame_count, 0u);
+    EXPECT_EQ(ghost.playing, 0);
     ASSERT_EQ(ghost_log_lines().size(), 1u);
-    EXPECT_NE(ghost_log_lines()[0].find(ghost_path(0)), std::string::npos);
+    EXPECT_EQ(ghost_log_lines()[0],
+              "The ghost file " + ghost_path(2) + " is not a ghost of 1-18000 whole frames: it is not played");
 }
 
 namespace {
