@@ -357,16 +357,40 @@ void age(const std::string &path, int seconds)
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
+// A file left in the folder, as old as it is, and whether the save or start-up removes it.
+struct left_case {
+    std::string name;
+    int age;  // seconds since it last changed
+    bool removed;
+};
+
+// Each case's file made with its age.
+template <size_t n>
+void leave(const temp_dir &dir, const left_case (&cases)[n])
+{
+    for (const left_case &c : cases) {
+        ASSERT_TRUE(write_file(dir.file(c.name), "cut"));
+        age(dir.file(c.name), c.age);
+    }
+}
+
+// The folder's names after: those given, and the cases' that stay.
+template <size_t n>
+std::vector<std::string> left_after(std::vector<std::string> names, const left_case (&cases)[n])
+{
+    for (const left_case &c : cases)
+        if (!c.removed)
+            names.push_back(c.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 TEST(host_save_file, a_killed_saves_old_temporary_goes_at_its_files_next_save_and_a_players_own_files_stay)
 {
     temp_dir dir;
-    struct left_case {
-        std::string name;
-        int age;       // seconds since it last changed
-        bool removed;  // by the save of the file its name begins with
-    };
+    // removed: by the save of the file its name begins with
     const left_case cases[] = {
         // a killed save's, of each of the files saved below
         {"velmora.ini.velmora-save-Ab12Cd", 120, true},
@@ -393,10 +417,7 @@ TEST(host_save_file, a_killed_saves_old_temporary_goes_at_its_files_next_save_an
     const char *const saved[] = {"velmora.ini", "controls.ini", "ghost_3.bin"};
     for (const char *name : saved)
         ASSERT_TRUE(save(dir.file(name), "old"));
-    for (const left_case &c : cases) {
-        ASSERT_TRUE(write_file(dir.file(c.name), "cut"));
-        age(dir.file(c.name), c.age);
-    }
+    leave(dir, cases);
     // a hard link of the player's to the file, and an old folder of the writer's form
     ASSERT_EQ(link(dir.file("velmora.ini").c_str(), dir.file("velmora.ini.linked").c_str()), 0);
     age(dir.file("velmora.ini.linked"), 120);
@@ -407,13 +428,9 @@ TEST(host_save_file, a_killed_saves_old_temporary_goes_at_its_files_next_save_an
         EXPECT_TRUE(save(dir.file(name), "new"));
         EXPECT_EQ(read_file(dir.file(name)), "new");
     }
-    std::vector<std::string> left = {"controls.ini", "ghost_3.bin", "velmora.ini", "velmora.ini.linked",
-                                     "velmora.ini.velmora-save-Folder"};
-    for (const left_case &c : cases)
-        if (!c.removed)
-            left.push_back(c.name);
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(names_in(dir.path), left);
+    EXPECT_EQ(names_in(dir.path), left_after({"controls.ini", "ghost_3.bin", "velmora.ini", "velmora.ini.linked",
+                                              "velmora.ini.velmora-save-Folder"},
+                                             cases));
     EXPECT_EQ(read_file(dir.file("velmora.ini.linked")), "old") << "the player's link to the old file";
     EXPECT_EQ(read_file(dir.file("velmora.ini.backup")), "cut");
 }
@@ -421,11 +438,6 @@ TEST(host_save_file, a_killed_saves_old_temporary_goes_at_its_files_next_save_an
 TEST(save_file_clear_leftovers, the_writers_old_temporaries_of_any_file_go_and_nothing_else)
 {
     temp_dir dir;
-    struct left_case {
-        std::string name;
-        int age;
-        bool removed;
-    };
     const left_case cases[] = {
         {"velmora.assets.velmora-save-Ab12Cd", 120, true},
         {"ghost_0.bin.velmora-save-q1w2e3", save_file_leftover_age + 5, true},
@@ -436,10 +448,7 @@ TEST(save_file_clear_leftovers, the_writers_old_temporaries_of_any_file_go_and_n
         {".velmora-save-Ab12Cd", 120, false},                 // the mark of no file's name
         {"velmora.ini", 120, false},
     };
-    for (const left_case &c : cases) {
-        ASSERT_TRUE(write_file(dir.file(c.name), "cut"));
-        age(dir.file(c.name), c.age);
-    }
+    leave(dir, cases);
     // a link of that form is no temporary of the writer's, nor is what it leads to touched
     ASSERT_EQ(symlink("velmora.ini", dir.file("velmora.ini.velmora-save-Link00").c_str()), 0);
     age(dir.file("velmora.ini.velmora-save-Link00"), 120);
@@ -448,12 +457,7 @@ TEST(save_file_clear_leftovers, the_writers_old_temporaries_of_any_file_go_and_n
     age(dir.file("sub/velmora.ini.velmora-save-Ab12Cd"), 120);
 
     save_file_clear_leftovers((dir.path + "/").c_str());
-    std::vector<std::string> left = {"sub", "velmora.ini.velmora-save-Link00"};
-    for (const left_case &c : cases)
-        if (!c.removed)
-            left.push_back(c.name);
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(names_in(dir.path), left);
+    EXPECT_EQ(names_in(dir.path), left_after({"sub", "velmora.ini.velmora-save-Link00"}, cases));
     EXPECT_EQ(read_file(dir.file("velmora.ini")), "cut");
     EXPECT_EQ(names_in(dir.file("sub")), std::vector<std::string>{"velmora.ini.velmora-save-Ab12Cd"})
         << "only the folder itself";
