@@ -54,9 +54,9 @@ bool pieces_apart(const asset_region &r) { return r.piece_count == 0 || !pieces_
 // A region block with its pieces in address order; pieces that overlap make no pack (false).
 bool write_region(FILE *f, const asset_region &r)
 {
-    if (!pieces_apart(r))
-        return false;
     const std::vector<const asset_piece *> order = pieces_in_order(r);
+    if (order.size() != r.piece_count)
+        return false;
     if (!pack_put32(f, static_cast<uint32_t>(r.piece_count)))
         return false;
     for (const asset_piece *p : order)

@@ -152,12 +152,13 @@ void remove_leftovers(const char *folder, const char *file)
 
 // The saved file's owner and group given to its new bytes, where the system allows it (a save
 // as root: a run under sudo to reach a wheel), so that its owner may save it again; else its
-// group alone, when this user is in it. False when neither was allowed: the new file is ours.
-bool keep_owner(int fd, const struct stat &st)
+// group alone, when this user is in it; else the new file is this user's, as before.
+void keep_owner(int fd, const struct stat &st)
 {
     if (st.st_uid == geteuid() && st.st_gid == getegid())
-        return true;
-    return fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+        return;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+        return;  // neither is allowed: the save goes on
 }
 
 // The folder's entry of the new name, flushed too; some file systems cannot flush a folder,
