@@ -23,7 +23,7 @@ constexpr char pack_magic[4] = {'K', 'V', 'M', 'B'};
 constexpr uint32_t head_bytes = 12;
 constexpr uint32_t tile_map_bytes = tile_count / 8;
 
-const char *const cannot_write = "the assets pack cannot be written";
+const char *const overlapping = "pieces of the assets overlap";
 const char *const cannot_read = "the assets pack cannot be read";
 const char *const not_one = "the assets pack is not one";
 const char *const other_version = "the assets pack is of another version of the game";
@@ -31,10 +31,9 @@ const char *const cut_short = "the assets pack is cut short";
 
 uint64_t padded(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
-// A region block with its pieces in address order, as the reader takes them: a folder's
-// layout may list them in any order. Pieces that overlap make no pack (false), since the
-// reader would refuse it.
-bool write_region(FILE *f, const asset_region &r)
+// A region's pieces in address order, as the reader takes them: a folder's layout may list
+// them in any order. Empty when two overlap, since the reader would refuse such a pack.
+std::vector<const asset_piece *> pieces_in_order(const asset_region &r)
 {
     std::vector<const asset_piece *> order(static_cast<size_t>(r.piece_count));
     for (uint64_t i = 0; i < r.piece_count; i++)
@@ -44,9 +43,20 @@ bool write_region(FILE *f, const asset_region &r)
     uint64_t end = 0;
     for (const asset_piece *p : order) {
         if (p->address < end)
-            return false;
+            return {};
         end = uint64_t{p->address} + p->size;
     }
+    return order;
+}
+
+bool pieces_apart(const asset_region &r) { return r.piece_count == 0 || !pieces_in_order(r).empty(); }
+
+// A region block with its pieces in address order; pieces that overlap make no pack (false).
+bool write_region(FILE *f, const asset_region &r)
+{
+    const std::vector<const asset_piece *> order = pieces_in_order(r);
+    if (order.size() != r.piece_count)
+        return false;
     if (!pack_put32(f, static_cast<uint32_t>(r.piece_count)))
         return false;
     for (const asset_piece *p : order)
@@ -258,14 +268,16 @@ bool assets_pack_read_media(pack_reader *reader, const char **problem)
 
 const char *assets_pack_write(const char *path)
 {
+    if (!pieces_apart(program) || !pieces_apart(sound))
+        return overlapping;
     // through the save writer: a temporary of this process's own, renamed over the pack, so
-    // that two programs writing the pack at once never share one
+    // that two programs writing the pack at once never share one; its answer is the reason
     const auto write = [](FILE *f, void *) {
         return std::fwrite(pack_magic, 1, 4, f) == 4 && pack_put32(f, pack_version) &&
                pack_put32(f, pack_tables_hash(assets_tables, game_assets_version())) && assets_pack_write_data(f) &&
                assets_pack_write_media(f);
     };
-    return save_file_write(path, write, nullptr) ? cannot_write : nullptr;
+    return save_file_write(path, write, nullptr);
 }
 
 const char *assets_load_pack(const char *path)

@@ -19,10 +19,11 @@
 
 constexpr uint32_t pack_version = 1;
 
-// Null on success, else "the assets pack cannot be written". The file is written through the
-// save writer (save_file.h), so a failed write leaves the old pack as it was. Each region's
-// pieces are written in address order, as the reader takes them, whatever order the folder's
-// layout gave; pieces that overlap make no pack.
+// Null on success, else why not, for the caller's one line (save_file_say): the save writer's
+// reason, or "pieces of the assets overlap". The file is written through the save writer
+// (save_file.h), so a failed write leaves the old pack as it was. Each region's pieces are
+// written in address order, as the reader takes them, whatever order the folder's layout
+// gave; pieces that overlap make no pack.
 const char *assets_pack_write(const char *path);
 // Null on success, else a problem text. The file's buffer lives until the next assets_reset.
 const char *assets_load_pack(const char *path);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,13 +13,18 @@
 
 namespace {
 
-constexpr char temporary_ending[] = ".XXXXXX";
-constexpr size_t temporary_extra = sizeof temporary_ending - 1;
-static_assert(save_file_path_most + temporary_extra + 1 == path_buffer_size);
+// mkstemp puts its letters and digits in place of the six X's
+constexpr char temporary_ending[] = ".velmora-save-XXXXXX";
+constexpr size_t mark_length = sizeof save_file_mark - 1;
+constexpr size_t chosen_length = 6;
+static_assert(sizeof temporary_ending - 1 == save_file_temporary_extra);
+static_assert(std::string_view(temporary_ending).substr(0, mark_length) == save_file_mark);
+static_assert(save_file_path_most + save_file_temporary_extra + 1 == path_buffer_size);
 // Links followed to the saved file, as many as the systems themselves follow.
 constexpr int links_most = 32;
 
 const char *const read_only = "it is read-only";
+const char *const not_a_file = "it is not a file";
 const char *const not_written = "not every byte was written";
 
 // The mode a plain create gives under the user's umask, as the saves have always had:
@@ -106,33 +112,35 @@ bool saved_file(const char *path, char (&target)[path_buffer_size])
     }
 }
 
-// Whether name is file's name and one of mkstemp's six-character endings.
-bool is_temporary_of(const char *name, const char *file, size_t file_length)
+// Whether name is a temporary of the writer's own: a name (file's, or any when file is null),
+// the mark, and the six letters or digits mkstemp chose.
+bool is_temporary(const char *name, const char *file)
 {
-    if (std::strncmp(name, file, file_length) != 0 || name[file_length] != '.')
+    const size_t length = std::strlen(name);
+    if (length <= save_file_temporary_extra)
         return false;
-    const char *ending = name + file_length + 1;
-    for (size_t i = 0; i < temporary_extra - 1; i++)
-        if (!std::isalnum(static_cast<unsigned char>(ending[i])))
+    const size_t stem = length - save_file_temporary_extra;
+    if (file != nullptr && (std::strlen(file) != stem || std::strncmp(name, file, stem) != 0))
+        return false;
+    if (std::strncmp(name + stem, save_file_mark, mark_length) != 0)
+        return false;
+    for (size_t i = length - chosen_length; i < length; i++)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
             return false;
-    return ending[temporary_extra - 1] == 0;
+    return true;
 }
 
-// The temporaries of earlier saves of target that were killed between their creation and their
-// rename. Only those left unchanged for a while go: a younger one may be another program's
-// save in flight. Done as well as it can be; the save goes on whatever happens here.
-void remove_leftovers(const char *target)
+// The temporaries in folder of saves (of file, or of any file) killed between their creation
+// and their rename. Only those left unchanged for a while go: a younger one may be another
+// program's save in flight. Done as well as it can be; the save goes on whatever happens here.
+void remove_leftovers(const char *folder, const char *file)
 {
-    char folder[path_buffer_size];
-    folder_of(target, folder);
-    const char *file = target + folder_length(target);
-    const size_t file_length = std::strlen(file);
     DIR *d = opendir(folder);
     if (d == nullptr)
         return;
     const time_t now = std::time(nullptr);
     while (const dirent *e = readdir(d)) {
-        if (!is_temporary_of(e->d_name, file, file_length))
+        if (!is_temporary(e->d_name, file))
             continue;
         struct stat st;
         if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
@@ -140,6 +148,17 @@ void remove_leftovers(const char *target)
             unlinkat(dirfd(d), e->d_name, 0);
     }
     closedir(d);
+}
+
+// The saved file's owner and group given to its new bytes, where the system allows it (a save
+// as root: a run under sudo to reach a wheel), so that its owner may save it again; else its
+// group alone, when this user is in it; else the new file is this user's, as before.
+void keep_owner(int fd, const struct stat &st)
+{
+    if (st.st_uid == geteuid() && st.st_gid == getegid())
+        return;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+        return;  // neither is allowed: the save goes on
 }
 
 // The folder's entry of the new name, flushed too; some file systems cannot flush a folder,
@@ -180,18 +199,25 @@ const char *save_file_write(const char *path, save_file_writer write, void *cont
     if (std::strlen(target) > save_file_path_most)
         return std::strerror(ENAMETOOLONG);
 
-    // A file that is there keeps its mode; one its owner made read-only, or one this user
-    // may not write, stays as it is (renaming over it would need only the folder's leave).
+    // A file that is there keeps its mode and owner; one its owner made read-only, or one this
+    // user may not write, stays as it is (renaming over it would need only the folder's leave).
+    // Only a file is replaced: a device, a named pipe or a socket in its place (a ghost linked
+    // to /dev/null to throw it away) would become a plain file.
     mode_t mode = created_mode();
     struct stat st;
-    if (stat(target, &st) == 0) {
+    const bool there = stat(target, &st) == 0;
+    if (there) {
+        if (!S_ISREG(st.st_mode))
+            return not_a_file;
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return read_only;
         if (access(target, W_OK) != 0)
             return std::strerror(errno);
         mode = st.st_mode & 0777;
     }
-    remove_leftovers(target);
+    char folder[path_buffer_size];
+    folder_of(target, folder);
+    remove_leftovers(folder, target + folder_length(target));
 
     // beside the target, so that the rename stays within one file system; mkstemp's name is
     // this process's own, so two programs saving at once never write into one temporary file
@@ -201,6 +227,8 @@ const char *save_file_write(const char *path, save_file_writer write, void *cont
     const int fd = mkstemp(temporary);
     if (fd < 0)
         return std::strerror(errno);
+    if (there)
+        keep_owner(fd, st);
     FILE *f = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
     if (f == nullptr) {
         const int why = errno;
@@ -227,6 +255,19 @@ const char *save_file_write(const char *path, save_file_writer write, void *cont
     return nullptr;
 }
 
+void save_file_clear_leftovers(const char *folder)
+{
+    if (folder != nullptr)
+        remove_leftovers(folder[0] ? folder : ".", nullptr);
+}
+
+const char *const save_file_too_long = "its text is too long";
+
+void save_file_say(const char *path, const char *why)
+{
+    std::fprintf(stderr, "%s cannot be written: %s\n", path, why);
+}
+
 bool host_save_file(const char *path, const uint8_t *data, size_t size)
 {
     if (!path[0])
@@ -234,6 +275,6 @@ bool host_save_file(const char *path, const uint8_t *data, size_t size)
     bytes_to_save bytes = {data, size};
     const char *why = save_file_write(path, write_bytes, &bytes);
     if (why != nullptr)
-        std::fprintf(stderr, "%s cannot be written: %s\n", path, why);
+        save_file_say(path, why);
     return why == nullptr;
 }

@@ -3,6 +3,7 @@
 // bytes there are before anything is taken), and the writer of a slot's head and frames.
 #include "console/ghosts.h"
 
+#include "asset_system/read_whole.h"
 #include "runtime/memory.h"
 
 #include <cstdio>
@@ -17,6 +18,30 @@ bool ghost_file_path(char *path, size_t size, const char *folder, uint32_t n)
 {
     const int length = std::snprintf(path, size, "%sghost_%d.bin", folder, static_cast<int>(n));
     return length > 0 && static_cast<size_t>(length) < size;
+}
+
+uint8_t *ghost_file_read(const char *path, size_t *length)
+{
+    *length = 0;
+    FILE *f = open_regular(path);
+    if (f == nullptr)
+        return nullptr;
+    uint8_t head[ghost_head_size];
+    size_t got = std::fread(head, 1, sizeof head, f);
+    size_t wanted = got;
+    if (got == sizeof head && std::memcmp(head + gf::magic, ghost_file_magic, 4) == 0) {
+        const uint32_t count = read32(head + gf::frame_count);
+        if (count >= 1 && count <= ghost_frames_most)
+            wanted = ghost_head_size + static_cast<size_t>(count) * ghost_frame_size;
+    }
+    uint8_t *bytes = static_cast<uint8_t *>(std::malloc(wanted > 0 ? wanted : 1));
+    if (bytes != nullptr) {
+        std::memcpy(bytes, head, got);
+        got += std::fread(bytes + got, 1, wanted - got, f);
+        *length = got;
+    }
+    std::fclose(f);
+    return bytes;
 }
 
 bool ghost_file_parse(const uint8_t *bytes, size_t length, ghost_slot *slot)

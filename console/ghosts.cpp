@@ -23,6 +23,7 @@
 #include "runtime/registers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,13 +54,11 @@ void load_slots()
         char path[path_buffer_size];
         if (!ghost_file_path(path, sizeof path, ghost.folder, n))
             continue;
-        // a regular file of at most a whole 18,000-frame ghost: a named pipe or a device is
-        // refused without waiting on it
-        uint64_t length = 0;
-        uint8_t *bytes = read_whole(path, &length, ghost_file_most);
+        size_t length = 0;
+        uint8_t *bytes = ghost_file_read(path, &length);
         if (bytes == nullptr && !path_names_something(path))
             continue;  // no run to this goal yet
-        if (!ghost_file_parse(bytes, static_cast<size_t>(length), &ghost.slots[n]))
+        if (!ghost_file_parse(bytes, length, &ghost.slots[n]))
             console_log("The ghost file %s is not a ghost of 1-18000 whole frames: it is not played", path);
         std::free(bytes);
     }
@@ -207,9 +206,12 @@ void save(int32_t slot)
         return;
     size_t size = 0;
     uint8_t *bytes = ghost_file_build(s, &size);
-    if (bytes == nullptr)
-        return;  // the run stays in memory
-    host_save_file(path, bytes, size);  // a file that cannot be written is named in the log
+    // a file that cannot be written is named in the log; the run stays in memory
+    if (bytes == nullptr) {
+        save_file_say(path, std::strerror(ENOMEM));
+        return;
+    }
+    host_save_file(path, bytes, size);
     std::free(bytes);
 }
 

@@ -63,6 +63,12 @@ extern ghost_record ghost;
 // it was, unless they hold the head, a frame count of 1-18,000 and every frame. Bytes after
 // the frames are not looked at.
 bool ghost_file_parse(const uint8_t *bytes, size_t length, ghost_slot *slot);
+// The bytes of the ghost file at path that the parser takes: the head and then as many of the
+// frames as its count names, when the count is one of 1-18,000; what follows the last frame is
+// not read. A new buffer of *length bytes that the caller frees (fewer bytes than a ghost's when
+// the file is not one); null when path is no regular file or cannot be opened. A named pipe or
+// a device is refused without waiting on it.
+uint8_t *ghost_file_read(const char *path, size_t *length);
 // The bytes of the slot's file, the head and its frames, in a new buffer of *size bytes that
 // the caller frees; nullptr when it cannot be had.
 uint8_t *ghost_file_build(const ghost_slot &slot, size_t *size);

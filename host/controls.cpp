@@ -91,17 +91,7 @@ constexpr int32_t binding_push = 16384;  // how far an axis moves to bind it
 // Blanks off both ends, and carriage returns off its end as well (a line saved with "\r\r\n").
 text trim(text t) { return text_trim_back(text_trim_front(t), true); }
 
-// A word of a line as a message quotes it; a NUL, which no name holds, shows as "?".
-struct shown_word {
-    char chars[controls_line_most + 1];
-    explicit shown_word(text w)
-    {
-        const size_t n = w.size() < controls_line_most ? w.size() : controls_line_most;
-        for (size_t i = 0; i < n; i++)
-            chars[i] = w[i] == '\0' ? '?' : w[i];
-        chars[n] = '\0';
-    }
-};
+static_assert(sizeof text_shown_word::chars > controls_line_most, "a whole line can be quoted");
 
 // A word of a line as a C string for SDL (lines are at most 255 characters). A NUL inside
 // would hide the word's tail from SDL: such a word names nothing.
@@ -168,18 +158,19 @@ struct reader {
 };
 
 // A section line "[...]": true with the player, 0 for "[player 1]", 1 for "[player 2]", or -1
-// for any other section, whose lines are left out.
+// for any other section, whose lines are left out. The word is the player's in any case and
+// with any blanks around it and the number: "[Player 1]" and "[ player 2 ]" are the players'.
 bool section(reader &r, text t, int32_t *player)
 {
     if (t.empty() || t.front() != '[')
         return false;
-    constexpr text head = "[player";
+    constexpr text word = "player";
     int32_t n = 0;
-    if (t.substr(0, head.size()) == head) {
-        const text rest = t.substr(head.size());
-        const size_t close = rest.find(']');
-        const word_text number(trim(rest.substr(0, close)));
-        if (close == text::npos || !number.plain || !parse_signed(number.chars, &n))
+    const size_t close = t.find(']');
+    const text inside = close == text::npos ? text() : trim(t.substr(1, close - 1));
+    if (inside.size() > word.size() && SDL_strncasecmp(inside.data(), word.data(), word.size()) == 0) {
+        const word_text number(trim(inside.substr(word.size())));
+        if (!number.plain || !parse_signed(number.chars, &n))
             n = 0;
     }
     *player = n == 1 ? 0 : n == 2 ? 1 : -1;
@@ -218,7 +209,7 @@ void binding_line(reader &r, text t, int32_t player)
         if (word == control_words[c])
             b = &control_bindings[player][c];
     if (!b) {
-        text_lines_say(r.name, r.line, "\"%s\" names no control; the line is left out", shown_word(word).chars);
+        text_lines_say(r.name, r.line, "\"%s\" names no control; the line is left out", text_shown_word(word).chars);
         return;
     }
     b->key[0] = b->key[1] = 0;
@@ -230,7 +221,7 @@ void binding_line(reader &r, text t, int32_t player)
         b->key[slot] = w.plain ? controls_key_of_word(w.chars) : 0;
         if (b->key[slot] == 0)
             text_lines_say(r.name, r.line, "%s: \"%s\" names no key; it binds nothing", b->name,
-                           shown_word(item).chars);
+                           text_shown_word(item).chars);
     });
     if (bar != text::npos)
         each_item(after.substr(bar + 1), 3, [&](int slot, text item) {
@@ -238,7 +229,7 @@ void binding_line(reader &r, text t, int32_t player)
             b->button[slot] = w.plain ? controls_button_of_word(w.chars) : no_button;
             if (b->button[slot] == no_button)
                 text_lines_say(r.name, r.line, "%s: \"%s\" names no button, trigger or stick way; it binds nothing",
-                               b->name, shown_word(item).chars);
+                               b->name, text_shown_word(item).chars);
         });
 }
 
@@ -352,6 +343,8 @@ void controls_save()
     const size_t n = controls_text(body, sizeof body);
     if (n)
         host_save_file(host_controls.path, reinterpret_cast<const uint8_t *>(body), n);
+    else
+        save_file_say(host_controls.path, save_file_too_long);
 }
 
 void controls_open(const char *path)
@@ -364,18 +357,13 @@ void controls_open(const char *path)
     std::memcpy(host_controls.path, path, std::strlen(path) + 1);
     uint8_t *data = nullptr;
     size_t size = 0;
-    const text_file_result result = text_file_load(path, &data, &size);
-    text_file_say(path, result);
-    switch (result) {
+    // one that is there but not read may hold the player's bindings: not written this run
+    switch (text_file_open(host_controls.path, &data, &size)) {
     case text_file_missing:
         controls_save();
         return;
     case text_file_too_big:
-        // not rewritten with the defaults: only a binding the player makes replaces it
-        return;
     case text_file_cannot_read:
-        // the player's bindings may be in it: not written at all this run
-        host_controls.path[0] = '\0';
         return;
     case text_file_loaded:
         break;

@@ -58,9 +58,9 @@ extern controls_state host_controls;
 
 constexpr size_t controls_line_most = 255;  // a longer line's rest is left out
 
-// Both players' defaults, then the file at path; a missing file (not one refused for its size)
-// is written with the defaults, one older than version 2 upgraded and written again. A file
-// that is there but cannot be read is said once and never written: the path is forgotten.
+// Both players' defaults, then the file at path; a missing file is written with the defaults,
+// one older than version 2 upgraded and written again. A file that is there but not read (over
+// 1 MiB, or unreadable) is said once and never written: the path is forgotten.
 void controls_open(const char *path);
 // The same on the file's bytes (name is the path the messages give): the version read.
 int32_t controls_read(const char *name, const uint8_t *data, size_t size);

@@ -34,8 +34,8 @@ constexpr size_t settings_line_most = 127;  // a longer line's rest is left out
 // empty, so that no other file is read or written: false.
 bool settings_set_path(const char *saves_folder);
 
-// Overlays console_window_settings with the file at settings_path; a missing file (or one
-// over 1 MiB) keeps every field. One that is there but cannot be read keeps them too, and
+// Overlays console_window_settings with the file at settings_path; a missing file keeps every
+// field. One that is there but not read (over 1 MiB, or unreadable) keeps them too, and
 // empties settings_path, so that the exit does not write over it. Each refused line gets one
 // message "PATH:LINE: ...".
 void load_window_settings();

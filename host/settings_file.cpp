@@ -150,17 +150,19 @@ struct reader {
         case name_text:
             break;
         }
-        // the name goes to other machines on the LAN and into the menus' letters
+        // the name is the text up to its first carriage return (a file converted twice ends its
+        // lines in "\r\r\n"; one whose lines end in "\r" alone is one line), at most 8 of it
+        value = value.substr(0, value.find_first_of("\r\n")).substr(0, name_most);
+        if (value.empty())
+            return;
+        // what is kept goes to other machines on the LAN and into the menus' letters
         for (char c : value)
             if (c < 0x20 || c > 0x7E) {
                 text_lines_say(name, line, "name takes printable characters only; it stays \"%s\"", s.name);
                 return;
             }
-        if (value.empty())
-            return;
-        const size_t n = value.size() < name_most ? value.size() : name_most;
         std::memset(s.name, 0, sizeof s.name);
-        std::memcpy(s.name, value.data(), n);
+        std::memcpy(s.name, value.data(), value.size());
     }
 };
 
@@ -196,12 +198,20 @@ void window_settings_read(const char *name, const uint8_t *data, size_t size)
         if (line.cut)
             text_lines_say_cut(r.name, r.line, settings_line_most);
         const text t = text_trim_front(text(line.text, line.length));
+        // a player's note on a line of its own, as in controls.ini
+        if (text_trim_back(t, true).empty() || t.front() == ';' || t.front() == '#')
+            continue;
         const size_t equals = t.find('=');
-        if (equals == text::npos)
+        if (equals == text::npos) {
+            text_lines_say(r.name, r.line, "the line has no \"=\"; it is left out");
             continue;
-        const settings_key *k = key_named(text_trim_back(t.substr(0, equals)));
-        if (!k)
+        }
+        const text key = text_trim_back(t.substr(0, equals));
+        const settings_key *k = key_named(key);
+        if (!k) {
+            text_lines_say(r.name, r.line, "\"%s\" names no setting; the line is left out", text_shown_word(key).chars);
             continue;
+        }
         text value = text_trim_front(t.substr(equals + 1));
         if (k->kind != name_text)
             value = text_trim_back(value);
@@ -211,17 +221,13 @@ void window_settings_read(const char *name, const uint8_t *data, size_t size)
 
 void load_window_settings()
 {
-    const char *path = host_settings.settings_path;
+    char *path = host_settings.settings_path;
     uint8_t *data = nullptr;
     size_t size = 0;
-    const text_file_result result = text_file_load(path, &data, &size);
-    text_file_say(path, result);
-    if (result == text_file_loaded) {
+    // one that is there but not read is not written at exit: the player's settings stay
+    if (text_file_open(path, &data, &size) == text_file_loaded) {
         window_settings_read(path, data, size);
         std::free(data);
-    } else if (result == text_file_cannot_read) {
-        // written at exit, it would lose the player's settings the run did not change
-        host_settings.settings_path[0] = '\0';
     }
 }
 
@@ -268,6 +274,8 @@ void save_window_settings()
     const size_t n = window_settings_text(s, body, sizeof body);
     if (n)
         host_save_file(host_settings.settings_path, reinterpret_cast<const uint8_t *>(body), n);
+    else
+        save_file_say(host_settings.settings_path, save_file_too_long);
 }
 
 void settings_launcher_mode(const char *mode)

@@ -105,10 +105,12 @@ int velmora_main(int argc, char **argv)
     const time_t start = std::time(nullptr);
     start_up_strings strings = {saves_folder(), nullptr};
     host_log_open(velmora_program, strings.saves, start);
+    // what killed saves left, the pack's among them: it is written only when it is missing
+    save_file_clear_leftovers(strings.saves);
 
     char path[host_path_size];
     if (path_concat(path, strings.saves, "gamecontrollerdb.txt")) {
-        SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, path);
+        host_hint_mapping_file(path);
         wheel_setup_open(path);
     }
     if (path_concat(path, strings.saves, "wheel_devices.txt"))

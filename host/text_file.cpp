@@ -1,6 +1,7 @@
 #include "host/text_file.h"
 
 #include "asset_system/read_whole.h"
+#include "host/text_messages.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,4 +52,13 @@ text_file_result text_file_load(const char *path, uint8_t **data, size_t *size)
         break;
     }
     return text_file_missing;
+}
+
+text_file_result text_file_open(char *path, uint8_t **data, size_t *size)
+{
+    const text_file_result result = text_file_load(path, data, size);
+    text_file_say(path, result);
+    if (result == text_file_too_big || result == text_file_cannot_read)
+        path[0] = '\0';
+    return result;
 }

@@ -30,3 +30,8 @@ constexpr uint64_t text_file_most = 1u << 20;
 enum text_file_result { text_file_loaded, text_file_missing, text_file_too_big, text_file_cannot_read };
 // Loaded: data (free it with std::free; null for an empty file) and size.
 text_file_result text_file_load(const char *path, uint8_t **data, size_t *size);
+// The same for a file its reader also writes back, with the one rule of all three: a file that
+// is there but was not read, for any reason (too big, unreadable), is said once in the log and
+// never written over in this run, so path (the reader's kept path, which its saves write to)
+// is emptied. A missing file keeps it: it may be written.
+text_file_result text_file_open(char *path, uint8_t **data, size_t *size);

@@ -26,7 +26,7 @@ void text_lines_say_cut(const char *name, uint32_t line, size_t limit)
 void text_file_say(const char *path, text_file_result result)
 {
     if (result == text_file_too_big)
-        text_lines_say(path, 0, "over %u MiB; it is not read", static_cast<unsigned>(text_file_most >> 20));
+        text_lines_say(path, 0, "over %u MiB; it is not read, and left as it is", static_cast<unsigned>(text_file_most >> 20));
     else if (result == text_file_cannot_read)
         text_lines_say(path, 0, "cannot be read; it is left as it is");
 }

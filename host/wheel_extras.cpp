@@ -57,15 +57,22 @@ void read_line(const char *text, size_t length, const char *path, uint32_t numbe
             at++;
         fields[count++] = {text + start, at - start};
     }
-    if (count < 2 || fields[0].text[0] == '#')
+    if (count == 0 || fields[0].text[0] == '#')
         return;
+    // a line of a word the file does not hold is named, as a refused line of the other files
     const bool wheel = field_is(fields[0], "wheel");
     int32_t control = -1;
     for (int32_t c = 0; c < extra_control_count; c++)
         if (field_is(fields[0], control_words[c]))
             control = c;
-    if (!wheel && control < 0)
+    if (!wheel && control < 0) {
+        refuse(path, number, "", fields[0], "is not wheel, gas, brake, shift_up, shift_down or start");
         return;
+    }
+    if (count < 2) {
+        refuse(path, number, "", fields[0], "names no device");
+        return;
+    }
     SDL_GUID guid;
     if (!guid_from_text(fields[1].text, fields[1].length, guid)) {
         refuse(path, number, "", fields[1], "is not a GUID of 32 hexadecimal digits");
@@ -213,12 +220,8 @@ void wheel_extras_open(const char *path)
     std::memcpy(host_wheel_extras.path, path, std::strlen(path) + 1);
     uint8_t *data = nullptr;
     size_t size = 0;
-    const text_file_result result = text_file_load(host_wheel_extras.path, &data, &size);
-    text_file_say(host_wheel_extras.path, result);
-    // a set-up would write over the wheels it may hold: not written this run
-    if (result == text_file_cannot_read)
-        host_wheel_extras.path[0] = '\0';
-    if (result != text_file_loaded)
+    // one that is there but not read may hold the wheels set up: not written this run
+    if (text_file_open(host_wheel_extras.path, &data, &size) != text_file_loaded)
         return;
     wheel_devices_read(data, size, host_wheel_extras.path, host_wheel_extras);
     std::free(data);
@@ -237,9 +240,8 @@ void wheel_extras_save(SDL_GUID wheel, const extra_control controls[extra_contro
     if (host_wheel_extras.path[0] != '\0') {
         char text[1024];
         const size_t length = wheel_devices_text(host_wheel_extras, text, sizeof text);
-        // a save that fails is named in the log by the save writer itself
         if (length == 0)
-            std::fprintf(stderr, "%s cannot be written\n", host_wheel_extras.path);
+            save_file_say(host_wheel_extras.path, save_file_too_long);
         else
             host_save_file(host_wheel_extras.path, reinterpret_cast<const uint8_t *>(text), length);
     }

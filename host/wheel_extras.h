@@ -54,8 +54,8 @@ void wheel_devices_read(const uint8_t *data, size_t size, const char *path, whee
 // only when a wheel is recorded): its length, or 0 when it does not fit.
 size_t wheel_devices_text(const wheel_extras &from, char *out, size_t capacity);
 
-// Remembers the path, forgets the wheel and the controls, and reads the file when it exists
-// (and is at most 1 MiB). One that is there but cannot be read is said once and its path
+// Remembers the path, forgets the wheel and the controls, and reads the file when it exists.
+// One that is there but not read (over 1 MiB, or unreadable) is said once and its path
 // forgotten, so that a set-up does not write over it.
 void wheel_extras_open(const char *path);
 // Stores the set-up's wheel and controls, rewrites the file and opens the devices again.

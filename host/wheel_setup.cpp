@@ -6,6 +6,7 @@
 #include "host/text_file.h"
 #include "host/wheel_extras.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -383,9 +384,8 @@ void store_line(const mapping_line &line, const char *guid)
     uint8_t *data = mapping_file_rewrite(file.data, static_cast<size_t>(file.size), guid, SDL_GetPlatform(),
                                          line.text, &size);
     std::free(file.data);
-    // a save that fails is named in the log by the save writer itself
     if (!data)
-        std::fprintf(stderr, "%s cannot be written\n", path);
+        save_file_say(path, std::strerror(ENOMEM));
     else
         host_save_file(path, data, size);
     std::free(data);

@@ -101,10 +101,12 @@ int arcade_main(int argc, char **argv)
     const time_t start = std::time(nullptr);
     start_up_strings strings = {saves_folder(), nullptr};
     host_log_open(arcade_program, strings.saves, start);
+    // what killed saves left, the pack's among them: it is written only when it is missing
+    save_file_clear_leftovers(strings.saves);
 
     char mappings[host_path_size];
     if (path_concat(mappings, strings.saves, "gamecontrollerdb.txt"))
-        SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, mappings);
+        host_hint_mapping_file(mappings);
 
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
         return stop_with(strings, "SDL could not start.", SDL_GetError());

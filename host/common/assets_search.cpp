@@ -8,6 +8,7 @@
 #include "asset_system/pack.h"
 #include "asset_system/paths.h"
 #include "asset_system/read_whole.h"
+#include "asset_system/save_file.h"
 #include "host/common/first_run.h"
 
 #include <cstdio>
@@ -122,7 +123,7 @@ host_assets_result host_load_assets(const host_program &program, const host_opti
         result = search_folders(program, options, search, base, saves, &from_pack);
     }
     if (result == host_assets_loaded && keeps && !from_pack && !host_readable(own))
-        if (const char *problem = assets_pack_write(own))
-            std::fprintf(stderr, "%s: %s\n", own, problem);
+        if (const char *why = assets_pack_write(own))
+            save_file_say(own, why);
     return result;
 }

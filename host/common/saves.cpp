@@ -93,6 +93,15 @@ void host_log_open(const host_program &program, const char *saves_folder, time_t
         host_log_rotate(program, saves_folder, start);
 }
 
+bool host_hint_mapping_file(const char *path)
+{
+    if (host_readable(path))
+        return SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, path);
+    if (path_names_something(path))
+        std::fprintf(stderr, "%s: cannot be read; its game controller layouts are left out\n", path);
+    return false;
+}
+
 bool host_saves_paths(const host_program &program, const char *saves_folder)
 {
     const bool eeprom = path_concat(host_saves.eeprom_path, saves_folder, program.stem, ".eeprom");

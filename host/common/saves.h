@@ -35,6 +35,12 @@ struct host_saves_record {
 };
 extern host_saves_record host_saves;
 
+// SDL's hint for the gamepad mapping file at path, set only when it is a regular file: SDL
+// opens it as it starts and would wait for good on a named pipe. One that is there but is no
+// regular file, or cannot be opened, is said once ("PATH: cannot be read; its game controller
+// layouts are left out") and left out; a missing one needs no hint. True when hinted.
+bool host_hint_mapping_file(const char *path);
+
 // "%s%s.eeprom" and "%s%s.bookkeeping" (saves folder or nothing, then the program's stem).
 // A path that would not fit is left empty, so that no other file is written: false.
 bool host_saves_paths(const host_program &program, const char *saves_folder);

@@ -2,6 +2,7 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/extract.h"
+#include "asset_system/save_file.h"
 #include "runtime/memory.h"
 #include "support/asset_regions.h"
 #include "support/assets_folder_builder.h"
@@ -10,9 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -274,11 +282,11 @@ TEST(assets_pack, files_that_cannot_be_read_or_written)
     EXPECT_EQ(assets_load_pack(p.path.c_str()), nullptr);
     EXPECT_EQ(sprite_word(0x10), 0x11111111u);
 
-    EXPECT_STREQ(assets_pack_write(p.dir.file("no/such/folder/velmora.assets").c_str()),
-                 "the assets pack cannot be written");
-    // A folder where the pack should go: the rename fails and the temporary file goes.
+    // the save writer's reason, for the host's one line
+    EXPECT_STREQ(assets_pack_write(p.dir.file("no/such/folder/velmora.assets").c_str()), std::strerror(ENOENT));
+    // A folder where the pack should go is no file to replace.
     std::filesystem::create_directories(p.dir.file("taken/sub"));
-    EXPECT_STREQ(assets_pack_write(p.dir.file("taken").c_str()), "the assets pack cannot be written");
+    EXPECT_STREQ(assets_pack_write(p.dir.file("taken").c_str()), "it is not a file");
     // Writing over an old pack replaces it whole.
     ASSERT_TRUE(write_file(p.dir.file("old.assets"), std::string(100000, 'x')));
     EXPECT_EQ(assets_pack_write(p.dir.file("old.assets").c_str()), nullptr);
@@ -304,7 +312,7 @@ TEST(assets_pack, the_pack_is_written_as_every_save_is_never_through_a_name_shar
     // a read-only pack stays as it is
     ASSERT_TRUE(write_file(p.dir.file("kept.assets"), "kept"));
     std::filesystem::permissions(p.dir.file("kept.assets"), std::filesystem::perms::owner_read);
-    EXPECT_STREQ(assets_pack_write(p.dir.file("kept.assets").c_str()), "the assets pack cannot be written");
+    EXPECT_STREQ(assets_pack_write(p.dir.file("kept.assets").c_str()), "it is read-only");
     EXPECT_EQ(read_file(p.dir.file("kept.assets")), "kept");
     EXPECT_EQ(names_in(p.dir.path), (std::vector<std::string>{"kept.assets", "link.assets", "packs", "shared.assets",
                                                               "shared.assets.partial", "velmora.assets"}));
@@ -496,13 +504,68 @@ TEST(assets_pack, overlapping_pieces_make_no_pack)
     assets_reset();
     {
         synthetic_region p(program, {{0x1100, 8}, {0x1000, 0x101}});  // the second reaches into the first
-        EXPECT_STREQ(assets_pack_write(pack.c_str()), "the assets pack cannot be written");
+        EXPECT_STREQ(assets_pack_write(pack.c_str()), "pieces of the assets overlap");
     }
-    EXPECT_FALSE(std::filesystem::exists(pack));
-    EXPECT_FALSE(std::filesystem::exists(pack + ".partial"));
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{}) << "nothing written, no temporary";
     {
         synthetic_region p(program, {{0x1100, 8}, {0x1000, 0x100}});  // ends where the first begins
         EXPECT_EQ(assets_pack_write(pack.c_str()), nullptr);
     }
     assets_reset();
+}
+
+namespace {
+
+// The temporaries of the writer's own beside the pack, by name.
+std::vector<std::string> pack_temporaries(const temp_dir &dir)
+{
+    std::vector<std::string> found;
+    for (const std::string &name : names_in(dir.path))
+        if (name.rfind(std::string("velmora.assets") + save_file_mark, 0) == 0)
+            found.push_back(name);
+    return found;
+}
+
+} // namespace
+
+// The pack is written once, when it is missing: a first run killed while writing it leaves a
+// temporary that no later save of the pack would ever clear.
+TEST(assets_pack, a_killed_writes_temporary_is_cleared_by_a_later_start_up_once_it_is_old)
+{
+    temp_dir dir;
+    const std::string pack = dir.file("velmora.assets");
+    assets_reset();
+    synthetic_region big(program, {{0, 24u << 20}});  // long enough a write to be killed inside
+    std::vector<std::string> left;
+    for (int tries = 0; tries < 20 && left.empty(); tries++) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            for (;;)
+                assets_pack_write(pack.c_str());
+        // killed as soon as its temporary is there, before its rename
+        const time_t give_up = std::time(nullptr) + 10;
+        while (pack_temporaries(dir).empty() && std::time(nullptr) < give_up)
+            usleep(100);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        left = pack_temporaries(dir);
+    }
+    ASSERT_EQ(left.size(), 1u) << "no kill landed inside a write of the pack";
+    const std::vector<std::string> before = names_in(dir.path);
+
+    // the next start-up: young, it may be another program's write in flight
+    save_file_clear_leftovers((dir.path + "/").c_str());
+    EXPECT_EQ(names_in(dir.path), before);
+    // a start-up past the age limit clears it, and only it
+    const timespec old[2] = {{std::time(nullptr) - save_file_leftover_age - 5, 0},
+                             {std::time(nullptr) - save_file_leftover_age - 5, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file(left[0]).c_str(), old, 0), 0);
+    save_file_clear_leftovers((dir.path + "/").c_str());
+    std::vector<std::string> after = before;
+    after.erase(std::find(after.begin(), after.end(), left[0]));
+    EXPECT_EQ(names_in(dir.path), after);
+    EXPECT_TRUE(pack_temporaries(dir).empty());
 }

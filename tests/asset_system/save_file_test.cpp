@@ -15,7 +15,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -100,12 +103,11 @@ TEST(host_save_file, a_save_that_cannot_be_made_is_named_once_and_leaves_the_fol
     };
     std::filesystem::create_directories(dir.file("taken"));
     ASSERT_TRUE(write_file(dir.file("taken/inside"), "kept"));
-    // whose temporary ".XXXXXX" beside it would not fit a path
+    // whose temporary ".velmora-save-XXXXXX" beside it would not fit a path
     const std::string too_long = deep_path(dir.file("deep"), save_file_path_most + 1);
     const failed_case cases[] = {
         {"no such folder", dir.file("gone/velmora.settings"), std::strerror(ENOENT)},
-        {"a folder in the file's place: the rename fails, the temporary file goes", dir.file("taken"),
-         std::strerror(EISDIR)},
+        {"a folder in the file's place", dir.file("taken"), "it is not a file"},
         {"longer than a save's path may be", too_long, std::strerror(ENAMETOOLONG)},
     };
     for (const failed_case &c : cases) {
@@ -146,6 +148,133 @@ TEST(host_save_file, a_read_only_file_is_not_replaced_and_the_save_says_so_once)
         EXPECT_EQ(permissions_of(path), mode);
         EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"controls.ini", "link.ini"}));
     }
+}
+
+namespace {
+
+// What a path is, as the save must leave it: its kind, and a device's number.
+std::string kind_of(const std::string &path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return "nothing";
+    if (S_ISCHR(st.st_mode))
+        return "a device " + std::to_string(major(st.st_rdev)) + "," + std::to_string(minor(st.st_rdev));
+    if (S_ISFIFO(st.st_mode))
+        return "a named pipe";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    if (S_ISDIR(st.st_mode))
+        return "a folder";
+    if (S_ISLNK(st.st_mode))
+        return "a link";
+    return "a file";
+}
+
+// A socket bound at path, the descriptor kept open (-1 when none could be made).
+int bound_socket(const std::string &path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+TEST(host_save_file, only_a_file_is_replaced_never_a_device_a_named_pipe_or_a_socket_nor_through_a_link)
+{
+    temp_dir dir;
+    // As root a save over the machine's /dev/null would replace it: root makes a null device of
+    // its own here instead; a user, who may not replace /dev/null, links to that one.
+    const std::string device = dir.file("null");
+    const bool own_device = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const std::string device_target = own_device ? device : "/dev/null";
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    const int socket_fd = bound_socket(dir.file("socket"));
+    ASSERT_GE(socket_fd, 0) << std::strerror(errno);
+    std::filesystem::create_directories(dir.file("folder"));
+    // a ghost file linked to each, to throw its saves away
+    for (const char *name : {"null", "pipe", "socket", "folder"})
+        ASSERT_EQ(symlink(std::string(name == std::string("null") ? device_target : name).c_str(),
+                          dir.file(std::string("ghost_") + name + ".bin").c_str()),
+                  0);
+    struct kind_case {
+        std::string saved;
+        std::string left;  // the node the save must leave as it was
+    };
+    std::vector<kind_case> cases = {
+        {"pipe", "pipe"}, {"socket", "socket"}, {"folder", "folder"},
+        {"ghost_null.bin", device_target}, {"ghost_pipe.bin", "pipe"}, {"ghost_socket.bin", "socket"},
+        {"ghost_folder.bin", "folder"},
+    };
+    if (own_device)
+        cases.push_back({"null", "null"});
+    const std::vector<std::string> names = names_in(dir.path);
+    for (const kind_case &c : cases) {
+        SCOPED_TRACE(c.saved);
+        const std::string left = c.left[0] == '/' ? c.left : dir.file(c.left);
+        const std::string before = kind_of(left);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(save(dir.file(c.saved), "a ghost"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), dir.file(c.saved) + " cannot be written: it is not a file\n");
+        EXPECT_EQ(kind_of(left), before);
+        EXPECT_EQ(names_in(dir.path), names) << "no temporary beside it";
+    }
+    EXPECT_EQ(kind_of(device_target), "a device 1,3");
+    close(socket_fd);
+}
+
+TEST(host_save_file, a_file_keeps_its_owner_and_group_where_the_system_allows_it)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    struct owner_case {
+        const char *what;
+        uid_t uid;
+        gid_t gid;
+    };
+    // another user's file that root saves, as a run under sudo to reach a wheel does
+    const owner_case cases[] = {
+        {"another user's and group's", 1234, 5678},
+        {"another user's, root's group", 1234, 0},
+        {"root's, another group", 0, 5678},
+        {"root's own", 0, 0},
+    };
+    for (const owner_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string path = dir.file("controls.ini");
+        ASSERT_TRUE(write_file(path, "old"));
+        ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+        ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+        // directly, and through a link (its target's owner)
+        ASSERT_EQ(symlink("controls.ini", dir.file("link.ini").c_str()), 0);
+        for (const std::string &saved : {path, dir.file("link.ini")}) {
+            EXPECT_TRUE(save(saved, "new " + saved));
+            struct stat st {};
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, c.uid);
+            EXPECT_EQ(st.st_gid, c.gid);
+            EXPECT_EQ(st.st_mode & 07777, 0664u);
+            EXPECT_EQ(read_file(path), "new " + saved);
+        }
+        EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"controls.ini", "link.ini"}));
+    }
+    // a new file is the saver's
+    temp_dir dir;
+    EXPECT_TRUE(save(dir.file("velmora.ini"), "new"));
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("velmora.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_gid, getegid());
 }
 
 namespace {
@@ -228,46 +357,113 @@ void age(const std::string &path, int seconds)
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
-} // namespace
+// A file left in the folder, as old as it is, and whether the save or start-up removes it.
+struct left_case {
+    std::string name;
+    int age;  // seconds since it last changed
+    bool removed;
+};
 
-TEST(host_save_file, a_killed_saves_old_temporary_goes_at_the_next_save_and_others_stay)
+// Each case's file made with its age.
+template <size_t n>
+void leave(const temp_dir &dir, const left_case (&cases)[n])
 {
-    temp_dir dir;
-    const std::string path = dir.file("velmora.eeprom");
-    ASSERT_TRUE(save(path, "old"));
-    struct left_case {
-        std::string name;
-        int age;       // seconds since it last changed
-        bool removed;
-    };
-    const left_case cases[] = {
-        {"velmora.eeprom.Ab12Cd", 120, true},            // a killed save's
-        {"velmora.eeprom.zzzzzz", 61 + 5, true},
-        {"velmora.eeprom.Zz99zz", 0, false},             // another program's save in flight
-        {"velmora.eeprom.Ab12Ce", 30, false},
-        {"velmora.eeprom.partial", 120, false},          // not one of the writer's names
-        {"velmora.eeprom.Ab12C", 120, false},
-        {"velmora.eeprom.Ab12Cde", 120, false},
-        {"velmora.eeprom.Ab-2Cd", 120, false},
-        {"velmora.bookkeeping.Ab12Cd", 120, false},       // another file's: its own next save
-        {"xvelmora.eeprom.Ab12Cd", 120, false},
-    };
     for (const left_case &c : cases) {
         ASSERT_TRUE(write_file(dir.file(c.name), "cut"));
         age(dir.file(c.name), c.age);
     }
-    // an old folder of that name is no temporary of the writer's
-    std::filesystem::create_directories(dir.file("velmora.eeprom.Folder"));
-    age(dir.file("velmora.eeprom.Folder"), 120);
+}
 
-    EXPECT_TRUE(save(path, "new"));
-    EXPECT_EQ(read_file(path), "new");
-    std::vector<std::string> left = {"velmora.eeprom", "velmora.eeprom.Folder"};
+// The folder's names after: those given, and the cases' that stay.
+template <size_t n>
+std::vector<std::string> left_after(std::vector<std::string> names, const left_case (&cases)[n])
+{
     for (const left_case &c : cases)
         if (!c.removed)
-            left.push_back(c.name);
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(names_in(dir.path), left);
+            names.push_back(c.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(host_save_file, a_killed_saves_old_temporary_goes_at_its_files_next_save_and_a_players_own_files_stay)
+{
+    temp_dir dir;
+    // removed: by the save of the file its name begins with
+    const left_case cases[] = {
+        // a killed save's, of each of the files saved below
+        {"velmora.ini.velmora-save-Ab12Cd", 120, true},
+        {"controls.ini.velmora-save-zzzzzz", save_file_leftover_age + 5, true},
+        {"ghost_3.bin.velmora-save-000000", 120, true},
+        // another program's save in flight
+        {"velmora.ini.velmora-save-Zz99zz", 0, false},
+        {"velmora.ini.velmora-save-Ab12Ce", 30, false},
+        // a player's own, however old: their own names, of a form no different from mkstemp's
+        // letters and digits
+        {"velmora.ini.backup", 120, false},
+        {"velmora.ini.2024v1", 120, false},
+        {"controls.ini.before", 120, false},
+        {"ghost_3.bin.copy01", 120, false},
+        {"velmora.ini.Ab12Cd", 120, false},
+        // near the writer's, but not it
+        {"velmora.ini.velmora-save-Ab12C", 120, false},
+        {"velmora.ini.velmora-save-Ab12Cde", 120, false},
+        {"velmora.ini.velmora-save-Ab-2Cd", 120, false},
+        {"velmora.ini.velmora-saveAb12Cd", 120, false},
+        {"xvelmora.ini.velmora-save-Ab12Cd", 120, false},   // another file's: its own next save
+        {"velmora.eeprom.velmora-save-Ab12Cd", 120, false},
+    };
+    const char *const saved[] = {"velmora.ini", "controls.ini", "ghost_3.bin"};
+    for (const char *name : saved)
+        ASSERT_TRUE(save(dir.file(name), "old"));
+    leave(dir, cases);
+    // a hard link of the player's to the file, and an old folder of the writer's form
+    ASSERT_EQ(link(dir.file("velmora.ini").c_str(), dir.file("velmora.ini.linked").c_str()), 0);
+    age(dir.file("velmora.ini.linked"), 120);
+    std::filesystem::create_directories(dir.file("velmora.ini.velmora-save-Folder"));
+    age(dir.file("velmora.ini.velmora-save-Folder"), 120);
+
+    for (const char *name : saved) {
+        EXPECT_TRUE(save(dir.file(name), "new"));
+        EXPECT_EQ(read_file(dir.file(name)), "new");
+    }
+    EXPECT_EQ(names_in(dir.path), left_after({"controls.ini", "ghost_3.bin", "velmora.ini", "velmora.ini.linked",
+                                              "velmora.ini.velmora-save-Folder"},
+                                             cases));
+    EXPECT_EQ(read_file(dir.file("velmora.ini.linked")), "old") << "the player's link to the old file";
+    EXPECT_EQ(read_file(dir.file("velmora.ini.backup")), "cut");
+}
+
+TEST(save_file_clear_leftovers, the_writers_old_temporaries_of_any_file_go_and_nothing_else)
+{
+    temp_dir dir;
+    const left_case cases[] = {
+        {"velmora.assets.velmora-save-Ab12Cd", 120, true},
+        {"ghost_0.bin.velmora-save-q1w2e3", save_file_leftover_age + 5, true},
+        {"anything.velmora-save-ABCDEF", 120, true},
+        {"velmora.assets.velmora-save-Ab12Ce", 10, false},   // a save in flight
+        {"velmora.assets.backup", 120, false},
+        {"velmora.assets.Ab12Cd", 120, false},
+        {".velmora-save-Ab12Cd", 120, false},                 // the mark of no file's name
+        {"velmora.ini", 120, false},
+    };
+    leave(dir, cases);
+    // a link of that form is no temporary of the writer's, nor is what it leads to touched
+    ASSERT_EQ(symlink("velmora.ini", dir.file("velmora.ini.velmora-save-Link00").c_str()), 0);
+    age(dir.file("velmora.ini.velmora-save-Link00"), 120);
+    std::filesystem::create_directories(dir.file("sub"));
+    ASSERT_TRUE(write_file(dir.file("sub/velmora.ini.velmora-save-Ab12Cd"), "cut"));
+    age(dir.file("sub/velmora.ini.velmora-save-Ab12Cd"), 120);
+
+    save_file_clear_leftovers((dir.path + "/").c_str());
+    EXPECT_EQ(names_in(dir.path), left_after({"sub", "velmora.ini.velmora-save-Link00"}, cases));
+    EXPECT_EQ(read_file(dir.file("velmora.ini")), "cut");
+    EXPECT_EQ(names_in(dir.file("sub")), std::vector<std::string>{"velmora.ini.velmora-save-Ab12Cd"})
+        << "only the folder itself";
+    // no folder, or one that is not there: nothing happens
+    save_file_clear_leftovers(nullptr);
+    save_file_clear_leftovers(dir.file("gone/").c_str());
 }
 
 namespace {
@@ -332,8 +528,8 @@ TEST(host_save_file, saves_killed_between_their_temporary_and_the_rename_are_cle
     ASSERT_GE(leftovers.size(), 3u) << "no kill landed between a temporary's creation and its rename";
     for (std::string &name : leftovers) {
         // beside the target, named after it
-        EXPECT_EQ(name.size(), std::string("files/eeprom.XXXXXX").size()) << name;
-        EXPECT_EQ(name.rfind("files/eeprom.", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string("files/eeprom.velmora-save-XXXXXX").size()) << name;
+        EXPECT_EQ(name.rfind("files/eeprom.velmora-save-", 0), 0u) << name;
         name.erase(0, std::string("files/").size());
     }
     ASSERT_EQ(link_text(path), "../files/eeprom");

@@ -152,15 +152,23 @@ TEST_F(ghosts, a_named_pipe_or_a_folder_in_a_ghost_files_place_is_refused_withou
         "The ghost file [^\n]*/ghost_3.bin is not a ghost");
 }
 
-TEST_F(ghosts, a_file_larger_than_a_whole_18000_frame_ghost_is_refused)
+TEST_F(ghosts, the_head_and_the_frames_its_count_names_are_read_and_what_follows_is_not)
 {
-    put_ghost(0, ghost_file_bytes(18000, 4000, 3, 3, 18000, 1));
-    put_ghost(1, ghost_file_bytes(18000, 4001, 3, 3));
+    // as the parser takes a file: bytes after the last frame are no part of the ghost, however
+    // many; the count's limit is kept on what is read
+    const std::vector<uint8_t> longest = ghost_file_bytes(18000, 4000, 3, 3, 18000, 1);
+    put_ghost(0, longest);
+    put_ghost(1, ghost_file_bytes(2, 4001, 3, 3, 2, 3u << 20));
+    put_ghost(2, ghost_file_bytes(18001, 10, 3, 3));
     console_ghost_start();
-    EXPECT_EQ(ghost.slots[0].frame_count, 0u);
-    EXPECT_EQ(ghost.slots[1].frame_count, 18000u);
+    ASSERT_EQ(ghost.slots[0].frame_count, 18000u);
+    EXPECT_EQ(std::memcmp(ghost.slots[0].frame_buffer, longest.data() + 16, 18000u * 64u), 0);
+    EXPECT_EQ(ghost.slots[1].frame_count, 2u);
+    EXPECT_EQ(ghost.slots[2].frame_count, 0u);
+    EXPECT_EQ(ghost.playing, 0);
     ASSERT_EQ(ghost_log_lines().size(), 1u);
-    EXPECT_NE(ghost_log_lines()[0].find(ghost_path(0)), std::string::npos);
+    EXPECT_EQ(ghost_log_lines()[0],
+              "The ghost file " + ghost_path(2) + " is not a ghost of 1-18000 whole frames: it is not played");
 }
 
 namespace {
@@ -187,8 +195,9 @@ std::string folder_of_length(const std::string &top, size_t length)
 
 TEST_F(ghosts, every_saves_folder_taken_gets_its_ghosts_saved_and_a_longer_one_is_refused)
 {
-    // the longest name, "ghost_9.bin", and the save's temporary ending ".XXXXXX" fit a path
-    const size_t longest = path_buffer_size - 1 - std::strlen(".XXXXXX") - std::strlen("ghost_9.bin");
+    // the longest name, "ghost_9.bin", and the save's temporary ending ".velmora-save-XXXXXX"
+    // fit a path
+    const size_t longest = path_buffer_size - 1 - std::strlen(".velmora-save-XXXXXX") - std::strlen("ghost_9.bin");
     for (const size_t length : {size_t{1020}, longest}) {
         SCOPED_TRACE(length);
         const std::string folder = folder_of_length(saves.path, length);
@@ -321,9 +330,9 @@ TEST_F(ghosts, a_race_of_18001_steps_keeps_its_first_18000)
     EXPECT_TRUE(std::equal(frames.begin(), frames.end(), file.begin() + 16));
 }
 
-TEST_F(ghosts, a_save_that_cannot_be_renamed_is_named_in_the_log_and_keeps_the_run_in_memory)
+TEST_F(ghosts, a_save_that_cannot_be_made_is_named_in_the_log_and_keeps_the_run_in_memory)
 {
-    // A folder where the file would go: the rename over it fails.
+    // A folder where the file would go: no file to replace.
     ASSERT_TRUE(write_file(ghost_path(0) + "/kept", "old"));
     console_ghost_start();
     write8(screen + race_state_layout::clock_runs, 0xFF);
@@ -331,7 +340,7 @@ TEST_F(ghosts, a_save_that_cannot_be_renamed_is_named_in_the_log_and_keeps_the_r
     testing::internal::CaptureStderr();
     reach_goal(21, 4000);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              ghost_path(0) + " cannot be written: " + std::strerror(EISDIR) + "\n");
+              ghost_path(0) + " cannot be written: it is not a file\n");
     EXPECT_EQ(ghost.slots[0].frame_count, 1u);
     EXPECT_EQ(read_file(ghost_path(0) + "/kept"), "old");
     EXPECT_EQ(names_in(saves.path), std::vector<std::string>{"ghost_0.bin"});

@@ -216,7 +216,8 @@ TEST_F(controls_file, a_line_left_out_is_named_once_and_the_rest_of_the_file_sti
 
 TEST_F(controls_file, a_section_but_player_1_or_2_is_named_once_and_its_lines_left_out)
 {
-    for (const char *head : {"[player 3]", "[Player 2]", "[player 2x]", "[player 2", "[player]", "[other]", "[]"}) {
+    for (const char *head : {"[player 3]", "[Player 3]", "[player 2x]", "[player 2", "[player]", "[other]", "[]",
+                             "[players 2]", "[layer 2]"}) {
         SCOPED_TRACE(head);
         // its lines are not read, so not said either
         const std::string file = "[player 2]\ngas = E\n" + std::string(head) +
@@ -228,10 +229,18 @@ TEST_F(controls_file, a_section_but_player_1_or_2_is_named_once_and_its_lines_le
         EXPECT_EQ(keys_of(0, control_brake), (keys{SDL_SCANCODE_DOWN, 0}));
         EXPECT_EQ(keys_of(1, control_music), (keys{SDL_SCANCODE_T, 0})) << "the next section is read";
     }
-    for (const char *head : {"[player 1]", "[player  1 ]", "[player 1] ; seat 1"}) {
+    // a player means player 1: the word's case and the blanks around it are no part of it
+    for (const char *head : {"[player 1]", "[player  1 ]", "[player 1] ; seat 1", "[Player 1]", "[PLAYER 1]",
+                             "[ player 1 ]", "[\tPlayer  1\t]", "[player1]", "[ pLaYeR1]"}) {
         SCOPED_TRACE(head);
         EXPECT_EQ(read_controls("[player 2]\n" + std::string(head) + "\ngas = W\n"), "");
         EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_W, 0}));
+    }
+    for (const char *head : {"[Player 2]", "[ player 2 ]", "[PLAYER 2] ; seat 2"}) {
+        SCOPED_TRACE(head);
+        EXPECT_EQ(read_controls("[player 1]\n" + std::string(head) + "\r\ngas = W\n"), "");
+        EXPECT_EQ(keys_of(1, control_gas), (keys{SDL_SCANCODE_W, 0}));
+        EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_UP, 0}));
     }
 }
 
@@ -400,16 +409,20 @@ TEST_F(controls_file, a_control_script_run_writes_no_controls_file)
     EXPECT_EQ(read_file(path), old);
 }
 
-TEST_F(controls_file, a_file_over_one_mebibyte_counts_as_missing_and_stays)
+TEST_F(controls_file, a_file_over_one_mebibyte_is_not_read_and_never_written_over)
 {
     std::string big = "[player 1]\ngas = W\n";
     big.resize((1u << 20) + 1, '\n');
     ASSERT_TRUE(write_file(path, big));
     ::testing::internal::CaptureStderr();
     controls_open(path.c_str());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + ": over 1 MiB; it is not read\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + ": over 1 MiB; it is not read, and left as it is\n");
     EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_UP, 0}));
-    EXPECT_EQ(read_file(path).size(), big.size()) << "not overwritten";
+    EXPECT_TRUE(read_file(path) == big) << "written with the defaults";
+    // a binding of the run is the run's: the player's file stays
+    controls_bind_key(0, control_gas, SDL_SCANCODE_Z);
+    EXPECT_EQ(keys_of(0, control_gas), (keys{SDL_SCANCODE_Z, 0}));
+    EXPECT_TRUE(read_file(path) == big) << "written over by a binding";
 }
 
 TEST_F(controls_file, a_path_that_would_be_cut_names_no_file)

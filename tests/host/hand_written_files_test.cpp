@@ -29,7 +29,9 @@ SDL_GUID guid_of(const std::string &text)
 }
 
 // One of the three readers: its file's name, opening it as start-up does, what makes the
-// program write it back, whether the first line of `first_line` took effect, and its limit.
+// program write it back, whether the first line of `first_line` took effect, and its limit;
+// `quiet_line`, a good line that changes nothing (controls.ini's version line keeps it
+// unwritten).
 struct reader_case {
     const char *name;
     void (*open)(const std::string &folder);
@@ -37,6 +39,7 @@ struct reader_case {
     const char *first_line;
     bool (*took_first_line)();
     size_t line_most;
+    const char *quiet_line;
 };
 
 void open_settings(const std::string &folder)
@@ -68,11 +71,11 @@ void set_up_a_wheel()
 
 const reader_case readers[] = {
     {"velmora.ini", open_settings, save_settings, "wide=1",
-     [] { return console_window_settings.wide == 1; }, settings_line_most},
+     [] { return console_window_settings.wide == 1; }, settings_line_most, "fps = 0"},
     {"controls.ini", open_controls, bind_a_key, "gas = W | a",
-     [] { return control_bindings[0][control_gas].key[0] == SDL_SCANCODE_W; }, controls_line_most},
+     [] { return control_bindings[0][control_gas].key[0] == SDL_SCANCODE_W; }, controls_line_most, "version = 2"},
     {"wheel_devices.txt", open_wheel_devices, set_up_a_wheel, "wheel 0300000011110000222200003333000a",
-     [] { return host_wheel_extras.wheel_recorded != 0; }, wheel_devices_line_limit},
+     [] { return host_wheel_extras.wheel_recorded != 0; }, wheel_devices_line_limit, "# my wheel"},
 };
 
 struct hand_written_files : ::testing::Test {
@@ -111,33 +114,53 @@ std::string what_is(const std::string &path)
     if (!fs::is_regular_file(st))
         return "something else";
     fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
-    return "a file: " + read_file(path);
+    const std::string bytes = read_file(path);
+    if (bytes.size() <= 200)
+        return "a file: " + bytes;
+    // a big one by its size and a hash of its bytes, so that a failure does not print it all
+    uint64_t hash = 0xCBF29CE484222325u;
+    for (const char c : bytes)
+        hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001B3u;
+    return "a file of " + std::to_string(bytes.size()) + " bytes, hashed " + std::to_string(hash);
 }
 
 } // namespace
 
 // Tests run as root here, and root reads a file of mode 000 all the same: the file that cannot
 // be read is a folder or a named pipe, and also a mode-000 file when the test runs as a user.
-TEST_F(hand_written_files, a_file_that_is_there_but_cannot_be_read_is_said_once_and_never_written_over)
+// A file too big to be read is not read either, whatever good lines it starts with.
+TEST_F(hand_written_files, a_file_that_is_there_but_not_read_is_said_once_and_never_written_over)
 {
-    struct unreadable {
+    struct not_read {
         const char *what;
-        bool (*make)(const std::string &path);
+        bool (*make)(const std::string &path, const reader_case &r);
+        const char *said;
     };
-    const unreadable forms[] = {
-        {"a folder", [](const std::string &p) { return std::filesystem::create_directory(p); }},
-        {"a named pipe", [](const std::string &p) { return mkfifo(p.c_str(), 0644) == 0; }},
-        {"a file of mode 000", [](const std::string &p) {
+    const not_read forms[] = {
+        {"a folder", [](const std::string &p, const reader_case &) { return std::filesystem::create_directory(p); },
+         ": cannot be read; it is left as it is\n"},
+        {"a named pipe", [](const std::string &p, const reader_case &) { return mkfifo(p.c_str(), 0644) == 0; },
+         ": cannot be read; it is left as it is\n"},
+        {"a file of mode 000",
+         [](const std::string &p, const reader_case &) {
              return geteuid() != 0 && write_file(p, "mine\n") && chmod(p.c_str(), 0) == 0;
-         }},
+         },
+         ": cannot be read; it is left as it is\n"},
+        {"a file over 1 MiB",
+         [](const std::string &p, const reader_case &r) {
+             std::string big = std::string(r.first_line) + "\n";
+             big.resize(text_file_most + 1, '\n');
+             return write_file(p, big);
+         },
+         ": over 1 MiB; it is not read, and left as it is\n"},
     };
     int made = 0;
     for (const reader_case &r : readers)
-        for (const unreadable &form : forms) {
+        for (const not_read &form : forms) {
             SCOPED_TRACE(std::string(r.name) + " as " + form.what);
             const std::string f = folder(std::string(r.name) + " " + form.what);
             const std::string path = f + "/" + r.name;
-            if (!form.make(path))
+            if (!form.make(path, r))
                 continue;  // root reads a mode-000 file
             made++;
             const std::string before = what_is(path);
@@ -146,12 +169,13 @@ TEST_F(hand_written_files, a_file_that_is_there_but_cannot_be_read_is_said_once_
             }
             ::testing::internal::CaptureStderr();
             r.open(f);
+            EXPECT_FALSE(r.took_first_line());
             r.write_back();
-            EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + ": cannot be read; it is left as it is\n");
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + form.said);
             EXPECT_EQ(what_is(path), before);
             EXPECT_EQ(names_in(f), std::vector<std::string>{r.name}) << "no temporary left beside it";
         }
-    EXPECT_GE(made, 6);
+    EXPECT_GE(made, 9);
     // the run goes on with the defaults
     EXPECT_EQ(control_bindings[0][control_gas].key[0], SDL_SCANCODE_Z) << "bound for this run";
     EXPECT_EQ(control_bindings[0][control_brake].key[0], SDL_SCANCODE_DOWN);
@@ -163,8 +187,8 @@ TEST_F(hand_written_files, a_byte_order_mark_before_the_first_line_is_no_part_of
         SCOPED_TRACE(r.name);
         const std::string f = folder(r.name);
         const std::string path = f + "/" + r.name;
-        // as a Windows editor saves it; controls.ini's version line keeps it unwritten
-        const std::string text = "\xEF\xBB\xBF" + std::string(r.first_line) + "\r\nversion = 2\r\n";
+        // as a Windows editor saves it
+        const std::string text = "\xEF\xBB\xBF" + std::string(r.first_line) + "\r\n" + r.quiet_line + "\r\n";
         ASSERT_TRUE(write_file(path, text));
         ::testing::internal::CaptureStderr();
         r.open(f);
@@ -191,12 +215,13 @@ TEST_F(hand_written_files, each_condition_is_worded_alike_in_every_file)
         ASSERT_TRUE(write_file(path, big));
         ::testing::internal::CaptureStderr();
         r.open(f);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + ": over 1 MiB; it is not read\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + ": over 1 MiB; it is not read, and left as it is\n");
         EXPECT_FALSE(r.took_first_line());
 
         // a comment line one character over the limit, in each file's own comment form
         const char comment = std::string(r.name) == "controls.ini" ? ';' : '#';
-        ASSERT_TRUE(write_file(path, "version = 2\n" + std::string(r.line_most + 1, comment) + "\n" + r.first_line + "\n"));
+        ASSERT_TRUE(write_file(path, std::string(r.quiet_line) + "\n" + std::string(r.line_most + 1, comment) + "\n" +
+                                         r.first_line + "\n"));
         ::testing::internal::CaptureStderr();
         r.open(f);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -67,8 +67,10 @@ constexpr read_case read_cases[] = {
     {"window_scale=3 \n", scale, 3, false},
     {"window_scale=7\n", scale, 2, true},
     {"window_scale=0\n", scale, 2, true},
-    {"windowscale=3\n", scale, 2, false},  // no such key
-    {"window_scale 3\n", scale, 2, false}, // no equals sign
+    {"windowscale=3\n", scale, 2, true},  // no such key
+    {"window_scale 3\n", scale, 2, true}, // no equals sign
+    {"; window_scale=3\n", scale, 2, false},  // a note of the player's
+    {"# window_scale = 3\n\n  \t\n\r\n", scale, 2, false},
     {"dead_zone=23\n", dead_zone, 20, false},
     {"dead_zone=50\n", dead_zone, 50, false},
     {"dead_zone=60\n", dead_zone, 10, true},
@@ -124,7 +126,7 @@ TEST_F(settings_file, each_key_takes_its_range_and_keeps_its_field_otherwise)
     }
 }
 
-TEST_F(settings_file, the_name_is_printable_and_at_most_eight_letters)
+TEST_F(settings_file, the_name_is_cut_at_its_first_carriage_return_then_is_printable_and_at_most_eight_letters)
 {
     struct name_case {
         const char *file;
@@ -138,6 +140,13 @@ TEST_F(settings_file, the_name_is_printable_and_at_most_eight_letters)
         {"name=AB\tCD\n", "PLAYER", true},
         {"name=A\x7f\n", "PLAYER", true},
         {"name=\xc3\xa9t\xc3\xa9\n", "PLAYER", true},
+        // cut at the first carriage return, then the rule on what is kept
+        {"name=Ana\r\r\n", "Ana", false},            // a file converted twice
+        {"name=Ana\rvolume=7\r", "Ana", false},       // lines ended by carriage returns alone
+        {"name=Ana \r\r\n", "Ana ", false},
+        {"name=AB\tCD\r\r\n", "PLAYER", true},
+        {"name=ABCDEFGH\x01\n", "ABCDEFGH", false},   // the ninth is not kept
+        {"name=\rBOB\n", "PLAYER", false},           // nothing before it: as an empty name
     };
     for (const name_case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -166,6 +175,9 @@ TEST_F(settings_file, a_refused_line_keeps_its_field_says_so_once_and_reading_go
         {"window_scale=7", "velmora.ini:1: window_scale 7 is out of range; it stays 2\n"},
         {"pixels=Sharp", "velmora.ini:1: pixels is sharp, smooth, bilinear or crt; it stays sharp\n"},
         {"pixels=crt,sharp # both", "velmora.ini:1: pixels is sharp, smooth, bilinear or crt; it stays sharp\n"},
+        {"volum = 7", "velmora.ini:1: \"volum\" names no setting; the line is left out\n"},
+        {"Window_Scale=5", "velmora.ini:1: \"Window_Scale\" names no setting; the line is left out\n"},
+        {"window_scale 5", "velmora.ini:1: the line has no \"=\"; it is left out\n"},
     };
     for (const refused_case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -317,8 +329,10 @@ TEST_F(settings_file, a_file_over_one_mebibyte_is_not_read)
     load_window_settings();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(console_window_settings.window_scale, 2);
-    EXPECT_EQ(log, dir.file("velmora.ini") + ": over 1 MiB; it is not read\n");
+    EXPECT_EQ(log, dir.file("velmora.ini") + ": over 1 MiB; it is not read, and left as it is\n");
+    EXPECT_STREQ(host_settings.settings_path, "") << "not to be written at exit";
 
+    ASSERT_TRUE(settings_set_path((dir.path + "/").c_str()));
     big.resize(1u << 20);
     ASSERT_TRUE(write_file(dir.file("velmora.ini"), big));
     load_window_settings();

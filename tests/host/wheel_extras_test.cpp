@@ -65,7 +65,9 @@ TEST(wheel_devices_file, lines_fill_the_wheel_and_the_five_controls)
                                 "steer " + g1 + " 3\n"         // a word of no control
                                 "lone\n"
                                 "#gas " + g2 + " 9\n");
-    EXPECT_EQ(r.messages, "saves/wheel_devices.txt:7: half 7 is not -1, 0 or 1\n");
+    EXPECT_EQ(r.messages, "saves/wheel_devices.txt:7: half 7 is not -1, 0 or 1\n"
+                          "saves/wheel_devices.txt:9: steer is not wheel, gas, brake, shift_up, shift_down or start\n"
+                          "saves/wheel_devices.txt:10: lone is not wheel, gas, brake, shift_up, shift_down or start\n");
     ASSERT_TRUE(r.kept.wheel_recorded);
     EXPECT_EQ(std::memcmp(r.kept.wheel.data, guid(g1).data, 16), 0);
     struct expected {
@@ -110,6 +112,9 @@ TEST(wheel_devices_file, each_refused_line_gives_one_message_and_the_next_line_i
         {"gas " + g2 + " 1 0 yes", "inversion yes is not a number"},
         {"gas " + g2 + " b1", "b1 is not an axis or a button"},
         {"gas " + g2, "gas names no axis or button"},
+        {"gas", "gas names no device"},
+        {"Gas " + g2 + " 1", "Gas is not wheel, gas, brake, shift_up, shift_down or start"},
+        {"pedal " + g2 + " 1", "pedal is not wheel, gas, brake, shift_up, shift_down or start"},
     };
     for (const refusal &c : cases) {
         SCOPED_TRACE(c.line);
@@ -342,7 +347,7 @@ TEST_F(extras_fixture, a_file_that_cannot_be_read_is_said_and_a_missing_one_is_n
     std::filesystem::resize_file(big, text_file_most + 1);
     testing::internal::CaptureStderr();
     wheel_extras_open(big.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), big + ": over 1 MiB; it is not read\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), big + ": over 1 MiB; it is not read, and left as it is\n");
     EXPECT_FALSE(host_wheel_extras.wheel_recorded);
     std::filesystem::resize_file(big, text_file_most);
     wheel_extras_open(big.c_str());

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -241,7 +243,8 @@ TEST_F(own_pack_fixture, an_own_pack_that_cannot_be_written_is_logged_and_the_ru
     std::string log;
     EXPECT_EQ(load_with(velmora_program, missing.c_str(), &log), host_assets_loaded) << assets_problem;
     EXPECT_EQ(first_sample(), 120u);
-    EXPECT_EQ(log, missing + "velmora.assets: the assets pack cannot be written\n");
+    // the one line of every failed save, with the writer's reason
+    EXPECT_EQ(log, missing + "velmora.assets cannot be written: " + std::strerror(ENOENT) + "\n");
 }
 
 TEST_F(own_pack_fixture, without_a_saves_folder_the_own_pack_is_in_the_base_folder)

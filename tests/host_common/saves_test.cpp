@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -261,6 +262,50 @@ TEST_F(saves_fixture, named_pipes_in_the_saves_files_places_hold_nothing_up)
             SDL_free(saves);
             const bool untouched = zeb_board.eeprom[0] == 0xFFFF && backup_ram()[0] == 0;
             std::exit(untouched && elsewhere && !host_readable((folder + "portable.txt").c_str()) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(host_hint_mapping_file, sdl_is_given_a_regular_file_only_and_starts_with_a_pipe_there)
+{
+    temp_dir dir;
+    const std::string folder = dir.path + "/";
+    ASSERT_TRUE(write_file(folder + "layouts.txt", "# mine\n"));
+    ASSERT_EQ(mkfifo((folder + "pipe").c_str(), 0644), 0);
+    std::filesystem::create_directories(folder + "folder");
+    ASSERT_EQ(symlink("layouts.txt", (folder + "to_file").c_str()), 0);
+    ASSERT_EQ(symlink("pipe", (folder + "to_pipe").c_str()), 0);
+    struct hint_case {
+        const char *name;
+        bool hinted;
+        bool said;  // "PATH: cannot be read; ..."
+    };
+    const hint_case cases[] = {
+        {"layouts.txt", true, false}, {"to_file", true, false},  {"missing", false, false},
+        {"pipe", false, true},        {"to_pipe", false, true},  {"folder", false, true},
+    };
+    for (const hint_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + c.name;
+        SDL_ResetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(host_hint_mapping_file(path.c_str()), c.hinted);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.said ? path + ": cannot be read; its game controller layouts are left out\n" : "");
+        const char *hint = SDL_GetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
+        EXPECT_EQ(hint ? std::string(hint) : "(none)", c.hinted ? path : "(none)");
+    }
+    SDL_ResetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
+
+    // SDL's gamepads start with no writer on the pipe: given the pipe, they waited for good
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            host_hint_mapping_file((folder + "pipe").c_str());
+            const bool started = SDL_Init(SDL_INIT_GAMEPAD);
+            SDL_Quit();
+            std::exit(started ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

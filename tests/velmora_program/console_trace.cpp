@@ -1,6 +1,5 @@
 #include "console_trace.h"
 
-#include "asset_system/read_whole.h"
 #include "asset_system/save_file.h"
 #include "board/board.h"
 #include "console/console_objects.h"
@@ -85,10 +84,10 @@ bool console_trace_make_ghost(const char *folder, int slot, int shift)
         return false;
     char path[path_buffer_size];
     std::snprintf(path, sizeof path, "%sghost_%d.bin", folder, slot);
-    uint64_t length = 0;
-    uint8_t *file = read_whole(path, &length, ghost_file_most);
+    size_t length = 0;
+    uint8_t *file = ghost_file_read(path, &length);
     ghost_slot run = {};
-    if (!ghost_file_parse(file, static_cast<size_t>(length), &run)) {
+    if (!ghost_file_parse(file, length, &run)) {
         std::free(file);
         return false;
     }

@@ -1,10 +1,12 @@
 # velmora's settings file and controls file as a player writes them by hand in a Windows
-# editor, in whole runs (RUNNER: velmora_game_runner): a byte-order mark, carriage returns,
-# notes after the values, a key's name and a button's SDL does not know, a control that is
-# none, a line cut short and a "[player 3]" section. Two runs of one control script give
-# byte-identical hash files; each run's log names each refused line once and nothing else of
-# the two files; the settings and the bindings the run ended with are the rest of the files'
-# lines (a version-1 reading would have added the triggers); neither file is written.
+# editor, in whole runs (RUNNER: velmora_game_runner): a byte-order mark, carriage returns
+# (twice on the name's line, as a file converted twice has them), notes after the values, a
+# setting's name mistyped, a key's name and a button's SDL does not know, a control that is
+# none, a line cut short, a "[player 3]" section and a "[ Player 2 ]" one. Two runs of one
+# control script give byte-identical hash files; each run's log names each refused line once
+# and nothing else of the two files; the settings and the bindings the run ended with are the
+# rest of the files' lines (a version-1 reading would have added the triggers); neither file
+# is written.
 include(${CMAKE_CURRENT_LIST_DIR}/saves_files_runs.cmake)
 
 string(ASCII 239 187 191 mark)
@@ -15,7 +17,8 @@ string(CONCAT settings_text "${mark}wide = 1 ; 16:9, as my screen\r\n"
     "fps=1\r\n"
     "window_scale=3x\r\n"
     "sensitivity = 12 ; the most\r\n"
-    "name = Ana\r\n")
+    "name = Ana\r\r\n"
+    "volum = 8 ; a slip of the keys\r\n")
 string(CONCAT controls_text "${mark}version = 2 ; as OPTIONS writes it\r\n"
     "; my keys\r\n"
     "\r\n"
@@ -26,12 +29,13 @@ string(CONCAT controls_text "${mark}version = 2 ; as OPTIONS writes it\r\n"
     "song_next\r\n"
     "[player 3]\r\n"
     "gas = Z | x\r\n"
-    "[player 2]\r\n"
+    "[ Player 2 ]\r\n"
     "gas = T | y\r\n"
     "music = G | nobutton\r\n")
 set(refused
     "${saves}/velmora.ini:6: window_scale takes a whole number; it stays 2"
     "${saves}/velmora.ini:7: sensitivity 12 is out of range; it stays 5"
+    "${saves}/velmora.ini:9: \"volum\" names no setting; the line is left out"
     "${saves}/controls.ini:6: brake: \"Nokey\" names no key; it binds nothing"
     "${saves}/controls.ini:7: \"nitro\" names no control; the line is left out"
     "${saves}/controls.ini:8: the line has no \"=\"; it is left out"
