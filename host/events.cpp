@@ -130,13 +130,7 @@ void take_setup_wheel(SDL_JoystickID id)
 void toggle_full_screen()
 {
     window_settings &s = console_window_settings;
-    bool full = s.full_screen != 0;
-    if (SDL_Window *window = host_settings.window)
-        full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    full = !full;
-    if (SDL_Window *window = host_settings.window)
-        SDL_SetWindowFullscreen(window, full);
-    s.full_screen = full ? 1 : 0;
+    s.full_screen = host_toggle_full_screen(host_settings.window, s.full_screen != 0) ? 1 : 0;
     s.apply_pending = 1;
     // the player's own choice now: the file keeps it, not what the launcher asked for the run
     host_settings.full_screen_for_run = false;
@@ -160,15 +154,19 @@ void key_pressed(const SDL_KeyboardEvent &key)
         host_events.actions_taken = 1;
         return;
     }
-    const bool alt = (key.mod & SDL_KMOD_ALT) != 0;
-    if (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && alt)) {
+    switch (host_window_key_of(key)) {
+    case host_full_screen_key:
         // Alt+Return is the full-screen key alone: not also accept, start and pause
         if (code == SDL_SCANCODE_RETURN)
             host_events.return_swallowed = true;
         toggle_full_screen();
-    } else if (code == SDL_SCANCODE_F3) {
+        break;
+    case host_filter_key:
         console_window_settings.pixels = (console_window_settings.pixels + 1) % 4;
         console_window_settings.apply_pending = 1;
+        break;
+    case host_no_window_key:
+        break;
     }
 }
 
