@@ -9,10 +9,6 @@
 
 struct zeb_script;
 
-constexpr int32_t wheel_centre = 128;
-constexpr int32_t wheel_leftmost = 16;
-constexpr int32_t wheel_rightmost = 240;
-
 struct events_state {
     SDL_Gamepad *controllers[2];  // player 1's pad, player 2's; either null
     int32_t wheel[2];             // key steering 16-240, kept from frame to frame
@@ -29,9 +25,6 @@ struct events_state {
 };
 extern events_state host_events;
 
-// The steering curve exponents by sensitivity 1-9.
-extern const double curves[9];
-
 // As the program starts: the wheels straight ahead, no pads, every key up (key_state), no
 // script.
 void events_reset();
@@ -40,14 +33,3 @@ void events_reset();
 void on_controls_update();
 // Drains the event queue; false once it stopped the program (stop was called).
 bool read_events();
-// The menu_actions bits held now, from the keys (held keys by scancode, key_state.held) and
-// both pads.
-uint32_t read_actions(const bool keys[SDL_SCANCODE_COUNT]);
-
-// The parts that are plain numbers.
-// Key steering one frame on from value: speed 1-10, left and right held.
-int32_t key_steering(int32_t value, bool left, bool right, int32_t speed);
-// A ramp one frame on: up 32 while held, else down 48, within 0-255.
-int32_t pedal_ramp(int32_t value, bool held);
-// The stick's steering 16-240 for a left stick X, or -1 when x is 0 or inside the dead zone.
-int32_t stick_wheel(int32_t x, int32_t wheel_rotation, int32_t dead_zone, int32_t sensitivity);

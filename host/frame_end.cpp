@@ -14,6 +14,7 @@
 #include "host/common/pacing.h"
 #include "host/common/sound_queue.h"
 #include "host/events.h"
+#include "host/events_menu.h"
 #include "host/key_state.h"
 #include "host/presentation.h"
 #include "runtime/program.h"

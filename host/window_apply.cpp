@@ -4,6 +4,7 @@
 
 #include "console/console_host.h"
 #include "console/wide_screen.h"
+#include "host/common/presenting.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -134,16 +135,6 @@ void apply_window_settings()
 
 void apply_vsync()
 {
-    SDL_Renderer *renderer = host_settings.renderer;
-    if (!renderer)
-        return;
-    const bool wanted = console_window_settings.vsync && !host_settings.fast;
-    if (wanted == host_settings.vsync_on)
-        return;
-    host_settings.vsync_on = SDL_SetRenderVSync(renderer, wanted ? 1 : 0) && wanted;
-    if (!host_settings.vsync_on)
-        return;
-    const SDL_DisplayMode *mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(host_settings.window));
-    if (mode && mode->refresh_rate > 0)
-        std::fprintf(stderr, "vsync: on, the screen at %.2f Hz\n", static_cast<double>(mode->refresh_rate));
+    host_apply_vsync(host_settings.renderer, host_settings.window, console_window_settings.vsync && !host_settings.fast,
+                     &host_settings.vsync_on);
 }

@@ -128,14 +128,16 @@ void key_pressed(const SDL_KeyboardEvent &key)
 {
     if (key.repeat)
         return;
-    const bool alt = (key.mod & SDL_KMOD_ALT) != 0;
-    if (key.scancode == SDL_SCANCODE_F11 || (key.scancode == SDL_SCANCODE_RETURN && alt)) {
-        if (arcade_host.window) {
-            const bool full = (SDL_GetWindowFlags(arcade_host.window) & SDL_WINDOW_FULLSCREEN) != 0;
-            SDL_SetWindowFullscreen(arcade_host.window, !full);
-        }
-    } else if (key.scancode == SDL_SCANCODE_F3) {
+    switch (host_window_key_of(key)) {
+    case host_full_screen_key:
+        // no setting keeps it: the window's own state is all there is
+        host_toggle_full_screen(arcade_host.window, false);
+        break;
+    case host_filter_key:
         arcade_controls.smooth = !arcade_controls.smooth;
+        break;
+    case host_no_window_key:
+        break;
     }
 }
 

@@ -1,4 +1,4 @@
-// The fit, the late-frame skip, vsync and the pointer.
+// The fit, the late-frame skip, vsync, the window's keys and the pointer.
 #include "host/common/presenting.h"
 
 #include "host/common/pacing.h"
@@ -68,10 +68,9 @@ void host_present(SDL_Renderer *renderer, bool vsync_on, uint64_t next_frame, ui
 
 void host_apply_vsync(SDL_Renderer *renderer, SDL_Window *window, bool wanted, bool *vsync_on)
 {
-    if (!renderer)
+    if (!renderer || wanted == *vsync_on)
         return;
-    if (wanted != *vsync_on)
-        *vsync_on = SDL_SetRenderVSync(renderer, wanted ? 1 : 0) && wanted;
+    *vsync_on = SDL_SetRenderVSync(renderer, wanted ? 1 : 0) && wanted;
     if (!*vsync_on)
         return;
     const SDL_DisplayMode *mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window));
@@ -86,6 +85,26 @@ void host_log_sdl(SDL_Renderer *renderer)
                  SDL_VERSIONNUM_MINOR(version), SDL_VERSIONNUM_MICRO(version),
                  or_none(SDL_GetRendererName(renderer)), or_none(SDL_GetCurrentVideoDriver()),
                  or_none(SDL_GetCurrentAudioDriver()));
+}
+
+host_window_key host_window_key_of(const SDL_KeyboardEvent &key)
+{
+    const bool alt = (key.mod & SDL_KMOD_ALT) != 0;
+    if (key.scancode == SDL_SCANCODE_F11 || (key.scancode == SDL_SCANCODE_RETURN && alt))
+        return host_full_screen_key;
+    if (key.scancode == SDL_SCANCODE_F3)
+        return host_filter_key;
+    return host_no_window_key;
+}
+
+bool host_toggle_full_screen(SDL_Window *window, bool full)
+{
+    if (window)
+        full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    full = !full;
+    if (window)
+        SDL_SetWindowFullscreen(window, full);
+    return full;
 }
 
 void host_pointer_rest(uint64_t pointer_moved)

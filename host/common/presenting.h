@@ -1,6 +1,6 @@
 // What both programs' presentation shares: where the picture goes in the window, the
 // pre-scale factor of the smooth filters, the late-frame skip under vsync, vsync itself,
-// the SDL line of the log, and the mouse pointer hidden while it rests.
+// the SDL line of the log, the window's keys, and the mouse pointer hidden while it rests.
 #pragma once
 
 #include <SDL3/SDL.h>
@@ -30,12 +30,20 @@ int host_fit_times(int output_width, int output_height, int texture_width, int t
 // the game back a further frame.
 void host_present(SDL_Renderer *renderer, bool vsync_on, uint64_t next_frame, uint32_t *frames_left_out);
 
-// Asks the renderer for vsync when it differs from *vsync_on; *vsync_on becomes wanted and
-// granted. When on, logs "vsync: on, the screen at %.2f Hz" when the window's display mode
-// is known. Nothing without a renderer.
+// Asks the renderer for vsync only when wanted differs from *vsync_on; *vsync_on becomes
+// wanted and granted. Turned on, logs "vsync: on, the screen at %.2f Hz" when the window's
+// display mode is known. Nothing without a renderer.
 void host_apply_vsync(SDL_Renderer *renderer, SDL_Window *window, bool wanted, bool *vsync_on);
 // Logs SDL's version, the renderer's name and the video and audio drivers ("none" when absent).
 void host_log_sdl(SDL_Renderer *renderer);
+
+// The window's keys in both programs: F11, or Return with either Alt, is the full-screen key;
+// F3 steps the picture filter. A key's repeats are the caller's to pass over.
+enum host_window_key { host_no_window_key, host_full_screen_key, host_filter_key };
+host_window_key host_window_key_of(const SDL_KeyboardEvent &key);
+// Full screen inverted at once: the window's own state, or full when there is no window,
+// turned over; the new state.
+bool host_toggle_full_screen(SDL_Window *window, bool full);
 
 constexpr uint64_t host_pointer_rests_ms = 2000;
 // At the start of a frame's events: the cursor hidden once the mouse has rested 2000 ms.

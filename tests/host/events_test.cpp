@@ -7,6 +7,8 @@
 #include "board/script.h"
 #include "host/common/forces.h"
 #include "host/controls.h"
+#include "host/events_menu.h"
+#include "host/events_ramps.h"
 #include "host/settings.h"
 #include "host/wheel_extras.h"
 #include "support/console_doubles/console_control_doubles.h"

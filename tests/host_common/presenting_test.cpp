@@ -123,3 +123,52 @@ TEST(host_pointer_event, mouse_motion_presses_and_the_wheel_wake_the_pointer_and
     }
     SDL_Quit();
 }
+
+TEST(host_window_key_of, f11_and_return_with_either_alt_are_full_screen_and_f3_the_filter)
+{
+    struct key_case {
+        SDL_Scancode code;
+        SDL_Keymod mod;
+        host_window_key key;
+    };
+    constexpr key_case cases[] = {
+        {SDL_SCANCODE_F11, SDL_KMOD_NONE, host_full_screen_key},
+        {SDL_SCANCODE_F11, SDL_KMOD_LSHIFT, host_full_screen_key},
+        {SDL_SCANCODE_RETURN, SDL_KMOD_LALT, host_full_screen_key},
+        {SDL_SCANCODE_RETURN, SDL_KMOD_RALT, host_full_screen_key},
+        {SDL_SCANCODE_RETURN, SDL_KMOD_NONE, host_no_window_key},
+        {SDL_SCANCODE_RETURN, SDL_KMOD_LCTRL, host_no_window_key},
+        {SDL_SCANCODE_KP_ENTER, SDL_KMOD_LALT, host_no_window_key},
+        {SDL_SCANCODE_F3, SDL_KMOD_NONE, host_filter_key},
+        {SDL_SCANCODE_F3, SDL_KMOD_LALT, host_filter_key},
+        {SDL_SCANCODE_F10, SDL_KMOD_NONE, host_no_window_key},
+        {SDL_SCANCODE_ESCAPE, SDL_KMOD_LALT, host_no_window_key},
+    };
+    for (const key_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << SDL_GetScancodeName(c.code) << " with mod " << c.mod);
+        SDL_KeyboardEvent key{};
+        key.scancode = c.code;
+        key.mod = c.mod;
+        EXPECT_EQ(host_window_key_of(key), c.key);
+    }
+}
+
+TEST(host_toggle_full_screen, turns_the_windows_own_state_over_or_the_given_one_without_a_window)
+{
+    EXPECT_TRUE(host_toggle_full_screen(nullptr, false));
+    EXPECT_FALSE(host_toggle_full_screen(nullptr, true));
+
+    SDL_SetHint(SDL_HINT_EGL_LIBRARY, "no-egl-in-these-tests");
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    SDL_Window *window = SDL_CreateWindow("full screen", 320, 224, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    // the window's state rules, not the one given
+    EXPECT_TRUE(host_toggle_full_screen(window, true));
+    SDL_SyncWindow(window);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_FALSE(host_toggle_full_screen(window, false));
+    SDL_SyncWindow(window);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
