@@ -80,7 +80,7 @@ void sprites_see_through(uint32_t from)
 {
     const uint32_t last = sprite_position();
     for (uint32_t p = from; p <= last; p += sll::entry_size) {
-        if (read16(direct_pointer(p)) >= 0x4000)  // only draw commands lie below
+        if (read_through(direct_pointer, p, 2) >= 0x4000)  // only draw commands lie below
             continue;
         for (const uint32_t at : {p, p + sll::copy_distance}) {
             uint8_t *b = direct_pointer(at + 15);
@@ -243,7 +243,7 @@ void car_select_run()  // 42
         // the turntable shows the kept car
         const uint8_t c = restart.cars[seat];
         write8(player_car + pl::car_model, c);
-        write16(halfword_at(o, cs::background_scroll), 0u - 128u * c);
+        put_halfword_at(o, cs::background_scroll, 0u - 128u * c);
         write16(o + cs::angle, 512u * c);
     }
     if (read8(o + cs::transmission_confirmed) != 0)

@@ -61,7 +61,7 @@ uint32_t page_word(uint32_t address)
 {
     if (address == 0)
         return 0;
-    return read16(variable_at(address)) | static_cast<uint32_t>(read16(variable_at(address + 2))) << 16;
+    return variable_read16(address) | static_cast<uint32_t>(variable_read16(address + 2)) << 16;
 }
 
 void palette_list_now(uint32_t list)

@@ -29,9 +29,10 @@ uint32_t route_map_register_address(uint32_t entry)
     return table_read32(route_map_register_sets_data, uint64_t{route_map_layout::set_size} * screen_number() + 4 * entry);
 }
 
-uint8_t *route_map_register(uint32_t entry) { return variable_at(route_map_register_address(entry)); }
-
-void route_map_put(uint32_t entry, int32_t value) { write16(route_map_register(entry), static_cast<uint32_t>(value)); }
+void route_map_put(uint32_t entry, int32_t value)
+{
+    variable_write16(route_map_register_address(entry), static_cast<uint32_t>(value));
+}
 
 void route_map_registers_changed()
 {

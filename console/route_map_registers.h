@@ -8,7 +8,6 @@
 constexpr uint16_t route_map_car_zoom = 0x50;
 
 uint32_t route_map_register_address(uint32_t entry);
-uint8_t *route_map_register(uint32_t entry);
 void route_map_put(uint32_t entry, int32_t value);   // the shadow's halfword
 void route_map_registers_changed();
 // The route map's background for the current screen and half (0 or 1): the set-up record at

@@ -28,6 +28,17 @@ int64_t offset_in(const void *p, const void *base, uint64_t size)
     return static_cast<int64_t>(a - b);
 }
 
+// Byte i of an access that starts at a: work RAM and the shared sound RAM wrap within
+// themselves, as the bus reaches them directly; any other byte goes by its own address.
+uint32_t byte_address(uint32_t a, unsigned i)
+{
+    switch (zeb_region(a)) {
+    case 2: return (a & ~work_ram_mask) | ((a + i) & work_ram_mask);
+    case 7: return (a & ~sound_ram_mask) | ((a + i) & sound_ram_mask);
+    default: return (a + i) & zeb_address_mask;
+    }
+}
+
 }  // namespace
 
 uint8_t *pointer_to(uint32_t address)
@@ -50,6 +61,51 @@ uint8_t *direct_pointer(uint32_t address)
     case 7: return pointer_to(address);
     default: board_outside(address);
     }
+}
+
+uint32_t bytes_in_place(uint32_t address)
+{
+    const uint32_t a = address & zeb_address_mask;
+    switch (zeb_region(a)) {
+    case 2: return work_ram_size - (a & work_ram_mask);
+    case 3: return zeb_video_ram_size - (a & video_ram_mask);
+    case 4: return zeb_sprite_ram_size - (a & sprite_ram_mask);
+    case 7: return zeb_sound_ram_size - (a & sound_ram_mask);
+    default: {
+        if (!in_rom(a))
+            return 1;  // no memory: each byte meets its own fault
+        const uint32_t rom_end = a <= 0x1FFFFF ? 0x200000 : zeb_address_mask + 1;
+        return rom_end - a < outside_copy_size ? rom_end - a : outside_copy_size;
+    }
+    }
+}
+
+uint32_t read_through(byte_place at, uint32_t address, unsigned width)
+{
+    const uint32_t a = address & zeb_address_mask;
+    if (bytes_in_place(a) >= width) {
+        const uint8_t *p = at(a);
+        return width == 2 ? read16(p) : read32(p);
+    }
+    uint32_t value = 0;
+    for (unsigned i = 0; i < width; ++i)
+        value |= uint32_t{read8(at(byte_address(a, i)))} << (8 * i);
+    return value;
+}
+
+void write_through(byte_place at, uint32_t address, unsigned width, uint32_t value)
+{
+    const uint32_t a = address & zeb_address_mask;
+    if (bytes_in_place(a) >= width) {
+        uint8_t *p = at(a);
+        if (width == 2)
+            write16(p, value);
+        else
+            write32(p, value);
+        return;
+    }
+    for (unsigned i = 0; i < width; ++i)
+        write8(at(byte_address(a, i)), value >> (8 * i));
 }
 
 const uint8_t *rom_pointer(uint32_t address)

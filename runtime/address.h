@@ -21,6 +21,30 @@ uint8_t *pointer_to(uint32_t address);
 // no memory to write and is the fatal board_outside.
 uint8_t *direct_pointer(uint32_t address);
 
+// What a pointer from pointer_to or direct_pointer is good for: the bytes from its address to
+// the end of that memory's image, bytes_in_place(address) of them, and no more (a ROM
+// address's copy: its 512 bytes, or those up to the ROM's end). Past the end lies other memory
+// of the host, while the board's next byte lies elsewhere: work RAM and the shared sound RAM
+// wrap within themselves (after 0x21FFFF comes work RAM's first byte), and after video RAM's
+// last byte 0x31FFFF comes 0x320000, its first again, after 0x3FFFFF the sprite RAM. So a
+// halfword or word at an address that may lie at such an end (any address from game data or
+// from a record) goes through read_through and write_through, or ram_read16 and the rest below.
+uint32_t bytes_in_place(uint32_t address);
+
+// A host pointer for a board address: pointer_to, direct_pointer or variable_at (world.h).
+using byte_place = uint8_t *(*)(uint32_t address);
+
+// width (2 or 4) bytes at a board address, little-endian: whole through at(address) where they
+// lie in place, else byte by byte, each through at() at the byte's address as the bus takes it
+// (within work RAM or the shared sound RAM when the access starts there, else the next address).
+uint32_t read_through(byte_place at, uint32_t address, unsigned width);
+void write_through(byte_place at, uint32_t address, unsigned width, uint32_t value);
+
+inline uint16_t ram_read16(uint32_t address) { return static_cast<uint16_t>(read_through(pointer_to, address, 2)); }
+inline uint32_t ram_read32(uint32_t address) { return read_through(pointer_to, address, 4); }
+inline void ram_write16(uint32_t address, uint32_t value) { write_through(pointer_to, address, 2, value); }
+inline void ram_write32(uint32_t address, uint32_t value) { write_through(pointer_to, address, 4, value); }
+
 // A host pointer for reading: game data from the assets, the console's data, RAM in place.
 const uint8_t *rom_pointer(uint32_t address);
 

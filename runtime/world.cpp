@@ -175,8 +175,16 @@ uint8_t *variable_at(uint32_t address)
     return v ? v : pointer_to(address);
 }
 
+uint16_t variable_read16(uint32_t address) { return static_cast<uint16_t>(read_through(variable_at, address, 2)); }
+
+uint32_t variable_read32(uint32_t address) { return read_through(variable_at, address, 4); }
+
+void variable_write16(uint32_t address, uint32_t value) { write_through(variable_at, address, 2, value); }
+
+void variable_write32(uint32_t address, uint32_t value) { write_through(variable_at, address, 4, value); }
+
 void write_page_select(uint32_t address, uint32_t value)
 {
-    write16(variable_at(address), value & 0xFFFF);
-    write16(variable_at(address + 2), value >> 16);
+    variable_write16(address, value & 0xFFFF);
+    variable_write16(address + 2, value >> 16);
 }

@@ -55,6 +55,13 @@ uint8_t *world_variable(uint32_t address);
 // variable that starts there, else the memory there (pointer_to). For code that takes such
 // addresses from game data or indexes a run of variables.
 uint8_t *variable_at(uint32_t address);
+// A halfword or word at such an address: whole through variable_at where it lies in place, else
+// byte by byte as the bus takes it (read_through, address.h), so that one at work RAM's last
+// byte goes on at its first, not past the image.
+uint16_t variable_read16(uint32_t address);
+uint32_t variable_read32(uint32_t address);
+void variable_write16(uint32_t address, uint32_t value);
+void variable_write32(uint32_t address, uint32_t value);
 // A 32-bit value stored at a variable's address as two halfwords, low half first, each through
-// variable_at: how the game and the console set a tile layer's page select.
+// variable_write16: how the game and the console set a tile layer's page select.
 void write_page_select(uint32_t address, uint32_t value);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole set-up in one command.
-#   bash tools/build.sh run [options]           set up, build, start velmora (velmora-arcade until then)
+#   bash tools/build.sh run [options]           set up, build the two programs, start velmora
 #   bash tools/build.sh test                    set up, build, run the whole suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,12 +39,12 @@ run_suite() {  # folder, label
 
 case "$mode" in
 run)
-    configure_and_build build -DCMAKE_BUILD_TYPE=Release
-    if [ -x build/host/velmora ]; then
-        exec build/host/velmora "$@"
-    fi
-    # until velmora is built, the arcade program stands in for it
-    exec build/arcade/velmora-arcade "$@"
+    # The test command's normal build, in its folder and with its options, but only velmora and
+    # velmora-arcade with the files beside them: either command after the other builds only what
+    # is still missing.
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$jobs" --target velmora velmora-arcade
+    exec build/host/velmora "$@"
     ;;
 test)
     # The sanitizer builds first; the normal build's suite closes the run.

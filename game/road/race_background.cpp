@@ -70,7 +70,7 @@ using screen_object::table_u32;
 
 // The background's page-word pair: the first halfword the layer's upper tile pages, the second
 // its lower ones.
-uint8_t *pair_half(uint32_t pair, uint32_t half) { return variable_at(pair + 2 * half); }
+uint32_t pair_half(uint32_t pair, uint32_t half) { return pair + 2 * half; }
 
 // A tile page list of n entries built in the object for pages first + k, from a list of sources.
 uint32_t build_tile_pages(uint8_t *o, uint32_t first_page, uint32_t sources, uint32_t n)
@@ -88,8 +88,8 @@ void write_pair()
     uint8_t *o = current_object;
     const uint32_t at = read32(o + bg::next_pair);
     const uint32_t pair = data_read32(at);
-    write16(pair_half(read32(o + bg::page_pair), 0), pair & 0xFFFF);
-    write16(pair_half(read32(o + bg::page_pair), 1), pair >> 16);
+    variable_write16(pair_half(read32(o + bg::page_pair), 0), pair & 0xFFFF);
+    variable_write16(pair_half(read32(o + bg::page_pair), 1), pair >> 16);
     write32(o + bg::next_pair, at + 4);
     write8(o + bg::step, read8(o + bg::step) + 1u);
 }
@@ -116,10 +116,10 @@ void set_up()
     write32(o + bg::page_pair, read32(layer + ls::page_pair));
     write32(o + bg::tile_bank_byte, read32(layer + ls::tile_bank_byte));
     const uint32_t first_pair = table_read32(background_page_words_data, background_page_words_size * 2 * index);
-    write16(pair_half(read32(o + bg::page_pair), 0), first_pair & 0xFFFF);
-    write16(pair_half(read32(o + bg::page_pair), 1), first_pair >> 16);
-    uint8_t *control = variable_at(read32(layer + ls::layer_control));
-    write16(control, (read16(control) & 0xFFF0u) | layer_control_value);
+    variable_write16(pair_half(read32(o + bg::page_pair), 0), first_pair & 0xFFFF);
+    variable_write16(pair_half(read32(o + bg::page_pair), 1), first_pair >> 16);
+    const uint32_t control = read32(layer + ls::layer_control);
+    variable_write16(control, (variable_read16(control) & 0xFFF0u) | layer_control_value);
     write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::upload_mixer_shadow);
 
     const uint8_t stage = start_stage();
@@ -249,13 +249,13 @@ void scroll()
     uint8_t *o = current_object;
     const uint32_t heading = read16(player_car + pc::camera_heading);
     const uint32_t x = (read8(screen + rl::background_change) != 0 ? heading : heading >> 2) - 160;
-    write16(variable_at(read32(o + bg::scroll_x)), x & 0xFFFF);
+    variable_write16(read32(o + bg::scroll_x), x & 0xFFFF);
     const int32_t sine = table_read16s(sine_table_data, 2 * (read16(player_car + pc::road_pitch) & 0xFFF));
     const int32_t v = sign_extend16(static_cast<uint32_t>((sine >> 6) + read16s(screen + rl::horizon_row) - 1));
     const int32_t highest = 384 - read16s(screen + rl::road_top);
     const int32_t y = v < 0 ? 0 : std::min(v, highest);
     write16(screen + rl::background_scroll_y, static_cast<uint32_t>(y));
-    write16(variable_at(read32(o + bg::scroll_y)), static_cast<uint32_t>(y));
+    variable_write16(read32(o + bg::scroll_y), static_cast<uint32_t>(y));
 }
 
 // The cycles stop as soon as a background change begins.
@@ -338,7 +338,7 @@ void animate_pages(uint32_t period, uint32_t phases, uint32_t half, const uint8_
     if (phase >= phases)
         phase -= phases;
     write8(o + an::phase, phase);
-    write16(pair_half(read32(o + an::page_pair), half), table_read16(page_pairs, 2 * phase));
+    variable_write16(pair_half(read32(o + an::page_pair), half), table_read16(page_pairs, 2 * phase));
 }
 
 }  // namespace
@@ -525,21 +525,20 @@ void set_up_background(const uint8_t *record)
 {
     const uint8_t *r = table_span(background_register_lists_data, uint64_t{su::register_list_size} * screen_index(), su::register_list_size);
     const uint32_t words = read32(r + 0), bytes = read32(r + 4);
-    write32(variable_at(words), read32(record + su::first_word));
-    write32(variable_at(words + 8), read32(record + su::second_word));
+    variable_write32(words, read32(record + su::first_word));
+    variable_write32(words + 8, read32(record + su::second_word));
     write8(variable_at(bytes), read8(record + su::first_byte));
     write8(variable_at(bytes + 2), read8(record + su::second_byte));
     for (uint32_t k = 2; k <= 3; ++k)
-        write16(variable_at(read32(r + 4 * k)), 0x200);
+        variable_write16(read32(r + 4 * k), 0x200);
     for (uint32_t k = 4; k <= 9; ++k)
-        write16(variable_at(read32(r + 4 * k)), 0);
+        variable_write16(read32(r + 4 * k), 0);
     uint8_t *shadow = variable_at(road_page_shadow);
     write16(shadow, read16(shadow) & read32(r + 40));
     reload_video_registers();
     const uint32_t control = read32(r + 44);
-    uint8_t *first = variable_at(control), *second = variable_at(control + 4);
-    write16(first, (read16(first) & 0xFFF0u) | (read8(record + su::first_nibble) & 0xF));
-    write16(second, (read16(second) & 0xFFF0u) | (read8(record + su::second_nibble) & 0xF));
+    variable_write16(control, (variable_read16(control) & 0xFFF0u) | (read8(record + su::first_nibble) & 0xF));
+    variable_write16(control + 4, (variable_read16(control + 4) & 0xFFF0u) | (read8(record + su::second_nibble) & 0xF));
     write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::upload_mixer_shadow);
     queue_tile_pages(read32(record + su::tile_pages));
     queue_palette_list(read32(record + su::palettes));

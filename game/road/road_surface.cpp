@@ -65,8 +65,8 @@ uint32_t line_select(int32_t width, uint32_t stripe)
 
 void write_row(const road_surface_page &p, int32_t row, int32_t scroll, uint32_t select)
 {
-    write16(pointer_to(row_address(p.scroll_end, row)), static_cast<uint32_t>(scroll));
-    write16(pointer_to(row_address(p.select_end, row)), select);
+    ram_write16(row_address(p.scroll_end, row), static_cast<uint32_t>(scroll));
+    ram_write16(row_address(p.select_end, row), select);
 }
 
 int32_t accumulator(int32_t value) { return add32(shl32(value, fraction_bits), rounding); }
@@ -158,14 +158,14 @@ void finish_page(const road_surface_drawing &d)
     if (d.top > 0) {
         int32_t row = d.top - 1;
         if (d.top & 1)
-            write16(pointer_to(row_address(d.page.select_end, row--)), 0);
+            ram_write16(row_address(d.page.select_end, row--), 0);
         for (; row >= 1; row -= 2) {
-            uint8_t *upper = pointer_to(row_address(d.page.select_end, row - 1));
-            uint8_t *lower = pointer_to(row_address(d.page.select_end, row));
-            if (read16(upper) == 0 && read16(lower) == 0)
+            const uint32_t upper = row_address(d.page.select_end, row - 1);
+            const uint32_t lower = row_address(d.page.select_end, row);
+            if (ram_read16(upper) == 0 && ram_read16(lower) == 0)
                 break;
-            write16(upper, 0);
-            write16(lower, 0);
+            ram_write16(upper, 0);
+            ram_write16(lower, 0);
         }
     }
     if (read32(current_object + surf::below_line) != 0)
@@ -295,8 +295,8 @@ void road_surface_fill_skipped_lines()
         past_widest = past_widest || (w >> fraction_bits) > widest;
         if (!past_widest)
             x = add32(x, dx);
-        write16(pointer_to(scroll_at), static_cast<uint32_t>(x >> fraction_bits));
-        write16(pointer_to(select_at), line_select(w >> fraction_bits, stripe));
+        ram_write16(scroll_at, static_cast<uint32_t>(x >> fraction_bits));
+        ram_write16(select_at, line_select(w >> fraction_bits, stripe));
         scroll_at += 2;
         select_at += 2;
     }
@@ -308,13 +308,13 @@ void road_surface_start()
     const uint8_t *r = table_span(road_surface_layer_setups_data, uint64_t{rls::size} * screen_index(), rls::size);
     uint8_t *shadow = variable_at(road_page_shadow);
     write16(shadow, (read16(shadow) & read16(r + rls::page_shadow_mask)) | read16(r + rls::page_shadow_bits));
-    write16(variable_at(read32(r + rls::address_160)), 0x160);
-    write16(variable_at(read32(r + rls::address_zero)), 0);
+    variable_write16(read32(r + rls::address_160), 0x160);
+    variable_write16(read32(r + rls::address_zero), 0);
     write8(variable_at(read32(r + rls::address_zero_byte)), 0);
     reload_video_registers();
     write32(o + surf::page_select, read32(r + rls::page_select));
-    uint8_t *control = variable_at(read32(r + rls::layer_control));
-    write16(control, (read16(control) & 0xFFF0u) | layer_control_value);
+    const uint32_t control = read32(r + rls::layer_control);
+    variable_write16(control, (variable_read16(control) & 0xFFF0u) | layer_control_value);
     write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::upload_mixer_shadow);
 
     write32(o + surf::scroll_table_end, read32(r + rls::scroll_table_end));
@@ -380,7 +380,7 @@ void road_surface_lines()
     }
     write16(work_ram(entry), sg::end);
     finish_page(d);
-    write16(o + surf::bottom_scroll, read16(pointer_to(row_address(d.page.scroll_end, road_picture_rows - 1))));
+    write16(o + surf::bottom_scroll, ram_read16(row_address(d.page.scroll_end, road_picture_rows - 1)));
 }
 
 void road_surface_halfway_lines()

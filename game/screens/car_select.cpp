@@ -112,7 +112,7 @@ bool start_pressed() { return (read32(screen + sl::inputs_pressed) & start_butto
 // The background follows the turntable, a quarter of its angle.
 void scroll_background(uint8_t *o)
 {
-    write16(halfword_at(o, cs::background_scroll), 0u - (uint32_t{read16(o + cs::angle)} >> 2));
+    put_halfword_at(o, cs::background_scroll, 0u - (uint32_t{read16(o + cs::angle)} >> 2));
 }
 
 void turn_by(uint8_t *o, int32_t direction)
@@ -132,7 +132,7 @@ line_tables next_line_tables(const uint8_t *o)
     const uint32_t t = read32(o + cs::line_scrolls);
     return {t + ((s * 2 + next_line_page) & line_table_mask), t + (((s * 2) & line_table_mask) ^ second_line_page)};
 }
-void write_line(uint32_t table, uint32_t line, uint32_t value) { write16(pointer_to(table + 2 * line), value); }
+void write_line(uint32_t table, uint32_t line, uint32_t value) { ram_write16(table + 2 * line, value); }
 uint8_t *floor_accumulator(uint32_t i) { return screen + css::floor_accumulators + 2 * i; }
 
 // Lock-out and pedal latch, as in every step from the still picture on.
@@ -177,7 +177,7 @@ void set_up_screen(uint8_t *o)
     set_up_background(rom_pointer(read32(r + tm::background)));
     uint8_t *layers = variable_at(road_page_shadow);
     write16(layers, read16(layers) | read16(r + tm::layer_bits));
-    write16(halfword_at(o, cs::panel_scroll_y), panel_layer_away);
+    put_halfword_at(o, cs::panel_scroll_y, panel_layer_away);
     screen_object::start_child(function_welcome_letters, nullptr);
     write8(o + cs::state, wait_for_graphics);
     const uint32_t selects = read32(o + cs::line_selects);
@@ -205,8 +205,8 @@ void start_turntable(uint8_t *o)
     write8(player_car + pc::transmission, 0);
     write8(o + cs::car_confirmed, 0);
     write8(o + cs::transmission_confirmed, 0);
-    write16(halfword_at(o, cs::background_scroll), 0u - m * 128u);
-    write16(halfword_at(o, cs::second_scroll), 0);
+    put_halfword_at(o, cs::background_scroll, 0u - m * 128u);
+    put_halfword_at(o, cs::second_scroll, 0);
     write16(o + cs::angle, m * turntable_car_angle);
     write16(o + cs::sky_drift, 0);
     write8(o + cs::turn, 0);

@@ -158,7 +158,8 @@ constexpr uint32_t chosen_panel_palette_steps = 0x6E18;
 // Object 41 and the game's object 42 (car_select_run: the console's in velmora).
 // The halfword at the board address that an object field holds (the scroll shadows the car
 // select object keeps at +0x98 and on).
-inline uint8_t *halfword_at(uint8_t *o, uint32_t field) { return variable_at(read32(o + field)); }
+inline uint16_t halfword_at(const uint8_t *o, uint32_t field) { return variable_read16(read32(o + field)); }
+inline void put_halfword_at(const uint8_t *o, uint32_t field, uint32_t value) { variable_write16(read32(o + field), value); }
 
 void car_select_start();
 void original_car_select_run();

@@ -559,9 +559,8 @@ void transmission_choice_run()
         return;
     case 1: {
         write16(o + ol::screen_y, read16(o + ol::screen_y) - uint32_t{panel_layer_step});
-        uint8_t *layer = variable_at(read32(select + cs::panel_scroll_y));
-        const uint16_t y = static_cast<uint16_t>(read16(layer) - panel_layer_step);
-        write16(layer, y);
+        const uint16_t y = static_cast<uint16_t>(halfword_at(select, cs::panel_scroll_y) - panel_layer_step);
+        put_halfword_at(select, cs::panel_scroll_y, y);
         if (y == 0)
             set_state(o, 2);
         return;
@@ -581,8 +580,7 @@ void transmission_choice_run()
     case 3: {
         const uint32_t slide = read16(o + tch::slide);
         write16(o + ol::screen_x, read16(o + ol::screen_x) + slide);
-        uint8_t *layer = variable_at(read32(select + cs::panel_scroll_x));
-        write16(layer, read16(layer) + slide);
+        put_halfword_at(select, cs::panel_scroll_x, halfword_at(select, cs::panel_scroll_x) + slide);
         const uint8_t left = static_cast<uint8_t>(read8(o + tch::slide_steps) - 1);
         write8(o + tch::slide_steps, left);
         if (left == 0)

@@ -81,7 +81,7 @@ void set_up_at(uint8_t *o, uint32_t animation, uint16_t palette, uint16_t layer,
 }
 
 // The work RAM shadow that slot k of the background's register set names.
-uint8_t *background_register(const uint8_t *o, uint32_t k) { return variable_at(read32(o + rb::register_set + 4 * k)); }
+uint32_t background_register(const uint8_t *o, uint32_t k) { return read32(o + rb::register_set + 4 * k); }
 
 const uint8_t *course_record(uint32_t slot) { return work_ram(cr::working_table + cr::size * slot); }
 
@@ -146,7 +146,7 @@ void ranking_background_load()
         write32(o + rb::register_set + 4 * k, read32(set + 4 * k));
     reload_video_registers();
     const uint8_t b = table_read8(course_backgrounds_data, read8(screen + record_screen_layout::course_slot));
-    write8(background_register(o, rb::tile_bank), table_read8(ranking_background_tile_banks_data, b));
+    write8(variable_at(background_register(o, rb::tile_bank)), table_read8(ranking_background_tile_banks_data, b));
     const uint32_t pages = table_u32(ranking_background_page_numbers_data, s);
     const uint32_t sources = table_u32(background_tile_page_lists_data, b) + 16;
     for (uint32_t i = 0; i < rb::tile_page_count; ++i) {
@@ -158,19 +158,18 @@ void ranking_background_load()
     queue_tile_pages(work_ram_address(o) + rb::tile_pages);
     queue_palette_list(table_u32(background_palettes_data, b));
     start_palette_fades(table_u32(background_palette_fades_data, b));
-    write16(background_register(o, rb::zoom_x), background_zoom);
-    write16(background_register(o, rb::zoom_y), background_zoom);
+    variable_write16(background_register(o, rb::zoom_x), background_zoom);
+    variable_write16(background_register(o, rb::zoom_y), background_zoom);
     for (uint32_t k = rb::first_cleared; k < rb::register_count; ++k)
-        write16(background_register(o, k), 0);
+        variable_write16(background_register(o, k), 0);
     // the page numbers in reverse byte order, low half first
     const uint32_t reversed = (pages >> 24) | ((pages >> 8) & 0xFF00) | ((pages << 8) & 0xFF0000) | (pages << 24);
     const uint32_t page_word = read32(o + rb::register_set + 4 * rb::page_word);
     write_page_select(page_word, reversed);
-    write16(background_register(o, rb::scroll_x), so::table_u16(ranking_background_scroll_xs_data, s));
-    write16(background_register(o, rb::scroll_y), static_cast<uint16_t>(background_scroll_y));
+    variable_write16(background_register(o, rb::scroll_x), so::table_u16(ranking_background_scroll_xs_data, s));
+    variable_write16(background_register(o, rb::scroll_y), static_cast<uint16_t>(background_scroll_y));
     const uint32_t mixer = table_u32(ranking_mixer_addresses_data, s);
-    uint8_t *m = variable_at(mixer);
-    write16(m, (read16(m) & 0xFFF0u) | 1u);
+    variable_write16(mixer, (variable_read16(mixer) & 0xFFF0u) | 1u);
     uint8_t *m4 = variable_at(mixer + 4);
     write8(m4, read8(m4) & 0xF0u);
     write32(screen + sl::update_flags, read32(screen + sl::update_flags) | sl::upload_mixer_shadow);
@@ -222,8 +221,8 @@ void ranking_background_update()
     // Started outside the ranking, the object has no register set yet to scroll.
     if (read32(o + rb::register_set + 4 * rb::scroll_x) == 0)
         return;
-    uint8_t *scroll = background_register(o, rb::scroll_x);
-    write16(scroll, read16(scroll) - uint32_t{scroll_step});
+    const uint32_t scroll = background_register(o, rb::scroll_x);
+    variable_write16(scroll, variable_read16(scroll) - uint32_t{scroll_step});
 }
 
 void ranking_title_left_update() { title(722, 690, 414, 0); }

@@ -52,9 +52,9 @@ constexpr int16_t scroll_right_limit = 672, scroll_left_limit = 16;
 constexpr uint8_t dj_whole_map = 56, dj_after_whole_map = 57;
 
 // The register shadow that slot k of the map's register set names.
-uint8_t *shadow(const uint8_t *o, uint32_t k) { return variable_at(read32(o + rm::register_set + 4 * k)); }
-int16_t get(const uint8_t *o, uint32_t k) { return read16s(shadow(o, k)); }
-void put(const uint8_t *o, uint32_t k, int32_t v) { write16(shadow(o, k), static_cast<uint32_t>(v)); }
+uint32_t shadow(const uint8_t *o, uint32_t k) { return read32(o + rm::register_set + 4 * k); }
+int16_t get(const uint8_t *o, uint32_t k) { return static_cast<int16_t>(variable_read16(shadow(o, k))); }
+void put(const uint8_t *o, uint32_t k, int32_t v) { variable_write16(shadow(o, k), static_cast<uint32_t>(v)); }
 void put_pair(const uint8_t *o, uint32_t k, uint32_t word) { write_page_select(read32(o + rm::register_set + 4 * k), word); }
 void put_zoom(const uint8_t *o, int32_t z)
 {

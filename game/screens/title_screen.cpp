@@ -38,11 +38,11 @@ enum : uint8_t { set_up = 0, first = 1, second = 2, third = 3 };
 uint8_t piece() { return read8(current_object + ol::list_index); }
 
 // The register shadow whose address the title object keeps in slot k.
-uint8_t *title_register(uint32_t k) { return variable_at(read32(current_object + tis::registers + 4 * k)); }
+uint32_t title_register(uint32_t k) { return read32(current_object + tis::registers + 4 * k); }
 void add_to_register(uint32_t k, uint32_t d)
 {
-    uint8_t *r = title_register(k);
-    write16(r, read16(r) + d);
+    const uint32_t r = title_register(k);
+    variable_write16(r, variable_read16(r) + d);
 }
 
 bool shining() { return read8(screen + tf::shine) != 0; }
@@ -153,10 +153,10 @@ void title_screen_update()
         for (uint32_t k = 0; k < tis::register_count; ++k)
             write32(o + tis::registers + 4 * k, read32(set + 4 * k));
         set_up_background(table_span(title_background_setups_data, uint64_t{so::background_setup_size} * screen_index(), so::background_setup_size));
-        write16(title_register(tis::layer_base_register), tis::layer_base);
-        write16(title_register(tis::far_scroll_register),
+        variable_write16(title_register(tis::layer_base_register), tis::layer_base);
+        variable_write16(title_register(tis::far_scroll_register),
                 tis::far_scroll_start + tis::far_scroll_per_entry * so::seat_entry_number());
-        write16(title_register(tis::far_height_register), tis::far_height);
+        variable_write16(title_register(tis::far_height_register), tis::far_height);
         const uint8_t car = read8(screen + screen_layout::first_attract_car);
         write8(screen + game_mode_layout::attract_car, car);
         write8(screen + screen_layout::first_attract_car, (car + 1u) & 7);

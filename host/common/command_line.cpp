@@ -31,24 +31,40 @@ bool host_read_options(int argc, char **argv, host_options *options)
         {"--video-hashes", &options->video_hashes}, {"--sound-hashes", &options->sound_hashes},
         {"--assets", &options->assets},       {"--game", &options->game},
     };
+    struct flag {
+        const char *name;
+        bool *target;
+    };
+    const flag flags[] = {{"--fast", &options->fast}, {"--prepare", &options->prepare}};
+    const auto value_option = [&](const char *argument) -> const valued * {
+        for (const valued &v : takes_value)
+            if (is_option(argument, v.name))
+                return &v;
+        return nullptr;
+    };
+    const auto flag_option = [&](const char *argument) -> const flag * {
+        for (const flag &f : flags)
+            if (is_option(argument, f.name))
+                return &f;
+        return nullptr;
+    };
+    bool known = true;
     for (int i = 1; i < argc; i++) {
-        if (is_option(argv[i], "--fast")) {
-            options->fast = true;
+        if (const flag *f = flag_option(argv[i])) {
+            *f->target = true;
             continue;
         }
-        if (is_option(argv[i], "--prepare"))
+        const valued *v = value_option(argv[i]);
+        const bool has_value = i + 1 < argc && !value_option(argv[i + 1]) && !flag_option(argv[i + 1]);
+        if (!v || !has_value) {
+            known = false;
             continue;
-        const valued *found = nullptr;
-        for (const valued &v : takes_value)
-            if (is_option(argv[i], v.name))
-                found = &v;
-        if (!found || i + 1 >= argc)
-            return false;
-        *found->target = argv[++i];
+        }
+        *v->target = argv[++i];
     }
     if (!options->script)
         options->fast = false;
-    return true;
+    return known;
 }
 
 bool host_names_pack(const char *path)

@@ -18,11 +18,14 @@ struct host_options {
     const char *assets;        // --assets FILE (a pack when host_names_pack, else a folder)
     const char *game;          // --game SET
     bool fast;                 // --fast, kept only with a script
+    bool prepare;              // --prepare, anywhere
 };
 
-// Left to right, a later option replacing an earlier one of its name; --prepare is passed
-// over (host_prepare has taken it). False for an option it does not know, or one that takes
-// a value with none after it.
+// The one reader of the command line, for the --prepare run and the normal start alike. Left to
+// right, a later option replacing an earlier one of its name; an option's value is the argument
+// after it unless that is itself one of the options (so "--game --prepare" names no set). False
+// for an argument it does not know, or an option that takes a value with none after it; the
+// rest of the line is read all the same (--prepare looks at nothing but its --game).
 bool host_read_options(int argc, char **argv, host_options *options);
 
 // Whether --assets names a pack: its last path component holds ".assets" (a folder inside

@@ -167,19 +167,25 @@ void draw_window(SDL_Renderer *renderer, const letters_record *letters, const ch
 namespace {
 
 // Where a player would put the set, without asking: the named set, then the program's folder,
-// the folder holding the app, and the saves folder.
+// the folder holding the app, and the saves folder. The set named with --game is the player's
+// choice: when it fails, its message is the one shown, whatever the places searched after it say.
 bool extracted_without_asking(const char *program_folder, const char *saves_folder, const char *assets_folder,
                               const char *set, char *message)
 {
-    if (set && extracted(set, assets_folder, message))
-        return true;
-    if (extracted_from(program_folder, assets_folder, message))
+    char searched[first_run_message_size] = "";
+    char *said = message;
+    if (set) {
+        if (extracted(set, assets_folder, message))
+            return true;
+        said = searched;
+    }
+    if (extracted_from(program_folder, assets_folder, said))
         return true;
     char holder[host_path_size];
-    if (app_folder(program_folder, holder) && extracted_from(holder, assets_folder, message))
+    if (app_folder(program_folder, holder) && extracted_from(holder, assets_folder, said))
         return true;
     return (!saves_folder || !program_folder || std::strcmp(saves_folder, program_folder) != 0) &&
-           extracted_from(saves_folder, assets_folder, message);
+           extracted_from(saves_folder, assets_folder, said);
 }
 
 // Without a window to draw in, a message box says what to do.

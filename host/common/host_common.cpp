@@ -9,6 +9,7 @@
 #include "board/row_workers.h"
 #include "board/sound_chips.h"
 #include "board/video.h"
+#include "host/common/command_line.h"
 #include "host/common/saves.h"
 #include "runtime/program.h"
 
@@ -117,16 +118,12 @@ void host_start_row_workers()
 
 int host_prepare(int argc, char **argv)
 {
-    bool prepare = false;
-    const char *set = nullptr;
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--prepare") == 0)
-            prepare = true;
-        if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc)
-            set = argv[i + 1];
-    }
-    if (!prepare)
+    // the normal start's reader: whatever else the line holds, only --prepare and --game count
+    host_options options;
+    host_read_options(argc, argv, &options);
+    if (!options.prepare)
         return -1;
+    const char *set = options.game;
     if (!set) {
         std::fputs("--prepare takes the ROM set with --game (tamzel.zip)\n", stdout);
         std::fflush(stdout);

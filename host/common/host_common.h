@@ -69,5 +69,6 @@ void host_start_row_workers();
 void host_hook_up_board(void (*controls_update)(), void (*frame_shown)());
 
 // The --prepare run, looked for before anything else: -1 when no argument is "--prepare",
-// else the exit status (0 extracted, 2 no ROM set given, 3 the extraction failed).
+// else the exit status (0 extracted, 2 no ROM set given, 3 the extraction failed). The set is
+// the last --game that has a value, as host_read_options reads the line.
 int host_prepare(int argc, char **argv);

@@ -73,15 +73,37 @@ TEST(arcade_options, fast_is_dropped_without_a_script)
     EXPECT_TRUE(o.fast);
 }
 
-TEST(arcade_options, a_value_may_look_like_an_option_and_the_last_one_given_counts)
+TEST(arcade_options, an_option_is_never_the_value_of_the_one_before_it)
+{
+    const std::vector<std::vector<std::string>> refused = {
+        {"--game", "--prepare"},
+        {"--script", "--fast"},
+        {"--script", "--hashes", "h"},
+        {"--hashes", "--fast", "--hashes", "second"},
+    };
+    for (const auto &arguments : refused) {
+        SCOPED_TRACE(arguments[1]);
+        arcade_options o;
+        EXPECT_FALSE(read(arguments, &o));
+    }
+    // the options after it are still read: --prepare with no set is the prepare run's own case
+    arcade_options o;
+    EXPECT_FALSE(read({"--game", "--prepare", "--hashes", "h"}, &o));
+    EXPECT_TRUE(o.prepare);
+    EXPECT_EQ(text(o.game), "(none)");
+    EXPECT_EQ(text(o.hashes), "h");
+}
+
+TEST(arcade_options, the_last_value_given_counts_and_a_value_may_begin_with_dashes)
 {
     arcade_options o;
-    ASSERT_TRUE(read({"--hashes", "--fast", "--hashes", "second"}, &o));
+    ASSERT_TRUE(read({"--hashes", "first", "--hashes", "second", "--game", "--set.zip"}, &o));
     EXPECT_EQ(text(o.hashes), "second");
-    EXPECT_FALSE(o.fast);
-    ASSERT_TRUE(read({"--script", "--hashes"}, &o));
-    EXPECT_EQ(text(o.script), "--hashes");
-    EXPECT_EQ(text(o.hashes), "(none)");
+    EXPECT_EQ(text(o.game), "--set.zip");
+    EXPECT_FALSE(o.prepare);
+    ASSERT_TRUE(read({"--game", "a.zip", "--prepare", "--game", "b.zip"}, &o));
+    EXPECT_EQ(text(o.game), "b.zip");
+    EXPECT_TRUE(o.prepare);
 }
 
 TEST(arcade_options, the_usage_line_is_the_programs)

@@ -29,13 +29,19 @@ if(NOT run_out STREQUAL "--prepare takes the ROM set with --game (tamzel.zip)\n"
     message(FATAL_ERROR "--prepare alone wrote: ${run_out}")
 endif()
 run(2 --hashes --prepare --game)
+# an option is not the set's name: "--game --prepare" asks for the set
+run(2 --game --prepare)
+if(NOT run_out STREQUAL "--prepare takes the ROM set with --game (tamzel.zip)\n")
+    message(FATAL_ERROR "--game --prepare wrote: ${run_out}")
+endif()
 file(WRITE ${WORK}/not_a_set.zip "this is no zip archive")
 run(3 --prepare --game ${WORK}/not_a_set.zip --fast)
 expect_in("${run_out}" "progress 0.1 Reading the ROM set\nThe graphics and sounds did not come out of the ROM set: ")
 expect_set_rows(${PROGRAM})
 
 # an option whose value is missing, or one the program does not know
-foreach(arguments "--hashes" "--script;s;--video-hashes" "--frames;3")
+# (an option after one that takes a value is no value: that one has none)
+foreach(arguments "--hashes" "--script;s;--video-hashes" "--frames;3" "--script;--fast" "--assets;--fast")
     run(1 ${arguments})
     expect_in("${run_log}" "Unknown option.\n${usage}\n")
 endforeach()

@@ -276,6 +276,21 @@ TEST_F(replaced_functions, see_through_marks_the_draw_entries_from_the_given_one
     }
 }
 
+// An entry at sprite RAM's last byte: its first halfword's high byte is at the board's next
+// address, sprite RAM's first byte, not in the palette RAM that follows it in memory.
+TEST_F(replaced_functions, see_through_reads_an_entry_at_sprite_rams_last_byte_as_the_bus_does)
+{
+    zeb_board.sprite_ram[0x1FFFF] = 0x34;
+    zeb_board.sprite_ram[0] = 0x12;           // a draw command, 0x1234
+    zeb_board.palette_ram[0][0] = 0x7070;     // would read as 0x7034, no draw command
+    ASSERT_EQ(zeb_read16(0x41FFFF), 0x1234);
+    write32(screen + screen_layout::sprite_position, 0x41FFFF);
+    sprites_see_through(0x41FFFF);
+    EXPECT_EQ(zeb_read8(0x41FFFF + 15), 0x80);                                // 0x42000E
+    EXPECT_EQ(zeb_read8(0x41FFFF + sprite_list_layout::copy_distance + 15), 0x80);
+    zeb_board.palette_ram[0][0] = 0;
+}
+
 TEST_F(replaced_functions, see_through_over_entries_where_no_board_memory_lies_is_the_fatal_board_fault)
 {
     for (const uint32_t at : {0x001000u, 0x900000u}) {

@@ -223,6 +223,22 @@ TEST_F(route_select, the_car_marker_stands_at_the_marker_on_the_map)
     EXPECT_EQ(layer(m), (40 + 208) >> 3);
 }
 
+// Register addresses from game data at video RAM's and sprite RAM's last bytes: each halfword
+// goes on at the board's next address (the RAM's first byte), as the bus takes it.
+TEST_F(route_select, a_register_at_a_rams_last_byte_goes_on_as_on_the_bus)
+{
+    image.put32(register_sets + 4 * rg::map_pages, 0x31FFFF);
+    image.put32(register_sets + 4 * rg::zoom_x, 0x41FFFF);
+    const uint16_t first_colour = zeb_board.palette_ram[0][0];
+    pick.goal = 2;
+    console_route_select_start(0);
+    console_route_select_frame(0);
+    EXPECT_EQ(zeb_read16(0x31FFFF), 0x1111);   // the map's page word 0xBBBB1111, low half first
+    EXPECT_EQ(zeb_read16(0x320001), 0xBBBB);
+    EXPECT_EQ(zeb_read16(0x41FFFF), 0x200);
+    EXPECT_EQ(zeb_board.palette_ram[0][0], first_colour);   // nothing past the sprite RAM
+}
+
 TEST_F(route_select, a_register_set_cut_after_four_entries_is_the_data_fault)
 {
     // screen 1's set holds four of its register addresses when the game data ends; the set-up

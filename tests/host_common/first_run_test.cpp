@@ -139,6 +139,25 @@ TEST_F(first_run_fixture, a_program_in_a_bundle_finds_the_set_beside_the_bundle)
     EXPECT_TRUE(pictures.empty());
 }
 
+// A mistyped --game with a set found afterwards that is no set: the named one's message shows.
+TEST_F(first_run_fixture, the_message_of_the_set_named_with_game_is_the_one_shown)
+{
+    ASSERT_TRUE(write_file(saves + "tamzel.zip", "not a zip archive at all"));
+    const std::string mistyped = dir.file("tamzle.zip");
+    push_quit();
+    EXPECT_FALSE(run(mistyped.c_str()));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].message, mistyped + ": no such file or folder");
+    EXPECT_TRUE(pictures[0].has(message_rgb, 304, 320));
+
+    // without a set named, the last place searched says its own
+    pictures.clear();
+    push_quit();
+    EXPECT_FALSE(run());
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].message, "Not a .zip");
+}
+
 TEST_F(first_run_fixture, a_dropped_zip_without_one_rom_file_is_not_the_set_and_the_window_stays)
 {
     ASSERT_TRUE(write_zipped_rom_set(dir.file("some.zip"), "wvd-32083.ic2"));

@@ -48,6 +48,8 @@ TEST(host_prepare, without_a_set_it_asks_for_one_and_exits_2)
         {"--prepare"},
         {"--prepare", "--game"},              // --game with nothing after it
         {"--script", "x", "--prepare", "--hashes"},  // other options are not looked at
+        {"--game", "--prepare"},              // an option is no set's name
+        {"--prepare", "--game", "--fast"},
     };
     for (const auto &arguments : cases) {
         SCOPED_TRACE(arguments.size());

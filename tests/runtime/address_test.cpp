@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
+#include "runtime/world.h"
 #include "support/asset_globals.h"
 #include "support/asset_regions.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,102 @@ TEST_F(conversions, pointer_to_reaches_the_rams_in_place)
         EXPECT_EQ(direct_pointer(c.address), c.expected);  // the console's direct writes too
     }
     EXPECT_EQ(pointer_to(0), nullptr);
+}
+
+// The board's RAMs, and the palette RAM that lies after the sprite RAM in the board record.
+struct rams {
+    std::vector<uint8_t> bytes;
+    static rams now()
+    {
+        rams r;
+        const auto add = [&](const void *p, size_t n) {
+            const auto *b = static_cast<const uint8_t *>(p);
+            r.bytes.insert(r.bytes.end(), b, b + n);
+        };
+        add(game, work_ram_size);
+        add(zeb_board.video_ram, sizeof zeb_board.video_ram);
+        add(zeb_board.sprite_ram, sizeof zeb_board.sprite_ram);
+        add(zeb_board.palette_ram, sizeof zeb_board.palette_ram);
+        add(zeb_board.sound_ram, sizeof zeb_board.sound_ram);
+        return r;
+    }
+    static void fill()
+    {
+        const auto put = [](void *p, size_t n, uint32_t seed) {
+            auto *b = static_cast<uint8_t *>(p);
+            for (size_t i = 0; i < n; ++i)
+                b[i] = static_cast<uint8_t>(i * 13 + seed + (i >> 8));
+        };
+        put(game, work_ram_size, 1);
+        put(zeb_board.video_ram, sizeof zeb_board.video_ram, 2);
+        put(zeb_board.sprite_ram, sizeof zeb_board.sprite_ram, 3);
+        put(zeb_board.palette_ram, sizeof zeb_board.palette_ram, 4);
+        put(zeb_board.sound_ram, sizeof zeb_board.sound_ram, 5);
+    }
+};
+
+// A halfword or word that starts in a RAM's last bytes takes the rest from the board's next
+// addresses, as the bus does, through each of the three ways to a pointer; nothing past the
+// RAM's image is read or written.
+TEST_F(conversions, a_halfword_or_word_at_a_rams_last_byte_goes_on_at_the_boards_next_address_as_on_the_bus)
+{
+    uint8_t *const installed = zeb_board.work_ram;
+    zeb_board.work_ram = game;
+    // the last byte of work RAM's image, of its megabyte (it wraps all the same), of video RAM
+    // (its last register), of its megabyte (sprite RAM next), of sprite RAM, of the shared
+    // sound RAM and of its megabyte
+    const uint32_t last_bytes[] = {0x21FFFF, 0x2FFFFF, 0x31FFFF, 0x3FFFFF, 0x41FFFF, 0x701FFF, 0x7FFFFF};
+    const std::pair<const char *, byte_place> places[] = {
+        {"pointer_to", pointer_to}, {"direct_pointer", direct_pointer}, {"variable_at", variable_at}};
+    for (const uint32_t last : last_bytes) {
+        for (const unsigned width : {2u, 4u}) {
+            for (uint32_t back = 0; back + 1 < width; ++back) {
+                const uint32_t address = last - back;
+                const uint32_t value = width == 2 ? 0xBEEFu : 0xCAFEF00Du;
+                rams::fill();
+                const uint32_t bus_read = width == 2 ? zeb_read16(address) : zeb_read32(address);
+                if (width == 2)
+                    zeb_write16(address, value);
+                else
+                    zeb_write32(address, value);
+                const rams bus_wrote = rams::now();
+                for (const auto &[name, at] : places) {
+                    SCOPED_TRACE(testing::Message() << std::hex << address << " width " << width << " " << name);
+                    rams::fill();
+                    EXPECT_EQ(read_through(at, address, width), bus_read);
+                    write_through(at, address, width, value);
+                    EXPECT_TRUE(rams::now().bytes == bus_wrote.bytes);
+                }
+            }
+        }
+    }
+    // the named forms through pointer_to
+    rams::fill();
+    const uint16_t bus_halfword = zeb_read16(0x41FFFF);
+    const uint32_t bus_word = zeb_read32(0x21FFFE);
+    EXPECT_EQ(ram_read16(0x41FFFF), bus_halfword);
+    EXPECT_EQ(ram_read32(0x21FFFE), bus_word);
+    ram_write16(0x31FFFF, 0x1234);
+    ram_write32(0x701FFD, 0x89ABCDEF);
+    EXPECT_EQ(zeb_read16(0x31FFFF), 0x1234);
+    EXPECT_EQ(zeb_board.video_ram[0], 0x12);
+    EXPECT_EQ(zeb_read32(0x701FFD), 0x89ABCDEFu);
+    EXPECT_EQ(zeb_board.sound_ram[0], 0x89);
+    zeb_board.work_ram = installed;
+}
+
+TEST_F(conversions, bytes_in_place_run_to_the_end_of_the_memory_a_pointer_reaches)
+{
+    struct { uint32_t address, bytes; } cases[] = {
+        {0x200000, 0x20000}, {0x21FFFE, 2}, {0x21FFFF, 1}, {0x23FFFF, 1},  // work RAM repeated
+        {0x31FF00, 0x100},   {0x3FFFFF, 1}, {0x41FFFD, 3}, {0x701FFF, 1},
+        {0x7FE000, 0x2000},  {0x001000, 512}, {0x1FFFFD, 3}, {0xFFFFFF, 1},  // the copy, to the ROM's end
+        {0x800000, 1},       {0x21FFFF + 0xFF000000, 1},                     // no memory; 24 bits
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(bytes_in_place(c.address), c.bytes);
+    }
 }
 
 TEST_F(conversions_death, a_direct_write_where_no_ram_lies_is_the_board_fault)

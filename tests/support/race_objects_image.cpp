@@ -85,11 +85,15 @@ void put_riders(table_writer &t)
 }
 
 // The meters: the gear indicator's animation by the highest gear; the lap timer's checkpoint
-// states; the stage indicator's texts by the stages opened.
+// states (at each of the five stage ends a split shown for a while, then the timer runs on; the
+// goal's split kept), so that the timer runs through every stage of a race, a FULL race's too;
+// the stage indicator's texts by the stages opened.
 void put_hud(table_writer &t)
 {
+    constexpr uint32_t split_then_run = 2, keep_the_split = 3, goal_checkpoint = 5;
     t.fill("gear_indicator_animations", 2, 8, [](uint32_t g) { return 0x670 + g; });
-    t.fill("lap_timer_checkpoint_states", 1, 6, [](uint32_t k) { return 2 + (k & 1); });
+    t.fill("lap_timer_checkpoint_states", 1, 6,
+           [](uint32_t k) { return k < goal_checkpoint ? split_then_run : keep_the_split; });
     const uint32_t texts = t.take(nullptr, 16 * 8);
     for (uint32_t k = 0; k < 8; ++k) {
         t.image.put_halfwords(texts + 16 * k, {24, 16, 0x0700});

@@ -29,10 +29,16 @@ if(NOT run_out STREQUAL "--prepare takes the ROM set with --game (tamzel.zip)\n"
     message(FATAL_ERROR "--prepare alone wrote: ${run_out}")
 endif()
 run(2 --script s --prepare --game)
+# an option is not the set's name: "--game --prepare" asks for the set
+run(2 --game --prepare)
+if(NOT run_out STREQUAL "--prepare takes the ROM set with --game (tamzel.zip)\n")
+    message(FATAL_ERROR "--game --prepare wrote: ${run_out}")
+endif()
 expect_set_rows(${PROGRAM} --fast)
 
 # an option whose value is missing, or one the program does not know
-foreach(arguments "--script" "--hashes;h;--script" "--frames;3")
+# (an option after one that takes a value is no value: that one has none)
+foreach(arguments "--script" "--hashes;h;--script" "--frames;3" "--script;--fast" "--assets;--fast")
     run(1 ${arguments})
     expect_in("${run_log}" "Unknown option.\n${usage}\n")
 endforeach()

@@ -10,6 +10,7 @@
 #include "console/routes.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_record.h"
+#include "game/race/race_state.h"
 #include "game/race/screen_fields.h"
 #include "runtime/memory.h"
 
@@ -61,11 +62,11 @@ void console_trace_frame()
     // the changing counters (playback index, frames recorded) are shown, not compared
     char now[line_most];
     std::snprintf(now, sizeof now,
-                  "mode %u step %u play %u road %u stage %u current %u checkpoints %u goal %u time_attack %u ghost %d objects %d "
+                  "mode %u step %u play %u road %u stage %u current %u checkpoints %u goal %u clock %u time_attack %u ghost %d objects %d "
                   "recording %u routes %u reverse_goal %u select %u handled %u total %u goal_text [%s]",
                   read8(s1 + sl::game_mode), read8(s1 + sl::mode_step), read8(s1 + sl::play_step),
                   read8(s1 + screen_fields::road_number), stage, read8(s1 + screen_fields::current_stage), checkpoints,
-                  goal_mark, console.time_attack, ghost.playing,
+                  goal_mark, read8(s1 + race_state_layout::clock_runs) != 0, console.time_attack, ghost.playing,
                   ghost.object_count, ghost.recording_started, routes.mode, routes.reverse_goal, pick.running,
                   routes.last_stage, routes.total_time, goal_text);
     if (std::strcmp(now, trace.last) == 0)

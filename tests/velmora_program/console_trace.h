@@ -2,8 +2,9 @@
 // equal hashes (a ghost played, a route built and driven, the route select shown, a stage end
 // passed). One line each board frame that something traced changes: screen 1's mode, steps,
 // road, its own race copy's newest stage, the stage the car is on, its checkpoints passed and
-// goal mark, TIME ATTACK, the ghost played and its objects, the routes mode and REVERSE goal,
-// the route select; then the ghost's frames played and recorded and the routes' length.
+// goal mark, whether its race clock runs, TIME ATTACK, the ghost played and its objects, the
+// routes mode and REVERSE goal, the route select; then the ghost's frames played and recorded
+// and the routes' length.
 #pragma once
 
 // Opens the trace file; false when it cannot be written.
