@@ -3,6 +3,7 @@
 
 #include "asset_system/assets.h"
 #include "asset_system/paths.h"
+#include "asset_system/save_file.h"
 #include "board/script.h"
 #include "host/common/assets_search.h"
 #include "host/common/forces.h"
@@ -53,6 +54,8 @@ int host_main(const host_run &run, int argc, char **argv)
     const host_run_fields &f = run.fields;
     const host_run_hooks &h = run.hooks;
 
+    // while the program has one thread
+    save_file_read_umask();
     const time_t start = std::time(nullptr);
     start_up_strings strings = {saves_folder(), nullptr};
     host_log_open(program, strings.saves, start);
