@@ -60,17 +60,27 @@ int read_every_case(const std::string &folder)
     return wrong;
 }
 
+// One of each kind of thing in a file's place, in the test's folder: "file" (ten bytes),
+// "empty", "folder", "pipe" (a named pipe no program writes into), "link" (to the file) and
+// "dangling" (a link to nothing).
+bool make_each_kind(const temp_dir &dir)
+{
+    if (!write_file(dir.file("file"), "0123456789") || !write_file(dir.file("empty"), "") ||
+        mkfifo(dir.file("pipe").c_str(), 0644) != 0)
+        return false;
+    std::filesystem::create_directories(dir.file("folder"));
+    std::filesystem::create_symlink("file", dir.file("link"));
+    std::filesystem::create_symlink("gone", dir.file("dangling"));
+    return true;
+}
+
 } // namespace
 
 TEST(read_whole, takes_a_regular_file_within_its_limit_and_waits_on_nothing)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     temp_dir dir;
-    ASSERT_TRUE(write_file(dir.file("file"), "0123456789"));
-    ASSERT_TRUE(write_file(dir.file("empty"), ""));
-    std::filesystem::create_directories(dir.file("folder"));
-    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
-    std::filesystem::create_symlink("file", dir.file("link"));
+    ASSERT_TRUE(make_each_kind(dir));
     EXPECT_EXIT(std::exit(read_every_case(dir.path)), testing::ExitedWithCode(0), "");
 }
 
@@ -79,11 +89,7 @@ TEST(read_whole, takes_a_regular_file_within_its_limit_and_waits_on_nothing)
 TEST(read_whole, a_path_names_something_when_anything_is_there)
 {
     temp_dir dir;
-    ASSERT_TRUE(write_file(dir.file("file"), "x"));
-    std::filesystem::create_directories(dir.file("folder"));
-    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
-    std::filesystem::create_symlink("file", dir.file("link"));
-    std::filesystem::create_symlink("gone", dir.file("dangling"));
+    ASSERT_TRUE(make_each_kind(dir));
     const struct {
         const char *name;
         bool named;
@@ -100,11 +106,7 @@ TEST(read_whole, a_path_names_something_when_anything_is_there)
 TEST(read_whole, says_why_it_gave_nothing_and_open_regular_the_same)
 {
     temp_dir dir;
-    ASSERT_TRUE(write_file(dir.file("file"), "0123456789"));
-    ASSERT_TRUE(write_file(dir.file("empty"), ""));
-    std::filesystem::create_directories(dir.file("folder"));
-    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
-    std::filesystem::create_symlink("gone", dir.file("dangling"));
+    ASSERT_TRUE(make_each_kind(dir));
     std::filesystem::create_symlink("loop_b", dir.file("loop_a"));
     std::filesystem::create_symlink("loop_a", dir.file("loop_b"));
     const bool root = geteuid() == 0;  // root opens a file of mode 0 all the same
