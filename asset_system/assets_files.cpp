@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 char extract_problem[extract_problem_size];
 
@@ -63,11 +62,11 @@ bool assets_named_file(const char *assets_folder, const char *kind, const char *
 uint8_t *assets_read_file(const char *path, size_t *size)
 {
     uint64_t n = 0;
-    uint8_t *data = read_whole(path, &n);
+    read_whole_result why = read_whole_read;
+    uint8_t *data = read_whole(path, &n, UINT64_MAX, &why);
     if (!data) {
         // an empty regular file is an empty text, not a missing one
-        struct stat st;
-        if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
+        if (why != read_whole_empty)
             return nullptr;
         data = static_cast<uint8_t *>(std::calloc(1, 1));
         if (data && size)

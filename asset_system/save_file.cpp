@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,14 +28,33 @@ const char *const read_only = "it is read-only";
 const char *const not_a_file = "it is not a file";
 const char *const not_written = "not every byte was written";
 
-// The mode a plain create gives under the user's umask, as the saves have always had:
-// mkstemp's own 0600 would change it. (The umask can only be read by setting it; no other
-// thread of ours creates files.)
-mode_t created_mode()
+// The mode of a new save file, read from the umask once (save_file_read_umask). The umask can
+// be read only by setting it for a moment, and two readers at once could leave it 0 for good:
+// it is read under the lock.
+struct new_file_mode_record {
+    std::mutex lock;
+    bool known;
+    mode_t mode;
+};
+new_file_mode_record new_file_mode;
+
+// With the lock held.
+void read_umask()
 {
     const mode_t mask = umask(0);
     umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    new_file_mode.mode = static_cast<mode_t>(0666 & ~mask);
+    new_file_mode.known = true;
+}
+
+// The mode a plain create gives under the user's umask, as the saves have always had:
+// mkstemp's own 0600 would change it.
+mode_t created_mode()
+{
+    const std::lock_guard<std::mutex> held(new_file_mode.lock);
+    if (!new_file_mode.known)
+        read_umask();
+    return new_file_mode.mode;
 }
 
 // Down to the disk itself: fsync may leave the bytes in the drive's cache where the system
@@ -253,6 +273,12 @@ const char *save_file_write(const char *path, save_file_writer write, void *cont
     }
     flush_folder(target);
     return nullptr;
+}
+
+void save_file_read_umask()
+{
+    const std::lock_guard<std::mutex> held(new_file_mode.lock);
+    read_umask();
 }
 
 void save_file_clear_leftovers(const char *folder)

@@ -32,6 +32,13 @@ using save_file_writer = bool (*)(FILE *file, void *context);
 // temporary file left). Says nothing in the log: the caller does.
 const char *save_file_write(const char *path, save_file_writer write, void *context);
 
+// Reads the user's umask for the mode of new save files: 0666 without the mask's bits, as a
+// plain create gives them. The umask can be read only by setting it for a moment, in which a
+// file another thread made would get the wrong mode: each program reads it once at start-up,
+// before it starts another thread, and a save before any read reads it itself (one reader at a
+// time). A process that sets its umask later reads it again.
+void save_file_read_umask();
+
 // The temporaries that killed saves left in folder, of any file: only the writer's own names,
 // regular files left unchanged past save_file_leftover_age. Done at start-up, since some files
 // (the pack, a ghost) are saved too rarely for their next save to clear them. As well as it can.

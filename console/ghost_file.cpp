@@ -20,10 +20,13 @@ bool ghost_file_path(char *path, size_t size, const char *folder, uint32_t n)
     return length > 0 && static_cast<size_t>(length) < size;
 }
 
-uint8_t *ghost_file_read(const char *path, size_t *length)
+uint8_t *ghost_file_read(const char *path, size_t *length, read_whole_result *why)
 {
     *length = 0;
-    FILE *f = open_regular(path);
+    read_whole_result opened = read_whole_read;
+    FILE *f = open_regular(path, &opened);
+    if (why != nullptr)
+        *why = opened;
     if (f == nullptr)
         return nullptr;
     uint8_t head[ghost_head_size];
@@ -39,6 +42,8 @@ uint8_t *ghost_file_read(const char *path, size_t *length)
         std::memcpy(bytes, head, got);
         got += std::fread(bytes + got, 1, wanted - got, f);
         *length = got;
+    } else if (why != nullptr) {
+        *why = read_whole_unreadable;
     }
     std::fclose(f);
     return bytes;

@@ -55,8 +55,9 @@ void load_slots()
         if (!ghost_file_path(path, sizeof path, ghost.folder, n))
             continue;
         size_t length = 0;
-        uint8_t *bytes = ghost_file_read(path, &length);
-        if (bytes == nullptr && !path_names_something(path))
+        read_whole_result why = read_whole_read;
+        uint8_t *bytes = ghost_file_read(path, &length, &why);
+        if (why == read_whole_missing)
             continue;  // no run to this goal yet
         if (!ghost_file_parse(bytes, length, &ghost.slots[n]))
             console_log("The ghost file %s is not a ghost of 1-18000 whole frames: it is not played", path);

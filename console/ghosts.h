@@ -5,6 +5,7 @@
 #pragma once
 
 #include "asset_system/paths.h"
+#include "asset_system/read_whole.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,9 +67,10 @@ bool ghost_file_parse(const uint8_t *bytes, size_t length, ghost_slot *slot);
 // The bytes of the ghost file at path that the parser takes: the head and then as many of the
 // frames as its count names, when the count is one of 1-18,000; what follows the last frame is
 // not read. A new buffer of *length bytes that the caller frees (fewer bytes than a ghost's when
-// the file is not one); null when path is no regular file or cannot be opened. A named pipe or
-// a device is refused without waiting on it.
-uint8_t *ghost_file_read(const char *path, size_t *length);
+// the file is not one); null when path is no regular file or cannot be opened, with why in *why
+// when why is given (read_whole_read when there are bytes). A named pipe or a device is refused
+// without waiting on it.
+uint8_t *ghost_file_read(const char *path, size_t *length, read_whole_result *why = nullptr);
 // The bytes of the slot's file, the head and its frames, in a new buffer of *size bytes that
 // the caller frees; nullptr when it cannot be had.
 uint8_t *ghost_file_build(const ghost_slot &slot, size_t *size);

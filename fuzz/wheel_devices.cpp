@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         // the reader names each line it refuses; the checks' own failures are still heard
         quiet_stderr quiet;
-        wheel_devices_read(data, size, "wheel_devices.txt", read);
+        wheel_devices_read("wheel_devices.txt", data, size, read);
     }
     for (int32_t k = 0; k < extra_control_count; k++) {
         const extra_control &c = read.controls[k];
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     wheel_extras again{};
     {
         quiet_stderr quiet;
-        wheel_devices_read(reinterpret_cast<const uint8_t *>(text), length, "wheel_devices.txt", again);
+        wheel_devices_read("wheel_devices.txt", reinterpret_cast<const uint8_t *>(text), length, again);
     }
     same(read, again);
     return 0;

@@ -7,9 +7,8 @@
 #include "host/common/saves.h"
 #include "host/key_state.h"
 #include "host/text_file.h"
-#include "host/text_lines.h"
-#include "host/text_messages.h"
 #include "host/text_out.h"
+#include "host/text_reader.h"
 #include "host/text_words.h"
 
 #include <cstdlib>
@@ -91,8 +90,6 @@ constexpr int32_t binding_push = 16384;  // how far an axis moves to bind it
 // Blanks off both ends, and carriage returns off its end as well (a line saved with "\r\r\n").
 text trim(text t) { return text_trim_back(text_trim_front(t), true); }
 
-static_assert(sizeof text_shown_word::chars > controls_line_most, "a whole line can be quoted");
-
 // A word of a line as a C string for SDL (lines are at most 255 characters). A NUL inside
 // would hide the word's tail from SDL: such a word names nothing.
 struct word_text {
@@ -152,18 +149,19 @@ void each_item(text list, int most, take_item take)
     }
 }
 
-struct reader {
-    const char *name;
-    uint32_t line;
+// Where the reading of the file is: the version it gave, and the section's bindings.
+struct controls_reading {
+    int32_t version;
+    // the bindings of the section's player; null in a section that is no player's, whose lines
+    // are left out
+    control_binding *bindings;
 };
 
-// A section line "[...]": true with the player, 0 for "[player 1]", 1 for "[player 2]", or -1
-// for any other section, whose lines are left out. The word is the player's in any case and
-// with any blanks around it and the number: "[Player 1]" and "[ player 2 ]" are the players'.
-bool section(reader &r, text t, int32_t *player)
+// A section line, one that starts with "[": the bindings of its player, "[player 1]" or
+// "[player 2]" with the word in any case and with any blanks around it and the number
+// ("[Player 1]" and "[ player 2 ]" are the players'). Any other section is refused: null.
+control_binding *section_bindings(const text_reader &r, text t)
 {
-    if (t.empty() || t.front() != '[')
-        return false;
     constexpr text word = "player";
     int32_t n = 0;
     const size_t close = t.find(']');
@@ -173,15 +171,14 @@ bool section(reader &r, text t, int32_t *player)
         if (!number.plain || !parse_signed(number.chars, &n))
             n = 0;
     }
-    *player = n == 1 ? 0 : n == 2 ? 1 : -1;
-    if (*player < 0)
-        text_lines_say(r.name, r.line,
-                       "a section is \"[player 1]\" or \"[player 2]\"; the lines up to the next one are left out");
-    return true;
+    if (n == 1 || n == 2)
+        return control_bindings[n - 1];
+    text_reader_refuse(r, "a section is \"[player 1]\" or \"[player 2]\"; the lines up to the next one are left out");
+    return nullptr;
 }
 
-// "version = N": true once the line is a version line (the number taken when it is one).
-bool version_line(reader &r, text t, int32_t *version)
+// A version line: "version", blanks, "=" and what follows it, the number's text; else false.
+bool version_value(text t, text *value)
 {
     constexpr text head = "version";
     if (t.substr(0, head.size()) != head)
@@ -189,48 +186,61 @@ bool version_line(reader &r, text t, int32_t *version)
     text rest = text_trim_front(t.substr(head.size()));
     if (rest.empty() || rest.front() != '=')
         return false;
-    rest.remove_prefix(1);
-    const word_text number(text_first_word(trim(rest)));
-    int32_t v = 0;
-    if (number.plain && parse_signed(number.chars, &v))
-        *version = v;
-    else
-        text_lines_say(r.name, r.line, "version takes a whole number; it stays %d", static_cast<int>(*version));
+    *value = trim(rest.substr(1));
     return true;
 }
 
-// A control line. A word that names no key or button still takes its place, as none.
-void binding_line(reader &r, text t, int32_t player)
+// A control line "WORD = KEYS | BUTTONS" cut at its "=". A word that names no key or button
+// still takes its place, as none.
+void binding_line(const text_reader &r, text word, text after, control_binding bindings[control_count])
 {
-    const size_t equals = t.find('=');
-    const text word = trim(t.substr(0, equals));
+    word = trim(word);
     control_binding *b = nullptr;
     for (int32_t c = 0; c < control_count; c++)
         if (word == control_words[c])
-            b = &control_bindings[player][c];
+            b = &bindings[c];
     if (!b) {
-        text_lines_say(r.name, r.line, "\"%s\" names no control; the line is left out", text_shown_word(word).chars);
+        text_reader_unknown(r, word, "control");
         return;
     }
     b->key[0] = b->key[1] = 0;
     b->button[0] = b->button[1] = b->button[2] = no_button;
-    const text after = t.substr(equals + 1);
     const size_t bar = after.find('|');
     each_item(after.substr(0, bar), 2, [&](int slot, text item) {
         const word_text w(item);
         b->key[slot] = w.plain ? controls_key_of_word(w.chars) : 0;
         if (b->key[slot] == 0)
-            text_lines_say(r.name, r.line, "%s: \"%s\" names no key; it binds nothing", b->name,
-                           text_shown_word(item).chars);
+            text_reader_refuse(r, "%s: \"%s\" names no key; it binds nothing", b->name, text_shown_word(item).chars);
     });
     if (bar != text::npos)
         each_item(after.substr(bar + 1), 3, [&](int slot, text item) {
             const word_text w(item);
             b->button[slot] = w.plain ? controls_button_of_word(w.chars) : no_button;
             if (b->button[slot] == no_button)
-                text_lines_say(r.name, r.line, "%s: \"%s\" names no button, trigger or stick way; it binds nothing",
-                               b->name, text_shown_word(item).chars);
+                text_reader_refuse(r, "%s: \"%s\" names no button, trigger or stick way; it binds nothing", b->name,
+                                   text_shown_word(item).chars);
         });
+}
+
+// One line of the file: a version line counts in any section, a section line starts the
+// lines of its player, and the rest of a player's section is control lines.
+void controls_line(const text_reader &r, text line, controls_reading &in)
+{
+    const text t = trim(line);
+    text value;
+    if (version_value(t, &value)) {
+        text_reader_number(r, value, "version", in.version, &in.version);
+        return;
+    }
+    if (!t.empty() && t.front() == '[') {
+        in.bindings = section_bindings(r, t);
+        return;
+    }
+    if (!in.bindings || t.empty() || text_is_note(t))
+        return;
+    text word, after;
+    if (text_reader_key_value(r, t, &word, &after))
+        binding_line(r, word, after, in.bindings);
 }
 
 void binding_text(text_out &a, const control_binding &b)
@@ -300,26 +310,11 @@ int32_t controls_button_of_word(const char *word)
 
 int32_t controls_read(const char *name, const uint8_t *data, size_t size)
 {
-    reader r{name, 0};
-    int32_t version = 1, player = 0;
-    text_lines lines = text_lines_after_mark(data, size);
-    text_line line;
-    while (text_lines_next(lines, controls_line_most, line)) {
-        r.line = lines.number;
-        if (line.cut)
-            text_lines_say_cut(r.name, r.line, controls_line_most);
-        const text t = trim(text(line.text, line.length));
-        if (version_line(r, t, &version) || section(r, t, &player))
-            continue;
-        if (player < 0 || t.empty() || t.front() == ';' || t.front() == '#')
-            continue;
-        if (t.find('=') == text::npos) {
-            text_lines_say(r.name, r.line, "the line has no \"=\"; it is left out");
-            continue;
-        }
-        binding_line(r, t, player);
-    }
-    return version;
+    static_assert(controls_line_most <= text_line_most);
+    controls_reading in = {1, control_bindings[0]};
+    text_read_lines(name, data, size, controls_line_most,
+                    [&in](const text_reader &r, text line) { controls_line(r, line, in); });
+    return in.version;
 }
 
 size_t controls_text(char *out, size_t capacity)

@@ -8,6 +8,7 @@
 #include "board/script.h"
 #include "board/sound_chips.h"
 #include "console/console_host.h"
+#include "host/common/pads.h"
 #include "host/common/presenting.h"
 #include "host/controls.h"
 #include "host/events_keys.h"
@@ -63,9 +64,7 @@ events_state host_events = start_state();
 
 void events_reset()
 {
-    for (SDL_Gamepad *&slot : host_events.controllers)
-        if (slot)
-            SDL_CloseGamepad(slot);
+    host_pads_close(host_events.controllers);
     host_events = start_state();
     host_events.pointer_moved = SDL_GetTicks();
     key_state = {};
@@ -75,9 +74,7 @@ bool read_events()
 {
     host_pointer_rest(host_events.pointer_moved);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (host_pointer_event(event, &host_events.pointer_moved))
-            continue;
+    while (host_next_event(&event, &host_events.pointer_moved)) {
         switch (event.type) {
         case SDL_EVENT_QUIT:
             host_events.stop();

@@ -3,6 +3,7 @@
 #include "host/events_pads.h"
 
 #include "host/common/forces.h"
+#include "host/common/pads.h"
 #include "host/events.h"
 #include "host/wheel_extras.h"
 
@@ -20,14 +21,6 @@ void swap_pads()
     host_events.controllers[1] = first;
 }
 
-int pad_slot(SDL_JoystickID id)
-{
-    for (int p = 0; p < 2; p++)
-        if (host_events.controllers[p] && SDL_GetGamepadID(host_events.controllers[p]) == id)
-            return p;
-    return -1;
-}
-
 } // namespace
 
 bool events_is_setup_wheel(SDL_Gamepad *pad)
@@ -38,26 +31,15 @@ bool events_is_setup_wheel(SDL_Gamepad *pad)
 void events_gamepad_added(SDL_JoystickID id)
 {
     // SDL may tell of one pad twice; a separate pedal or shifter of the wheel is no player's pad
-    if (pad_slot(id) >= 0 || wheel_extras_is_part(SDL_GetJoystickGUIDForID(id)))
+    if (host_pad_slot(host_events.controllers, id) >= 0 || wheel_extras_is_part(SDL_GetJoystickGUIDForID(id)))
         return;
-    for (int p = 0; p < 2; p++) {
-        if (host_events.controllers[p])
-            continue;
-        host_events.controllers[p] = SDL_OpenGamepad(id);
-        if (p == 1 && events_is_setup_wheel(host_events.controllers[1]))
-            swap_pads();
-        return;
-    }
+    if (host_pad_open(host_events.controllers, id) == 1 && events_is_setup_wheel(host_events.controllers[1]))
+        swap_pads();
 }
 
 void events_gamepad_removed(SDL_JoystickID id)
 {
-    for (SDL_Gamepad *&slot : host_events.controllers)
-        if (slot && SDL_GetGamepadID(slot) == id) {
-            forces_release(slot);
-            SDL_CloseGamepad(slot);
-            slot = nullptr;
-        }
+    host_pad_removed(host_events.controllers, id);
 }
 
 void events_take_setup_wheel(SDL_JoystickID id)

@@ -3,12 +3,10 @@
 // line the program cannot take keeps its field and says why in the log.
 #include "host/settings.h"
 
-#include "board/script.h"
 #include "host/common/saves.h"
 #include "host/text_file.h"
-#include "host/text_lines.h"
-#include "host/text_messages.h"
 #include "host/text_out.h"
+#include "host/text_reader.h"
 #include "host/text_words.h"
 
 #include <cstdio>
@@ -69,102 +67,86 @@ static_assert(sizeof settings_keys / sizeof settings_keys[0] == 22, "the file ho
 constexpr const char *pixels_words[4] = {"sharp", "smooth", "bilinear", "crt"};
 constexpr size_t name_most = sizeof window_settings{}.name - 1;
 
-struct reader {
-    const char *name;
-    uint32_t line;
+void out_of_range(const text_reader &r, const settings_key &k, int32_t v, int32_t kept)
+{
+    text_reader_refuse(r, "%s %d is out of range; it stays %d", k.key, static_cast<int>(v), static_cast<int>(kept));
+}
 
-    void out_of_range(const settings_key &k, int32_t v, int32_t kept)
-    {
-        text_lines_say(name, line, "%s %d is out of range; it stays %d", k.key, static_cast<int>(v),
-                       static_cast<int>(kept));
-    }
-
-    // The value's first word as an int32, or a message naming the key and the value it keeps.
-    bool number(const settings_key &k, text value, int32_t kept, int32_t *out)
-    {
-        value = text_first_word(value);
-        char digits[settings_line_most + 1];
-        const bool fits = value.size() < sizeof digits && value.find('\0') == text::npos;
-        if (fits) {
-            std::memcpy(digits, value.data(), value.size());
-            digits[value.size()] = '\0';
+// The name is the text up to its first carriage return (a file converted twice ends its lines
+// in "\r\r\n"; one whose lines end in "\r" alone is one line), at most 8 of it.
+void take_name(const text_reader &r, text value, window_settings &s)
+{
+    value = value.substr(0, value.find_first_of("\r\n")).substr(0, name_most);
+    if (value.empty())
+        return;
+    // what is kept goes to other machines on the LAN and into the menus' letters
+    for (char c : value)
+        if (c < 0x20 || c > 0x7E) {
+            text_reader_refuse(r, "name takes printable characters only; it stays \"%s\"", s.name);
+            return;
         }
-        if (fits && parse_signed(digits, out))
-            return true;
-        text_lines_say(name, line, "%s takes a whole number; it stays %d", k.key, static_cast<int>(kept));
-        return false;
-    }
+    std::memset(s.name, 0, sizeof s.name);
+    std::memcpy(s.name, value.data(), value.size());
+}
 
-    void take(const settings_key &k, text value, window_settings &s)
-    {
-        int32_t v = 0;
-        switch (k.kind) {
-        case ranged: {
-            int32_t &field = s.*k.number;
-            if (!number(k, value, field, &v))
-                return;
-            if (v < k.low || v > k.high) {
-                out_of_range(k, v, field);
+// The key's value into its field; a value the key does not take keeps the field, said once.
+void take(const text_reader &r, const settings_key &k, text value, window_settings &s)
+{
+    int32_t v = 0;
+    switch (k.kind) {
+    case ranged: {
+        int32_t &field = s.*k.number;
+        if (!text_reader_number(r, value, k.key, field, &v))
+            return;
+        if (v < k.low || v > k.high) {
+            out_of_range(r, k, v, field);
+            return;
+        }
+        field = v - v % k.step;
+        return;
+    }
+    case flag: {
+        uint8_t &field = s.*k.byte;
+        if (text_reader_number(r, value, k.key, field, &v))
+            field = v != 0;
+        return;
+    }
+    case rotation: {
+        int32_t &field = s.*k.number;
+        if (!text_reader_number(r, value, k.key, field, &v))
+            return;
+        for (int32_t rotation : console_wheel_rotations)
+            if (rotation == v) {
+                field = v;
                 return;
             }
-            field = v - v % k.step;
-            return;
-        }
-        case flag: {
-            uint8_t &field = s.*k.byte;
-            if (number(k, value, field, &v))
-                field = v != 0;
-            return;
-        }
-        case rotation: {
-            int32_t &field = s.*k.number;
-            if (!number(k, value, field, &v))
-                return;
-            for (int32_t r : console_wheel_rotations)
-                if (r == v) {
-                    field = v;
-                    return;
-                }
-            out_of_range(k, v, field);
-            return;
-        }
-        case pixels_word: {
-            int32_t &field = s.*k.number;
-            value = text_first_word(value);
-            if (value.empty())
-                return;
-            for (int32_t i = 0; i < 4; i++)
-                if (value == pixels_words[i]) {
-                    field = i;
-                    return;
-                }
-            text_lines_say(name, line, "pixels is sharp, smooth, bilinear or crt; it stays %s",
-                           field >= 0 && field < 4 ? pixels_words[field] : "sharp");
-            return;
-        }
-        case layout_word:
-            value = text_first_word(value);
-            if (!value.empty())
-                s.*k.byte = value == "vertical";
-            return;
-        case name_text:
-            break;
-        }
-        // the name is the text up to its first carriage return (a file converted twice ends its
-        // lines in "\r\r\n"; one whose lines end in "\r" alone is one line), at most 8 of it
-        value = value.substr(0, value.find_first_of("\r\n")).substr(0, name_most);
+        out_of_range(r, k, v, field);
+        return;
+    }
+    case pixels_word: {
+        int32_t &field = s.*k.number;
+        value = text_first_word(value);
         if (value.empty())
             return;
-        // what is kept goes to other machines on the LAN and into the menus' letters
-        for (char c : value)
-            if (c < 0x20 || c > 0x7E) {
-                text_lines_say(name, line, "name takes printable characters only; it stays \"%s\"", s.name);
+        for (int32_t i = 0; i < 4; i++)
+            if (value == pixels_words[i]) {
+                field = i;
                 return;
             }
-        std::memset(s.name, 0, sizeof s.name);
-        std::memcpy(s.name, value.data(), value.size());
+        text_reader_refuse(r, "pixels is sharp, smooth, bilinear or crt; it stays %s",
+                           field >= 0 && field < 4 ? pixels_words[field] : "sharp");
+        return;
     }
-};
+    case layout_word:
+        value = text_first_word(value);
+        if (!value.empty())
+            s.*k.byte = value == "vertical";
+        return;
+    case name_text:
+        take_name(r, value, s);
+        return;
+    }
+}
 
 const settings_key *key_named(text key)
 {
@@ -189,34 +171,27 @@ bool settings_set_path(const char *saves_folder)
 
 void window_settings_read(const char *name, const uint8_t *data, size_t size)
 {
+    static_assert(settings_line_most <= text_line_most);
     window_settings &s = console_window_settings;
-    text_lines lines = text_lines_after_mark(data, size);
-    text_line line;
-    reader r{name, 0};
-    while (text_lines_next(lines, settings_line_most, line)) {
-        r.line = lines.number;
-        if (line.cut)
-            text_lines_say_cut(r.name, r.line, settings_line_most);
-        const text t = text_trim_front(text(line.text, line.length));
+    text_read_lines(name, data, size, settings_line_most, [&s](const text_reader &r, text line) {
+        const text t = text_trim_front(line);
         // a player's note on a line of its own, as in controls.ini
-        if (text_trim_back(t, true).empty() || t.front() == ';' || t.front() == '#')
-            continue;
-        const size_t equals = t.find('=');
-        if (equals == text::npos) {
-            text_lines_say(r.name, r.line, "the line has no \"=\"; it is left out");
-            continue;
-        }
-        const text key = text_trim_back(t.substr(0, equals));
+        if (text_trim_back(t, true).empty() || text_is_note(t))
+            return;
+        text key, value;
+        if (!text_reader_key_value(r, t, &key, &value))
+            return;
+        key = text_trim_back(key);
         const settings_key *k = key_named(key);
         if (!k) {
-            text_lines_say(r.name, r.line, "\"%s\" names no setting; the line is left out", text_shown_word(key).chars);
-            continue;
+            text_reader_unknown(r, key, "setting");
+            return;
         }
-        text value = text_trim_front(t.substr(equals + 1));
+        value = text_trim_front(value);
         if (k->kind != name_text)
             value = text_trim_back(value);
-        r.take(*k, value, s);
-    }
+        take(r, *k, value, s);
+    });
 }
 
 void load_window_settings()

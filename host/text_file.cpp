@@ -3,55 +3,31 @@
 #include "asset_system/read_whole.h"
 #include "host/text_messages.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <sys/stat.h>
-
-text_file text_file_read(const char *path, uint64_t limit)
-{
-    struct stat st;
-    if (stat(path, &st) != 0)
-        return {errno == ENOENT || errno == ENOTDIR ? text_file_absent : text_file_unreadable, nullptr, 0};
-    if (!S_ISREG(st.st_mode))
-        return {text_file_unreadable, nullptr, 0};
-    if (st.st_size == 0)
-        return {text_file_empty, nullptr, 0};
-    if (static_cast<uint64_t>(st.st_size) > limit)
-        return {text_file_too_large, nullptr, 0};
-    uint64_t size = 0;
-    uint8_t *data = read_whole(path, &size);
-    if (data == nullptr)
-        return {text_file_unreadable, nullptr, 0};
-    // it grew between the look and the read
-    if (size > limit) {
-        std::free(data);
-        return {text_file_too_large, nullptr, 0};
-    }
-    return {text_file_whole, data, size};
-}
-
 text_file_result text_file_load(const char *path, uint8_t **data, size_t *size)
 {
     *data = nullptr;
     *size = 0;
     if (!path || !*path)
         return text_file_missing;
-    const text_file file = text_file_read(path, text_file_most);
-    switch (file.state) {
-    case text_file_too_large:
+    uint64_t length = 0;
+    read_whole_result why = read_whole_unreadable;
+    uint8_t *bytes = read_whole(path, &length, text_file_most, &why);
+    switch (why) {
+    case read_whole_read:
+        *data = bytes;
+        *size = static_cast<size_t>(length);
+        return text_file_loaded;
+    case read_whole_empty:
+        return text_file_loaded;
+    case read_whole_missing:
+        return text_file_missing;
+    case read_whole_too_large:
         return text_file_too_big;
-    case text_file_empty:
-        return text_file_loaded;
-    case text_file_whole:
-        *data = file.data;
-        *size = static_cast<size_t>(file.size);
-        return text_file_loaded;
-    case text_file_unreadable:
-        return text_file_cannot_read;
-    case text_file_absent:
+    case read_whole_not_a_file:
+    case read_whole_unreadable:
         break;
     }
-    return text_file_missing;
+    return text_file_cannot_read;
 }
 
 text_file_result text_file_open(char *path, uint8_t **data, size_t *size)

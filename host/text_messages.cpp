@@ -7,11 +7,16 @@
 // a word of a line, which is at most 255 characters.
 void text_lines_say(const char *name, uint32_t line, const char *format, ...)
 {
-    char message[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    text_lines_say_list(name, line, format, args);
     va_end(args);
+}
+
+void text_lines_say_list(const char *name, uint32_t line, const char *format, va_list args)
+{
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, args);
     if (line == 0)
         std::fprintf(stderr, "%s: %s\n", name, message);
     else

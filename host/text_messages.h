@@ -4,6 +4,7 @@
 
 #include "host/text_file.h"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,6 +24,8 @@ struct text_shown_word {
 
 // "NAME:LINE: message": a line the reader refuses ("NAME: message" with line 0: the whole file).
 void text_lines_say(const char *name, uint32_t line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void text_lines_say_list(const char *name, uint32_t line, const char *format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 // "NAME:LINE: longer than LIMIT characters; the rest of the line is left out".
 void text_lines_say_cut(const char *name, uint32_t line, size_t limit);
 // "PATH: over 1 MiB; it is not read, and left as it is" (too big) or "PATH: cannot be read;

@@ -6,6 +6,9 @@
 
 constexpr bool text_is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// A player's note: a line (its blanks before it left out) that starts with ";" or "#".
+constexpr bool text_is_note(std::string_view t) { return !t.empty() && (t.front() == ';' || t.front() == '#'); }
+
 // The text without the blanks before it.
 constexpr std::string_view text_trim_front(std::string_view t)
 {

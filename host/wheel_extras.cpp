@@ -4,9 +4,8 @@
 #include "asset_system/save_file.h"
 #include "board/script.h"
 #include "host/text_file.h"
-#include "host/text_lines.h"
-#include "host/text_messages.h"
 #include "host/text_out.h"
+#include "host/text_reader.h"
 #include "host/text_words.h"
 
 #include <cstdio>
@@ -36,14 +35,19 @@ bool field_is(const field &f, const char *word)
     return f.length == std::strlen(word) && std::memcmp(f.text, word, f.length) == 0;
 }
 
-void refuse(const char *path, uint32_t line, const char *what, const field &f, const char *why)
+// "WHAT FIELD WHY": the field as the line holds it.
+void refuse(const text_reader &r, const char *what, const field &f, const char *why)
 {
-    text_lines_say(path, line, "%s%.*s %s", what, static_cast<int>(f.length), f.text, why);
+    text_reader_refuse(r, "%s%.*s %s", what, static_cast<int>(f.length), f.text, why);
 }
 
-// One line of at most wheel_devices_line_limit characters.
-void read_line(const char *text, size_t length, const char *path, uint32_t number, wheel_extras &into)
+// One line: "wheel GUID", or a control's word, its device's GUID, then its axis or button and
+// for an axis its half and inversion, the fields between blanks. A line whose first field
+// starts with "#" is the player's note.
+void devices_line(const text_reader &r, std::string_view line, wheel_extras &into)
 {
+    const char *text = line.data();
+    const size_t length = line.size();
     field fields[5] = {};
     int32_t count = 0;
     size_t at = 0;
@@ -66,16 +70,16 @@ void read_line(const char *text, size_t length, const char *path, uint32_t numbe
         if (field_is(fields[0], control_words[c]))
             control = c;
     if (!wheel && control < 0) {
-        refuse(path, number, "", fields[0], "is not wheel, gas, brake, shift_up, shift_down or start");
+        refuse(r, "", fields[0], "is not wheel, gas, brake, shift_up, shift_down or start");
         return;
     }
     if (count < 2) {
-        refuse(path, number, "", fields[0], "names no device");
+        refuse(r, "", fields[0], "names no device");
         return;
     }
     SDL_GUID guid;
     if (!guid_from_text(fields[1].text, fields[1].length, guid)) {
-        refuse(path, number, "", fields[1], "is not a GUID of 32 hexadecimal digits");
+        refuse(r, "", fields[1], "is not a GUID of 32 hexadecimal digits");
         return;
     }
     if (wheel) {
@@ -84,7 +88,7 @@ void read_line(const char *text, size_t length, const char *path, uint32_t numbe
         return;
     }
     if (count < 3) {
-        refuse(path, number, "", fields[0], "names no axis or button");
+        refuse(r, "", fields[0], "names no axis or button");
         return;
     }
     const field &third = fields[2];
@@ -93,24 +97,24 @@ void read_line(const char *text, size_t length, const char *path, uint32_t numbe
     const size_t skip = axis ? 1 : 0;
     int64_t index = 0;
     if (!parse_decimal(third.text + skip, third.length - skip, plus_allowed, &index)) {
-        refuse(path, number, "", third, "is not an axis or a button");
+        refuse(r, "", third, "is not an axis or a button");
         return;
     }
     if ((pedal || axis) && (index < 0 || index >= extra_axis_count)) {
-        refuse(path, number, "axis ", third, "is outside 0-15");
+        refuse(r, "axis ", third, "is outside 0-15");
         return;
     }
     if (!pedal && !axis && (index < 0 || index >= extra_button_count)) {
-        refuse(path, number, "button ", third, "is outside 0-31");
+        refuse(r, "button ", third, "is outside 0-31");
         return;
     }
     int64_t half = 0, inverted = 0;
     if (count > 3 && (!parse_decimal(fields[3].text, fields[3].length, plus_allowed, &half) || half < -1 || half > 1)) {
-        refuse(path, number, "half ", fields[3], "is not -1, 0 or 1");
+        refuse(r, "half ", fields[3], "is not -1, 0 or 1");
         return;
     }
     if (count > 4 && !parse_decimal(fields[4].text, fields[4].length, plus_allowed, &inverted)) {
-        refuse(path, number, "inversion ", fields[4], "is not a number");
+        refuse(r, "inversion ", fields[4], "is not a number");
         return;
     }
     extra_control &c = into.controls[control];
@@ -173,15 +177,11 @@ bool guid_from_text(const char *text, size_t length, SDL_GUID &guid)
     return true;
 }
 
-void wheel_devices_read(const uint8_t *data, size_t size, const char *path, wheel_extras &into)
+void wheel_devices_read(const char *path, const uint8_t *data, size_t size, wheel_extras &into)
 {
-    text_lines lines = text_lines_after_mark(data, size);
-    text_line line;
-    while (text_lines_next(lines, wheel_devices_line_limit, line)) {
-        if (line.cut)
-            text_lines_say_cut(path, lines.number, wheel_devices_line_limit);
-        read_line(line.text, line.length, path, lines.number, into);
-    }
+    static_assert(wheel_devices_line_limit <= text_line_most);
+    text_read_lines(path, data, size, wheel_devices_line_limit,
+                    [&into](const text_reader &r, std::string_view line) { devices_line(r, line, into); });
 }
 
 size_t wheel_devices_text(const wheel_extras &from, char *out, size_t capacity)
@@ -223,7 +223,7 @@ void wheel_extras_open(const char *path)
     // one that is there but not read may hold the wheels set up: not written this run
     if (text_file_open(host_wheel_extras.path, &data, &size) != text_file_loaded)
         return;
-    wheel_devices_read(data, size, host_wheel_extras.path, host_wheel_extras);
+    wheel_devices_read(host_wheel_extras.path, data, size, host_wheel_extras);
     std::free(data);
 }
 

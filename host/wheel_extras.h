@@ -47,9 +47,10 @@ extern wheel_extras host_wheel_extras;
 
 extern const char wheel_devices_comment[];
 
-// Reads the file's text into the wheel and the controls of into (which the caller cleared).
-// A refused line gives one message "PATH:LINE: ..." on standard error; the rest is read.
-void wheel_devices_read(const uint8_t *data, size_t size, const char *path, wheel_extras &into);
+// Reads the file's text (path as its messages name it) into the wheel and the controls of into
+// (which the caller cleared). A refused line gives one message "PATH:LINE: ..." on standard
+// error; the rest is read.
+void wheel_devices_read(const char *path, const uint8_t *data, size_t size, wheel_extras &into);
 // The file's text for the wheel and the controls of from (the wheel line and the control lines
 // only when a wheel is recorded): its length, or 0 when it does not fit.
 size_t wheel_devices_text(const wheel_extras &from, char *out, size_t capacity);

@@ -1,9 +1,9 @@
 #include "host/wheel_setup.h"
 
+#include "asset_system/read_whole.h"
 #include "asset_system/save_file.h"
 #include "console/console_host.h"
 #include "host/mapping_file.h"
-#include "host/text_file.h"
 #include "host/wheel_extras.h"
 
 #include <cerrno>
@@ -370,20 +370,22 @@ void store_line(const mapping_line &line, const char *guid)
     const char *path = wheel_setup.file_path;
     if (path[0] == '\0')
         return;
-    const text_file file = text_file_read(path, mapping_file_limit);
-    if (file.state == text_file_too_large) {
+    uint64_t old_size = 0;
+    read_whole_result why = read_whole_unreadable;
+    uint8_t *old = read_whole(path, &old_size, mapping_file_limit, &why);
+    if (why == read_whole_too_large) {
         std::fprintf(stderr, "SET UP WHEEL: %s is over 16 MiB: it is left as it is\n", path);
         return;
     }
-    if (file.state == text_file_unreadable) {
+    if (why == read_whole_not_a_file || why == read_whole_unreadable) {
         // written over, every other device's layout in it would be lost
         std::fprintf(stderr, "SET UP WHEEL: %s cannot be read: it is left as it is\n", path);
         return;
     }
     size_t size = 0;
-    uint8_t *data = mapping_file_rewrite(file.data, static_cast<size_t>(file.size), guid, SDL_GetPlatform(),
-                                         line.text, &size);
-    std::free(file.data);
+    uint8_t *data =
+        mapping_file_rewrite(old, static_cast<size_t>(old_size), guid, SDL_GetPlatform(), line.text, &size);
+    std::free(old);
     if (!data)
         save_file_say(path, std::strerror(ENOMEM));
     else

@@ -82,8 +82,6 @@ arcade_assets_result arcade_load_assets(const arcade_options &options, const arc
 bool arcade_open_window();
 // Vsync on unless --fast; nothing without a renderer.
 void apply_vsync();
-// The default playback device as a stream at the sound chips' mix rate; none: a silent run.
-void arcade_open_audio();
 // The game's code list installed; the board, the video and the sound hooked up to the host
 // and the assets.
 void arcade_hook_up_board();

@@ -5,7 +5,7 @@
 
 #include "board/board.h"
 #include "board/script.h"
-#include "host/common/forces.h"
+#include "host/common/pads.h"
 #include "host/common/presenting.h"
 #include "runtime/program.h"
 #include "runtime/world.h"
@@ -104,24 +104,8 @@ void press_buttons(input_bytes &bytes, SDL_Gamepad *pad, int seat)
 void gamepad_added(SDL_JoystickID id)
 {
     // SDL may tell of one pad twice: a pad already in a slot keeps it
-    for (SDL_Gamepad *slot : arcade_controls.controllers)
-        if (slot && SDL_GetGamepadID(slot) == id)
-            return;
-    for (SDL_Gamepad *&slot : arcade_controls.controllers)
-        if (!slot) {
-            slot = SDL_OpenGamepad(id);
-            return;
-        }
-}
-
-void gamepad_removed(SDL_JoystickID id)
-{
-    for (SDL_Gamepad *&slot : arcade_controls.controllers)
-        if (slot && SDL_GetGamepadID(slot) == id) {
-            forces_release(slot);
-            SDL_CloseGamepad(slot);
-            slot = nullptr;
-        }
+    if (host_pad_slot(arcade_controls.controllers, id) < 0)
+        host_pad_open(arcade_controls.controllers, id);
 }
 
 void key_pressed(const SDL_KeyboardEvent &key)
@@ -146,9 +130,7 @@ bool read_events()
 {
     host_pointer_rest(arcade_controls.pointer_moved);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (host_pointer_event(event, &arcade_controls.pointer_moved))
-            continue;
+    while (host_next_event(&event, &arcade_controls.pointer_moved)) {
         switch (event.type) {
         case SDL_EVENT_QUIT:
             return false;
@@ -167,7 +149,7 @@ bool read_events()
             gamepad_added(event.gdevice.which);
             break;
         case SDL_EVENT_GAMEPAD_REMOVED:
-            gamepad_removed(event.gdevice.which);
+            host_pad_removed(arcade_controls.controllers, event.gdevice.which);
             break;
         default:
             break;
@@ -205,9 +187,7 @@ void keyboard_ramps()
 
 void arcade_controls_reset()
 {
-    for (SDL_Gamepad *&slot : arcade_controls.controllers)
-        if (slot)
-            SDL_CloseGamepad(slot);
+    host_pads_close(arcade_controls.controllers);
     arcade_controls = {};
     arcade_controls.wheel = straight_ahead;
     arcade_controls.pointer_moved = SDL_GetTicks();

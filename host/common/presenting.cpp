@@ -123,3 +123,11 @@ bool host_pointer_event(const SDL_Event &event, uint64_t *pointer_moved)
         SDL_ShowCursor();
     return true;
 }
+
+bool host_next_event(SDL_Event *event, uint64_t *pointer_moved)
+{
+    while (SDL_PollEvent(event))
+        if (!host_pointer_event(*event, pointer_moved))
+            return true;
+    return false;
+}

@@ -51,3 +51,6 @@ void host_pointer_rest(uint64_t pointer_moved);
 // For each event: a mouse motion, button press or wheel notes the time in *pointer_moved
 // and shows the cursor; true when it was one.
 bool host_pointer_event(const SDL_Event &event, uint64_t *pointer_moved);
+// The next event of the queue that is not the mouse's (host_pointer_event takes those): false
+// once the queue is empty.
+bool host_next_event(SDL_Event *event, uint64_t *pointer_moved);

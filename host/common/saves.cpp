@@ -95,9 +95,12 @@ void host_log_open(const host_program &program, const char *saves_folder, time_t
 
 bool host_hint_mapping_file(const char *path)
 {
-    if (host_readable(path))
+    read_whole_result why = read_whole_read;
+    if (FILE *f = open_regular(path, &why)) {
+        std::fclose(f);
         return SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, path);
-    if (path_names_something(path))
+    }
+    if (why != read_whole_missing)
         std::fprintf(stderr, "%s: cannot be read; its game controller layouts are left out\n", path);
     return false;
 }

@@ -60,17 +60,27 @@ int read_every_case(const std::string &folder)
     return wrong;
 }
 
+// One of each kind of thing in a file's place, in the test's folder: "file" (ten bytes),
+// "empty", "folder", "pipe" (a named pipe no program writes into), "link" (to the file) and
+// "dangling" (a link to nothing).
+bool make_each_kind(const temp_dir &dir)
+{
+    if (!write_file(dir.file("file"), "0123456789") || !write_file(dir.file("empty"), "") ||
+        mkfifo(dir.file("pipe").c_str(), 0644) != 0)
+        return false;
+    std::filesystem::create_directories(dir.file("folder"));
+    std::filesystem::create_symlink("file", dir.file("link"));
+    std::filesystem::create_symlink("gone", dir.file("dangling"));
+    return true;
+}
+
 } // namespace
 
 TEST(read_whole, takes_a_regular_file_within_its_limit_and_waits_on_nothing)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     temp_dir dir;
-    ASSERT_TRUE(write_file(dir.file("file"), "0123456789"));
-    ASSERT_TRUE(write_file(dir.file("empty"), ""));
-    std::filesystem::create_directories(dir.file("folder"));
-    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
-    std::filesystem::create_symlink("file", dir.file("link"));
+    ASSERT_TRUE(make_each_kind(dir));
     EXPECT_EXIT(std::exit(read_every_case(dir.path)), testing::ExitedWithCode(0), "");
 }
 
@@ -79,11 +89,7 @@ TEST(read_whole, takes_a_regular_file_within_its_limit_and_waits_on_nothing)
 TEST(read_whole, a_path_names_something_when_anything_is_there)
 {
     temp_dir dir;
-    ASSERT_TRUE(write_file(dir.file("file"), "x"));
-    std::filesystem::create_directories(dir.file("folder"));
-    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
-    std::filesystem::create_symlink("file", dir.file("link"));
-    std::filesystem::create_symlink("gone", dir.file("dangling"));
+    ASSERT_TRUE(make_each_kind(dir));
     const struct {
         const char *name;
         bool named;
@@ -93,4 +99,62 @@ TEST(read_whole, a_path_names_something_when_anything_is_there)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(path_names_something(dir.file(c.name).c_str()), c.named);
     }
+}
+
+// Why nothing was read, for each kind of thing in a file's place: what the readers that write
+// their file back, the ghosts and the mapping file's hint go by.
+TEST(read_whole, says_why_it_gave_nothing_and_open_regular_the_same)
+{
+    temp_dir dir;
+    ASSERT_TRUE(make_each_kind(dir));
+    std::filesystem::create_symlink("loop_b", dir.file("loop_a"));
+    std::filesystem::create_symlink("loop_a", dir.file("loop_b"));
+    const bool root = geteuid() == 0;  // root opens a file of mode 0 all the same
+    for (const char *name : {"closed", "closed_empty"}) {
+        ASSERT_TRUE(write_file(dir.file(name), std::string(name) == "closed" ? "0123456789" : ""));
+        ASSERT_EQ(chmod(dir.file(name).c_str(), 0), 0);
+    }
+    struct why_case {
+        const char *name;  // in the test's folder, or a path from "/"
+        uint64_t limit;
+        read_whole_result read, opened;
+        bool as_root;  // the case holds for root too
+    };
+    const why_case cases[] = {
+        {"file", UINT64_MAX, read_whole_read, read_whole_read, true},
+        {"file", 9, read_whole_too_large, read_whole_read, true},
+        {"empty", UINT64_MAX, read_whole_empty, read_whole_read, true},
+        {"none", UINT64_MAX, read_whole_missing, read_whole_missing, true},
+        {"file/under", UINT64_MAX, read_whole_missing, read_whole_missing, true},
+        {"dangling", UINT64_MAX, read_whole_missing, read_whole_missing, true},
+        {"folder", UINT64_MAX, read_whole_not_a_file, read_whole_not_a_file, true},
+        {"pipe", UINT64_MAX, read_whole_not_a_file, read_whole_not_a_file, true},
+        {"/dev/null", UINT64_MAX, read_whole_not_a_file, read_whole_not_a_file, true},
+        {"loop_a", UINT64_MAX, read_whole_unreadable, read_whole_unreadable, true},
+        // closed to this user: its kind and size are told before that it does not open
+        {"closed", UINT64_MAX, read_whole_unreadable, read_whole_unreadable, false},
+        {"closed", 9, read_whole_too_large, read_whole_unreadable, false},
+        {"closed_empty", UINT64_MAX, read_whole_empty, read_whole_unreadable, false},
+    };
+    alarm(10);  // a wait on the pipe ends the test
+    for (const why_case &c : cases) {
+        if (root && !c.as_root)
+            continue;
+        const std::string path = c.name[0] == '/' ? c.name : dir.file(c.name);
+        SCOPED_TRACE(path + " within " + std::to_string(c.limit));
+        uint64_t size = 1;
+        read_whole_result why = read_whole_unreadable;
+        uint8_t *data = read_whole(path.c_str(), &size, c.limit, &why);
+        EXPECT_EQ(why, c.read);
+        EXPECT_EQ(data != nullptr, c.read == read_whole_read);
+        EXPECT_EQ(size, c.read == read_whole_read ? 10u : 0u);
+        std::free(data);
+        why = read_whole_unreadable;
+        FILE *f = open_regular(path.c_str(), &why);
+        EXPECT_EQ(why, c.opened);
+        EXPECT_EQ(f != nullptr, c.opened == read_whole_read);
+        if (f)
+            std::fclose(f);
+    }
+    alarm(0);
 }

@@ -77,6 +77,7 @@ TEST(host_save_file, the_file_is_replaced_whole_keeps_its_mode_and_nothing_else_
         {"no bytes", "old", 0666, "", 0666},
     };
     const mode_t mask = umask(022);
+    save_file_read_umask();
     for (const save_case &c : cases) {
         SCOPED_TRACE(c.what);
         temp_dir dir;
@@ -91,6 +92,7 @@ TEST(host_save_file, the_file_is_replaced_whole_keeps_its_mode_and_nothing_else_
         EXPECT_EQ(permissions_of(path), c.mode);
     }
     umask(mask);
+    save_file_read_umask();
 }
 
 TEST(host_save_file, a_save_that_cannot_be_made_is_named_once_and_leaves_the_folder_as_it_was)
@@ -309,6 +311,7 @@ TEST(host_save_file, a_save_through_a_symbolic_link_writes_its_target_and_the_li
         {"a link to a file not there yet", {{"controls.ini", "../files/new.ini"}}, false, "files/new.ini"},
     };
     const mode_t mask = umask(022);
+    save_file_read_umask();
     for (const link_case &c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(dir.file("links"));
@@ -337,6 +340,7 @@ TEST(host_save_file, a_save_through_a_symbolic_link_writes_its_target_and_the_li
         EXPECT_EQ(names_in(dir.file("links")), links_before);
     }
     umask(mask);
+    save_file_read_umask();
 
     // links in a ring lead to no file
     std::filesystem::create_directories(dir.file("ring"));

@@ -32,7 +32,7 @@ reading read_text(const std::string &text)
 {
     reading r{};
     testing::internal::CaptureStderr();
-    wheel_devices_read(reinterpret_cast<const uint8_t *>(text.data()), text.size(), "saves/wheel_devices.txt", r.kept);
+    wheel_devices_read("saves/wheel_devices.txt", reinterpret_cast<const uint8_t *>(text.data()), text.size(), r.kept);
     r.messages = testing::internal::GetCapturedStderr();
     return r;
 }
