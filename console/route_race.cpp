@@ -200,16 +200,6 @@ bool routes_path()
     return routes.mode != routes_none && read8(screen + sl::index) == 0 && read8(screen + sl::game_mode) == mode_play;
 }
 
-uint32_t full_level(uint32_t stage)
-{
-    return stage == 0 ? 0 : stage <= 2 ? 1 : stage <= 6 ? 2 : stage <= 12 ? 3 : stage <= 29 ? 4 : 5;
-}
-
-uint32_t shown_level(uint32_t stage)
-{
-    return stage == 0 ? 0 : stage <= 2 ? 1 : stage <= 6 ? 2 : stage <= 12 ? 3 : stage <= 20 ? 4 : 5;
-}
-
 int32_t route_extension(uint32_t f, uint32_t d)
 {
     const int32_t c = setting_at(f);
