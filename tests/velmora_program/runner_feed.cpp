@@ -6,6 +6,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,9 +20,11 @@ struct menu_line {
     uint64_t frame;
     uint32_t bits;
 };
-// A key event of --keys: down, up, or the quit event (code unknown).
+// A key event of --keys: down, up, or the quit event (code unknown), at the controls hook of
+// its board frame (pass 0) or at a pass of a hold at that frame.
 struct key_line {
     uint64_t frame;
+    uint32_t pass;
     SDL_Scancode code;
     bool down;
 };
@@ -31,6 +34,9 @@ struct feed_record {
     key_line keys[lines_most];
     int key_count;
     SDL_Keymod mod;  // the modifiers the keys pushed hold down
+    // the board frame the holds' passes were last counted at, and how many
+    uint64_t hold_frame;
+    uint32_t hold_passes;
 };
 feed_record feed;
 
@@ -87,11 +93,23 @@ bool take_menu_line(const char *line)
 bool take_key_line(const char *line)
 {
     unsigned long long frame = 0;
+    unsigned pass = 0;
     char word[8] = {};
-    int used = 0;
-    if (std::sscanf(line, "%llu %7s%n", &frame, word, &used) != 2 || feed.key_count >= lines_most)
+    int at = 0, used = 0;
+    if (std::sscanf(line, "%llu%n", &frame, &at) != 1 || feed.key_count >= lines_most)
         return false;
-    key_line k = {frame, SDL_SCANCODE_UNKNOWN, std::strcmp(word, "down") == 0};
+    if (line[at] == '+') {
+        // a pass of a hold: 1 and up, digits only
+        int digits = 0;
+        if (!std::isdigit(static_cast<unsigned char>(line[at + 1])) ||
+            std::sscanf(line + at + 1, "%u%n", &pass, &digits) != 1 || pass == 0)
+            return false;
+        at += 1 + digits;
+    }
+    if (std::sscanf(line + at, " %7s%n", word, &used) != 1)
+        return false;
+    used += at;
+    key_line k = {frame, pass, SDL_SCANCODE_UNKNOWN, std::strcmp(word, "down") == 0};
     if (std::strcmp(word, "quit") == 0) {
         if (line[used] != '\0')
             return false;
@@ -122,20 +140,12 @@ SDL_Keymod modifier_of(SDL_Scancode code)
     }
 }
 
-}  // namespace
-
-bool feed_read_menu(const char *path) { return read_lines(path, "\"FRAME ACTION\"", take_menu_line); }
-
-bool feed_read_keys(const char *path)
-{
-    return read_lines(path, "\"FRAME down|up KEY\" or \"FRAME quit\"", take_key_line);
-}
-
-void feed_frame_keys()
+// The key and quit events of the lines at this board frame and pass, into SDL's queue.
+void push_keys(uint32_t pass)
 {
     for (int i = 0; i < feed.key_count; i++) {
         const key_line &k = feed.keys[i];
-        if (k.frame != zeb_board.frame)
+        if (k.frame != zeb_board.frame || k.pass != pass)
             continue;
         SDL_Event e;
         SDL_zero(e);
@@ -154,6 +164,29 @@ void feed_frame_keys()
         SDL_PushEvent(&e);
     }
 }
+
+}  // namespace
+
+bool feed_read_menu(const char *path) { return read_lines(path, "\"FRAME ACTION\"", take_menu_line); }
+
+bool feed_read_keys(const char *path)
+{
+    return read_lines(path, "\"FRAME[+PASS] down|up KEY\" or \"FRAME[+PASS] quit\"", take_key_line);
+}
+
+void feed_frame_keys() { push_keys(0); }
+
+uint32_t feed_hold_keys()
+{
+    if (feed.hold_frame != zeb_board.frame) {
+        feed.hold_frame = zeb_board.frame;
+        feed.hold_passes = 0;
+    }
+    push_keys(++feed.hold_passes);
+    return feed.hold_passes;
+}
+
+uint32_t feed_hold_passes() { return feed.hold_frame == zeb_board.frame ? feed.hold_passes : 0; }
 
 void feed_frame_actions()
 {

@@ -10,6 +10,7 @@
 #include "game/engine/screen_record.h"
 #include "game/operator/settings.h"
 #include "game/screens/game_modes.h"
+#include "runtime/checksums.h"
 #include "runtime/code_calls.h"
 #include "runtime/memory.h"
 
@@ -137,4 +138,18 @@ void trace_waiting()
 {
     if (trace.lan)
         lan_frame();
+}
+
+void trace_hold(bool shown, uint32_t pass)
+{
+    if (trace.file)
+        std::fprintf(trace.file, "%llu+%u %s\n", static_cast<unsigned long long>(zeb_board.frame), pass,
+                     shown ? "held" : "live");
+}
+
+void trace_hold_words(const uint8_t *list, uint32_t length, uint32_t pass)
+{
+    if (trace.file)
+        std::fprintf(trace.file, "%llu+%u words %016llx\n", static_cast<unsigned long long>(zeb_board.frame), pass,
+                     static_cast<unsigned long long>(fnv1a64_of(list, length)));
 }

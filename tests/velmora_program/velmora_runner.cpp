@@ -5,8 +5,8 @@
 // known for the program to bind them on synthetic assets. Not a product program.
 //   RUNNER --make-rom-set FOLDER   writes the synthetic ROM set's files into FOLDER
 //   RUNNER --make-ghost FOLDER SLOT SHIFT   a run's ghost file made one any real run beats (console_trace.h)
-//   RUNNER [--menu FILE] [--lan-loss N] [--lan-trace] [--trace FILE] [--console-trace FILE] [--settings-out FILE]
-//          [--every-stage]
+//   RUNNER [--menu FILE] [--keys FILE] [--lan-loss N] [--lan-trace] [--trace FILE] [--console-trace FILE]
+//          [--settings-out FILE] [--every-stage]
 //          [velmora's options]
 // --every-stage (whole-game form): every stage 0-30 with a course of its own (whole_game.h).
 // --menu FILE: lines "FRAME ACTION" (ACTION one of up, down, left, right, accept, back, start)
@@ -15,10 +15,16 @@
 // --keys FILE: lines "FRAME down KEY", "FRAME up KEY" (KEY SDL's name of the scancode, "Return",
 // "Left Alt") and "FRAME quit" put that key event, with the modifiers of the keys the file
 // holds down, or a quit event into SDL's queue just before the host reads it at that board
-// frame: a player's keys for a run without a control script, which reads the devices.
+// frame's controls hook: a player's keys for a run without a control script, which reads the
+// devices. "FRAME+PASS ..." (PASS from 1) puts it there before the PASS-th event reading of the
+// holds (the pause menu, the network wait) that the frame end of board frame FRAME runs, while
+// the board stands at that frame.
 // --trace FILE: a line whenever a screen's game mode, mode step or play step, its live coin
 // prompt and credit objects, the menu's page or line, DIFFICULTY or WIDE has changed since the
 // last frame, and the frames the intro began and ended: the route a run took, for the checks.
+// In a hold, "FRAME+PASS held" and "FRAME+PASS live" when the frozen pictures are shown and when
+// the live ones are again, and "FRAME+PASS words HASH" when the hold's picture is made from its
+// words, after PASS event readings of the holds at that frame.
 // --lan-trace: prints on stdout what the network does, since hash lines hold no LAN content:
 // "F mode M describe TEXT" every 30 board frames (screen 1's game mode, console_network_describe),
 // "F waiting W tick T" at each change of console_network_waiting (T the link's frame count),
@@ -55,15 +61,31 @@ namespace {
 struct runner_record {
     void (*controls_update)();
     bool (*read_events)();
+    void (*make_words_picture)(const screen_picture frozen[2], const uint8_t *list, uint32_t length);
+    void (*show_frozen)(bool shown, const int32_t widths[2]);
     const char *settings_out;
 };
 runner_record runner;
 
-// The host's event pass, as the network wait makes it: the trace goes on while the game waits.
+// The host's event pass of a hold (the pause menu, the network wait): the trace goes on while
+// the game is held, and the keys of the pass are fed.
 bool read_events()
 {
     trace_waiting();
-    return !runner.read_events || runner.read_events();
+    feed_hold_keys();
+    return runner.read_events();
+}
+
+void make_words_picture(const screen_picture frozen[2], const uint8_t *list, uint32_t length)
+{
+    runner.make_words_picture(frozen, list, length);
+    trace_hold_words(list, length, feed_hold_passes());
+}
+
+void show_frozen(bool shown, const int32_t widths[2])
+{
+    runner.show_frozen(shown, widths);
+    trace_hold(shown, feed_hold_passes());
 }
 
 // The host's controls hook, then the menu actions of this board frame.
@@ -166,7 +188,11 @@ int main(int argc, char **argv)
     argv[kept] = nullptr;
     assets_tables = {nullptr, 0};
     runner.read_events = velmora_host_calls.read_events;
+    runner.make_words_picture = velmora_host_calls.make_words_picture;
+    runner.show_frozen = velmora_host_calls.show_frozen;
     velmora_host_calls.read_events = read_events;
+    velmora_host_calls.make_words_picture = make_words_picture;
+    velmora_host_calls.show_frozen = show_frozen;
     velmora_host.entry = runner_entry;
     const int status = velmora_main(kept, argv);
     trace_close();
