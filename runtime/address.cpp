@@ -120,7 +120,7 @@ const uint8_t *rom_pointer(uint32_t address)
 {
     const uint32_t a = address & zeb_address_mask;
     const uint32_t region = zeb_region(a);
-    if (a != 0 && (region <= 1 || region == 15)) {
+    if (a != 0 && in_rom(a)) {
         if (const uint8_t *p = data_if_any(a))
             return p;
     }
