@@ -6,19 +6,7 @@
 # The same two presses of Return alone choose the car and the transmission and leave the car
 # select, so the keys do reach it.
 include(${CMAKE_CURRENT_LIST_DIR}/game_runs.cmake)
-if(ONCE)
-    set(twice_runs a)
-else()
-    set(twice_runs a b)
-endif()
 
-# screen 1's title runs from about frame 415, the car select waits for seat 1's start from 507
-set(to_car_select [[
-420 down Return
-424 up Return
-440 down Return
-444 up Return
-]])
 set(alt_returns [[
 598 down Left Alt
 600 down Return

@@ -134,6 +134,21 @@ function(expect_nothing_saved runs)
     endforeach()
 endfunction()
 
+# The key runs made twice, a and b (a alone with ONCE); and the keys that take a key run to
+# seat 1's car select: Return presses PRESS START and ARCADE (screen 1's title runs from about
+# frame 415, the car select waits for seat 1's start from 507).
+if(ONCE)
+    set(twice_runs a)
+else()
+    set(twice_runs a b)
+endif()
+set(to_car_select [[
+420 down Return
+424 up Return
+440 down Return
+444 up Return
+]])
+
 # key_run(<name> <keys file> <end frame>): a run with the devices (no control script; the keys
 # fed by --keys), from a saves folder without the files a run saves at its end; WORK/<name>.txt
 # (and the picture and sound hashes unless ONCE) and <name>_trace.txt, a line a game frame up

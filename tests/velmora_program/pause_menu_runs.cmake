@@ -11,19 +11,11 @@
 #   to the paused frame; screen 1 then leaves the race for the title at its next step.
 # Each twice, byte-identical (once with ONCE, the state hashes alone).
 include(${CMAKE_CURRENT_LIST_DIR}/game_runs.cmake)
-if(ONCE)
-    set(twice_runs a)
-else()
-    set(twice_runs a b)
-endif()
 
-# Return presses PRESS START and ARCADE, then chooses the car and the transmission: seat 1's
-# race runs from about frame 789.
-set(to_race [[
-420 down Return
-424 up Return
-440 down Return
-444 up Return
+# At the car select, Return chooses the car and the transmission: seat 1's race runs from about
+# frame 789.
+set(to_race "${to_car_select}")
+string(APPEND to_race [[
 600 down Return
 606 up Return
 660 down Return
