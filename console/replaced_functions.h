@@ -1,13 +1,14 @@
 // The game functions the console takes over under their plain names (the game's own stay
-// callable as original_<name>), the see-through marking their pictures share, and the settings
-// helpers that copy the operator's settings into the machine's first own link record.
+// callable as original_<name>), each declared beside the game's own and defined in a file by
+// what it replaces: replaced_objects.cpp, replaced_sound.cpp, replaced_lan.cpp and
+// replaced_settings.cpp; and the settings helpers that copy the operator's settings into the
+// machine's first own link record.
 #pragma once
 
-#include <cstdint>
+// sprites_see_through, the marking their pictures share with the ghosts and the routes
+#include "console/see_through.h"
 
-// Marks see-through every draw entry from the board address `from` up to the screen's sprite
-// list position, and its copy 0x3000 bytes on.
-void sprites_see_through(uint32_t from);
+#include <cstdint>
 
 // DIFFICULTY and the six TIME adjustments into the machine's first own link record.
 void console_settings_to_race();

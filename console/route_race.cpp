@@ -8,9 +8,9 @@
 #include "console/console_host.h"
 #include "console/console_objects.h"
 #include "console/front_end.h"
-#include "console/replaced_functions.h"
 #include "console/route_select.h"
 #include "console/routes.h"
+#include "console/see_through.h"
 #include "game/engine/objects.h"
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
@@ -198,16 +198,6 @@ void replace_extension(uint32_t d, uint32_t m)
 bool routes_path()
 {
     return routes.mode != routes_none && read8(screen + sl::index) == 0 && read8(screen + sl::game_mode) == mode_play;
-}
-
-uint32_t full_level(uint32_t stage)
-{
-    return stage == 0 ? 0 : stage <= 2 ? 1 : stage <= 6 ? 2 : stage <= 12 ? 3 : stage <= 29 ? 4 : 5;
-}
-
-uint32_t shown_level(uint32_t stage)
-{
-    return stage == 0 ? 0 : stage <= 2 ? 1 : stage <= 6 ? 2 : stage <= 12 ? 3 : stage <= 20 ? 4 : 5;
 }
 
 int32_t route_extension(uint32_t f, uint32_t d)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/route_screens.h"
+#include "console/routes.h"
 #include "game/engine/text.h"
 #include "game/race/race_messages.h"
 
@@ -21,10 +22,24 @@ constexpr uint32_t route_goal_text_most = 15;
 
 // True on screen 1 in play while a route runs: where the console's versions act.
 bool routes_path();
-// A stage's level as the game's stage counters know it (FULL), and as the stage indicator
-// shows it.
-uint32_t full_level(uint32_t stage);
-uint32_t shown_level(uint32_t stage);
+// A stage's level on the route tree's one ladder: 0 for stage 0 and one more from each start
+// stage of level_stages on (1-2: 1, 3-6: 2, 7-12: 3, then 4), but 5 from the stage `top_from` on.
+constexpr uint32_t stage_level(uint32_t stage, uint32_t top_from)
+{
+    if (stage >= top_from)
+        return 5;
+    uint32_t level = 0;
+    for (const uint8_t first : level_stages)
+        level += first != 0 && stage >= first;
+    return level;
+}
+// The level the game's stage counters keep in a FULL race: only its last stage at the top, so
+// that they never run past the arcade's five levels.
+constexpr uint32_t full_level(uint32_t stage) { return stage_level(stage, routes_stage_count - 1); }
+// The level the stage indicator shows: every goal stage at the top.
+constexpr uint32_t shown_level(uint32_t stage) { return stage_level(stage, routes_first_goal); }
+static_assert(full_level(12) == 3 && full_level(13) == 4 && full_level(29) == 4 && full_level(30) == 5);
+static_assert(shown_level(20) == 4 && shown_level(21) == 5);
 // The REVERSE extension from u, the stage's own, and t, that of the levels still to come, in
 // screen steps: what is left of u once the start bonus is paid back.
 int32_t reverse_extension(int32_t u, int32_t t);

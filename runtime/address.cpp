@@ -11,10 +11,6 @@ unsigned outside_next;
 
 namespace {
 
-constexpr uint32_t video_ram_mask = zeb_video_ram_size - 1;
-constexpr uint32_t sprite_ram_mask = zeb_sprite_ram_size - 1;
-constexpr uint32_t sound_ram_mask = zeb_sound_ram_size - 1;
-
 // Program ROM as the V60 sees it: the first two megabytes and its repeat from 0xF00000.
 bool in_rom(uint32_t address) { return address <= 0x1FFFFF || address >= 0xF00000; }
 
@@ -28,56 +24,68 @@ int64_t offset_in(const void *p, const void *base, uint64_t size)
     return static_cast<int64_t>(a - b);
 }
 
-// Byte i of an access that starts at a: work RAM and the shared sound RAM wrap within
-// themselves, as the bus reaches them directly; any other byte goes by its own address.
+// The RAM image a region's addresses lie in, repeated through the region; size 0 where the
+// region has none. Work RAM and the shared sound RAM wrap within themselves, as the bus reaches
+// them directly; after the last byte of the others comes the board's next address.
+struct ram_image {
+    uint8_t *bytes;
+    uint32_t size;
+    bool wraps;
+};
+
+ram_image ram_of(uint32_t address)
+{
+    switch (zeb_region(address)) {
+    case 2: return {game, work_ram_size, true};
+    case 3: return {zeb_board.video_ram, zeb_video_ram_size, false};
+    case 4: return {zeb_board.sprite_ram, zeb_sprite_ram_size, false};
+    case 7: return {zeb_board.sound_ram, zeb_sound_ram_size, true};
+    default: return {nullptr, 0, false};
+    }
+}
+
+// Every region with a RAM image but work RAM, whose pointers address_outside takes.
+constexpr uint32_t regions_outside[] = {3, 4, 7};
+
+uint32_t region_start(uint32_t region) { return region << 20; }
+
+uint8_t *in_image(const ram_image &r, uint32_t address) { return r.bytes + (address & (r.size - 1)); }
+
+// Byte i of an access that starts at a.
 uint32_t byte_address(uint32_t a, unsigned i)
 {
-    switch (zeb_region(a)) {
-    case 2: return (a & ~work_ram_mask) | ((a + i) & work_ram_mask);
-    case 7: return (a & ~sound_ram_mask) | ((a + i) & sound_ram_mask);
-    default: return (a + i) & zeb_address_mask;
-    }
+    const ram_image r = ram_of(a);
+    if (r.wraps)
+        return (a & ~(r.size - 1)) | ((a + i) & (r.size - 1));
+    return (a + i) & zeb_address_mask;
 }
 
 }  // namespace
 
 uint8_t *pointer_to(uint32_t address)
 {
-    switch (zeb_region(address)) {
-    case 2: return work_ram(address);
-    case 3: return zeb_board.video_ram + (address & video_ram_mask);
-    case 4: return zeb_board.sprite_ram + (address & sprite_ram_mask);
-    case 7: return zeb_board.sound_ram + (address & sound_ram_mask);
-    default: return ram_outside(address);
-    }
+    const ram_image r = ram_of(address);
+    return r.size ? in_image(r, address) : ram_outside(address);
 }
 
 uint8_t *direct_pointer(uint32_t address)
 {
-    switch (zeb_region(address)) {
-    case 2:
-    case 3:
-    case 4:
-    case 7: return pointer_to(address);
-    default: board_outside(address);
-    }
+    const ram_image r = ram_of(address);
+    if (!r.size)
+        board_outside(address);
+    return in_image(r, address);
 }
 
 uint32_t bytes_in_place(uint32_t address)
 {
     const uint32_t a = address & zeb_address_mask;
-    switch (zeb_region(a)) {
-    case 2: return work_ram_size - (a & work_ram_mask);
-    case 3: return zeb_video_ram_size - (a & video_ram_mask);
-    case 4: return zeb_sprite_ram_size - (a & sprite_ram_mask);
-    case 7: return zeb_sound_ram_size - (a & sound_ram_mask);
-    default: {
-        if (!in_rom(a))
-            return 1;  // no memory: each byte meets its own fault
-        const uint32_t rom_end = a <= 0x1FFFFF ? 0x200000 : zeb_address_mask + 1;
-        return rom_end - a < outside_copy_size ? rom_end - a : outside_copy_size;
-    }
-    }
+    const ram_image r = ram_of(a);
+    if (r.size)
+        return r.size - (a & (r.size - 1));
+    if (!in_rom(a))
+        return 1;  // no memory: each byte meets its own fault
+    const uint32_t rom_end = a <= 0x1FFFFF ? 0x200000 : zeb_address_mask + 1;
+    return rom_end - a < outside_copy_size ? rom_end - a : outside_copy_size;
 }
 
 uint32_t read_through(byte_place at, uint32_t address, unsigned width)
@@ -112,7 +120,7 @@ const uint8_t *rom_pointer(uint32_t address)
 {
     const uint32_t a = address & zeb_address_mask;
     const uint32_t region = zeb_region(a);
-    if (a != 0 && (region <= 1 || region == 15)) {
+    if (a != 0 && in_rom(a)) {
         if (const uint8_t *p = data_if_any(a))
             return p;
     }
@@ -120,13 +128,7 @@ const uint8_t *rom_pointer(uint32_t address)
         if (const uint8_t *p = data_elsewhere(a))
             return p;
     }
-    switch (region) {
-    case 2:
-    case 3:
-    case 4:
-    case 7: return pointer_to(a);
-    default: return ram_outside(a);
-    }
+    return pointer_to(a);
 }
 
 uint8_t *ram_outside(uint32_t address)
@@ -163,17 +165,14 @@ uint32_t address_outside(const void *pointer)
         if (const uint32_t elsewhere = address_elsewhere(pointer))
             return elsewhere;
     }
-    int64_t offset = offset_in(pointer, zeb_board.video_ram, zeb_video_ram_size);
-    if (offset >= 0)
-        return 0x300000 | static_cast<uint32_t>(offset);
-    offset = offset_in(pointer, zeb_board.sprite_ram, zeb_sprite_ram_size);
-    if (offset >= 0)
-        return 0x400000 | static_cast<uint32_t>(offset);
-    offset = offset_in(pointer, zeb_board.sound_ram, zeb_sound_ram_size);
-    if (offset >= 0)
-        return 0x700000 | static_cast<uint32_t>(offset);
+    for (const uint32_t region : regions_outside) {
+        const ram_image r = ram_of(region_start(region));
+        const int64_t offset = offset_in(pointer, r.bytes, r.size);
+        if (offset >= 0)
+            return region_start(region) | static_cast<uint32_t>(offset);
+    }
     for (unsigned k = 0; k < outside_copy_count; ++k) {
-        offset = offset_in(pointer, outside_copy[k], outside_copy_size);
+        const int64_t offset = offset_in(pointer, outside_copy[k], outside_copy_size);
         if (offset >= 0)
             return (outside_address[k] + static_cast<uint32_t>(offset)) & zeb_address_mask;
     }

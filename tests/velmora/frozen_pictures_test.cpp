@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 uint32_t answer_now;
+// The held menu actions pass by pass, from the first; answer_now where none is left.
+std::vector<uint32_t> answers;
 int passes;
 bool one_pass()
 {
@@ -23,7 +27,11 @@ bool one_pass()
     ++passes;
     return true;
 }
-uint32_t answer() { return answer_now; }
+uint32_t answer()
+{
+    const auto pass = static_cast<size_t>(passes - 1);
+    return pass < answers.size() ? answers[pass] : answer_now;
+}
 void no_window() {}
 
 struct frozen_pictures : picture_fixture {
@@ -36,6 +44,7 @@ struct frozen_pictures : picture_fixture {
         velmora_host_calls.read_events = one_pass;  // no window here: no events, no presenting
         velmora_host_calls.show_screens = no_window;
         velmora_host_calls.read_actions = answer;
+        answers.clear();
         passes = 0;
     }
     void TearDown() override
@@ -79,6 +88,41 @@ TEST_F(frozen_pictures, the_pause_menu_over_the_greyed_screen)
     // the sky greyed and dimmed; PAUSE and the chosen CONTINUE bright, RESTART and QUIT GAME
     // in the lines' colour
     EXPECT_EQ(shown("velmora_pause"), 0x6ed837c77eb88c69ull);
+}
+
+struct moved_case {
+    const char *picture;
+    std::vector<uint32_t> answers;  // each move let go before the next
+    uint64_t hash;
+};
+
+TEST_F(frozen_pictures, the_pause_menu_shows_the_line_the_moves_chose)
+{
+    constexpr uint64_t restart_chosen = 0xf167a189725550d9ull, quit_chosen = 0x50c78a9fe23a5669ull;
+    constexpr uint64_t continue_chosen = 0x6ed837c77eb88c69ull;  // the pause's first picture, above
+    const moved_case cases[] = {
+        {"velmora_pause_restart", {menu_down, 0}, restart_chosen},
+        {"velmora_pause_quit_game", {menu_down, 0, menu_down, 0}, quit_chosen},
+        // up from the first line is the last
+        {"velmora_pause_quit_game_from_above", {menu_up, 0}, quit_chosen},
+    };
+    std::vector<uint64_t> seen;
+    for (const moved_case &c : cases) {
+        SCOPED_TRACE(c.picture);
+        compose();
+        answers = c.answers;
+        answer_now = menu_back;  // then left without taking the chosen line: nothing quits
+        passes = 0;
+        pause_menu();
+        EXPECT_EQ(passes, static_cast<int>(c.answers.size()) + 1);
+        // the greyed sky and PAUSE as before; the chosen line bright, CONTINUE in the lines' colour
+        const uint64_t hash = shown(c.picture);
+        EXPECT_EQ(hash, c.hash);
+        EXPECT_NE(hash, continue_chosen);
+        seen.push_back(hash);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_EQ(seen[1], seen[2]);
 }
 
 TEST_F(frozen_pictures, the_network_wait_over_the_greyed_screen)

@@ -6,19 +6,7 @@
 # The same two presses of Return alone choose the car and the transmission and leave the car
 # select, so the keys do reach it.
 include(${CMAKE_CURRENT_LIST_DIR}/game_runs.cmake)
-if(ONCE)
-    set(twice_runs a)
-else()
-    set(twice_runs a b)
-endif()
 
-# screen 1's title runs from about frame 415, the car select waits for seat 1's start from 507
-set(to_car_select [[
-420 down Return
-424 up Return
-440 down Return
-444 up Return
-]])
 set(alt_returns [[
 598 down Left Alt
 600 down Return
@@ -40,46 +28,14 @@ file(WRITE ${WORK}/none.keys "${to_car_select}${end_frame} quit\n")
 file(WRITE ${WORK}/alt.keys "${to_car_select}${alt_returns}${end_frame} quit\n")
 file(WRITE ${WORK}/plain.keys "${to_car_select}${returns}${end_frame} quit\n")
 
-# key_run(<name> <keys file>): a run with the devices, from a saves folder without the files
-# a run saves at its end; WORK/<name>.txt (and the picture and sound hashes unless ONCE) and
-# <name>_trace.txt, a line a frame up to the quit.
-function(key_run name keys)
-    file(REMOVE ${saves}/velmora.eeprom ${saves}/velmora.bookkeeping ${saves}/velmora.ini)
-    set(hashes --hashes ${WORK}/${name}.txt)
-    if(NOT ONCE)
-        list(APPEND hashes --video-hashes ${WORK}/${name}_video.txt --sound-hashes ${WORK}/${name}_sound.txt)
-    endif()
-    run_command(0 ${RUNNER} --keys ${keys} ${hashes} --trace ${WORK}/${name}_trace.txt)
-    file(STRINGS ${WORK}/${name}.txt lines)
-    list(LENGTH lines count)
-    if(NOT count EQUAL end_frame)
-        message(FATAL_ERROR "${name}: ${count} hash lines, not ${end_frame}")
-    endif()
-endfunction()
-
-# same_run_files(<first> <second> <what>): the hash files and traces of two runs are the same.
-function(same_run_files first second what)
-    set(kinds "" _trace)
-    if(NOT ONCE)
-        list(APPEND kinds _video _sound)
-    endif()
-    foreach(kind IN LISTS kinds)
-        file(READ ${WORK}/${first}${kind}.txt a)
-        file(READ ${WORK}/${second}${kind}.txt b)
-        if(NOT a STREQUAL b)
-            message(FATAL_ERROR "${what}: ${first}${kind}.txt and ${second}${kind}.txt differ")
-        endif()
-    endforeach()
-endfunction()
-
-key_run(none ${WORK}/none.keys)
+key_run(none ${WORK}/none.keys ${end_frame})
 expect_trace(car_select ${WORK}/none_trace.txt "screen 1 mode 6 step 0 play 3" "seat 1's car select")
 if(EXISTS ${saves}/velmora.ini)
     message(FATAL_ERROR "velmora.ini written by a run that changed no setting")
 endif()
 
 foreach(run IN LISTS twice_runs)
-    key_run(alt_${run} ${WORK}/alt.keys)
+    key_run(alt_${run} ${WORK}/alt.keys ${end_frame})
     if(NOT EXISTS ${saves}/velmora.ini)
         message(FATAL_ERROR "the two Alt+Returns toggled no full screen: velmora.ini not written")
     endif()
@@ -97,7 +53,7 @@ if(NOT chosen STREQUAL "")
 endif()
 same_run_files(none alt_a "the Alt+Returns pressed seat 1's start")
 
-key_run(plain ${WORK}/plain.keys)
+key_run(plain ${WORK}/plain.keys ${end_frame})
 expect_trace(left ${WORK}/plain_trace.txt "screen 1 mode 6 step 0 play 4" "the car select's end after two Returns")
 expect_before(${car_select} ${left} "the car select and its end")
 message(STATUS "car select from ${car_select}; two Returns end it at ${left}, two Alt+Returns not by ${end_frame}")

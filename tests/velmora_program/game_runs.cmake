@@ -133,3 +133,62 @@ function(expect_nothing_saved runs)
         endif()
     endforeach()
 endfunction()
+
+# The key runs made twice, a and b (a alone with ONCE); and the keys that take a key run to
+# seat 1's car select: Return presses PRESS START and ARCADE (screen 1's title runs from about
+# frame 415, the car select waits for seat 1's start from 507).
+if(ONCE)
+    set(twice_runs a)
+else()
+    set(twice_runs a b)
+endif()
+set(to_car_select [[
+420 down Return
+424 up Return
+440 down Return
+444 up Return
+]])
+
+# key_run(<name> <keys file> <end frame>): a run with the devices (no control script; the keys
+# fed by --keys), from a saves folder without the files a run saves at its end; WORK/<name>.txt
+# (and the picture and sound hashes unless ONCE) and <name>_trace.txt, a line a game frame up
+# to the quit at the end frame.
+function(key_run name keys end_frame)
+    file(REMOVE ${saves}/velmora.eeprom ${saves}/velmora.bookkeeping ${saves}/velmora.ini)
+    set(hashes --hashes ${WORK}/${name}.txt)
+    if(NOT ONCE)
+        list(APPEND hashes --video-hashes ${WORK}/${name}_video.txt --sound-hashes ${WORK}/${name}_sound.txt)
+    endif()
+    run_command(0 ${RUNNER} --keys ${keys} ${hashes} --trace ${WORK}/${name}_trace.txt)
+    file(STRINGS ${WORK}/${name}.txt lines)
+    list(LENGTH lines count)
+    if(NOT count EQUAL end_frame)
+        message(FATAL_ERROR "${name}: ${count} hash lines, not ${end_frame}")
+    endif()
+endfunction()
+
+# same_hashes(<first> <second> <what>): the hash files of two runs are the same (the state
+# hashes alone with ONCE).
+function(same_hashes first second what)
+    set(kinds "")
+    if(NOT ONCE)
+        list(APPEND kinds _video _sound)
+    endif()
+    foreach(kind IN LISTS kinds)
+        file(READ ${WORK}/${first}${kind}.txt a)
+        file(READ ${WORK}/${second}${kind}.txt b)
+        if(NOT a STREQUAL b)
+            message(FATAL_ERROR "${what}: ${first}${kind}.txt and ${second}${kind}.txt differ")
+        endif()
+    endforeach()
+endfunction()
+
+# same_run_files(<first> <second> <what>): the hash files and traces of two runs are the same.
+function(same_run_files first second what)
+    same_hashes(${first} ${second} "${what}")
+    file(READ ${WORK}/${first}_trace.txt a)
+    file(READ ${WORK}/${second}_trace.txt b)
+    if(NOT a STREQUAL b)
+        message(FATAL_ERROR "${what}: ${first}_trace.txt and ${second}_trace.txt differ")
+    endif()
+endfunction()

@@ -1,59 +1,29 @@
-// The game functions the enhanced program changes: free play, no coin prompt or credit display,
-// the machine set up alone at once, see-through pictures where the game flickers, backdrops
-// kept out to the wide screen's sides, seat 2's sound requests, no wait for other seats in a
-// one-seat game, and the kept cars of a RESTART.
-#include "console/replaced_functions.h"
-
-#include "asset_system/game_tables.h"
+// The game's objects the enhanced program changes: no coin prompt or credit display in free
+// play, pictures drawn every step see-through where the game makes them flicker, backdrops kept
+// out to the wide screen's sides, and the kept cars of a RESTART in the car select.
 #include "console/console_records.h"
-#include "console/lan_state.h"
-#include "console/network_menu.h"
-#include "console/settings/window_settings.h"
+#include "console/see_through.h"
 #include "game/engine/object_drawing.h"
 #include "game/engine/screen_record.h"
-#include "game/engine/sound_requests.h"
-#include "game/engine/text.h"
 #include "game/operator/coins.h"
-#include "game/operator/settings.h"
-#include "game/race/game_data.h"
-#include "game/race/link_record.h"
-#include "game/race/network_check.h"
 #include "game/race/player_car_record.h"
 #include "game/road/backdrops.h"
 #include "game/road/roadside_scenery.h"
 #include "game/screens/car_select.h"
 #include "game/screens/coin_prompt.h"
-#include "game/screens/game_modes.h"
 #include "game/screens/route_map.h"
-#include "game/screens/screen_steps.h"
-#include "runtime/address.h"
+#include "game/screens/screen_objects.h"
 #include "runtime/memory.h"
 #include "runtime/registers.h"
 
-#include <initializer_list>
-
 namespace {
-namespace sl = settings_layout;
-namespace lr = link_record_layout;
 namespace ol = object_layout;
 namespace bd = backdrop_layout;
-namespace sq = sound_queue;
 namespace cs = car_select_layout;
 namespace mo = route_map_object_layout;
 namespace so = screen_object;
 namespace pl = player_car_layout;
 namespace sll = sprite_list_layout;
-
-// Free play takes the first of the coin setting records whose first byte has bit 7, else 25.
-constexpr uint32_t coin_setting_record_count = 25;
-constexpr uint8_t coin_setting_marked = 0x80;
-// Coins to credit, multiplier, second multiplier 1 each, bonus adder 0xFF: the free play set.
-constexpr uint32_t free_play_coin_bytes = 0xFF010101;
-constexpr uint8_t free_play_on = 0xFF;
-
-constexpr uint32_t radio_song_count = 11;
-constexpr uint32_t radio_song_entry = 4;
-constexpr uint32_t radio_song_sound = 3;  // byte of the entry
 
 constexpr int32_t centre_column = 160;
 
@@ -66,68 +36,11 @@ void free_at_once()
 
 uint32_t sprite_position() { return read32(screen + screen_layout::sprite_position); }
 
-bool is_radio_song(uint8_t code)
-{
-    for (uint32_t c = 0; c < radio_song_count; ++c)
-        if (table_read8(radio_songs_data, radio_song_entry * c + radio_song_sound) == code)
-            return true;
-    return false;
-}
-
 }  // namespace
-
-void sprites_see_through(uint32_t from)
-{
-    const uint32_t last = sprite_position();
-    for (uint32_t p = from; p <= last; p += sll::entry_size) {
-        if (read_through(direct_pointer, p, 2) >= 0x4000)  // only draw commands lie below
-            continue;
-        for (const uint32_t at : {p, p + sll::copy_distance}) {
-            uint8_t *b = direct_pointer(at + 15);
-            write8(b, read8(b) | 0x80);
-        }
-    }
-}
-
-void console_settings_to_race() { put_master_settings(work_ram(own_link_records), master_race_settings); }
-
-void console_master_settings() { put_master_settings(work_ram(own_link_records), 0); }
-
-void load_settings()
-{
-    original_load_settings();
-    // a settings image marked already keeps its operator's coin settings
-    if (*settings_at(sl::free_play) != 0)
-        return;
-    uint32_t first = coin_setting_record_count;
-    for (uint32_t i = 0; i < coin_setting_record_count; ++i) {
-        if (table_read8(coin_setting_records_data, 4 * i) & coin_setting_marked) {
-            first = i;
-            break;
-        }
-    }
-    write8(settings_at(sl::coin_setting), first);
-    write32(settings_at(sl::coins_to_credit), free_play_coin_bytes);
-    write8(settings_at(sl::free_play), free_play_on);
-    eeprom_write_settings();
-}
 
 void credit_display_update() { free_at_once(); }           // 201
 void coin_prompt_message_update() { free_at_once(); }      // 199
 void ignition_key_prompt_update() { free_at_once(); }      // 200
-
-void network_check_stand_alone()
-{
-    write8(work_ram(link_machines_address), 1);
-    net_set_game_byte(link_seats_address, 2);
-    net_set_game_byte(link_off_address, 1);
-    set_entry_numbers(0);
-    put_own_seats(1);
-    console_master_settings();
-    // the network check has marked the course records in transit
-    put_course_records(work_ram(own_link_records));
-    clear_text_layer();
-}
 
 void backdrop_translucent_update()  // 172
 {
@@ -181,41 +94,6 @@ bool backdrop_off_screen()
         return true;
     }
     return false;
-}
-
-void send_sound_requests()
-{
-    if (screen_index() != 1) {
-        original_send_sound_requests();
-        return;
-    }
-    uint8_t *q = screen + sq::a;
-    // seat 2 is silent in its attract cycle
-    if (read8(screen + game_mode_layout::game_mode) != mode_play) {
-        write8(q + sq::read_index, read8(q + sq::write_index));
-        return;
-    }
-    const uint8_t next = read8(q + sq::read_index);
-    // one radio song for both seats, unless both radios are asked for
-    if (!console_window_settings.both_radios && next != read8(q + sq::write_index) &&
-        is_radio_song(read8(q + sq::codes + (next & (sq::size - 1))))) {
-        write8(q + sq::read_index, (next + 1u) & (sq::size - 1));
-        return;
-    }
-    original_send_sound_requests();
-}
-
-void waiting_banner_show()  // 59
-{
-    if (console.both_screens || console_network_linked()) {
-        original_waiting_banner_show();
-        return;
-    }
-    // a one-seat game does not wait for other seats
-    uint8_t *countdown = work_ram(own_link_records + lr::entry_countdown);
-    if (read16(countdown) > 1)
-        write16(countdown, 1);
-    so::end(current_object);
 }
 
 void car_select_run()  // 42
