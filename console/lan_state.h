@@ -34,6 +34,11 @@ struct net_record {
     uint8_t waiting;                      // the host shows the network wait
     uint8_t not_heard;                    // a live machine of the race is silent this frame
     uint8_t refusals_logged[net_max_machines];  // bit per reason: logged once per race
+    // The master's entry event that still waits for a live seat's echo (its serial), and since
+    // which frame count; none while echo_held is 0.
+    uint8_t echo_held;
+    uint8_t echo_held_serial;
+    int32_t echo_held_since;
 };
 
 extern net_record net;
