@@ -282,6 +282,7 @@ void start_race()
     net.waiting = 0;
     net.not_heard = 0;
     net.echo_held = 0;
+    std::memset(net.mark_awaited, 0, sizeof net.mark_awaited);
     net.start_pending = players_of(members[a]);
 }
 
