@@ -37,6 +37,10 @@ constexpr uint16_t classic_bonus = 150;  // 5 seconds
 void press_start() { write32(screen + screen_layout::inputs_pressed, read32(screen + screen_layout::inputs_pressed) | start_button); }
 
 bool start_mode(uint8_t mode) { return mode >= mode_title && mode <= mode_ranking; }
+// A LAN start is taken in the entry invitation too: the start can reach this machine after the
+// master's entries have opened, which send an idle screen there, and the invitation is to the
+// very race the start is for.
+bool lan_start_mode(uint8_t mode) { return start_mode(mode) || mode == mode_entry_invitation; }
 
 // What a start kind sets before the start button.
 void apply_start_kind(int32_t kind, int32_t reverse_goal)
@@ -117,7 +121,7 @@ uint8_t screen_1_step(uint8_t mode, uint32_t inputs)
     if (mode != mode_play && console.classic && other != mode_play)
         console.classic = 0;
 
-    if (console_network_start_pending() && start_mode(mode)) {
+    if (console_network_start_pending() && lan_start_mode(mode)) {
         if (console_network_take_start() == 2) {
             console.both_screens = 1;
             console.second_start_pending = 1;

@@ -24,6 +24,7 @@ constexpr uint16_t gone_segment = 0xFFFF;
 
 uint32_t seat_count() { return static_cast<uint32_t>(net_seat_count()); }
 bool seat_gone(uint32_t seat) { return net_machine_gone(net_machine_of(seat)); }
+uint32_t screen_index_of(uint32_t screen_address) { return screen_address == screen_records[1] ? 1 : 0; }
 
 // The seat's mark as the link holds it now. The race copy only takes a record at the game's
 // receive, and the network wait that this mark ends freezes the game: the record the next
@@ -32,6 +33,19 @@ bool taken_over(uint32_t seat)
 {
     return read8(work_ram(race_copy_address(seat)) + taken_over_mark) == flag_on ||
            read8(net_link_record(seat) + taken_over_mark) == flag_on;
+}
+
+// A seat whose machine is heard but that never shows the mark (its screen races no more, or it
+// already handles a race group of its own) is waited for no longer than a silent machine is
+// before it is given up: then the screen follows it as it stands.
+bool mark_waited_out(uint32_t screen_address, uint32_t seat)
+{
+    const uint32_t i = screen_index_of(screen_address);
+    if (net.mark_awaited[i] != seat + 1) {
+        net.mark_awaited[i] = static_cast<uint8_t>(seat + 1);
+        net.mark_awaited_since[i] = net.frame_count;
+    }
+    return static_cast<uint32_t>(net.frame_count - net.mark_awaited_since[i]) >= lan_silence_limit;
 }
 
 // The master's entries, run in seat 0's stored record R while machine 1 is gone.
@@ -147,7 +161,8 @@ void lan_gone_mark(const lan_member *members, int count)
     }
 }
 
-bool follow_host(uint32_t screen_address)
+// follow_host's work: true while the screen waits for the mark.
+static bool follow_handling_seat(uint32_t screen_address)
 {
     uint8_t *s = work_ram(screen_address);
     if (read8(s + rs::rules_active) == 0)
@@ -169,7 +184,7 @@ bool follow_host(uint32_t screen_address)
             return false;
         if (e == read8(s + sl::link_seat))
             take_group_over(s, copy);
-        else if (!taken_over(e))
+        else if (!taken_over(e) && !mark_waited_out(screen_address, e))
             return true;
         write8(s + rs::handling_seat, e);
         write32(s + rs::group_copy, race_copy_address(e));
@@ -190,6 +205,14 @@ bool follow_host(uint32_t screen_address)
         std::memcpy(own + lr::group_seats, kept, live);
     }
     return false;
+}
+
+bool follow_host(uint32_t screen_address)
+{
+    const bool waits = follow_handling_seat(screen_address);
+    if (!waits)
+        net.mark_awaited[screen_index_of(screen_address)] = 0;
+    return waits;
 }
 
 void lan_gone_frame()

@@ -188,6 +188,36 @@ void exchange_blocks()
             write16(countdown, entry_countdown_last_seat);
     }
 }
+
+// The game's master takes its next entry once its own record has come back echoing the last
+// one. On the arcade link a record came back together with every machine's; here each machine's
+// block comes on its own and a lost one can hide an entry event from a machine, whose seats then
+// build another race group (or never find theirs). So on the master's machine its own echo comes
+// back only once every live seat's echoes that event too, or once a live seat has kept it
+// waiting as long as a silent machine is waited for before it is given up.
+void hold_master_echo()
+{
+    if (!net_own_seat(0)) {
+        net.echo_held = 0;
+        return;
+    }
+    const uint8_t serial = read8(net_link_record(0) + lr::entry_serial);
+    bool echoed = true;
+    for (uint32_t seat = 1; seat < static_cast<uint32_t>(net_seat_count()); ++seat)
+        if (!net_machine_gone(net_machine_of(seat)) && read8(net_link_record(seat) + lr::entry_echo) != serial)
+            echoed = false;
+    if (echoed) {
+        net.echo_held = 0;
+        return;
+    }
+    if (!net.echo_held || net.echo_held_serial != serial) {
+        net.echo_held = 1;
+        net.echo_held_serial = serial;
+        net.echo_held_since = net.frame_count;
+    }
+    if (static_cast<uint32_t>(net.frame_count - net.echo_held_since) < lan_silence_limit)
+        write8(net_received_record(0) + lr::entry_echo, serial - 1u);
+}
 }  // namespace
 
 const char *problem_text(const char *problem)
@@ -251,6 +281,8 @@ void start_race()
     net.machine_count = n;
     net.waiting = 0;
     net.not_heard = 0;
+    net.echo_held = 0;
+    std::memset(net.mark_awaited, 0, sizeof net.mark_awaited);
     net.start_pending = players_of(members[a]);
 }
 
@@ -310,5 +342,6 @@ void link_receive_records()
     for (uint32_t seat = 0; seat < seats; ++seat) {
         std::memcpy(net_received_record(seat), net_link_record(seat), lr::exchanged);
     }
+    hold_master_echo();
     link_records_sanitise();
 }

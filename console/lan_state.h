@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/engine/screen_record.h"
 #include "game/race/link_record.h"
 #include "game/race/race_copies.h"
 #include "lan/lan.h"
@@ -34,6 +35,15 @@ struct net_record {
     uint8_t waiting;                      // the host shows the network wait
     uint8_t not_heard;                    // a live machine of the race is silent this frame
     uint8_t refusals_logged[net_max_machines];  // bit per reason: logged once per race
+    // The master's entry event that still waits for a live seat's echo (its serial), and since
+    // which frame count; none while echo_held is 0.
+    uint8_t echo_held;
+    uint8_t echo_held_serial;
+    int32_t echo_held_since;
+    // Per screen: the seat + 1 whose taken-over mark the screen waits for (0 = none), and since
+    // which frame count.
+    uint8_t mark_awaited[screen_count];
+    int32_t mark_awaited_since[screen_count];
 };
 
 extern net_record net;

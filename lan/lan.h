@@ -46,6 +46,10 @@ constexpr int lan_name_length = 10;       // characters of a cleaned name
 constexpr size_t lan_max_block = 1024;    // bytes of a blocks-mode block
 constexpr size_t lan_max_payload = 256;   // bytes of a start payload
 constexpr int lan_player_slots = 4;       // player slots of a frames-mode frame
+// A member is heard while something came from it within this many ticks, and given up (gone)
+// once nothing has come for the silence limit.
+constexpr uint32_t lan_heard_window = 20;
+constexpr uint32_t lan_silence_limit = 181;
 
 // A room heard while searching (written by lan_rooms, read by lan_join).
 struct lan_room {

@@ -13,14 +13,12 @@ constexpr uint8_t lan_protocol_version = 2;
 constexpr size_t lan_header_size = 15;
 constexpr size_t lan_max_datagram = 1400;
 
-// Timing in ticks.
+// Timing in ticks (the heard window and the silence limit in lan.h).
 constexpr uint32_t lan_beacon_period = 30;
 constexpr uint32_t lan_list_period = 30;
 constexpr uint32_t lan_sweep_period = 60;
 constexpr uint32_t lan_seek_period = 60;
 constexpr uint32_t lan_join_period = 10;
-constexpr uint32_t lan_heard_window = 20;
-constexpr uint32_t lan_silence_limit = 181;
 constexpr uint32_t lan_answer_limit = 301;
 constexpr uint32_t lan_seek_window = 60;
 constexpr int32_t lan_seek_answers = 16;

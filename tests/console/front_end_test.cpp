@@ -246,29 +246,32 @@ TEST_F(front_end, the_two_screen_and_classic_flags_end_when_neither_screen_plays
     }
 }
 
+// From the attract cycle, and from the entry invitation: the start can reach a machine after
+// the master's entries have opened, which invite its idle screen to the very race it is for.
 TEST_F(front_end, a_lan_start_takes_its_local_players_and_offers_no_restart)
 {
-    for (const int32_t players : {1, 2}) {
-        SCOPED_TRACE(players);
-        console.both_screens = 0;
-        console.second_start_pending = 0;
-        restart.start_kind = start_reverse;
-        net.start_pending = players;
-        menu.page = page_options;  // the menus go back to their title page
-        EXPECT_EQ(step(0, mode_car_presentation), mode_play);
-        EXPECT_EQ(net.start_pending, 0);
-        EXPECT_EQ(console.both_screens, players == 2);
-        EXPECT_EQ(console.second_start_pending, players == 2);
-        EXPECT_EQ(restart.start_kind, 0);
-        EXPECT_EQ(menu.page, page_title);
-        EXPECT_TRUE(start_held(0));
-        EXPECT_EQ(console.time_attack, 0);
-    }
+    for (const uint8_t mode : {mode_title, mode_car_presentation, mode_demo_race, mode_ranking, mode_entry_invitation})
+        for (const int32_t players : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "mode " << int{mode} << ", players " << players);
+            console.both_screens = 0;
+            console.second_start_pending = 0;
+            restart.start_kind = start_reverse;
+            net.start_pending = players;
+            write8(own(0) + lr::join_request, 0);
+            menu.page = page_options;  // the menus go back to their title page
+            EXPECT_EQ(step(0, mode), mode_play);
+            EXPECT_EQ(read8(own(0) + lr::join_request), 255);  // the seat asks to join the race
+            EXPECT_EQ(net.start_pending, 0);
+            EXPECT_EQ(console.both_screens, players == 2);
+            EXPECT_EQ(console.second_start_pending, players == 2);
+            EXPECT_EQ(restart.start_kind, 0);
+            EXPECT_EQ(menu.page, page_title);
+            EXPECT_TRUE(start_held(0));
+            EXPECT_EQ(console.time_attack, 0);
+        }
     net.start_pending = 1;
-    for (const uint8_t mode : {mode_restart, mode_entry_invitation}) {
-        step(0, mode);
-        EXPECT_EQ(net.start_pending, 1);  // waits for the attract cycle
-    }
+    step(0, mode_restart);
+    EXPECT_EQ(net.start_pending, 1);  // mode 1 turns into the title in its own step
 }
 
 TEST_F(front_end, a_restart_waits_in_modes_1_and_7_and_starts_the_same_kind_again_from_the_attract_cycle)

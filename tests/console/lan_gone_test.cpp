@@ -317,10 +317,11 @@ TEST_F(lan_follow_host, two_screens_of_one_machine_race_on_alone_after_leaving_m
     expect_both_screens_follow_seat_2();
 }
 
-TEST_F(lan_follow_host, the_mark_from_another_machine_ends_the_wait_while_the_game_is_frozen)
+namespace {
+// Three machines, this one machine 3 (seats 4 and 5) racing on screen 1; machine 1, whose seat
+// 0 handled the group {0, 2, 4}, gone; seat 2 on machine 2 is the lowest live seat. Screen 1.
+uint8_t *machine_3_with_machine_1_gone()
 {
-    // three machines, this one machine 3 (seats 4 and 5); machine 1, whose seat 0 handled the
-    // group {0, 2, 4}, gone; seat 2 on machine 2 is the lowest live seat and takes over
     net.linked = 1;
     net.machine_count = 3;
     net.this_machine = 3;
@@ -336,6 +337,14 @@ TEST_F(lan_follow_host, the_mark_from_another_machine_ends_the_wait_while_the_ga
     write8(copy + lr::group_count, 3);
     const uint8_t group[8] = {0, 2, 4, 0, 0, 0, 0, 0};
     std::memcpy(copy + lr::group_seats, group, 8);
+    return s;
+}
+}  // namespace
+
+TEST_F(lan_follow_host, the_mark_from_another_machine_ends_the_wait_while_the_game_is_frozen)
+{
+    // seat 2 takes over
+    uint8_t *s = machine_3_with_machine_1_gone();
     EXPECT_TRUE(follow_host(screen_1));
     lan_gone_frame();
     EXPECT_EQ(net.waiting, 1);
@@ -350,6 +359,33 @@ TEST_F(lan_follow_host, the_mark_from_another_machine_ends_the_wait_while_the_ga
     EXPECT_EQ(read32(s + rs::group_copy), seat_link_records + 2 * lr::size);
     lan_gone_frame();
     EXPECT_EQ(net.waiting, 0);
+}
+
+// Seat 2's machine is heard but seat 2 never takes over (it handles a race group of its own, or
+// its screen races no more): the wait lasts as long as a silent machine is waited for, then the
+// screen follows seat 2 as it stands.
+TEST_F(lan_follow_host, a_seat_that_never_shows_the_mark_is_followed_after_the_silence_limit)
+{
+    uint8_t *s = machine_3_with_machine_1_gone();
+    const int32_t from = net.frame_count;
+    for (uint32_t k = 0; k < lan_silence_limit; ++k) {
+        console_network_frame();  // no session: the frame's own work only
+        ASSERT_EQ(net.waiting, 1) << k;
+    }
+    console_network_frame();
+    EXPECT_EQ(net.frame_count - from, static_cast<int32_t>(lan_silence_limit) + 1);
+    EXPECT_EQ(net.waiting, 0);
+    EXPECT_EQ(read8(s + rs::handling_seat), 2);
+    EXPECT_EQ(read32(s + rs::group_copy), seat_link_records + 2 * lr::size);
+    EXPECT_EQ(read8(s + rs::is_handling_seat), 0);
+    EXPECT_EQ(read8(own_record(0) + lr::lan_flag), 0);  // this seat took nothing over
+    // should machine 2 be given up after all, the lowest live seat of seat 2's group is this
+    // screen's, which takes over at once
+    net.gone[1] = 1;
+    write8(seat_record(2) + lr::group_count, 1);
+    write8(seat_record(2) + lr::group_seats, 4);
+    EXPECT_FALSE(follow_host(screen_1));  // seat 4 is this screen's: it takes over at once
+    EXPECT_EQ(read8(s + rs::is_handling_seat), 255);
 }
 
 TEST_F(lan_follow_host, nothing_to_follow_leaves_the_screen_as_it_is)

@@ -406,33 +406,111 @@ TEST_F(lan_link_frame, a_race_of_four_over_a_lossy_network_keeps_every_machine)
     EXPECT_TRUE(logged().empty());
 }
 
+namespace {
+// The game's pass of both screens after its receive, then a tick: one frame of this machine.
+void game_frame(lan_race &race)
+{
+    link_receive_records();
+    for (uint32_t address : {screen_1, screen_2}) {
+        screen = work_ram(address);
+        race_entries_update();
+    }
+    screen = nullptr;
+    race.tick();
+}
+
+// Peer i's two seats as its machine keeps them: the first asking to join until the master's
+// entries take it, both echoing the master's newest entry serial unless told to hold an older one.
+struct entering_peer {
+    int peer;
+    uint8_t seat;
+    bool asks = true;
+    int held_echo = -1;  // the echo this machine's lost blocks keep showing; -1: none
+    void publish(lan_race &race) const
+    {
+        block_entry e[2] = {entry_of(seat), entry_of(static_cast<uint8_t>(seat + 1))};
+        const uint8_t echo = held_echo >= 0 ? static_cast<uint8_t>(held_echo) : read8(own_record(0) + lr::entry_serial);
+        e[0].record[lr::join_request] = asks ? 255 : 0;
+        e[0].record[lr::entry_echo] = e[1].record[lr::entry_echo] = echo;
+        race.peers[peer].block = link_block({e[0], e[1]});
+    }
+};
+}  // namespace
+
 TEST_F(lan_link_frame, the_game_s_entries_run_over_the_lan_and_close_at_40_once_both_players_entered)
 {
     host_race(1);  // one player each: the players total is 2
-    block_entry two = entry_of(2);
-    two.record[lr::join_request] = 255;
-    peers[0].block = link_block({two});
+    entering_peer two{0, 2};
+    two.publish(*this);
     tick(3);
-    // the game's pass of both screens each frame, after its receive
-    auto game_frame = [&] {
-        link_receive_records();
-        for (uint32_t address : {screen_1, screen_2}) {
-            screen = work_ram(address);
-            race_entries_update();
-        }
-        screen = nullptr;
-        tick();
-    };
-    game_frame();
+    game_frame(*this);
+    two.asks = false;
+    two.publish(*this);
     EXPECT_EQ(read8(own_record(0) + lr::entry_event), 2);
     EXPECT_EQ(read8(own_record(0) + lr::entry_serial), 1);
     EXPECT_EQ(read16(own_record(0) + lr::entry_countdown), 450);  // 2 machines
     write8(own_record(0) + lr::join_request, 255);  // screen 1's player asks too
-    for (int k = 0; k < 4 && read8(work_ram(screen_1) + rs::entries_received) < 2; ++k) {
+    for (int k = 0; k < 8 && read8(work_ram(screen_1) + rs::entries_received) < 2; ++k) {
         EXPECT_GT(read16(own_record(0) + lr::entry_countdown), 440);
-        game_frame();
+        game_frame(*this);
+        two.publish(*this);
     }
     EXPECT_EQ(read8(own_record(0) + lr::entry_event), 0);
     EXPECT_EQ(read8(work_ram(screen_1) + rs::entries_received), 2);
     EXPECT_EQ(read16(own_record(0) + lr::entry_countdown), 40);  // not waiting for seats 1 and 3
+}
+
+// A lost block can hide an entry event from a machine, whose seat then builds another race group
+// or never finds its own: the master takes its next entry only once every live seat echoes the
+// last one, and once a seat has kept it waiting as long as a silent machine is waited for.
+TEST_F(lan_link_frame, the_master_s_next_entry_waits_for_every_live_seat_s_echo)
+{
+    host_race(2);
+    int peer_of[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < 2; ++i)
+        for (int m = 1; m < 3; ++m)
+            if (net.machine_ids[m] == at(i)->own_id)
+                peer_of[m] = i;
+    ASSERT_GE(peer_of[1], 0);
+    ASSERT_GE(peer_of[2], 0);
+    entering_peer two{peer_of[1], 2}, four{peer_of[2], 4};
+    four.held_echo = 0;  // machine 3's blocks have not brought its echo of the first entry
+    auto frames = [&](int n) {
+        for (int k = 0; k < n; ++k) {
+            game_frame(*this);
+            two.asks = two.asks && read8(own_record(0) + lr::entry_event) != 2;
+            four.asks = four.asks && read8(own_record(0) + lr::entry_event) != 4;
+            two.publish(*this);
+            four.publish(*this);
+        }
+    };
+    two.publish(*this);
+    four.publish(*this);
+    tick(3);
+    frames(1);
+    EXPECT_EQ(read8(own_record(0) + lr::entry_event), 2);
+    EXPECT_EQ(read8(own_record(0) + lr::entry_serial), 1);
+    frames(30);  // seat 4 asks all along, and the master waits for its echo
+    EXPECT_EQ(read8(own_record(0) + lr::entry_event), 2);
+    EXPECT_EQ(read8(own_record(0) + lr::entry_serial), 1);
+    four.held_echo = -1;
+    frames(4);
+    EXPECT_EQ(read8(own_record(0) + lr::entry_event), 4);
+    EXPECT_EQ(read8(own_record(0) + lr::entry_serial), 2);
+    frames(4);  // every echo of it back
+    EXPECT_EQ(net.echo_held, 0);
+
+    // seat 4 keeps showing its echo of the first entry: the master waits 181 ticks, then goes on
+    four.held_echo = 1;
+    four.publish(*this);
+    tick(3);
+    write8(own_record(0) + lr::join_request, 255);  // screen 1's player asks
+    const int32_t held_from = net.frame_count;
+    while (net.frame_count - held_from < static_cast<int32_t>(lan_silence_limit) - 2) {
+        frames(1);
+        ASSERT_EQ(read8(own_record(0) + lr::entry_serial), 2) << net.frame_count - held_from;
+    }
+    frames(4);
+    EXPECT_EQ(read8(own_record(0) + lr::entry_event), 0);
+    EXPECT_EQ(read8(own_record(0) + lr::entry_serial), 3);
 }

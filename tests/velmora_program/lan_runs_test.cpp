@@ -4,6 +4,7 @@
 // where namespaces cannot be made. Every run ends by itself at its script's end.
 #include <gtest/gtest.h>
 
+#include "lan/lan.h"
 #include "support/temp_dir.h"
 #include "support/test_network.h"
 
@@ -27,6 +28,14 @@ struct machine_files {
     std::string work;
 };
 
+// The game runner the machines run: this tree's, or the one VELMORA_LAN_RUNNER names (another
+// build's, so that the long runs of tools/lan-loss-runs.sh can count an older build's failures).
+std::string game_runner()
+{
+    const char *other = std::getenv("VELMORA_LAN_RUNNER");
+    return other && *other ? other : GAME_RUNNER;
+}
+
 // The runner's command line with the machine's own home (and so saves) folder, offscreen video
 // and dummy audio.
 std::vector<std::string> runner_command(const machine_files &m, const std::vector<std::string> &args)
@@ -38,7 +47,7 @@ std::vector<std::string> runner_command(const machine_files &m, const std::vecto
                                   "SDL_AUDIO_DRIVER=dummy",
                                   "SDL_RENDER_DRIVER=software",
                                   "SDL_EGL_LIBRARY=no-egl-in-these-tests",
-                                  GAME_RUNNER};
+                                  game_runner()};
     c.insert(c.end(), args.begin(), args.end());
     return c;
 }
@@ -62,6 +71,15 @@ machine_files prepared(const temp_dir &dir, const std::string &ns, int i)
     write_file(m.work + "/none", "");  // the machine's work folder made
     EXPECT_EQ(run_to_end(ns, m, {"--make-rom-set", m.work + "/set"}), 0);
     EXPECT_EQ(run_to_end(ns, m, {"--prepare", "--game", m.work + "/set"}), 0);
+    return m;
+}
+
+// Every machine of the network prepared.
+std::vector<machine_files> prepared_all(const temp_dir &dir, const test_network &net)
+{
+    std::vector<machine_files> m;
+    for (size_t i = 0; i < net.nodes.size(); i++)
+        m.push_back(prepared(dir, net.nodes[i], static_cast<int>(i)));
     return m;
 }
 
@@ -170,6 +188,18 @@ TEST(velmora_lan_runs, two_machines_meet_in_a_room)
     EXPECT_GE(line_with(p[1], ", 2 members", room), 0) << test_network_dump(p);
 }
 
+// The numbers the text starts with, each after a space.
+std::vector<long> numbers_from(const char *c)
+{
+    std::vector<long> numbers;
+    char *end = nullptr;
+    for (long v = std::strtol(c, &end, 10); end != c; v = std::strtol(c, &end, 10)) {
+        numbers.push_back(v);
+        c = end;
+    }
+    return numbers;
+}
+
 // The segments of every seat in the last description that has them, and its frame; none before
 // the race.
 struct seats_seen {
@@ -185,12 +215,7 @@ seats_seen last_segments(const netns_process &p)
             continue;
         seats_seen s;
         s.frame = std::strtol(l.c_str(), nullptr, 10);
-        const char *c = l.c_str() + at + 9;
-        char *end = nullptr;
-        for (long v = std::strtol(c, &end, 10); end != c; v = std::strtol(c, &end, 10)) {
-            s.segments.push_back(v);
-            c = end;
-        }
+        s.segments = numbers_from(l.c_str() + at + 9);
         return s;
     }
     return {};
@@ -227,9 +252,7 @@ TEST(velmora_lan_runs, three_machine_race)
     test_network net(3, "10.80.0.", 24);
     NEEDS_NAMESPACES(net);
     temp_dir dir;
-    std::vector<machine_files> m;
-    for (int i = 0; i < 3; i++)
-        m.push_back(prepared(dir, net.nodes[i], i));
+    const std::vector<machine_files> m = prepared_all(dir, net);
     // a second START in case the first fell in a moment when a member had not been heard for 20
     // ticks (the loss); after a start it lands on the title page, which only opens the menu
     write_file(m[0].work + "/menu.txt", host_room + "320 accept\n340 accept\n");
@@ -323,5 +346,246 @@ TEST(velmora_lan_runs, three_machine_race)
     EXPECT_EQ(p[0].status, 0);
     EXPECT_EQ(p[second].status, 0);
 }
+
+// Screen 1's race group as a machine's last description shows it.
+struct race_view {
+    long frame = -1;
+    int machine = 0;     // this machine's number in the race; 0 while no race is described
+    int handling = -1;   // the group's handling seat
+    bool handles = false;  // screen 1 is that seat
+    int racers = 0;
+    std::vector<long> segments;
+};
+race_view last_view(const netns_process &p)
+{
+    for (size_t k = p.lines.size(); k-- > 0;) {
+        const std::string &l = p.lines[k];
+        if (l.find(" describe ") == std::string::npos)
+            continue;
+        race_view v;
+        v.frame = std::strtol(l.c_str(), nullptr, 10);
+        const size_t race = l.find(", machine ");
+        if (race == std::string::npos ||
+            std::sscanf(l.c_str() + race, ", machine %d of %*d, host player %d", &v.machine, &v.handling) != 2)
+            return v;
+        v.handles = l.find(" (this), racers ", race) != std::string::npos;
+        const size_t racers = l.find(", racers ", race);
+        if (racers != std::string::npos)
+            v.racers = std::atoi(l.c_str() + racers + 9);
+        const size_t at = l.find(" segments", race);
+        if (at != std::string::npos)
+            v.segments = numbers_from(l.c_str() + at + 9);
+        return v;
+    }
+    return {};
+}
+
+// The network waits a machine showed, in its LAN ticks; `to` is -1 while one lasts.
+struct network_wait {
+    long from, to;
+};
+std::vector<network_wait> waits_of(const netns_process &p)
+{
+    std::vector<network_wait> w;
+    for (const std::string &l : p.lines) {
+        long frame = 0, tick = 0;
+        int on = 0;
+        if (std::sscanf(l.c_str(), "%ld waiting %d tick %ld", &frame, &on, &tick) != 3)
+            continue;
+        if (on)
+            w.push_back({tick, -1});
+        else if (!w.empty() && w.back().to < 0)
+            w.back().to = tick;
+    }
+    return w;
+}
+
+// The own cars (seats 0, 2, 4) of the machines given past the segments given, as machine p sees
+// them.
+bool cars_moved(const netns_process &p, const std::vector<int> &machines, const std::vector<long> &from)
+{
+    const race_view v = last_view(p);
+    if (v.segments.size() != 6 || from.size() != 6)
+        return false;
+    for (int k : machines) {
+        const int seat = 2 * (k - 1);
+        if (v.segments[seat] <= from[seat] || v.segments[seat] == 65535)
+            return false;
+    }
+    return true;
+}
+
+enum class lossy_event { host_killed_mid_race, guest_killed_mid_race, guest_frozen_mid_race, host_killed_at_car_select };
+
+// A network wait lasts from a machine's 21st silent tick to its 181st, when it is given up; when
+// that machine handled the race group, the next handling seat's mark is waited for after that,
+// at most 181 ticks more. One tick more for where the trace line falls.
+constexpr long wait_most = (lan_silence_limit - (lan_heard_window + 1)) + lan_silence_limit + 1;
+
+// Three machines, paced, under 30 % loss, each with one player: machine 1 hosts; once its room
+// is open the guests start, look for rooms and join the one they heard at their frame 400
+// (about nine beacons on), and the host presses START from its frame 900 until the race
+// starts, so that a guest started up to six seconds late (a loaded machine) is in the room by
+// then; each confirms its car and holds the gas. All three race in one group; then the event.
+// Every machine left must race on, agree on the group with those it still hears, end at its
+// script's end by itself, and every network wait it shows must end. With VELMORA_LAN_RUNNER
+// another build's runner runs (tools/lan-loss-runs.sh counts runs to a failure with it).
+void lossy_race(lossy_event event)
+{
+    test_network net(3, "10.81.0.", 24);
+    NEEDS_NAMESPACES(net);
+    temp_dir dir;
+    const std::vector<machine_files> m = prepared_all(dir, net);
+    write_file(m[0].work + "/menu.txt", host_room + "900 accept\n940 accept\n980 accept\n1020 accept\n1060 accept\n");
+    write_file(m[0].work + "/run.script",
+               "2 press start1\n1160 press start1\n1220 press start1\n1280 press start1\n1300 gas 1 255\n2100 end\n");
+    for (int i = 1; i < 3; i++) {
+        write_file(m[i].work + "/menu.txt", join_search + "400 accept\n");
+        write_file(m[i].work + "/run.script",
+                   "2 press start1\n1000 press start1\n1060 press start1\n1120 press start1\n1140 gas 1 255\n1950 end\n");
+    }
+    std::vector<netns_process> p(3);
+    double began = 0;
+    // A room is listed while a beacon of it came within 181 ticks: when the host's six last
+    // broadcasts before a guest's JOIN were all lost (about 1 in 1,400 runs) the guest finds no
+    // room and goes back to NETWORK. That run is no race and is made again, at most twice.
+    for (int attempt = 0;; attempt++) {
+        ASSERT_LT(attempt, 3) << "the guests never met the host" << test_network_dump(p);
+        for (netns_process &q : p) {
+            q.stop();
+            q = netns_process{};
+        }
+        began = test_network_now_ms();
+        for (int i = 0; i < 3; i++) {
+            p[i].start(net.nodes[i],
+                       runner_command(m[i], {"--script", m[i].work + "/run.script", "--menu", m[i].work + "/menu.txt",
+                                             "--lan-trace", "--lan-loss", "30"}),
+                       m[i].work + "/errors.txt");
+            if (i == 0) {
+                ASSERT_TRUE(test_network_wait_for(p, [&] { return line_with(p[0], " page 14 ALONE") >= 0; }, 20000))
+                    << "the host's room never opened" << test_network_dump(p);
+            }
+        }
+        // each guest on JOIN, then in ROOM, or back on NETWORK when it found no room
+        auto after_join = [&](const netns_process &q, const char *page) {
+            const int join = line_with(q, " page 13");
+            return join >= 0 && line_with(q, page, join) >= 0;
+        };
+        ASSERT_TRUE(test_network_wait_for(p, [&] {
+            for (int i = 1; i < 3; i++)
+                if (!after_join(p[i], " page 14") && !after_join(p[i], " page 11"))
+                    return false;
+            return true;
+        }, 30000)) << "a guest never left JOIN" << test_network_dump(p);
+        if (after_join(p[1], " page 14") && after_join(p[2], " page 14"))
+            break;
+        std::printf("a guest found no room: the run is made again\n");
+    }
+    auto report = [&] { return test_network_dump(p); };
+
+    // every machine in the race (machine k of 3); for a kill at the car select that is enough,
+    // else every car moving on every machine, in one group of three as every machine sees it
+    const bool at_car_select = event == lossy_event::host_killed_at_car_select;
+    const bool together = test_network_wait_for(p, [&] {
+        for (const netns_process &q : p) {
+            const race_view v = last_view(q);
+            if (v.machine == 0 || (!at_car_select && !cars_moved(q, {1, 2, 3}, {0, 0, 0, 0, 0, 0})))
+                return false;
+        }
+        return true;
+    }, 60000);
+    for (int i = 0; i < 3; i++)
+        EXPECT_NE(last_view(p[i]).machine, 0) << "process " << i << ": no race shown";
+    ASSERT_TRUE(together) << "the three machines never raced together" << report();
+    int process_of[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < 3; i++)
+        process_of[last_view(p[i]).machine] = i;
+    ASSERT_EQ(process_of[1], 0) << report();
+    ASSERT_GT(process_of[2], 0) << report();
+    ASSERT_EQ(process_of[3], 3 - process_of[2]) << report();
+    if (!at_car_select)
+        for (int i = 0; i < 3; i++) {
+            const race_view v = last_view(p[i]);
+            EXPECT_EQ(v.racers, 3) << "machine " << v.machine << " races in another group";
+            EXPECT_EQ(v.handling, last_view(p[0]).handling) << "machine " << v.machine << " disagrees on the group";
+        }
+    const double event_at = test_network_now_ms();
+
+    // the event; then the machines left, each with the machines it still hears
+    const int host = process_of[1], second = process_of[2], third = process_of[3];
+    std::vector<std::vector<int>> linked;  // machine numbers that hear each other
+    std::vector<int> left;                 // processes left
+    switch (event) {
+    case lossy_event::host_killed_mid_race:
+    case lossy_event::host_killed_at_car_select:
+        p[host].stop();
+        linked = {{2, 3}};
+        left = {second, third};
+        break;
+    case lossy_event::guest_killed_mid_race:
+        p[third].stop();
+        linked = {{1, 2}};
+        left = {host, second};
+        break;
+    case lossy_event::guest_frozen_mid_race:
+        kill(p[second].pid, SIGSTOP);
+        test_network_wait_for(p, [] { return false; }, 5000);
+        kill(p[second].pid, SIGCONT);
+        linked = {{1, 3}, {2}};
+        left = {host, second, third};
+        break;
+    }
+    std::vector<std::vector<long>> at_event(3);
+    for (int i : left)
+        at_event[i] = last_view(p[i]).segments;
+
+    // every machine left races on: the cars it still hears move, and it agrees on the group
+    // with them
+    for (const std::vector<int> &machines : linked)
+        for (int k : machines) {
+            const int i = process_of[k];
+            SCOPED_TRACE("machine " + std::to_string(k));
+            EXPECT_TRUE(test_network_wait_for(p, [&] { return cars_moved(p[i], machines, at_event[i]); }, 30000))
+                << "no race after the event";
+            const race_view v = last_view(p[i]);
+            EXPECT_EQ(v.racers, static_cast<int>(machines.size())) << "another group after the event";
+            EXPECT_EQ(v.handling, last_view(p[process_of[machines[0]]]).handling) << "disagreement after the event";
+            if (machines.size() == 1) {
+                EXPECT_TRUE(v.handles) << "another group after the event";  // alone, its own handling seat
+            }
+        }
+    // each at its script's end by itself
+    const bool ended = test_network_wait_for(p, [&] {
+        for (int i : left)
+            if (!p[i].ended())
+                return false;
+        return true;
+    }, 60000);
+    for (int i : left) {
+        const race_view v = last_view(p[i]);
+        SCOPED_TRACE("machine " + std::to_string(v.machine));
+        EXPECT_TRUE(p[i].ended()) << "did not reach its script's end; last frame described " << v.frame;
+        EXPECT_EQ(p[i].status, 0);
+        // every network wait ended, within its ticks
+        std::string shown;
+        for (const network_wait &w : waits_of(p[i])) {
+            EXPECT_GE(w.to, w.from) << "a network wait that never ended, from tick " << w.from;
+            if (w.to >= 0) {
+                EXPECT_LE(w.to - w.from, wait_most) << "a network wait too long, from tick " << w.from;
+            }
+            shown += " " + std::to_string(w.from) + "-" + std::to_string(w.to);
+        }
+        std::printf("machine %d waited at ticks%s\n", v.machine, shown.empty() ? " (none)" : shown.c_str());
+    }
+    EXPECT_TRUE(ended);
+    std::printf("the event at %.0f ms, the whole run %.0f ms\n", event_at - began, test_network_now_ms() - began);
+    if (::testing::Test::HasFailure())
+        std::printf("the run's lines:%s\n", report().c_str());
+}
+
+TEST(velmora_lan_loss, host_killed_mid_race) { lossy_race(lossy_event::host_killed_mid_race); }
+TEST(velmora_lan_loss, guest_killed_mid_race) { lossy_race(lossy_event::guest_killed_mid_race); }
+TEST(velmora_lan_loss, guest_frozen_mid_race) { lossy_race(lossy_event::guest_frozen_mid_race); }
+TEST(velmora_lan_loss, host_killed_at_car_select) { lossy_race(lossy_event::host_killed_at_car_select); }
 
 }  // namespace
