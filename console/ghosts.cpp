@@ -7,7 +7,7 @@
 #include "console/console_host.h"
 #include "console/console_log.h"
 #include "console/console_records.h"
-#include "console/replaced_functions.h"
+#include "console/see_through.h"
 #include "game/engine/objects.h"
 #include "game/engine/screen_record.h"
 #include "game/race/link_exchange.h"

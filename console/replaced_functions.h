@@ -5,9 +5,6 @@
 // machine's first own link record.
 #pragma once
 
-// sprites_see_through, the marking their pictures share with the ghosts and the routes
-#include "console/see_through.h"
-
 #include <cstdint>
 
 // DIFFICULTY and the six TIME adjustments into the machine's first own link record.

@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "console/replaced_functions.h"
 #include "console/lan_link.h"
+#include "console/see_through.h"
 #include "console_fixture.h"
 #include "game/engine/sound_requests.h"
 #include "game/engine/text.h"
