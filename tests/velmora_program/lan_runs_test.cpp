@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -242,6 +243,53 @@ bool all_moved(const netns_process &p, const std::vector<long> &from)
     return true;
 }
 
+// A guest after its JOIN: in ROOM (page 14), or back on NETWORK (page 11) when it found no room.
+enum class join_outcome { looking, in_room, no_room };
+join_outcome after_join(const netns_process &q)
+{
+    const int join = line_with(q, " page 13");
+    if (join >= 0 && line_with(q, " page 14", join) >= 0)
+        return join_outcome::in_room;
+    if (join >= 0 && line_with(q, " page 11", join) >= 0)
+        return join_outcome::no_room;
+    return join_outcome::looking;
+}
+
+// A room is listed while a beacon of it came within 181 ticks: a guest that heard none before
+// its JOIN (every beacon lost, or the host's start-up slowed by a loaded machine) finds no room
+// and goes back to NETWORK. That run is no race and is made again, at most twice. start() starts
+// the machines afresh (p[0] the host); true once every guest is in the host's room.
+bool made_until_the_guests_meet_the_host(std::vector<netns_process> &p, const std::function<void()> &start)
+{
+    for (int attempt = 0; attempt < 3; attempt++) {
+        for (netns_process &q : p) {
+            q.stop();
+            q = netns_process{};
+        }
+        start();
+        if (::testing::Test::HasFatalFailure())
+            return false;
+        const bool left_join = test_network_wait_for(p, [&] {
+            for (size_t i = 1; i < p.size(); i++)
+                if (after_join(p[i]) == join_outcome::looking)
+                    return false;
+            return true;
+        }, 30000);
+        if (!left_join) {
+            ADD_FAILURE() << "a guest never left JOIN" << test_network_dump(p);
+            return false;
+        }
+        bool all_in = true;
+        for (size_t i = 1; i < p.size(); i++)
+            all_in = all_in && after_join(p[i]) == join_outcome::in_room;
+        if (all_in)
+            return true;
+        std::printf("a guest found no room: the run is made again\n");
+    }
+    ADD_FAILURE() << "the guests never met the host" << test_network_dump(p);
+    return false;
+}
+
 // Three machines, paced, 10 % of the LAN's sends dropped: machine 1 hosts, 2 and 3 join at
 // frame 220, the host starts at 320 (or 340); each confirms its car with the start button and holds the
 // gas. Each machine sees the others' cars move. Machine 2 stopped for 100 ticks: 1 and 3 wait
@@ -258,16 +306,19 @@ TEST(velmora_lan_runs, three_machine_race)
     write_file(m[0].work + "/menu.txt", host_room + "320 accept\n340 accept\n");
     for (int i = 1; i < 3; i++)
         write_file(m[i].work + "/menu.txt", join_search + "220 accept\n");
-    std::vector<netns_process> p(3);
-    const double began = test_network_now_ms();
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
         write_file(m[i].work + "/run.script",
                    "2 press start1\n580 press start1\n640 press start1\n700 press start1\n720 gas 1 255\n1650 end\n");
-        p[i].start(net.nodes[i],
-                   runner_command(m[i], {"--script", m[i].work + "/run.script", "--menu", m[i].work + "/menu.txt",
-                                         "--lan-trace", "--lan-loss", "10"}),
-                   m[i].work + "/errors.txt");
-    }
+    std::vector<netns_process> p(3);
+    double began = 0;
+    ASSERT_TRUE(made_until_the_guests_meet_the_host(p, [&] {
+        began = test_network_now_ms();
+        for (int i = 0; i < 3; i++)
+            p[i].start(net.nodes[i],
+                       runner_command(m[i], {"--script", m[i].work + "/run.script", "--menu", m[i].work + "/menu.txt",
+                                             "--lan-trace", "--lan-loss", "10"}),
+                       m[i].work + "/errors.txt");
+    }));
     auto report = [&] { return test_network_dump(p); };
 
     // the race: three machines of three, the cars on the grid, then every car moving on every
@@ -446,15 +497,8 @@ void lossy_race(lossy_event event)
     }
     std::vector<netns_process> p(3);
     double began = 0;
-    // A room is listed while a beacon of it came within 181 ticks: when the host's six last
-    // broadcasts before a guest's JOIN were all lost (about 1 in 1,400 runs) the guest finds no
-    // room and goes back to NETWORK. That run is no race and is made again, at most twice.
-    for (int attempt = 0;; attempt++) {
-        ASSERT_LT(attempt, 3) << "the guests never met the host" << test_network_dump(p);
-        for (netns_process &q : p) {
-            q.stop();
-            q = netns_process{};
-        }
+    // the host's six last broadcasts before a guest's JOIN all lost: about 1 in 1,400 runs
+    ASSERT_TRUE(made_until_the_guests_meet_the_host(p, [&] {
         began = test_network_now_ms();
         for (int i = 0; i < 3; i++) {
             p[i].start(net.nodes[i],
@@ -466,21 +510,7 @@ void lossy_race(lossy_event event)
                     << "the host's room never opened" << test_network_dump(p);
             }
         }
-        // each guest on JOIN, then in ROOM, or back on NETWORK when it found no room
-        auto after_join = [&](const netns_process &q, const char *page) {
-            const int join = line_with(q, " page 13");
-            return join >= 0 && line_with(q, page, join) >= 0;
-        };
-        ASSERT_TRUE(test_network_wait_for(p, [&] {
-            for (int i = 1; i < 3; i++)
-                if (!after_join(p[i], " page 14") && !after_join(p[i], " page 11"))
-                    return false;
-            return true;
-        }, 30000)) << "a guest never left JOIN" << test_network_dump(p);
-        if (after_join(p[1], " page 14") && after_join(p[2], " page 14"))
-            break;
-        std::printf("a guest found no room: the run is made again\n");
-    }
+    }));
     auto report = [&] { return test_network_dump(p); };
 
     // every machine in the race (machine k of 3); for a kill at the car select that is enough,
