@@ -172,8 +172,7 @@ bool settings_set_path(const char *saves_folder)
 void window_settings_read(const char *name, const uint8_t *data, size_t size)
 {
     static_assert(settings_line_most <= text_line_most);
-    window_settings &s = console_window_settings;
-    text_read_lines(name, data, size, settings_line_most, [&s](const text_reader &r, text line) {
+    text_read_lines(name, data, size, settings_line_most, [](const text_reader &r, text line) {
         const text t = text_trim_front(line);
         // a player's note on a line of its own, as in controls.ini
         if (text_trim_back(t, true).empty() || text_is_note(t))
@@ -190,7 +189,7 @@ void window_settings_read(const char *name, const uint8_t *data, size_t size)
         value = text_trim_front(value);
         if (k->kind != name_text)
             value = text_trim_back(value);
-        take(r, *k, value, s);
+        take(r, *k, value, console_window_settings);
     });
 }
 
