@@ -161,8 +161,10 @@ void lan_gone_mark(const lan_member *members, int count)
     }
 }
 
+namespace {
+
 // follow_host's work: true while the screen waits for the mark.
-static bool follow_handling_seat(uint32_t screen_address)
+bool follow_handling_seat(uint32_t screen_address)
 {
     uint8_t *s = work_ram(screen_address);
     if (read8(s + rs::rules_active) == 0)
@@ -206,6 +208,8 @@ static bool follow_handling_seat(uint32_t screen_address)
     }
     return false;
 }
+
+}  // namespace
 
 bool follow_host(uint32_t screen_address)
 {

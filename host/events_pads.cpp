@@ -2,7 +2,6 @@
 // wheel set-up's hand-over, closed on removal.
 #include "host/events_pads.h"
 
-#include "host/common/forces.h"
 #include "host/common/pads.h"
 #include "host/events.h"
 #include "host/wheel_extras.h"
@@ -59,10 +58,8 @@ void events_take_setup_wheel(SDL_JoystickID id)
     first = wheel;
     if (!old)
         return;
-    if (!second) {
+    if (!second)
         second = old;
-    } else {
-        forces_release(old);
-        SDL_CloseGamepad(old);
-    }
+    else
+        host_pad_close(old);
 }

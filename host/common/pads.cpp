@@ -20,14 +20,20 @@ int host_pad_open(host_pads &pads, SDL_JoystickID id)
     return -1;
 }
 
+void host_pad_close(SDL_Gamepad *&slot)
+{
+    if (!slot)
+        return;
+    forces_release(slot);
+    SDL_CloseGamepad(slot);
+    slot = nullptr;
+}
+
 void host_pad_removed(host_pads &pads, SDL_JoystickID id)
 {
     for (SDL_Gamepad *&slot : pads)
-        if (slot && SDL_GetGamepadID(slot) == id) {
-            forces_release(slot);
-            SDL_CloseGamepad(slot);
-            slot = nullptr;
-        }
+        if (slot && SDL_GetGamepadID(slot) == id)
+            host_pad_close(slot);
 }
 
 void host_pads_close(host_pads &pads)

@@ -12,7 +12,10 @@ int host_pad_slot(const host_pads &pads, SDL_JoystickID id);
 // The pad opened into the first empty slot: that slot (null there when SDL could not open it),
 // or -1 when both are taken.
 int host_pad_open(host_pads &pads, SDL_JoystickID id);
-// A pad left: its forces released, closed and its slot emptied.
+// A pad let go: its forces released first (a rumble or an effect would go on), closed, and the
+// slot emptied. Nothing for an empty slot.
+void host_pad_close(SDL_Gamepad *&slot);
+// A pad left: host_pad_close on its slot.
 void host_pad_removed(host_pads &pads, SDL_JoystickID id);
 // Every open pad closed, as a program starts its controls again; the slots are the caller's to
 // clear.
